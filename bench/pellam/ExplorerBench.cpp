@@ -49,10 +49,14 @@ int ShowAll(IOTAStructureNode& node) {
 /// services for each row 28, telling each row that it was not selected 17); now 141 million, the rebind 81 and the
 /// rebuild 5.7. At 3,000 lines, 48.2 million -> 36.6 (the rebind 11.6 -> 3.2, the rebuild 2.0 -> 0.24); 16.9 million
 /// of either is the input method's table of compose sequences, which Qt reads at the first key of a session.
-/// The first fill, as at open, still comes in one turn (release, a load of 17 to 23): 14 ms at 76,000 lines and 78 ms
-/// at 400,000 (144,000 nodes; 81 before the sort was spared what came in order).
+/// The first fill, as at open, came in one turn: 104 to 107 ms at 400,000 lines (144,000 nodes) and 169 to 171 ms at
+/// 700,000 (15.9 MB, 252,000 nodes; release, two runs, a load of 3 to 4). A folder of many symbols now makes its
+/// children in slices and shows them once they are all made, so the longest turn is 4.2 to 4.8 ms at 400,000 lines
+/// and 4.3 to 6.6 ms at 700,000 (two runs, a load of 13); the whole fill takes 116 to 124 ms and 183 to 200 ms, a
+/// tenth more than in one piece. After typing the longest turn stays 4.5 and 4.7 ms (4.0 and 6.8 to 7.6 before).
 void StructureAfterTyping(benchmark::State& state) {
     auto module = New<TTextModule>(UnitOf(state.range(0)));
+    const double megabytes = static_cast<double>(module->Text.size()) / (1 << 20);
     auto model = New<TPasExplorerModel>();
     model->SetSource(module);
     const auto pause = [&] {
@@ -99,6 +103,8 @@ void StructureAfterTyping(benchmark::State& state) {
     state.counters["nodes"] = nodes;
     state.counters["first_fill_ms"] = firstApplied;
     state.counters["first_fill_main_thread_ms"] = firstTurn;
+    state.counters["first_fill_main_thread_cpu_ms"] = firstRun;
+    state.counters["megabytes"] = megabytes;
     state.counters["worst_total_ms"] = worstTotal;
     state.counters["worst_main_thread_ms"] = worstMain;
     state.counters["worst_main_thread_cpu_ms"] = worstRun;
@@ -110,6 +116,7 @@ BENCHMARK(StructureAfterTyping)
     ->Arg(10'000)
     ->Arg(76'000)
     ->Arg(400'000)
+    ->Arg(700'000)  // just under the largest text that the parser thread reads
     ->Unit(benchmark::kMillisecond);
 
 /// An editor of one open unit, as the explorer sees it.

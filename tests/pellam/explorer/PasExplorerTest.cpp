@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "base/Format.h"
 #include "base/Text.h"
 #include "base/Threads.h"
 #include "pellam/personality/explorer/PasClassExplorer.h"
@@ -248,6 +249,82 @@ TEST_F(PasExplorer, AParseIsAppliedInSlicesAndAnnouncedOnceWhole) {
     EXPECT_TRUE(count->GetSelected());
     EXPECT_TRUE(Find(*Model, {"Classes", "TForm1(TBase)", "Fields", "FPath: string"}));
     EXPECT_FALSE(Find(*Model, {"Classes", "TForm1(TBase)", "Fields", "FName: string"}));
+}
+
+/// A unit of so many classes, TC<first> onwards, each with a field.
+std::string UnitOfClasses(int count, int first = 0) {
+    std::string types;
+    for (int i = first; i < first + count; ++i)
+        types += Format("  TC%d = class\n    FValue: Integer;\n  end;\n", i);
+    return "unit Big;\ninterface\ntype\n" + types + "implementation\nend.\n";
+}
+
+/// Looks at the tree as a view may between two slices: how many classes the folder shows, each of which must stand
+/// for a symbol with its members whole.
+int ShownClasses(TPasExplorerModel& model) {
+    const auto classes = Find(model, {"Classes"});
+    const int count = classes ? classes->GetChildCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        const auto node = Supports<INode>(classes->GetChild(i));
+        auto* symbolNode = node ? dynamic_cast<TSymbolNode*>(node->GetNode()) : nullptr;
+        EXPECT_TRUE(symbolNode && symbolNode->Symbol()) << i;
+        if (!symbolNode || !symbolNode->Symbol())
+            break;
+        std::vector<std::string> members;
+        Walk(*classes->GetChild(i), 0, members);
+        EXPECT_THAT(members, ElementsAre("Fields", "  FValue: Integer")) << symbolNode->Symbol()->GetIdent();
+    }
+    return count;
+}
+
+TEST_F(PasExplorer, ALargeUnitFillsInSlicesAndANewerParseDuringTheFillWins) {
+    const auto first = Parsed(UnitOfClasses(600)), newer = Parsed(UnitOfClasses(600, 300));
+    auto whole = New<TPasExplorerModel>();
+    whole->ApplyParse(newer);
+
+    auto model = New<TPasExplorerModel>();
+    model->ApplyParseInSlices(first, {});
+    ASSERT_TRUE(model->Applying()) << "the first fill comes in slices";
+    // A folder shows its children once they are all made: none of a fill halfway.
+    EXPECT_EQ(ShownClasses(*model), 0);
+    int turns = 0;
+    for (; model->Applying() && turns < 5; ++turns)
+        ProcessPostedCalls();
+    EXPECT_THAT(ShownClasses(*model), testing::AnyOf(0, 600));
+    model->ApplyParseInSlices(newer, {});
+    for (; model->Applying() && turns < 1000; ++turns) {
+        EXPECT_THAT(ShownClasses(*model), testing::AnyOf(0, 600));
+        ProcessPostedCalls();
+    }
+    EXPECT_GT(turns, 5);
+    EXPECT_FALSE(model->Applying());
+    EXPECT_EQ(Tree(*model), Tree(*whole));
+
+    // A selected class keeps its node through a later parse of a large tree, which also comes in slices.
+    const auto kept = Find(*model, {"Classes", "TC500"});
+    ASSERT_TRUE(kept);
+    kept->SetSelected(true);
+    model->ApplyParseInSlices(first, {});
+    EXPECT_TRUE(model->Applying());
+    for (turns = 0; model->Applying() && turns < 1000; ++turns) {
+        EXPECT_EQ(ShownClasses(*model), 600);
+        ProcessPostedCalls();
+    }
+    EXPECT_EQ(Find(*model, {"Classes", "TC500"}), kept);
+    EXPECT_TRUE(kept->GetSelected());
+    EXPECT_FALSE(Find(*model, {"Classes", "TC700"}));
+    EXPECT_TRUE(Find(*model, {"Classes", "TC0"}));
+}
+
+TEST_F(PasExplorer, RebuildFillsALargeTreeInSlices) {
+    Model->ApplyParse(Parsed(UnitOfClasses(600)));
+    const auto before = Tree(*Model);
+    Model->Rebuild();
+    EXPECT_TRUE(Model->Applying());
+    EXPECT_EQ(ShownClasses(*Model), 0);
+    while (Model->Applying())
+        ProcessPostedCalls();
+    EXPECT_EQ(Tree(*Model), before);
 }
 
 TEST_F(PasExplorer, RenamingAFieldChangesTheSourceAndItsPropertysAccessors) {

@@ -154,6 +154,7 @@ void TPasExplorerModel::ApplyTooLarge() {
     // Slices still to come have no tree left to update.
     ++FSlices;
     FUpdates.Clear();
+    FFilling.reset();
     FChanged = false;
     RetireHeld();
     NewRoot();
@@ -188,17 +189,29 @@ void TPasExplorerModel::BeginApply(std::shared_ptr<TUnitSymbol> unit) {
     else
         FRoot->SetSettings(TPasExplorerSettings::Current());
     // The old symbols stay until every node has let go of them.
+    const bool fromNothing = !FUnit;
     if (auto old = std::exchange(FUnit, std::move(unit)))
         FHeld.push_back(std::move(old));
     else
         FChanged = true;
-    const TDeferredUpdates::TScope scope(FUpdates);
+    if (fromNothing)
+        FFilling = std::chrono::steady_clock::now();
+    const TDeferredUpdates::TScope scope(&FUpdates);
     FRoot->NewSymbol(FUnit.get(), FUpdates.RecordChange());
+    // The folders take the new symbols at once, so that what a parse before left queued goes on with this one.
+    FRoot->UpdateNow(FUpdates.RecordChange());
 }
 
 bool TPasExplorerModel::ContinueApply(std::chrono::steady_clock::duration budget) {
-    if (!FUpdates.Run(budget))
+    if (!FUpdates.Run(budget)) {
+        // A tree filled from nothing shows what it has now and then: every folder shown is whole.
+        if (FFilling && FChanged && std::chrono::steady_clock::now() - *FFilling >= FillNotice) {
+            FFilling = std::chrono::steady_clock::now();
+            NotifyChanged();
+        }
         return false;
+    }
+    FFilling.reset();
     RetireHeld();
     // A parse that changed nothing that shows leaves the views alone, and a name being edited in place with them.
     if (!std::exchange(FChanged, false))
@@ -219,12 +232,15 @@ void TPasExplorerModel::RetireHeld() {
 
 void TPasExplorerModel::Rebuild() {
     FRoot->NewSymbol(nullptr, TNode::IgnoreChanges);
-    // No node of the old tree waits for its symbols any more; the new one is bound whole.
+    // No node of the old tree waits for its symbols any more; the new one is filled as at open.
     ++FSlices;
     FUpdates.Clear();
     RetireHeld();
+    auto unit = std::exchange(FUnit, nullptr);
     NewRoot();
     NotifyChanged();
+    if (unit && !FTooLarge)
+        ApplyParseInSlices(std::move(unit));
 }
 
 void TPasExplorerModel::NotifyChanged() {

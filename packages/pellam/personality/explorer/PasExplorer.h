@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "pellam/personality/explorer/PasExplorerNodes.h"
 #include "plugin-api/NotifierSlot.h"
@@ -47,8 +48,10 @@ public:
     static constexpr std::chrono::milliseconds ApplySlice{4};
     /// Slices of a parse are still to come.
     bool Applying() const { return !FUpdates.Empty(); }
-    /// Builds the tree anew, for other options.
+    /// Builds the tree anew, for other options, in slices as a first fill is.
     void Rebuild();
+    /// How often the views hear how far a tree filled from nothing has come.
+    static constexpr std::chrono::milliseconds FillNotice{100};
     /// Whether the last parse found the text too large to show its structure. Main thread.
     bool TooLarge() const { return FTooLarge; }
     /// Sent after each parse that changed what the tree shows.
@@ -130,6 +133,8 @@ private:
     /// Something that shows changed since the views last heard.
     bool FChanged = false;
     TDeferredUpdates FUpdates{[this](const Ref<TNode>&, TChangeKind) { FChanged = true; }};
+    /// When the views last heard of a tree being filled from nothing; nothing when the tree had nodes before.
+    std::optional<std::chrono::steady_clock::time_point> FFilling;
     /// Tells a posted slice whether a newer parse, or a rebuild, has taken over since.
     unsigned FSlices = 0;
     std::vector<TWeak<IGraphModelListener>> FListeners;

@@ -1,6 +1,7 @@
 #include "tavrin/insight/explorer/SymbolGroups.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tavrin {
 
@@ -194,19 +195,154 @@ std::optional<TNodeList> TTableNode::GenerateChildren() {
     return list;
 }
 
+/// UpdateChildren in steps. The new children are worked out aside and take the place of the old ones in one go, so
+/// that until then the node shows its old children, each with a symbol of this parse or of one before it: none has
+/// been dropped yet, and the symbols live until the queue is done.
+class TChildrenUpdate {
+public:
+    TChildrenUpdate(TNodeList children, TChildSources oldSources, TChildSources newSources)
+        : FOld(std::move(children)), FOldSources(std::move(oldSources)), FNewSources(std::move(newSources)) {}
+
+    const TChildSources& NewSources() const { return FNewSources; }
+    /// Goes on until the new children are all made, or the time is up. True when they are.
+    bool Run(TNode& parent, const TRecordChange& recordChange, std::chrono::steady_clock::time_point end);
+    /// Puts the new children in the place of the old, and drops those that went.
+    void Finish(TNode& parent, TNodeList& children, const TRecordChange& recordChange);
+
+private:
+    /// The clock is read once in so many children.
+    static constexpr int ChildrenBetweenReads = 32;
+
+    TNodeList FOld;
+    size_t FNextOld = 0;
+    TNodeList FKept, FRemoved, FAdded;
+    /// The new symbols that kept a node: they need no look-up among the old sources.
+    std::unordered_set<const TBaseSymbol*> FRebound;
+    size_t FNextSource = 0;
+    int FNextSymbol = 0;
+    /// The new children that were reported, and how many children, kept or new, have no place in the source.
+    size_t FNextPlaced = 0, FUnplaced = 0;
+    TChildSources FOldSources, FNewSources;
+};
+
+bool TChildrenUpdate::Run(TNode& parent, const TRecordChange& recordChange, std::chrono::steady_clock::time_point end) {
+    int count = 0;
+    const auto timeUp = [&] { return ++count % ChildrenBetweenReads == 0 && std::chrono::steady_clock::now() >= end; };
+    while (FNextOld < FOld.size()) {
+        if (timeUp())
+            return false;
+        const Ref<TNode>& child = FOld[FNextOld++];
+        if (auto* found = FindSymbolFor(FNewSources, *child)) {
+            child->AsSymbolNode()->NewSymbol(found, recordChange);
+            FRebound.insert(found);
+            FKept.push_back(child);
+            if (!HasPlace(*child))
+                ++FUnplaced;
+        } else {
+            FRemoved.push_back(child);
+        }
+    }
+    // Each new child comes whole, so that the folder shows none half made once it shows them.
+    const TDeferredUpdates::TScope whole(nullptr);
+    for (; FNextSource < FNewSources.size(); ++FNextSource, FNextSymbol = 0) {
+        const auto& source = FNewSources[FNextSource];
+        while (source.Table && FNextSymbol < source.Table->Count()) {
+            if (timeUp())
+                return false;
+            auto& symbol = source.Table->SymbolAt(FNextSymbol++);
+            if (FRebound.contains(&symbol) || (source.Filter && !source.Filter(symbol)) ||
+                FindSymbol(FOldSources, symbol.GetIdent(), source.NodeClass))
+                continue;
+            FAdded.push_back(source.NodeClass.Create(&parent, parent.Order(), &symbol));
+        }
+    }
+    // What the order asks of each new child, asked here so that putting them in place costs little.
+    while (FNextPlaced < FAdded.size()) {
+        if (timeUp())
+            return false;
+        auto& child = FAdded[FNextPlaced++];
+        recordChange(child, ckAdded);
+        if (!HasPlace(*child))
+            ++FUnplaced;
+    }
+    return true;
+}
+
+void TChildrenUpdate::Finish(TNode& parent, TNodeList& children, const TRecordChange& recordChange) {
+    TNodeList list = std::move(FKept);
+    const size_t kept = list.size();
+    // Folders keep the sources' order among themselves, as UpdateChildren has them.
+    const bool orderFolders = parent.Order() == noPosition && !FAdded.empty() && FUnplaced >= 2;
+    list.insert(list.end(), std::make_move_iterator(FAdded.begin()), std::make_move_iterator(FAdded.end()));
+    const TNodeOrder order = parent.Order();
+    if (orderFolders)
+        OrderFolders(list, FNewSources);
+    const bool inOrder = IsSortedBy(list, kept, order);
+    if (!inOrder)
+        recordChange(&parent, ckModified);
+    if (inOrder && list.size() == kept)
+        LinkList(list);
+    else
+        SortAndLink(list, order, inOrder ? kept : 0);
+    children = std::move(list);
+    for (const auto& child : FRemoved) {
+        recordChange(child, ckRemoved);
+        if (auto* symbolNode = child->AsSymbolNode())
+            symbolNode->NewSymbol(nullptr, recordChange);
+    }
+}
+
+namespace {
+
+size_t UpdateSize(const TNodeList& children, const TChildSources& sources) {
+    size_t size = children.size();
+    for (const auto& source : sources)
+        size += source.Table ? static_cast<size_t>(source.Table->Count()) : 0;
+    return size;
+}
+
+}  // namespace
+
+TGroupSymbolNode::TGroupSymbolNode(TNode* parent, TNodeOrder order, TBaseSymbol* symbol)
+    : TSymbolNode(parent, order, symbol) {}
+
+TGroupSymbolNode::~TGroupSymbolNode() = default;
+
 void TGroupSymbolNode::NewSymbol(TBaseSymbol* symbol, const TRecordChange& recordChange) {
     TSymbolNode::NewSymbol(symbol, recordChange);
-    auto* group = dynamic_cast<TGroupSymbol*>(symbol);
-    if (group) {
-        if (!FChildren)
-            FChildren.emplace();
-        UpdateChildren(*this, FGroupSymbol ? FGroupSymbol->Sources() : TChildSources(), group->Sources(),
-                       Children(), recordChange, Order());
-    } else if (FChildren) {
-        ClearSymbols(*FChildren);
+    FGroupSymbol = dynamic_cast<TGroupSymbol*>(symbol);
+    // What a symbol before left to do is done for this one, from what the children stand for now.
+    FUpdate.reset();
+    if (!FGroupSymbol) {
+        if (FChildren)
+            ClearSymbols(*FChildren);
         FChildren.reset();
+        FShown.clear();
+        return;
     }
-    FGroupSymbol = group;
+    if (!FChildren)
+        FChildren.emplace();
+    TChildSources sources = FGroupSymbol->Sources();
+    auto* deferred = TDeferredUpdates::Current();
+    if (!deferred || UpdateSize(*FChildren, sources) <= SlicedChildren) {
+        UpdateChildren(*this, FShown, sources, Children(), recordChange, Order());
+        FShown = std::move(sources);
+        return;
+    }
+    FUpdate = std::make_unique<TChildrenUpdate>(*FChildren, FShown, std::move(sources));
+    if (!std::exchange(FQueued, true))
+        deferred->Defer(this, *this);
+}
+
+bool TGroupSymbolNode::RunDeferred(const TRecordChange& recordChange, std::chrono::steady_clock::time_point end) {
+    if (FUpdate && !FUpdate->Run(*this, recordChange, end))
+        return false;
+    FQueued = false;
+    if (auto update = std::move(FUpdate)) {
+        update->Finish(*this, *FChildren, recordChange);
+        FShown = update->NewSources();
+    }
+    return true;
 }
 
 bool TGroupSymbolNode::HasChildren() {
@@ -222,8 +358,10 @@ bool TGroupSymbolNode::HasChildren() {
 
 std::optional<TNodeList> TGroupSymbolNode::GenerateChildren() {
     TNodeList list;
-    if (FGroupSymbol)
-        UpdateChildren(*this, {}, FGroupSymbol->Sources(), &list, IgnoreChanges, Order());
+    if (FGroupSymbol) {
+        FShown = FGroupSymbol->Sources();
+        UpdateChildren(*this, {}, FShown, &list, IgnoreChanges, Order());
+    }
     return list;
 }
 
@@ -261,14 +399,15 @@ TChildSources TSubListNode::SourcesOf(const TGroupTable* list) {
 thread_local TDeferredUpdates* TDeferredUpdates::FCurrent = nullptr;
 
 bool TDeferredUpdates::Run(std::chrono::steady_clock::duration budget) {
-    const TScope scope(*this);
+    const TScope scope(this);
     using TClock = std::chrono::steady_clock;
     const auto end = budget == TClock::duration::max() ? TClock::time_point::max() : TClock::now() + budget;
     while (!FNodes.empty()) {
-        const Ref<TSubListNode> node = std::move(FNodes.front());
+        // An update may queue more behind it, which leaves the front where it is.
+        const auto [node, update] = FNodes.front();
+        if (!update->RunDeferred(FRecordChange, end))
+            return false;
         FNodes.pop_front();
-        if (std::exchange(node->FDeferred, false))
-            node->UpdateSubList(FRecordChange);
         if (TClock::now() >= end)
             break;
     }
@@ -280,11 +419,21 @@ void TSubListNode::NewSymbol(TBaseSymbol* symbol, const TRecordChange& recordCha
     // Only children that were made cost much to update; the rest is done at once.
     if (auto* deferred = TDeferredUpdates::Current(); deferred && symbol && FChildren && !FChildren->empty()) {
         if (!std::exchange(FDeferred, true))
-            deferred->Defer(this);
+            deferred->Defer(this, *this);
         return;
     }
     FDeferred = false;
     UpdateSubList(recordChange);
+}
+
+bool TSubListNode::RunDeferred(const TRecordChange& recordChange, std::chrono::steady_clock::time_point) {
+    UpdateNow(recordChange);
+    return true;
+}
+
+void TSubListNode::UpdateNow(const TRecordChange& recordChange) {
+    if (std::exchange(FDeferred, false))
+        UpdateSubList(recordChange);
 }
 
 void TSubListNode::UpdateSubList(const TRecordChange& recordChange) {

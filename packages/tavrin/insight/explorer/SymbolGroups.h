@@ -93,35 +93,26 @@ protected:
     TTableSymbol* FTableSymbol = nullptr;
 };
 
-/// The folder of a group of tables. It holds a node for each of their symbols from the moment it has a group.
-class TGroupSymbolNode : public TSymbolNode, public INewable {
+/// A node whose update a queue holds.
+class TDeferredNode {
 public:
-    using TSymbolNode::TSymbolNode;
-
-    void NewSymbol(TBaseSymbol* symbol, const TRecordChange& recordChange) override;
-    int GetIndex() override { return 8; }
-    bool HasChildren() override;
-    bool CanNew() override;
-    Ref<TNode> NewNode() override;
-
-protected:
-    std::optional<TNodeList> GenerateChildren() override;
-
-    TGroupSymbol* FGroupSymbol = nullptr;
+    virtual ~TDeferredNode() = default;
+    /// Goes on with the update until it is done or the time is up. True when done.
+    virtual bool RunDeferred(const TRecordChange& recordChange, std::chrono::steady_clock::time_point end) = 0;
 };
 
-class TSubListNode;
-
-/// Updates of children that a rebinding leaves for later, so that a large tree follows a parse over several turns of
-/// the event loop. While a queue is current on the thread, a node with a list of groups takes its new symbol at once
-/// (its parent sorts by it) and leaves its children to the queue; until their turn they keep the old symbols, which
-/// must live until the queue is empty. A node is queued once, however many parses rebind it meanwhile.
+/// Updates of children that a rebinding leaves for later, so that a large tree follows a parse, or is first filled,
+/// over several turns of the event loop. While a queue is current on the thread, a node with a list of groups takes
+/// its new symbol at once (its parent sorts by it) and leaves its children to the queue; until their turn they keep
+/// the old symbols, which must live until the queue is empty. A folder of many symbols works its new children out
+/// aside, over as many turns as it takes, and shows them all at once when they are done. A node is queued once,
+/// however many parses rebind it meanwhile: the newest symbol takes over what is left.
 class TDeferredUpdates {
 public:
-    /// Makes the queue current on this thread for the scope's life.
+    /// Makes the queue current on this thread for the scope's life; none, so that updates are made at once.
     class TScope {
     public:
-        explicit TScope(TDeferredUpdates& updates) : FPrevious(std::exchange(FCurrent, &updates)) {}
+        explicit TScope(TDeferredUpdates* updates) : FPrevious(std::exchange(FCurrent, updates)) {}
         ~TScope() { FCurrent = FPrevious; }
         TScope(const TScope&) = delete;
         TScope& operator=(const TScope&) = delete;
@@ -135,7 +126,7 @@ public:
 
     static TDeferredUpdates* Current() { return FCurrent; }
     const TRecordChange& RecordChange() const { return FRecordChange; }
-    void Defer(const Ref<TSubListNode>& node) { FNodes.push_back(node); }
+    void Defer(const Ref<TNode>& node, TDeferredNode& update) { FNodes.emplace_back(node, &update); }
     /// Runs updates, each of which may queue more, until none is left or the time is up. True when none is left.
     bool Run(std::chrono::steady_clock::duration budget);
     bool Empty() const { return FNodes.empty(); }
@@ -145,15 +136,50 @@ public:
 private:
     static thread_local TDeferredUpdates* FCurrent;
     TRecordChange FRecordChange;
-    std::deque<Ref<TSubListNode>> FNodes;
+    /// The node holds its update.
+    std::deque<std::pair<Ref<TNode>, TDeferredNode*>> FNodes;
+};
+
+class TChildrenUpdate;
+
+/// The folder of a group of tables. It holds a node for each of their symbols from the moment it has a group.
+class TGroupSymbolNode : public TSymbolNode, public INewable, public TDeferredNode {
+public:
+    TGroupSymbolNode(TNode* parent, TNodeOrder order, TBaseSymbol* symbol);
+    ~TGroupSymbolNode() override;
+
+    void NewSymbol(TBaseSymbol* symbol, const TRecordChange& recordChange) override;
+    int GetIndex() override { return 8; }
+    bool HasChildren() override;
+    bool CanNew() override;
+    Ref<TNode> NewNode() override;
+    bool RunDeferred(const TRecordChange& recordChange, std::chrono::steady_clock::time_point end) override;
+    /// Updates of more children than this are left to the queue, where there is one.
+    static constexpr size_t SlicedChildren = 256;
+
+protected:
+    std::optional<TNodeList> GenerateChildren() override;
+
+    TGroupSymbol* FGroupSymbol = nullptr;
+
+private:
+    /// The sources that the children stand for, which may be a parse behind the group while an update is queued.
+    TChildSources FShown;
+    /// The new children being worked out, while the node is queued.
+    std::unique_ptr<TChildrenUpdate> FUpdate;
+    bool FQueued = false;
 };
 
 /// A node whose symbol has a list of groups, shown as folders, or laid out directly below it when collapsed.
-class TSubListNode : public TSymbolNode, public INewable {
+class TSubListNode : public TSymbolNode, public INewable, public TDeferredNode {
 public:
     TSubListNode(TNode* parent, TNodeOrder order, TBaseSymbol* symbol) : TSymbolNode(parent, order, symbol) {}
 
     void NewSymbol(TBaseSymbol* symbol, const TRecordChange& recordChange) override;
+    bool RunDeferred(const TRecordChange& recordChange, std::chrono::steady_clock::time_point end) override;
+    /// Brings its own children in line with its symbol now, if that was left to a queue; what lies below stays
+    /// queued. So a newer parse reaches the folders at once, and their queued updates go on with it.
+    void UpdateNow(const TRecordChange& recordChange);
     bool HasChildren() override;
     bool CanNew() override;
     Ref<TNode> NewNode() override;
@@ -173,8 +199,6 @@ protected:
     bool FCollapsed = false;
 
 private:
-    friend class TDeferredUpdates;
-
     TChildSources SourcesOf(const TGroupTable* list);
     /// Brings the children in line with the symbol's groups.
     void UpdateSubList(const TRecordChange& recordChange);
