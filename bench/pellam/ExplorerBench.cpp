@@ -5,6 +5,7 @@
 #include <chrono>
 #include <tuple>
 
+#include "base/Environment.h"
 #include "base/Text.h"
 #include "base/Threads.h"
 #include "bench/pellam/SampleUnit.h"
@@ -12,6 +13,7 @@
 #include "pellam/personality/explorer/PasExplorer.h"
 #include "tavrin/services/parser/ParserThread.h"
 #include "tests/support/TextModule.h"
+#include "tests/tavrin/structure/TestStructure.h"
 
 namespace pellam {
 namespace {
@@ -117,6 +119,86 @@ BENCHMARK(StructureAfterTyping)
     ->Arg(76'000)
     ->Arg(400'000)
     ->Arg(700'000)  // just under the largest text that the parser thread reads
+    ->Unit(benchmark::kMillisecond);
+
+/// The Structure window's turn once a first fill is done: its rows made anew from the tree, the folder of classes open
+/// as the options have it, and painted. The fill itself comes in slices before. Then the longest turns of a rebuild
+/// for other options and of closing the unit's editor.
+///
+/// Last measured (release, two runs, a load of 13 to 14): the window's turn 2.2 to 3.1 ms at 400,000 lines (16,000
+/// rows) and 4.8 to 7.5 ms at 700,000 (28,000 rows). A rebuild's longest turn 4.2 to 5.8 ms at either; with the new
+/// tree filled in slices but the old one dropped in one piece it was 35 and 58 ms, and before that the whole new
+/// tree was also made in that turn. Closing: 23 to 27 ms and 45 ms, where the model took its tree with it in one
+/// turn of 59 to 66 ms and 120 ms; what is left is the unit's symbols, freed in the last slice.
+void StructureWindowAfterTheFirstFill(benchmark::State& state) {
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    NeedApplication();
+    auto service = New<tavrin::TTestStructureService>();
+    auto* form = new tavrin::TTestStructureForm(*service);
+    service->Form = form;
+    form->resize(300, 800);
+    form->show();
+    const auto module = New<TTextModule>(UnitOf(state.range(0)));
+    double longest = 0, cpu = 0, rebuild = 0, close = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = New<TPasExplorerModel>();
+        model->SetSource(module);
+        {
+            const TParseLock lock;
+            model->Parse();
+        }
+        do
+            ProcessPostedCalls();
+        while (model->Applying());
+        state.ResumeTiming();
+        const auto start = TClock::now();
+        const double ran = ThreadMilliseconds();
+        service->SetStructureContext(model);
+        form->Tree().repaint();
+        longest = std::max(longest, MillisecondsSince(start));
+        cpu = std::max(cpu, ThreadMilliseconds() - ran);
+        auto& tree = form->Tree();
+        rows = tree.RootNodeCount();
+        for (int i = 0; const auto* row = tree.Child(nullptr, i); ++i)
+            rows += row->Expanded() ? tree.ChildCount(row) : 0;
+        service->SetStructureContext(nullptr);
+        // A rebuild for other options: the old tree goes and a new one fills, in slices; the longest turn counts.
+        auto turn = TClock::now();
+        model->Rebuild();
+        rebuild = std::max(rebuild, MillisecondsSince(turn));
+        while (model->Applying()) {
+            turn = TClock::now();
+            ProcessPostedCalls();
+            rebuild = std::max(rebuild, MillisecondsSince(turn));
+        }
+        // Its editor closed: the model goes, and its tree after it in slices, whose top stands for the unit to the
+        // last.
+        const auto top = Supports<INode>(model->GetRootNode(0));
+        turn = TClock::now();
+        model = nullptr;
+        close = std::max(close, MillisecondsSince(turn));
+        while (top->GetNode()->AsSymbolNode()->Symbol()) {
+            turn = TClock::now();
+            ProcessPostedCalls();
+            close = std::max(close, MillisecondsSince(turn));
+        }
+    }
+    state.counters["rebuild_turn_ms"] = rebuild;
+    state.counters["close_turn_ms"] = close;
+    state.counters["window_turn_ms"] = longest;
+    state.counters["window_turn_cpu_ms"] = cpu;
+    state.counters["rows"] = rows;
+    delete form;
+}
+
+BENCHMARK(StructureWindowAfterTheFirstFill)
+    ->ArgName("lines")
+    ->Arg(76'000)
+    ->Arg(400'000)
+    ->Arg(700'000)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 /// An editor of one open unit, as the explorer sees it.

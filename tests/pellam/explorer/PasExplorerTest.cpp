@@ -316,14 +316,27 @@ TEST_F(PasExplorer, ALargeUnitFillsInSlicesAndANewerParseDuringTheFillWins) {
     EXPECT_TRUE(Find(*model, {"Classes", "TC0"}));
 }
 
-TEST_F(PasExplorer, RebuildFillsALargeTreeInSlices) {
+TEST_F(PasExplorer, RebuildFillsALargeTreeAndLetsGoOfTheOldOneInSlices) {
     Model->ApplyParse(Parsed(UnitOfClasses(600)));
     const auto before = Tree(*Model);
-    Model->Rebuild();
+    // A node of the old tree, as a row of a view may still hold it.
+    const auto held = Supports<INode>(Find(*Model, {"Classes", "TC5"}));
+    ASSERT_TRUE(held);
+    auto* old = dynamic_cast<TSymbolNode*>(held->GetNode());
+    Model->Rebuild({});
+    EXPECT_TRUE(old->Symbol()) << "the old tree goes in slices, not in one piece";
     EXPECT_TRUE(Model->Applying());
     EXPECT_EQ(ShownClasses(*Model), 0);
-    while (Model->Applying())
+    int turns = 0;
+    for (; Model->Applying() && turns < 1000; ++turns) {
+        // It stands for its symbol until it is let go of, and then for none.
+        if (old->Symbol())
+            EXPECT_EQ(old->GetString(), "TC5");
         ProcessPostedCalls();
+    }
+    EXPECT_GT(turns, 1);
+    EXPECT_FALSE(old->Symbol());
+    EXPECT_NE(Supports<INode>(Find(*Model, {"Classes", "TC5"}))->GetNode(), old);
     EXPECT_EQ(Tree(*Model), before);
 }
 

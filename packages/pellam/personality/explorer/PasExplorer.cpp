@@ -100,7 +100,31 @@ TPasExplorerModel::TPasExplorerModel(TPasExplorerController* controller) : FCont
         });
 }
 
-TPasExplorerModel::~TPasExplorerModel() = default;
+namespace {
+
+/// The tree of a model that has gone, let go of in slices, and the units that its nodes point into, which go last.
+struct TLeftTree {
+    TDeferredUpdates Updates{TNode::IgnoreChanges};
+    std::vector<std::shared_ptr<TUnitSymbol>> Units;
+};
+
+void ReleaseInSlices(std::shared_ptr<TLeftTree> left) {
+    Post(nullptr, [left = std::move(left)] {
+        if (!left->Updates.Run(TPasExplorerModel::ApplySlice))
+            ReleaseInSlices(left);
+    });
+}
+
+}  // namespace
+
+TPasExplorerModel::~TPasExplorerModel() {
+    // A large tree takes a while to go, which closing its editor does not wait for.
+    auto left = std::make_shared<TLeftTree>();
+    left->Updates.Release(std::move(FRoot));
+    left->Units = std::move(FHeld);
+    left->Units.push_back(std::move(FUnit));
+    ReleaseInSlices(std::move(left));
+}
 
 void TPasExplorerModel::NewRoot() {
     FRoot = New<TPasRootNode>(TPasExplorerSettings::Current(), FUnit.get(), *this);
@@ -150,16 +174,21 @@ void TPasExplorerModel::ApplyTooLarge() {
     FTooLarge = true;
     if (auto old = std::exchange(FUnit, nullptr))
         FHeld.push_back(std::move(old));
-    FRoot->NewSymbol(nullptr, TNode::IgnoreChanges);
-    // Slices still to come have no tree left to update.
-    ++FSlices;
-    FUpdates.Clear();
-    FFilling.reset();
+    DropTree();
     FChanged = false;
-    RetireHeld();
-    NewRoot();
     FRoot->AddNode(New<TNoteNode>(FRoot.Get(), sTooLargeForStructure));
     NotifyChanged();
+    if (!ContinueApply(ApplySlice))
+        PostSlice(ApplySlice);
+}
+
+void TPasExplorerModel::DropTree() {
+    // Slices still to come have no tree left to update; the old one goes in slices of its own, and its symbols with it.
+    ++FSlices;
+    FUpdates.Clear();
+    FUpdates.Release(std::move(FRoot));
+    FFilling.reset();
+    NewRoot();
 }
 
 void TPasExplorerModel::ApplyParse(std::shared_ptr<TUnitSymbol> unit) {
@@ -230,17 +259,17 @@ void TPasExplorerModel::RetireHeld() {
     FHeld.clear();
 }
 
-void TPasExplorerModel::Rebuild() {
-    FRoot->NewSymbol(nullptr, TNode::IgnoreChanges);
-    // No node of the old tree waits for its symbols any more; the new one is filled as at open.
-    ++FSlices;
-    FUpdates.Clear();
-    RetireHeld();
+void TPasExplorerModel::Rebuild(std::chrono::steady_clock::duration slice) {
+    // The new tree is filled as at open.
     auto unit = std::exchange(FUnit, nullptr);
-    NewRoot();
+    DropTree();
+    if (FTooLarge)
+        FRoot->AddNode(New<TNoteNode>(FRoot.Get(), sTooLargeForStructure));
     NotifyChanged();
-    if (unit && !FTooLarge)
-        ApplyParseInSlices(std::move(unit));
+    if (unit)
+        ApplyParseInSlices(std::move(unit), slice);
+    else if (!ContinueApply(slice))
+        PostSlice(slice);
 }
 
 void TPasExplorerModel::NotifyChanged() {

@@ -49,7 +49,7 @@ public:
     /// Slices of a parse are still to come.
     bool Applying() const { return !FUpdates.Empty(); }
     /// Builds the tree anew, for other options, in slices as a first fill is.
-    void Rebuild();
+    void Rebuild(std::chrono::steady_clock::duration slice = ApplySlice);
     /// How often the views hear how far a tree filled from nothing has come.
     static constexpr std::chrono::milliseconds FillNotice{100};
     /// Whether the last parse found the text too large to show its structure. Main thread.
@@ -102,6 +102,8 @@ private:
     void NotifyChanged();
     /// Lets go of the symbols and says why the tree is empty. Main thread.
     void ApplyTooLarge();
+    /// Starts an empty tree; the old one is let go of in slices.
+    void DropTree();
     /// Binds the root to the unit; the updates of what lies below are queued.
     void BeginApply(std::shared_ptr<TUnitSymbol> unit);
     /// Runs queued updates for up to the time; once none is left, frees what the tree no longer points into and tells

@@ -105,6 +105,12 @@ void TNode::AddNode(const Ref<TNode>& node) {
     LinkList(*FChildren);
 }
 
+TNodeList TNode::DetachChildren() {
+    TNodeList children = FChildren ? std::move(*FChildren) : TNodeList();
+    FChildren.emplace();
+    return children;
+}
+
 Ref<IGraphModel> TNode::GetGraphModel() {
     for (TNode* node = this; node; node = node->Parent())
         if (auto owner = Supports<INodeGraphModel>(node))

@@ -114,6 +114,8 @@ public:
     void SetNext(TNode* node) { FNext = node; }
     /// Appends, and renews the sibling chain without sorting.
     void AddNode(const Ref<TNode>& node);
+    /// Takes the children away and leaves none, for a tree that is let go of a few nodes at a time.
+    TNodeList DetachChildren();
     /// The model of the nearest node upwards that has one.
     Ref<IGraphModel> GetGraphModel();
     static void IgnoreChanges(const Ref<TNode>&, TChangeKind) {}

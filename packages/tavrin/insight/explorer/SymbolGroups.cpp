@@ -409,9 +409,23 @@ bool TDeferredUpdates::Run(std::chrono::steady_clock::duration budget) {
             return false;
         FNodes.pop_front();
         if (TClock::now() >= end)
-            break;
+            return FNodes.empty() && FReleased.empty();
     }
-    return FNodes.empty();
+    constexpr int nodesBetweenReads = 64;
+    for (int count = 0; !FReleased.empty(); ++count) {
+        if (count % nodesBetweenReads == nodesBetweenReads - 1 && TClock::now() >= end)
+            return false;
+        if (!std::exchange(FReleased.back().second, true)) {
+            for (auto& child : FReleased.back().first->DetachChildren())
+                FReleased.emplace_back(std::move(child), false);
+            continue;
+        }
+        const Ref<TNode> node = std::move(FReleased.back().first);
+        FReleased.pop_back();
+        if (auto* symbolNode = node->AsSymbolNode())
+            symbolNode->NewSymbol(nullptr, TNode::IgnoreChanges);
+    }
+    return true;
 }
 
 void TSubListNode::NewSymbol(TBaseSymbol* symbol, const TRecordChange& recordChange) {

@@ -127,10 +127,14 @@ public:
     static TDeferredUpdates* Current() { return FCurrent; }
     const TRecordChange& RecordChange() const { return FRecordChange; }
     void Defer(const Ref<TNode>& node, TDeferredNode& update) { FNodes.emplace_back(node, &update); }
-    /// Runs updates, each of which may queue more, until none is left or the time is up. True when none is left.
+    /// Lets go of a tree that shows no more, a few nodes at a time after the updates: each node's children before the
+    /// node, which keeps its symbol until then, so the symbols must live until the queue is empty.
+    void Release(Ref<TNode> root) { FReleased.emplace_back(std::move(root), false); }
+    /// Runs updates, each of which may queue more, then releases, until none is left or the time is up. True when
+    /// none is left.
     bool Run(std::chrono::steady_clock::duration budget);
-    bool Empty() const { return FNodes.empty(); }
-    /// Forgets what is queued, for a tree that lets go of its symbols.
+    bool Empty() const { return FNodes.empty() && FReleased.empty(); }
+    /// Forgets the updates queued, for a tree that is let go of; what is being released goes on.
     void Clear() { FNodes.clear(); }
 
 private:
@@ -138,6 +142,8 @@ private:
     TRecordChange FRecordChange;
     /// The node holds its update.
     std::deque<std::pair<Ref<TNode>, TDeferredNode*>> FNodes;
+    /// Nodes to let go of, each with whether its children already stand above it.
+    std::vector<std::pair<Ref<TNode>, bool>> FReleased;
 };
 
 class TChildrenUpdate;
