@@ -259,6 +259,21 @@ std::string UnitOfClasses(int count, int first = 0) {
     return "unit Big;\ninterface\ntype\n" + types + "implementation\nend.\n";
 }
 
+std::vector<std::string> ClassNames(int count, int first = 0) {
+    std::vector<std::string> names;
+    for (int i = first; i < first + count; ++i)
+        names.push_back(Format("TC%d", i));
+    return names;
+}
+
+/// The tree of such a unit, its classes in the order given.
+std::vector<std::string> TreeOfClasses(const std::vector<std::string>& names) {
+    std::vector<std::string> lines{"Classes"};
+    for (const auto& name : names)
+        lines.insert(lines.end(), {"  " + name, "    Fields", "      FValue: Integer"});
+    return lines;
+}
+
 /// Looks at the tree as a view may between two slices: how many classes the folder shows, each of which must stand
 /// for a symbol with its members whole.
 int ShownClasses(TPasExplorerModel& model) {
@@ -279,8 +294,6 @@ int ShownClasses(TPasExplorerModel& model) {
 
 TEST_F(PasExplorer, ALargeUnitFillsInSlicesAndANewerParseDuringTheFillWins) {
     const auto first = Parsed(UnitOfClasses(600)), newer = Parsed(UnitOfClasses(600, 300));
-    auto whole = New<TPasExplorerModel>();
-    whole->ApplyParse(newer);
 
     auto model = New<TPasExplorerModel>();
     model->ApplyParseInSlices(first, {});
@@ -298,7 +311,7 @@ TEST_F(PasExplorer, ALargeUnitFillsInSlicesAndANewerParseDuringTheFillWins) {
     }
     EXPECT_GT(turns, 5);
     EXPECT_FALSE(model->Applying());
-    EXPECT_EQ(Tree(*model), Tree(*whole));
+    EXPECT_EQ(Tree(*model), TreeOfClasses(ClassNames(600, 300)));
 
     // A selected class keeps its node through a later parse of a large tree, which also comes in slices.
     const auto kept = Find(*model, {"Classes", "TC500"});
@@ -312,13 +325,13 @@ TEST_F(PasExplorer, ALargeUnitFillsInSlicesAndANewerParseDuringTheFillWins) {
     }
     EXPECT_EQ(Find(*model, {"Classes", "TC500"}), kept);
     EXPECT_TRUE(kept->GetSelected());
-    EXPECT_FALSE(Find(*model, {"Classes", "TC700"}));
-    EXPECT_TRUE(Find(*model, {"Classes", "TC0"}));
+    EXPECT_EQ(Tree(*model), TreeOfClasses(ClassNames(600)));
 }
 
 TEST_F(PasExplorer, RebuildFillsALargeTreeAndLetsGoOfTheOldOneInSlices) {
     Model->ApplyParse(Parsed(UnitOfClasses(600)));
-    const auto before = Tree(*Model);
+    auto names = ClassNames(600);
+    ASSERT_EQ(Tree(*Model), TreeOfClasses(names));
     // A node of the old tree, as a row of a view may still hold it.
     const auto held = Supports<INode>(Find(*Model, {"Classes", "TC5"}));
     ASSERT_TRUE(held);
@@ -337,7 +350,15 @@ TEST_F(PasExplorer, RebuildFillsALargeTreeAndLetsGoOfTheOldOneInSlices) {
     EXPECT_GT(turns, 1);
     EXPECT_FALSE(old->Symbol());
     EXPECT_NE(Supports<INode>(Find(*Model, {"Classes", "TC5"}))->GetNode(), old);
-    EXPECT_EQ(Tree(*Model), before);
+    EXPECT_EQ(Tree(*Model), TreeOfClasses(names));
+
+    // In the other order too.
+    ModExplorerOpts->Sorting.Set(static_cast<int>(TExplorerSorting::Alphabetical));
+    Model->Rebuild({});
+    while (Model->Applying())
+        ProcessPostedCalls();
+    std::ranges::sort(names);
+    EXPECT_EQ(Tree(*Model), TreeOfClasses(names));
 }
 
 TEST_F(PasExplorer, RenamingAFieldChangesTheSourceAndItsPropertysAccessors) {

@@ -129,7 +129,10 @@ public:
     void Defer(const Ref<TNode>& node, TDeferredNode& update) { FNodes.emplace_back(node, &update); }
     /// Lets go of a tree that shows no more, a few nodes at a time after the updates: each node's children before the
     /// node, which keeps its symbol until then, so the symbols must live until the queue is empty.
-    void Release(Ref<TNode> root) { FReleased.emplace_back(std::move(root), false); }
+    void Release(Ref<TNode> root) {
+        if (root)
+            FReleased.emplace_back(std::move(root), false);
+    }
     /// Runs updates, each of which may queue more, then releases, until none is left or the time is up. True when
     /// none is left.
     bool Run(std::chrono::steady_clock::duration budget);
