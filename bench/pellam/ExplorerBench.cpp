@@ -128,11 +128,18 @@ BENCHMARK(StructureAfterTyping)
 /// Last measured (release, two runs, a load of 13 to 14): the window's turn 2.2 to 3.1 ms at 400,000 lines (16,000
 /// rows) and 4.8 to 7.5 ms at 700,000 (28,000 rows). A rebuild's longest turn 4.2 to 5.8 ms at either; with the new
 /// tree filled in slices but the old one dropped in one piece it was 35 and 58 ms, and before that the whole new
-/// tree was also made in that turn. Closing: 23 to 27 ms and 45 ms, where the model took its tree with it in one
-/// turn of 59 to 66 ms and 120 ms; what is left is the unit's symbols, freed in the last slice.
+/// tree was also made in that turn. Closing: 22 to 32 ms and 42 to 56 ms (three runs, a load of 8 to 14), where the
+/// model took its tree and its unit with it in one turn of 59 to 66 ms and 120 ms; now the tree goes in slices and
+/// the unit's symbols on the parser thread; what is left is the model's own going, with its unit manager, which
+/// holds the parse of the text and stops listening to its module on the main thread.
 void StructureWindowAfterTheFirstFill(benchmark::State& state) {
     SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     NeedApplication();
+    // The parser thread frees what a closed editor's parse leaves.
+    if (!ParseThread) {
+        InitParserThread();
+        ParseThread->Resume();
+    }
     auto service = New<tavrin::TTestStructureService>();
     auto* form = new tavrin::TTestStructureForm(*service);
     service->Form = form;
@@ -220,7 +227,8 @@ private:
 /// 0.30 and 0.38 ms at 10 units (1,700 classes), 1.88 and 3.13 ms at 60 (10,200) and 2.93 and 4.10 ms at 93
 /// (15,810), as the classes grow; the wall time 0.34, 2.40 and 3.41 ms in the first run.
 void ClassTreeOfOpenUnits(benchmark::State& state) {
-    InitParserThread();
+    if (!ParseThread)
+        InitParserThread();
     const int count = static_cast<int>(state.range(0));
     auto controller = New<TPasExplorerController>();
     std::vector<Ref<TTextModule>> modules;

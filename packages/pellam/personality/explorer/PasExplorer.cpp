@@ -102,7 +102,7 @@ TPasExplorerModel::TPasExplorerModel(TPasExplorerController* controller) : FCont
 
 namespace {
 
-/// The tree of a model that has gone, let go of in slices, and the units that its nodes point into, which go last.
+/// The tree of a model that has gone, let go of in slices, and what its nodes point into, which goes last.
 struct TLeftTree {
     TDeferredUpdates Updates{TNode::IgnoreChanges};
     std::vector<std::shared_ptr<TUnitSymbol>> Units;
@@ -111,7 +111,10 @@ struct TLeftTree {
 void ReleaseInSlices(std::shared_ptr<TLeftTree> left) {
     Post(nullptr, [left = std::move(left)] {
         if (!left->Updates.Run(TPasExplorerModel::ApplySlice))
-            ReleaseInSlices(left);
+            return ReleaseInSlices(left);
+        // The units take a while to free too: the parser thread does that, as it does for those that a model retires.
+        if (ParseThread)
+            ParseThread->StartTask(false, [left](IParserTask&) { left->Units.clear(); });
     });
 }
 
@@ -123,6 +126,10 @@ TPasExplorerModel::~TPasExplorerModel() {
     left->Updates.Release(std::move(FRoot));
     left->Units = std::move(FHeld);
     left->Units.push_back(std::move(FUnit));
+    {
+        const std::scoped_lock retired(FRetiredLock);
+        std::ranges::move(FRetired, std::back_inserter(left->Units));
+    }
     ReleaseInSlices(std::move(left));
 }
 
