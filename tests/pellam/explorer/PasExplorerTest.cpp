@@ -361,6 +361,24 @@ TEST_F(PasExplorer, RebuildFillsALargeTreeAndLetsGoOfTheOldOneInSlices) {
     EXPECT_EQ(Tree(*Model), TreeOfClasses(names));
 }
 
+TEST_F(PasExplorer, AClosedUnitsTreeGoesInSlicesAndANodeStillHeldNeverOutlivesItsSymbol) {
+    auto model = New<TPasExplorerModel>();
+    model->ApplyParse(Parsed(UnitOfClasses(600)));
+    const auto held = Supports<INode>(Find(*model, {"Classes", "TC5"}));
+    ASSERT_TRUE(held);
+    auto* node = dynamic_cast<TSymbolNode*>(held->GetNode());
+    const std::weak_ptr<TUnitSymbol> unit = model->Unit();
+    model = nullptr;
+    int turns = 0;
+    for (; node->Symbol() && turns < 1000; ++turns) {
+        EXPECT_FALSE(unit.expired()) << "the unit lives while a node points into it";
+        EXPECT_EQ(node->GetString(), "TC5");
+        ProcessPostedCalls();
+    }
+    EXPECT_GT(turns, 0);
+    EXPECT_FALSE(node->Symbol());
+}
+
 TEST_F(PasExplorer, RenamingAFieldChangesTheSourceAndItsPropertysAccessors) {
     const auto count = Find(*Model, {"Classes", "TForm1(TBase)", "Fields", "FCount: Integer"});
     auto editable = Supports<IOTAEditableStructureNode>(count);
