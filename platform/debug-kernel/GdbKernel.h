@@ -272,6 +272,14 @@ public:
     /// The elements of the dynamic array at data, whose C expression and type are given, as gdb prints an array.
     std::string DynamicElements(const std::string& cExpr, const std::string& type, uint64_t data, uint32_t frame,
                                 int depth = 0);
+    /// The elements of the open array parameter that the text names, read in C terms, whose C type is given
+    /// ("T []"), as gdb prints an array; nullopt where the text names no open array parameter of the frame.
+    std::optional<std::string> OpenArrayElements(const std::string& text, const std::string& type, uint64_t data,
+                                                 uint32_t frame);
+    /// The elements, up to a limit, of the array whose C expression is a pointer to it, of the type given, whose
+    /// data and highest index are given; nullopt where gdb or the memory cannot be read.
+    std::optional<std::string> Elements(const std::string& cExpr, const std::string& type, uint64_t data, uint64_t high,
+                                        uint32_t frame, int depth);
     /// gdb's text of a record or object value whose text is given, with each field that is a dynamic array shown
     /// with its elements instead of its address.
     std::string ExpandArrayFields(std::string value, const std::string& text, uint32_t frame);

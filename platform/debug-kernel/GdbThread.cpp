@@ -826,6 +826,10 @@ TResult TThread::ReadRaw(const std::string& text, uint32_t frame, std::string& v
         value = DynamicElements("(" + InC(text, frame) + ")", type, data, frame);
     }
     FProc.Send("-gdb-set language auto");
+    if (auto elements = OpenArrayElements(text, type, data, frame)) {
+        value = *std::move(elements);
+        return Ok;
+    }
     if (!data) {
         value = type.ends_with("STRING") ? "''" : IsDynamicArrayType(type) ? "()" : "nil";
         return Ok;

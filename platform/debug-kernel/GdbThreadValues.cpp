@@ -380,6 +380,29 @@ std::optional<int64_t> TThread::CountBefore(uint64_t data) {
     return done == 8 ? std::optional(count) : std::nullopt;
 }
 
+std::optional<std::string> TThread::OpenArrayElements(const std::string& text, const std::string& type, uint64_t data,
+                                                      uint32_t frame) {
+    if (!type.ends_with(" []") || type.find('(') != std::string::npos)
+        return std::nullopt;
+    // The compiler passes an open array as the address of its first element and its highest index, in a hidden
+    // parameter named after it.
+    std::string high, highType, error;
+    if (!IsOk(EvaluateRaw("high" + UpperCaseNames(text), frame, high, highType, error)) || !error.empty())
+        return std::nullopt;
+    const auto last = TryStrToInt64(high);
+    if (!last || *last < -1 || *last >= (int64_t{1} << 40))
+        return std::nullopt;
+    if (*last < 0)
+        return std::string("{}");
+    FProc.Send("-gdb-set language c");
+    // Its address has the C type of a dynamic array's pointer: "T (*)[]".
+    const std::string address = "(&(" + InC(text, frame) + "))";
+    std::optional<std::string> elements =
+        Elements(address, type.substr(0, type.size() - 3) + " (*)[]", data, static_cast<uint64_t>(*last), frame, 0);
+    FProc.Send("-gdb-set language auto");
+    return elements;
+}
+
 std::string TThread::DynamicElements(const std::string& cExpr, const std::string& type, uint64_t data, uint32_t frame,
                                      int depth) {
     if (!data)
@@ -388,7 +411,12 @@ std::string TThread::DynamicElements(const std::string& cExpr, const std::string
     const auto high = CountBefore(data);
     if (!high || *high < 0 || *high >= (int64_t{1} << 40))
         return Hex(data);
-    const uint64_t count = std::min(static_cast<uint64_t>(*high) + 1, MaxArrayElements);
+    return Elements(cExpr, type, data, static_cast<uint64_t>(*high), frame, depth).value_or(Hex(data));
+}
+
+std::optional<std::string> TThread::Elements(const std::string& cExpr, const std::string& type, uint64_t data,
+                                             uint64_t high, uint32_t frame, int depth) {
+    const uint64_t count = std::min(high + 1, MaxArrayElements);
     uint32_t done = 0;
     const std::string element = ElementType(type);
     if (IsDynamicArrayType(element) && depth < 8) {
@@ -397,7 +425,7 @@ std::string TThread::DynamicElements(const std::string& cExpr, const std::string
         FProc.ReadMemory(GetNativeProcAddr(data), static_cast<uint32_t>(count * 8),
                          reinterpret_cast<uint8_t*>(pointers.data()), done);
         if (done != count * 8)
-            return Hex(data);
+            return std::nullopt;
         std::vector<std::string> parts;
         for (uint64_t i = 0; i < count; ++i)
             parts.push_back(DynamicElements(Format("(*%s)[%d]", cExpr, i), element, pointers[i], frame, depth + 1));
@@ -405,7 +433,7 @@ std::string TThread::DynamicElements(const std::string& cExpr, const std::string
     }
     const auto elements = FProc.Send(EvaluationAt(Format("(*%s)[0]@%d", cExpr, count), frame));
     if (!elements)
-        return Hex(data);
+        return std::nullopt;
     // gdb's C shows an empty string as the null pointer that it is: write it as the program would.
     TStrings strings;
     if (element.ends_with("STRING"))

@@ -664,6 +664,30 @@ TEST_F(DebugWindows, StoppedInAFunctionThatBuildsADynamicArrayTheWatchesShowItsE
     });
 }
 
+// An open array parameter shows its elements, as a dynamic array does, where it showed the address of the first: in a
+// watch, in Evaluate/Modify and beside its length, an empty one as empty, and an array of strings with its empty one.
+TEST_F(DebugWindows, StoppedInARoutineThatTakesOpenArraysTheWatchesAndEvaluateShowTheirElements) {
+    const std::string program = Write("sums/Sums.spr",
+                                      "program Sums;\n\n{$mode objfpc}{$H+}\n\n"
+                                      "function Sum(const A: array of Integer; const Names: array of string;\n"
+                                      "  const None: array of Integer): Integer;\nvar\n  K: Integer;\nbegin\n"
+                                      "  Result := 0;\n  for K := 0 to High(A) do\n    Result := Result + A[K];\n"
+                                      "  Writeln(Result, Length(Names), Length(None));\nend;\n\n"
+                                      "begin\n  Sum([3, 1, 4, 1, 5], ['pi', '', 'e'], []);\nend.\n");
+    StopAt(program, "Writeln(Result", [&] {
+        AddWatches({"A", "Length(A)", "Names", "None"});
+        const auto rows = WatchRows;
+        WaitFor([&] { return rows().size() == 4 && rows()[3].starts_with("None = ("); });
+        EXPECT_THAT(rows(),
+                    ElementsAre("A = (3, 1, 4, 1, 5)", "Length(A) = 5", "Names = ('pi', '', 'e')", "None = ()"));
+        OpenEvaluateModify();
+        Evaluate("A");
+        WaitFor([] { return EvaluateResult() == "(3, 1, 4, 1, 5)"; });
+        EXPECT_EQ(EvaluateResult(), "(3, 1, 4, 1, 5)");
+        EndProcess();
+    });
+}
+
 // A pointer shows its address as the debugger's addresses are shown, all its digits at full width: a global's, low in
 // memory, and one on the heap, and the watch's address matches what the program prints.
 TEST_F(DebugWindows, APointersWatchShowsItsWholeAddress) {
