@@ -77,6 +77,13 @@ private:
         const size_t size = FConsole.Size();
         if (size < FShown)
             return Clear();
+        // What the window fell behind by the console no longer keeps: it goes on from the first whole line kept.
+        if (FShown < FConsole.First()) {
+            FShown = FConsole.First();
+            const std::string start = FConsole.Text(FShown, FillChunk);
+            if (const size_t end = start.find('\n'); end != std::string::npos)
+                FShown += end + 1;
+        }
         const auto until = std::chrono::steady_clock::now() + FillSlice;
         QTextCursor end(FOutput->document());
         end.movePosition(QTextCursor::End);

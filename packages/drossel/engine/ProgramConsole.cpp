@@ -38,6 +38,7 @@ std::string TProgramConsole::Begin() {
     FTerminal = std::make_unique<vorn::TPseudoTerminal>();
     FPieces.clear();
     FSize = 0;
+    FFirst = 0;
     {
         // The earlier run's reader has ended: what it left is not this run's.
         std::lock_guard lock(FPendingLock);
@@ -109,17 +110,29 @@ void TProgramConsole::TakePending() {
     }
     if (text.empty())
         return;
+    FSize += text.size();
+    if (text.size() > KeptBytes) {
+        FPieces.clear();
+        text.erase(0, text.size() - KeptBytes);
+    }
     if (FPieces.empty() || FPieces.back().size() + text.size() > PieceSize) {
         FPieces.emplace_back().reserve(std::max(PieceSize, text.size()));
     }
     FPieces.back() += text;
-    FSize += text.size();
+    size_t kept = 0;
+    for (const std::string& piece : FPieces)
+        kept += piece.size();
+    while (FPieces.size() > 1 && kept - FPieces.front().size() >= KeptBytes) {
+        kept -= FPieces.front().size();
+        FPieces.erase(FPieces.begin());
+    }
+    FFirst = FSize - kept;
     EvChanged.Send();
 }
 
 std::string TProgramConsole::Text(size_t offset, size_t count) const {
     std::string text;
-    size_t start = 0;
+    size_t start = FFirst;
     for (const std::string& piece : FPieces) {
         if (count == 0)
             break;

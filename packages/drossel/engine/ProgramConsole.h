@@ -44,8 +44,14 @@ public:
 
     /// How many bytes the current run printed.
     size_t Size() const { return FSize; }
-    /// Up to `count` bytes of what the current run printed, from `offset` on.
+    /// Where the text that is kept begins: as a terminal's scrollback, only the newest `KeptBytes` or so of what
+    /// a run printed are kept, so that a program that prints without end does not fill the memory.
+    size_t First() const { return FFirst; }
+    /// Up to `count` bytes of what the current run printed, from `offset` on, or from `First()` where the offset lies
+    /// before it.
     std::string Text(size_t offset = 0, size_t count = std::string::npos) const;
+
+    static constexpr size_t KeptBytes = 4 << 20;
     bool Started() const { return FTerminal != nullptr; }
 
     /// A run began: the text was cleared.
@@ -69,10 +75,11 @@ private:
 
     std::unique_ptr<vorn::TPseudoTerminal> FTerminal;
     std::unique_ptr<TWorkerThread> FReader;  // reads FTerminal, so it goes first
-    /// What the run printed, in pieces of about a megabyte: however much a program prints, what came before is
-    /// never copied again.
+    /// What the run printed from FFirst on, in pieces of about a megabyte: however much a program prints, what came
+    /// before is never copied again, and the oldest piece goes once the rest hold `KeptBytes`.
     std::vector<std::string> FPieces;
     size_t FSize = 0;
+    size_t FFirst = 0;
 };
 
 void InitProgramConsole();

@@ -1,4 +1,7 @@
 #include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include "base/Environment.h"
 #include "base/Scope.h"
@@ -9,6 +12,7 @@
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/services/IDEServices.h"
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "ui/QtText.h"
 
 namespace {
 
@@ -234,6 +238,36 @@ TEST_F(ProgramStart, F9AfterAnEditRunsWithoutAClickAndTheConsoleSaysHowEachRunEn
         Menu("RunRunNoDebugItem");
         EXPECT_EQ(consoleEnds("signal 9\n"), "edited\nstarted\n" + name + " killed by signal 9\n");
         Menu("FileSaveAllItem");
+    });
+}
+
+// A program that prints far more than a terminal keeps leaves the console holding its newest output, as a terminal's
+// scrollback does, where the console kept all of it and the IDE grew by as much as the program printed, for good;
+// the window shows the last lines and how the program ended.
+TEST_F(ProgramStart, AProgramThatPrintsWithoutPauseLeavesTheConsoleHoldingItsNewestOutputAlone) {
+    const std::string program = Write("Floods/Floods.spr",
+                                      "program Floods;\n\nvar\n  I: Integer;\n\nbegin\n  for I := 1 to 120000 do\n"
+                                      "    Writeln('line ', I, ' of a program that prints without a pause');\n"
+                                      "  Writeln('last');\nend.\n");
+    Run({"-NS", program}, [&] {
+        auto& console = *Service<drossel::TProgramConsole>();
+        const std::string name = ExtractFileName(Project().GetTargetName());
+        Menu("RunRunNoDebugItem");
+        WaitFor([&] { return console.Text(console.Size() - 40).ends_with(" exited with code 0\n"); });
+        EXPECT_GT(console.Size(), 6'000'000u);
+        EXPECT_LE(console.Text().size(), size_t{5} << 20);
+        EXPECT_TRUE(console.Text().ends_with("line 120000 of a program that prints without a pause\nlast\n" + name +
+                                             " exited with code 0\n"));
+        // The window's last lines, read without copying its whole text.
+        const auto shown = [] {
+            QTextBlock last = Get<QPlainTextEdit>("ConsoleOutput").document()->lastBlock();
+            if (last.text().isEmpty())
+                last = last.previous();
+            return FromQt(last.previous().previous().text() + "\n" + last.previous().text() + "\n" + last.text());
+        };
+        WaitFor([&] { return shown().ends_with(" exited with code 0"); });
+        EXPECT_EQ(shown(),
+                  "line 120000 of a program that prints without a pause\nlast\n" + name + " exited with code 0");
     });
 }
 
