@@ -496,7 +496,8 @@ private:
         if (const mi::TValue* variables = reply->Result.Results.Find("variables"))
             for (const auto& [key, variable] : variables->Items()) {
                 const std::string name = variable.Get("name");
-                const bool added = IsCompilerAdded(name, std::exchange(before, name));
+                const std::string previous = std::exchange(before, name);
+                const bool added = IsCompilerAdded(name, previous) || IsOpenArrayHigh(name, previous);
                 // The method's own object is Self, whatever the compiler calls it.
                 const std::string_view bare = SameText(name, "this")  ? std::string_view("Self")
                                               : name.starts_with('$') ? std::string_view(name).substr(1)

@@ -351,6 +351,12 @@ public:
     Ref<IThreadClient> Client;
 
 private:
+    /// An argument of a call as gdb printed it. An open array's highest index, which the compiler passes after it,
+    /// is no argument of its own.
+    struct TArgument {
+        std::string Name, Value;
+        bool OpenArray = false;
+    };
     struct TFrame {
         TProcAddr Addr;
         std::string Func, FullName;
@@ -358,7 +364,7 @@ private:
         /// The linker's name of the routine, once asked for; empty where the address has none.
         std::optional<std::string> Symbol;
         /// The arguments as gdb printed them, once asked for.
-        std::optional<TStrings> Arguments;
+        std::optional<std::vector<TArgument>> Arguments;
         /// The frame's registers as the walk past gdb's found them, from the one it went on from.
         std::optional<TFrameRegisters> Walked;
     };
@@ -382,7 +388,7 @@ private:
     /// not been asked to, and numbers them as gdb's walk then does; leaves them unnumbered where gdb has no Python.
     void HandWalkToGdb(const TAsk& ask, std::function<void()> done);
     /// The arguments of a frame list as -stack-list-arguments answers them.
-    static TStrings TakeArguments(const mi::TValue& args);
+    static std::vector<TArgument> TakeArguments(const mi::TValue& args);
     /// Calls those that wait for the call stack.
     void CallStackArrived();
     /// Lets the call stack's fetch under way go, as the program runs on: nothing more is asked for it, its answers are

@@ -467,14 +467,18 @@ void TThread::TakeFrames(const TReply& reply) {
     FGdbFrames = FFrames->size();
 }
 
-TStrings TThread::TakeArguments(const mi::TValue& args) {
-    TStrings arguments;
+std::vector<TThread::TArgument> TThread::TakeArguments(const mi::TValue& args) {
+    std::vector<TArgument> arguments;
     std::string before;
     for (const auto& [key, arg] : args.Items()) {
         std::string name = arg.Get("name");
-        // Nor is the method's own object one of the arguments that the source shows.
-        if (!IsCompilerAdded(name, before) && !SameText(name, "this") && !SameText(name, "self"))
-            arguments.push_back(arg.Get("value"));
+        if (IsOpenArrayHigh(name, before)) {
+            if (!arguments.empty() && arguments.back().Name == before)
+                arguments.back().OpenArray = true;
+        } else if (!IsCompilerAdded(name, before) && !SameText(name, "this") && !SameText(name, "self")) {
+            // Nor is the method's own object one of the arguments that the source shows.
+            arguments.push_back({name, arg.Get("value")});
+        }
         before = std::move(name);
     }
     return arguments;
@@ -640,8 +644,13 @@ TResult TThread::GetCallHeader(uint32_t frame, std::string& text) {
                     call.Arguments = TakeArguments(*args);
     }
     TStrings arguments;
-    for (const auto& value : *call.Arguments)
-        arguments.push_back(Respell(PascalValue(value), frame - 1));
+    for (const TArgument& argument : *call.Arguments) {
+        std::optional<std::string> elements;
+        if (argument.OpenArray)
+            elements = OpenArrayElements(argument.Name, CType(argument.Name, frame - 1),
+                                         ParseNumber(argument.Value).value_or(0), frame - 1);
+        arguments.push_back(Respell(PascalValue(elements.value_or(argument.Value)), frame - 1));
+    }
     text = arguments.empty() ? name : Format("%s(%s)", name, Join(arguments, ", "));
     if (!call.FullName.empty() && call.Line > 0)
         text += Format(", line %u", call.Line);

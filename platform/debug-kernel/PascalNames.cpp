@@ -65,6 +65,11 @@ bool IsCompilerAdded(std::string_view name, std::string_view before) {
            LowerCase(name).starts_with("vmt_afterconstruction");
 }
 
+bool IsOpenArrayHigh(std::string_view name, std::string_view before) {
+    // The compiler spells the names of the source in capitals, and this prefix of its own in small letters.
+    return !before.empty() && name.size() == before.size() + 4 && name.starts_with("high") && name.ends_with(before);
+}
+
 bool IsDataSymbol(std::string_view symbol) {
     for (const std::string_view prefix :
          {"U_$", "TC_$", "VMT_$", "RTTI_$", "INIT_$", "INIT$_$", "FINALIZE$_$", "THREADVARLIST_$", "RESSTR_$",

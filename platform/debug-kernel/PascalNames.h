@@ -43,6 +43,9 @@ std::string RespellNames(std::string_view value, const std::function<std::string
 /// constructor or destructor is handed after its object, the frame that a nested routine reaches its caller's
 /// variables by, a constructor's note of whether to call AfterConstruction. `before` is the name listed before it.
 bool IsCompilerAdded(std::string_view name, std::string_view before);
+/// Whether an argument or local that gdb lists is the highest index of the open array parameter listed before it,
+/// which the compiler passes beside it.
+bool IsOpenArrayHigh(std::string_view name, std::string_view before);
 
 /// A standard unit's or type's name as Pascal spells it ("LONGINT" is "LongInt"); other names stay as they are.
 std::string StandardCase(std::string_view name);

@@ -665,7 +665,8 @@ TEST_F(DebugWindows, StoppedInAFunctionThatBuildsADynamicArrayTheWatchesShowItsE
 }
 
 // An open array parameter shows its elements, as a dynamic array does, where it showed the address of the first: in a
-// watch, in Evaluate/Modify and beside its length, an empty one as empty, and an array of strings with its empty one.
+// watch, in Evaluate/Modify, beside its length and in the call stack, an empty one as empty and an array of strings
+// with its empty one; the highest index that the compiler passes beside each is no argument of the call.
 TEST_F(DebugWindows, StoppedInARoutineThatTakesOpenArraysTheWatchesAndEvaluateShowTheirElements) {
     const std::string program = Write("sums/Sums.spr",
                                       "program Sums;\n\n{$mode objfpc}{$H+}\n\n"
@@ -680,6 +681,15 @@ TEST_F(DebugWindows, StoppedInARoutineThatTakesOpenArraysTheWatchesAndEvaluateSh
         WaitFor([&] { return rows().size() == 4 && rows()[3].starts_with("None = ("); });
         EXPECT_THAT(rows(),
                     ElementsAre("A = (3, 1, 4, 1, 5)", "Length(A) = 5", "Names = ('pi', '', 'e')", "None = ()"));
+
+        Menu("DebugCallStackCommand");
+        auto& tree = Get<TVirtualTree>("CallStackTree");
+        WaitFor([&] {
+            return tree.RootNodeCount() >= 2 && !CallStackRow(0).empty() &&
+                   !Get<TCallStackWindow>("CallStackWindow").Waiting();
+        });
+        EXPECT_TRUE(CallStackRow(0).ends_with("Sum((3, 1, 4, 1, 5), ('pi', '', 'e'), ()), line 13")) << CallStackRow(0);
+
         OpenEvaluateModify();
         Evaluate("A");
         WaitFor([] { return EvaluateResult() == "(3, 1, 4, 1, 5)"; });
