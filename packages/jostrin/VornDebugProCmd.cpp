@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "base/Format.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
 #include "jostrin/DbgInsp.h"
@@ -97,6 +98,12 @@ void ViewLocals(int frame, bool focus) {
         return;
     TOTAEvaluateResult result;
     const auto inspector = TDebuggerExpressionInspector::Create({}, result, WindowOptions, {}, 0, true, frame);
+    if (result == TOTAEvaluateResult::Busy) {
+        // The watches are being read, as after a frame is chosen: the locals are read once they are in.
+        auto& queue = tavrin::DebugMgr->DebuggerActionQueue;
+        queue.Add(&queue, Format("ViewLocals %d %d", frame, focus), [frame, focus] { ViewLocals(frame, focus); });
+        return;
+    }
     FLocalsWindow = CreateDebugInspector(Ref<IOTAExpressionInspector>(inspector), window, {}, NoPoint, 0, false);
     if (focus && FLocalsWindow)
         FLocalsWindow->Activate();

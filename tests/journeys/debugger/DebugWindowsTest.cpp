@@ -665,8 +665,10 @@ TEST_F(DebugWindows, StoppedInAFunctionThatBuildsADynamicArrayTheWatchesShowItsE
 }
 
 // An open array parameter shows its elements, as a dynamic array does, where it showed the address of the first: in a
-// watch, in Evaluate/Modify, beside its length and in the call stack, an empty one as empty and an array of strings
-// with its empty one; the highest index that the compiler passes beside each is no argument of the call.
+// watch, in Evaluate/Modify, beside its length, in the call stack and among the frame's locals, an empty one as empty
+// and an array of strings with its empty one; the highest index that the compiler passes beside each shows nowhere.
+// The frame's locals, asked for as soon as the frame is chosen, while the watches are read again in it, come once
+// they are in, where the window said that the expression could not be evaluated.
 TEST_F(DebugWindows, StoppedInARoutineThatTakesOpenArraysTheWatchesAndEvaluateShowTheirElements) {
     const std::string program = Write("sums/Sums.spr",
                                       "program Sums;\n\n{$mode objfpc}{$H+}\n\n"
@@ -689,6 +691,19 @@ TEST_F(DebugWindows, StoppedInARoutineThatTakesOpenArraysTheWatchesAndEvaluateSh
                    !Get<TCallStackWindow>("CallStackWindow").Waiting();
         });
         EXPECT_TRUE(CallStackRow(0).ends_with("Sum((3, 1, 4, 1, 5), ('pi', '', 'e'), ()), line 13")) << CallStackRow(0);
+        tree.setFocus();
+        tree.SelectOnly(tree.Child(nullptr, 0));
+        tree.SetFocusedNode(tree.Child(nullptr, 0));
+        Get<TAction>("ViewLocalsItem").Update();
+        ASSERT_TRUE(Get<TAction>("ViewLocalsItem").Execute());
+        WaitFor([] { return !jostrin::InspectorWindows().empty(); });
+        const auto& locals = *jostrin::InspectorWindows().front();
+        WaitFor([&] { return !locals.Rows().empty(); });
+        TStrings localRows;
+        for (const auto& row : locals.Rows())
+            localRows.push_back(row.Name + " = " + row.Value);
+        EXPECT_THAT(localRows, testing::Contains("A = (3, 1, 4, 1, 5)"));
+        EXPECT_THAT(localRows, testing::Not(testing::Contains(testing::StartsWith("high"))));
 
         OpenEvaluateModify();
         Evaluate("A");
