@@ -1,6 +1,7 @@
 #include "drossel/engine/ConsoleView.h"
 
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -60,10 +61,27 @@ public:
                 Fill();
         });
         FConsole.EvStarted.Add(this, &TConsoleForm::Clear);
+        FOutput->installEventFilter(this);
+        FInput->installEventFilter(this);
         Fill();
     }
 
 private:
+    /// Ctrl+C with nothing selected interrupts the program, as in a terminal; with a selection it copies.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return TDockableForm::eventFilter(watched, event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool selected = watched == FInput ? FInput->hasSelectedText() : FOutput->textCursor().hasSelection();
+        if (key->key() != Qt::Key_C || key->modifiers() != Qt::ControlModifier || selected)
+            return TDockableForm::eventFilter(watched, event);
+        // Taken here rather than by the IDE's Copy, which has nothing to copy.
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            FConsole.SendInterrupt();
+        return true;
+    }
+
     /// A new run starts with an empty text.
     void Clear() {
         FOutput->clear();

@@ -84,6 +84,16 @@ void TProgramConsole::SendLine(std::string_view line) {
     FTerminal->Write(std::string(line) + "\n");
 }
 
+void TProgramConsole::SendInterrupt() {
+    if (!FTerminal)
+        return;
+    try {
+        FTerminal->Write("\x03");
+    } catch (const EOSError&) {
+        // No program holds the terminal any more: there is nothing to interrupt.
+    }
+}
+
 void TProgramConsole::Ended(unsigned run, std::string_view program, const TProgramEnd& end) {
     std::lock_guard lock(FPendingLock);
     if (run == FRun)

@@ -33,6 +33,9 @@ public:
     std::string Begin();
     /// Types a line into the program's input. Throws when no program was started or the terminal refuses it.
     void SendLine(std::string_view line);
+    /// Types the terminal's interrupt character, which interrupts the program as Ctrl+C does in a terminal. Nothing
+    /// happens once the program's terminal is gone.
+    void SendInterrupt();
     /// The program of that run ended: if the run is still the current one, a line that says how follows all that the
     /// program printed. Any thread.
     void Ended(unsigned run, std::string_view program, const TProgramEnd& end);

@@ -1,5 +1,9 @@
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -268,6 +272,27 @@ TEST_F(ProgramStart, AProgramThatPrintsWithoutPauseLeavesTheConsoleHoldingItsNew
         WaitFor([&] { return shown().ends_with(" exited with code 0"); });
         EXPECT_EQ(shown(),
                   "line 120000 of a program that prints without a pause\nlast\n" + name + " exited with code 0");
+    });
+}
+
+// A program run without the debugger that waits for ever ends with Ctrl+C typed in the console, as in a terminal,
+// where nothing but a kill from outside the IDE could end it; with text chosen in the console Ctrl+C copies it.
+TEST_F(ProgramStart, CtrlCInTheConsoleInterruptsAProgramRunWithoutTheDebugger) {
+    const std::string program = WriteProgram("Waits/Waits.spr", "Writeln('waiting');\n  Sleep(600000);", "SysUtils");
+    Run({"-NS", program}, [&] {
+        auto& console = *Service<drossel::TProgramConsole>();
+        const std::string name = ExtractFileName(Project().GetTargetName());
+        Menu("RunRunNoDebugItem");
+        WaitFor([&] { return console.Text().starts_with("waiting\n"); });
+        auto& input = Get<QLineEdit>("ConsoleInput");
+        Fill("ConsoleInput", "kept");
+        input.selectAll();
+        QTest::keyClick(&input, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(FromQt(QGuiApplication::clipboard()->text()), "kept");
+        input.clear();
+        QTest::keyClick(&input, Qt::Key_C, Qt::ControlModifier);
+        WaitFor([&] { return console.Text().ends_with(" killed by signal 2\n"); });
+        EXPECT_TRUE(console.Text().ends_with("\n" + name + " killed by signal 2\n")) << console.Text();
     });
 }
 
