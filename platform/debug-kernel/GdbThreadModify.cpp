@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -423,16 +424,26 @@ std::optional<std::string> TThread::AssignCharacter(std::string_view target, std
         return Format("Index %d is out of range: the string holds %d characters", *index, length);
     };
     if (shortString) {
-        // The variable's own buffer: its length byte, then the characters.
+        // The variable's own buffer: its length byte, then as many characters as it was declared to hold. A length
+        // byte that claims more (one never set) bounds nothing beyond the buffer.
         const auto addr = number(Format("(unsigned long long)&(%s)", variable));
-        if (!addr)
+        const auto size = number(Format("sizeof(%s)", variable));
+        if (!addr || !size || *size < 1)
             return FProc.LastErrorText();
+        const int64_t capacity = static_cast<int64_t>(std::min<uint64_t>(*size - 1, 255));
         uint8_t length = 0;
         uint32_t done = 0;
         FProc.ReadMemory(GetNativeProcAddr(*addr), 1, &length, done);
         if (done != 1)
             return FProc.LastErrorText();
-        return *index >= 1 && *index <= length ? write(*addr + static_cast<uint64_t>(*index)) : outOfRange(length);
+        // Index 0 is the length byte, as the program writes it.
+        if (*index == 0)
+            return *code <= static_cast<uint64_t>(capacity)
+                       ? write(*addr)
+                       : Format("%s holds at most %d characters, and %s is no such length", split->first, capacity,
+                                value);
+        const int64_t held = std::min<int64_t>(length, capacity);
+        return *index >= 1 && *index <= held ? write(*addr + static_cast<uint64_t>(*index)) : outOfRange(held);
     }
     constexpr uint64_t HeaderSize = 24;
     struct {

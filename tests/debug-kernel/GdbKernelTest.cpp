@@ -2993,6 +2993,26 @@ TEST_F(GdbKernelTexts, ACharacterIsWrittenInTheVariablesOwnStringAndNeverInOneTh
         EXPECT_THAT(result, HasSubstr(r.error)) << r.target << " := " << r.value;
     }
     EXPECT_EQ(Evaluate(*thread, "Own"), "'Shorter'");
+    // A ShortString whose length byte claims more than it can hold (6 in a string[2]) is written within its own
+    // buffer alone, and its length byte, index 0, takes a length that fits.
+    const struct {
+        std::string_view target, value;
+        int32_t code;
+        std::string_view result;
+    } lengths[] = {
+        {"Cramped.Text[5]", "'Z'", 1, "Index 5 is out of range: the string holds 2 characters"},
+        {"Cramped.Text[0]", "#3", 1, "Cramped.Text holds at most 2 characters"},
+        {"Cramped.Text[0]", "#1", 0, "1"},
+    };
+    for (const auto& l : lengths) {
+        std::string result;
+        int32_t code = 0;
+        ASSERT_TRUE(IsOk(thread->Modify(l.target, l.value, {}, result, code))) << LastError();
+        EXPECT_EQ(code, l.code) << l.target << " := " << l.value << ": " << result;
+        EXPECT_THAT(result, HasSubstr(l.result)) << l.target << " := " << l.value;
+    }
+    EXPECT_EQ(Evaluate(*thread, "Cramped.After"), "7");
+    EXPECT_EQ(Evaluate(*thread, "Cramped.Text"), "'a'");
     // The program reads what was written.
     RunToStop([&] { return proc->Run(); });
     EXPECT_TRUE(WaitForOutput("Shorter sHortest shortest Short abS Uni uni")) << Printed;

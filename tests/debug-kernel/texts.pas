@@ -22,6 +22,8 @@ begin
   FEntries[High(FEntries)].Amount := AAmount;
   writeln(FEntries[High(FEntries)].Name, ' ', AName);
 end;
+var
+  Cramped: packed record Text: string[2]; After: Integer; end;
 begin
   Short := 'short';
   Own := Short + 'er';
@@ -33,6 +35,9 @@ begin
   UniOwn := Uni + 'code';
   Wide := 'wide';
   WideOwn := Wide + 'string';
+  Cramped.Text := 'ab';
+  Cramped.After := 7;
+  Cramped.Text[0] := #6;
   Ledger := TLedger.Create;
   Ledger.Add('rent', 312.45);
   writeln(Own, ' ', Shared, ' ', Sharer, ' ', Short, ' ', Tiny, ' ', Uni, ' ', UniAlias, ' ', UniOwn, ' ', Wide, ' ', WideOwn);
