@@ -333,7 +333,8 @@ std::optional<TReply> TGdbLink::Command(std::string_view command, TCallWatch* wa
     }
     Write(Format("%d%s\n", token, command));
     const auto sent = std::chrono::steady_clock::now();
-    const auto deadline = sent + AnswerTimeout;
+    // A watched call may run longer than gdb is given to answer; once it is stopped, gdb answers as soon as ever.
+    const auto deadline = sent + (watch ? watch->After : TMilliseconds{}) + AnswerTimeout;
     const auto answered = [&] { return FGone || FAnswers.contains(token); };
     std::unique_lock lock(FLock);
     if (watch) {

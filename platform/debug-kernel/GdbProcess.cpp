@@ -99,11 +99,13 @@ bool TProc::InterruptCall(uint32_t pid, uint32_t osThread) {
 
 std::string TProc::CallStoppedText() const {
     const auto limit = FSession.CallTimeout().count();
-    const std::string seconds = limit % 1000 == 0 ? std::to_string(limit / 1000) : Format("%.1f", limit / 1000.0);
+    const std::string time = limit < 1000        ? Format("%d ms", limit)
+                             : limit % 1000 == 0 ? Format("%d s", limit / 1000)
+                                                 : Format("%.1f s", limit / 1000.0);
     return Format(
-        "The routine that the expression calls did not return within %s s and was stopped; the program "
-        "stays where it stopped",
-        seconds);
+        "The routine that the expression calls did not return within %s and was stopped; the program stays "
+        "where it stopped",
+        time);
 }
 
 void TProc::BeforeCalls() {

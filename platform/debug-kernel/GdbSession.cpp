@@ -117,8 +117,10 @@ int64_t TSession::Option(TOptionCode code) const {
 }
 
 TMilliseconds TSession::CallTimeout() const {
+    // A day at most: beyond that the deadline would not fit the clock's count, and the call be stopped at once.
+    constexpr int64_t Longest = 24 * 60 * 60 * 1000;
     const int64_t limit = Option(TOptionCode::CallTimeout);
-    return limit > 0 ? TMilliseconds(limit) : DefaultCallTimeout;
+    return limit > 0 ? TMilliseconds(std::min(limit, Longest)) : DefaultCallTimeout;
 }
 
 TResult TSession::StartProcess(uint32_t& processId, Ref<IProcClient> client, THostId host,

@@ -29,6 +29,11 @@ function LockedCount: Integer;
 begin
   Result := Store.Count;
 end;
+function Slow: Integer;
+begin
+  Sleep(300);
+  Result := 7;
+end;
 function Hold(Data: Pointer): PtrInt;
 begin
   Store.FLock.Enter;
