@@ -62,6 +62,18 @@ std::optional<std::string> LanguageSet(std::string_view command) {
     return std::string(command.substr(Set.size()));
 }
 
+/// Whether the thread whose folder under /proc that is keeps the signal blocked.
+bool BlocksSignal(const std::string& task, int signal) {
+    std::ifstream status(task + "/status");
+    constexpr std::string_view Blocked = "SigBlk:";
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(Blocked)) {
+            const auto mask = ParseNumber("0x" + Trim(line.substr(Blocked.size())));
+            return mask && (*mask >> (signal - 1) & 1) != 0;
+        }
+    return false;
+}
+
 }  // namespace
 
 TCallWatch TProc::WatchCall(std::string_view command) {
@@ -89,11 +101,14 @@ bool TProc::InterruptCall(uint32_t pid, uint32_t osThread) {
     if (name != std::string::npos && name + 2 < line.size() && (line[name + 2] == 't' || line[name + 2] == 'T'))
         return false;
     // gdb takes the signal in the calling thread and, told to unwind at a signal, puts the thread back where it
-    // stood before the call.
+    // stood before the call. A thread that keeps SIGINT blocked would never take it; SIGSTOP, which nothing blocks,
+    // stops it there as well.
+    const std::string task = osThread ? Format("/proc/%d/task/%d", pid, osThread) : Format("/proc/%d", pid);
+    const int signal = BlocksSignal(task, SIGINT) ? SIGSTOP : SIGINT;
     if (osThread)
-        syscall(SYS_tgkill, static_cast<pid_t>(pid), static_cast<pid_t>(osThread), SIGINT);
+        syscall(SYS_tgkill, static_cast<pid_t>(pid), static_cast<pid_t>(osThread), signal);
     else
-        kill(static_cast<pid_t>(pid), SIGINT);
+        kill(static_cast<pid_t>(pid), signal);
     return true;
 }
 

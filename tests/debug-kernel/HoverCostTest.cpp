@@ -336,7 +336,7 @@ TEST_F(GdbKernelSharedProperties, APropertyReadInAnotherThreadRunsThatThreadAlon
 // stopped, and it steps and runs on. A routine that returns is read as before.
 TEST_F(GdbKernelSharedProperties, ACallThatDoesNotReturnIsStoppedAndTheProgramStepsOn) {
     ASSERT_TRUE(IsOk(Session->SetOption({.Code = TOptionCode::CallTimeout, .Value = 1000})));
-    const auto [proc, thread] = StartAndRunToLine("locked", 52);
+    const auto [proc, thread] = StartAndRunToLine("locked", 61);
     const auto read = [&](std::string_view expr) {
         TEvalResultInfo result;
         EXPECT_TRUE(IsOk(thread->Evaluate(expr, {}, TSideEffects::Allowed, {}, result))) << LastError();
@@ -362,9 +362,9 @@ TEST_F(GdbKernelSharedProperties, ACallThatDoesNotReturnIsStoppedAndTheProgramSt
     EXPECT_NE(Client->Completions.back().EvalResult.ReturnCode, 0);
     EXPECT_THAT(Client->Completions.back().EvalResult.Result, testing::HasSubstr(stopped));
     ExpectStillThere();
-    EXPECT_EQ(Where(*proc, *thread), "locked.pas:52");
+    EXPECT_EQ(Where(*proc, *thread), "locked.pas:61");
     RunToStop([&] { return thread->StepOver(-1); });
-    EXPECT_EQ(Where(*proc, *thread), "locked.pas:53");
+    EXPECT_EQ(Where(*proc, *thread), "locked.pas:62");
     EXPECT_EQ(read("Store.Plain"), "43");
     RunToStop([&] { return proc->Run(); });
     EXPECT_TRUE(WaitForOutput("43")) << Printed;
@@ -373,7 +373,7 @@ TEST_F(GdbKernelSharedProperties, ACallThatDoesNotReturnIsStoppedAndTheProgramSt
 // The time for calls as the settings give it: none or one below 1 ms is the default, a huge one lets a slow routine
 // return, and one below a second is told in milliseconds.
 TEST_F(GdbKernelSharedProperties, TheTimeForCallsIsTakenAsSetWhateverItsSize) {
-    const auto [proc, thread] = StartAndRunToLine("locked", 52);
+    const auto [proc, thread] = StartAndRunToLine("locked", 61);
     const auto read = [&](int64_t limit, std::string_view expr) {
         EXPECT_TRUE(IsOk(Session->SetOption({.Code = TOptionCode::CallTimeout, .Value = limit})));
         TEvalResultInfo result;
@@ -384,6 +384,9 @@ TEST_F(GdbKernelSharedProperties, TheTimeForCallsIsTakenAsSetWhateverItsSize) {
     EXPECT_EQ(read(1000, "Slow()"), "7");
     EXPECT_THAT(read(250, "Store.Count"), testing::HasSubstr("did not return within 250 ms and was stopped"));
     EXPECT_THAT(read(-1, "Store.Count"), testing::HasSubstr("did not return within 3 s and was stopped"));
+    // A thread that keeps the signal blocked is stopped all the same.
+    EXPECT_THAT(read(1000, "Masked()"), testing::HasSubstr("did not return within 1 s and was stopped"));
+    EXPECT_EQ(read(1000, "Slow()"), "7");
     for (const int64_t limit : {int64_t{0}, int64_t{-1}}) {
         ASSERT_TRUE(IsOk(Session->SetOption({.Code = TOptionCode::CallTimeout, .Value = limit})));
         TOption option{.Code = TOptionCode::CallTimeout};
@@ -392,7 +395,7 @@ TEST_F(GdbKernelSharedProperties, TheTimeForCallsIsTakenAsSetWhateverItsSize) {
     }
     ExpectStillThere();
     RunToStop([&] { return thread->StepOver(-1); });
-    EXPECT_EQ(Where(*proc, *thread), "locked.pas:53");
+    EXPECT_EQ(Where(*proc, *thread), "locked.pas:62");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 program locked;
 {$mode objfpc}{$H+}
-uses cthreads, classes, sysutils, syncobjs;
+uses cthreads, classes, sysutils, syncobjs, baseunix;
 type
   TStore = class
   private
@@ -33,6 +33,15 @@ function Slow: Integer;
 begin
   Sleep(300);
   Result := 7;
+end;
+function Masked: Integer;
+var
+  Blocked: TSigSet;
+begin
+  fpSigEmptySet(Blocked);
+  fpSigAddSet(Blocked, SIGINT);
+  fpSigProcMask(SIG_BLOCK, @Blocked, nil);
+  Result := Store.Count;
 end;
 function Hold(Data: Pointer): PtrInt;
 begin
