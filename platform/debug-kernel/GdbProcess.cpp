@@ -114,9 +114,14 @@ bool TProc::InterruptCall(uint32_t pid, uint32_t osThread) {
 
 std::string TProc::CallStoppedText() const {
     const auto limit = FSession.CallTimeout().count();
-    const std::string time = limit < 1000        ? Format("%d ms", limit)
-                             : limit % 1000 == 0 ? Format("%d s", limit / 1000)
-                                                 : Format("%.1f s", limit / 1000.0);
+    // Seconds to the millisecond, with no trailing zeros: "3 s", "2.5 s", "1.05 s".
+    std::string time = limit < 1000 ? Format("%d ms", limit) : Format("%.3f", limit / 1000.0);
+    if (limit >= 1000) {
+        time.erase(time.find_last_not_of('0') + 1);
+        if (time.ends_with('.'))
+            time.pop_back();
+        time += " s";
+    }
     return Format(
         "The routine that the expression calls did not return within %s and was stopped; the program stays "
         "where it stopped",

@@ -384,6 +384,7 @@ TEST_F(GdbKernelSharedProperties, TheTimeForCallsIsTakenAsSetWhateverItsSize) {
     EXPECT_EQ(read(1000, "Slow()"), "7");
     EXPECT_THAT(read(250, "Store.Count"), testing::HasSubstr("did not return within 250 ms and was stopped"));
     EXPECT_THAT(read(-1, "Store.Count"), testing::HasSubstr("did not return within 3 s and was stopped"));
+    EXPECT_THAT(read(1050, "Store.Count"), testing::HasSubstr("did not return within 1.05 s and was stopped"));
     // A thread that keeps the signal blocked is stopped all the same.
     EXPECT_THAT(read(1000, "Masked()"), testing::HasSubstr("did not return within 1 s and was stopped"));
     EXPECT_EQ(read(1000, "Slow()"), "7");
