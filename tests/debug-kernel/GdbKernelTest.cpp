@@ -2983,6 +2983,7 @@ TEST_F(GdbKernelTexts, ACharacterIsWrittenInTheVariablesOwnStringAndNeverInOneTh
         {"Own[1]", "'ab'", "Own[1] takes a single character of one byte, and 'ab' is not one"},
         {"Own[1]", "'ï'", "Own[1] takes a single character of one byte, and 'ï' is not one"},
         {"UniOwn[1]", "'ab'", "UniOwn[1] takes a single character, and 'ab' is not one"},
+        {"UniOwn[1]", "'😀'", "UniOwn[1] takes a single character, and '😀' is not one"},  // two UTF-16 units
         {"Own[1]", "Ledger", "Own[1] takes a single character"},
     };
     for (const auto& r : refusals) {
