@@ -1,11 +1,16 @@
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <thread>
+
 #include <QCheckBox>
 #include <QLabel>
 #include "base/Environment.h"
 #include "base/Files.h"
+#include "base/Packages.h"
 #include "base/Paths.h"
 #include "base/Settings.h"
+#include "base/StringList.h"
 
 #include "base/Scope.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
@@ -262,6 +267,72 @@ TEST_F(DesignPackages, AfterARestartTheCachedComponentsShowWithoutTheLibraryAndU
     package->Unload();
     EXPECT_FALSE(Item("TGauge2"));
     EXPECT_FALSE(Item("TDial"));
+}
+
+// A pending package whose group shares a member with one that loads is brought along: it loads in a turn of its own
+// after that load has returned, its library mapped aside first, unless a caller asks for a component class meanwhile,
+// which has it loaded at once.
+TEST_F(DesignPackages, APackageThatALoadBringsAlongLoadsInATurnOfItsOwnOrAtOnceWhenAClassIsAskedFor) {
+    UseCache();
+    InitDesignPackages();
+    TFinally done([] { DoneDesignPackages(); });
+    const std::string gauges = TestPackage("DesignGauges"), meters = TestPackage("DesignMeters");
+    LoadDesignPackage(gauges);
+    LoadDesignPackage(meters);
+    Cache.WriteString("Package Cache\\DesignMeters.qpl", "Package Group", ToDelimitedText(TStrings{meters, gauges}));
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "a class asked for" : "left to its turn");
+        Restart();
+        auto gaugesPackage = LoadDesignPackage(gauges), metersPackage = LoadDesignPackage(meters);
+        ASSERT_TRUE(gaugesPackage->Pending && metersPackage->Pending);
+        gaugesPackage->Load();
+        ASSERT_TRUE(gaugesPackage->IsLoaded());
+        EXPECT_FALSE(metersPackage->IsLoaded());
+        if (asked) {
+            tavrin::Packages().GetComponentClass("TMeter");
+            EXPECT_TRUE(metersPackage->IsLoaded());
+            auto meter = Supports<IInternalComponentItem>(Item("TMeter"));
+            ASSERT_TRUE(meter);
+            EXPECT_TRUE(meter->GetComponentClass());
+        } else {
+            EXPECT_TRUE(WaitUntil([&] { return metersPackage->IsLoaded(); }));
+            EXPECT_FALSE(MappedAhead(meters)) << "its load took the library that was mapped aside";
+        }
+    }
+}
+
+// What the turns are to load is mapped aside, in their order, from their start: a caller that asks for a class before
+// their turns have come finds their libraries mapped already, and their loads ask the system's loader nothing.
+TEST_F(DesignPackages, PackagesLeftToTheirTurnsAreMappedAsideBeforeTheirTurnsCome) {
+    UseCache();
+    InitDesignPackages();
+    TFinally done([] { DoneDesignPackages(); });
+    const std::string gauges = TestPackage("DesignGauges"), meters = TestPackage("DesignMeters"),
+                      nested = TestPackage("DesignNested");
+    for (const std::string& file : {gauges, meters, nested})
+        LoadDesignPackage(file);
+    for (const auto& [section, member] :
+         {std::pair{"Package Cache\\DesignMeters.qpl", meters}, std::pair{"Package Cache\\DesignNested.qpl", nested}})
+        Cache.WriteString(section, "Package Group", ToDelimitedText(TStrings{member, gauges}));
+    Restart();
+    auto gaugesPackage = LoadDesignPackage(gauges);
+    const std::vector brought = {LoadDesignPackage(meters), LoadDesignPackage(nested)};
+    gaugesPackage->Load();
+    for (const auto& package : brought)
+        ASSERT_FALSE(package->IsLoaded());
+    // No turn is served meanwhile: only the mapping worker is at work.
+    const auto mapped = [&] {
+        return std::ranges::all_of(brought, [](const auto& package) { return MappedAhead(package->FileName()); });
+    };
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         !mapped() && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(mapped());
+    tavrin::Packages().GetComponentClass("TNestedGauge");
+    for (const auto& package : brought) {
+        EXPECT_TRUE(package->IsLoaded()) << package->FileName();
+        EXPECT_FALSE(MappedAhead(package->FileName())) << "its load took the library that was mapped aside";
+    }
 }
 
 // The tool that the user picked goes only with its own item: another package that loads or goes leaves it picked.

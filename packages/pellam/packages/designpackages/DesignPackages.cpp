@@ -255,73 +255,137 @@ std::vector<Ref<TIDEDesignPackage>> PendingPackages() {
 }
 
 void LoadPending(TIDEDesignPackage& package) {
-    if (package.Pending && !package.IsLoaded())
+    // One removed from the list since it was handed to the turns stays as it is.
+    if (package.Pending && !package.IsLoaded() &&
+        tavrin::Packages().FindPackage(ExtractFileName(package.FileName())) == &package)
         // One that fails is named; the form opens with the others.
         Guarded([&] { package.Load(); });
 }
 
-/// Loads the pending packages one in each turn of the event loop, for a form that waits for the design library
-/// anyway: the library waits for them, so that the form opens with their editors. Whoever asks for a component class
-/// meanwhile has the rest loaded at once.
+/// Whether the file is a library of the IDE's own that is not mapped yet; one that cannot be read is left to its load.
+bool MapsAside(const std::string& fileName) {
+    try {
+        return !fileName.empty() && !FindLoadedPackage(fileName) && FileExists(fileName) && !IsPascalPackage(fileName);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+/// Has the libraries of the packages mapped aside in their order, so that a load that is asked for before their turns
+/// finds them mapped and asks the system's loader nothing.
+void MapLibrariesAhead(const std::vector<Ref<TIDEDesignPackage>>& packages) {
+    if (!MappingAside)
+        return;
+    for (const auto& package : packages)
+        if (const std::string fileName = package->FileName(); MapsAside(fileName))
+            MappingAside->Add([fileName] {
+                // Work done ahead only: what fails here is met, and told, by the load.
+                try {
+                    MapLibraryAhead(fileName);
+                } catch (const std::exception&) {
+                }
+            });
+}
+
+/// Loads pending packages one in each turn of the event loop, each library mapped aside before its turn: those that a
+/// package's load brings along, and, for a form that waits for the design library anyway, all of them, as the library
+/// waits for them so that the form opens with their editors. Whoever asks for a component class meanwhile has the rest
+/// loaded at once.
 class TPendingTurns {
 public:
     /// Holds the environment until the last has loaded.
     static void Start(designer::TDesignEnvironment& environment);
+    /// Loads these too, after those that wait already.
+    static void Add(const std::vector<Ref<TIDEDesignPackage>>& packages);
     /// Loads the rest now.
     static void Finish();
     static void Stop() { Current.reset(); }
 
-    TPendingTurns(std::vector<Ref<TIDEDesignPackage>> packages, designer::TDesignEnvironment& environment)
-        : FPackages(std::move(packages)),
-          FNumber(tavrin::Packages().AddPendingLoads([] {
+    TPendingTurns()
+        : FNumber(tavrin::Packages().AddPendingLoads([] {
               if (!LoadingInTurn)
                   Finish();
-          })),
-          FEnvironment(&environment) {
-        environment.Hold();
-    }
+          })) {}
     ~TPendingTurns() {
         tavrin::Packages().RemovePendingLoads(FNumber);
         // The library that the waiting form asked for loads now, with what the packages registered.
-        if (LoadedFormDesignEnvironment() == FEnvironment)
+        if (FEnvironment && LoadedFormDesignEnvironment() == FEnvironment)
             Guarded([&] { FEnvironment->Resume(); });
     }
     TPendingTurns(const TPendingTurns&) = delete;
     TPendingTurns& operator=(const TPendingTurns&) = delete;
 
 private:
-    static void Turn();
+    static void Turn(int serial);
     static void PostTurn();
+    void Hold(designer::TDesignEnvironment& environment) {
+        FEnvironment = &environment;
+        environment.Hold();
+    }
+    /// The first turn's library is mapped first, and those of the turns after it behind it.
+    void StartTurns(const std::vector<Ref<TIDEDesignPackage>>& packages) {
+        FPackages.assign(packages.rbegin(), packages.rend());
+        PostTurn();
+        MapLibrariesAhead({packages.begin() + 1, packages.end()});
+    }
+    /// Puts them before the next, so that they load after those that wait already.
+    void Queue(const std::vector<Ref<TIDEDesignPackage>>& packages) {
+        std::vector<Ref<TIDEDesignPackage>> added;
+        for (const auto& package : packages)
+            if (std::ranges::find(FPackages, package) == FPackages.end())
+                added.push_back(package);
+        FPackages.insert(FPackages.begin(), added.rbegin(), added.rend());
+        MapLibrariesAhead(added);
+    }
 
     /// A package is loading in a turn of its own: the rest is left to the turns that follow.
     static inline bool LoadingInTurn = false;
     static inline std::unique_ptr<TPendingTurns> Current;
+    static inline int LastSerial = 0;
 
-    TObject FReceiver;
+    /// A turn mapped aside for turns that ended since is not theirs to take.
+    int FSerial = ++LastSerial;
     /// Those still to load, the next last.
     std::vector<Ref<TIDEDesignPackage>> FPackages;
     int FNumber;
-    designer::TDesignEnvironment* FEnvironment;
+    /// The one whose library waits for them; null while they only follow another package's load.
+    designer::TDesignEnvironment* FEnvironment = nullptr;
 };
 
 void TPendingTurns::Start(designer::TDesignEnvironment& environment) {
-    if (Current)
+    if (Current && Current->FEnvironment)
         return;
     auto pending = PendingPackages();
+    if (Current) {
+        // Those that follow a load already go on in turns: the rest join them, and the library waits for all.
+        Current->Queue(pending);
+        Current->Hold(environment);
+        return;
+    }
     if (pending.empty())
         return;
-    std::ranges::reverse(pending);
-    Current = std::make_unique<TPendingTurns>(std::move(pending), environment);
-    PostTurn();
+    Current = std::make_unique<TPendingTurns>();
+    Current->Hold(environment);
+    Current->StartTurns(pending);
+}
+
+void TPendingTurns::Add(const std::vector<Ref<TIDEDesignPackage>>& packages) {
+    if (packages.empty())
+        return;
+    if (Current)
+        return Current->Queue(packages);
+    Current = std::make_unique<TPendingTurns>();
+    Current->StartTurns(packages);
 }
 
 void TPendingTurns::PostTurn() {
     // The next package's library is mapped first, off the main thread; its turn starts its units.
-    MapDesignPackageAside(Current->FPackages.back()->FileName(), [] { Guarded(Turn); });
+    MapDesignPackageAside(Current->FPackages.back()->FileName(),
+                          [serial = Current->FSerial] { Guarded([&] { Turn(serial); }); });
 }
 
-void TPendingTurns::Turn() {
-    if (!Current)
+void TPendingTurns::Turn(int serial) {
+    if (!Current || Current->FSerial != serial)
         return;
     const Ref<TIDEDesignPackage> next = std::move(Current->FPackages.back());
     Current->FPackages.pop_back();
@@ -337,21 +401,13 @@ void TPendingTurns::Turn() {
 }
 
 void TPendingTurns::Finish() {
-    if (!Current)
-        return;
-    const auto packages = std::exchange(Current->FPackages, {});
-    for (const auto& package : std::views::reverse(packages))
-        LoadPending(*package);
-    Stop();
-}
-
-/// Whether the file is a library of the IDE's own that is not mapped yet; one that cannot be read is left to its load.
-bool MapsAside(const std::string& fileName) {
-    try {
-        return !fileName.empty() && !FindLoadedPackage(fileName) && FileExists(fileName) && !IsPascalPackage(fileName);
-    } catch (const std::exception&) {
-        return false;
+    // A load may bring more along: they load now too.
+    while (Current && !Current->FPackages.empty()) {
+        const Ref<TIDEDesignPackage> next = std::move(Current->FPackages.back());
+        Current->FPackages.pop_back();
+        LoadPending(*next);
     }
+    Stop();
 }
 
 /// Whether the package's load is profiled and its profile may have to ask the form designer which units declare
@@ -585,7 +641,13 @@ void TIDEDesignPackage::LoadLibrary() {
     IncrementPackageLoadCount();
     if (FProfileData) {
         FProfileData->SavePackageCache(*tavrin::ComponentPackageCache, true);
-        FProfileData->LoadIntersectingPackageGroups();
+        // Each maps its library in a turn of its own, aside, which took as long as the rest of its load: this load
+        // returns first, and a caller that needs their classes meanwhile has them loaded at once.
+        std::vector<Ref<TIDEDesignPackage>> intersecting;
+        for (const auto& package : FProfileData->IntersectingPackageGroups())
+            if (auto* own = dynamic_cast<TIDEDesignPackage*>(package.Get()))
+                intersecting.emplace_back(own);
+        TPendingTurns::Add(intersecting);
     }
 }
 

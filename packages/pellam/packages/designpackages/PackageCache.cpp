@@ -836,29 +836,28 @@ void TProfileData::UnregisterComponentCache() {
         tavrin::UnregisterWizard(cached->IDString);
 }
 
-void TProfileData::LoadIntersectingPackageGroups() {
+std::vector<Ref<tavrin::TDesignPackage>> TProfileData::IntersectingPackageGroups() const {
     if (!FCanDemandLoad)
-        return;
+        return {};
     std::vector<Ref<tavrin::TDesignPackage>> collected;
     for (const auto& package : tavrin::Packages().Items()) {
         auto* design = dynamic_cast<TProfiledPackage*>(package.Get());
         // A Pascal package is never loaded here: the one design library holds them all.
         if (design && design != &FDesignPackage && !design->OfIDE && !design->IsPascal() &&
-            !design->Info().Flags.RuntimeOnly() &&
-            !design->IsLoaded() && design->Profile() && design->Profile()->GetCanDemandLoad())
+            !design->Info().Flags.RuntimeOnly() && !design->IsLoaded() && design->Profile() &&
+            design->Profile()->GetCanDemandLoad())
             collected.push_back(package);
     }
-    std::vector<Ref<tavrin::TDesignPackage>> load;
+    std::vector<Ref<tavrin::TDesignPackage>> intersecting;
     for (const std::string& member : FPackageGroup)
         for (size_t index = collected.size(); index-- > 0;) {
             auto* profile = dynamic_cast<TProfiledPackage&>(*collected[index]).Profile();
             if (std::ranges::find(profile->PackageGroup(), member) != profile->PackageGroup().end()) {
-                load.push_back(collected[index]);
+                intersecting.push_back(collected[index]);
                 collected.erase(collected.begin() + static_cast<std::ptrdiff_t>(index));
             }
         }
-    for (const auto& package : load)
-        package->Load();
+    return intersecting;
 }
 
 }  // namespace pellam

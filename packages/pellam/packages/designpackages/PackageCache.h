@@ -137,8 +137,8 @@ public:
     void RegisterComponentCache();
     void UnregisterComponentCache();
     bool CacheRegistered() const { return FCacheRegistered; }
-    /// After a load: the pending packages whose groups share a member with this one's load too.
-    void LoadIntersectingPackageGroups();
+    /// After a load: the pending packages whose groups share a member with this one's load, which load too.
+    std::vector<Ref<tavrin::TDesignPackage>> IntersectingPackageGroups() const;
 
     /// The profile recording registrations, null outside a package's load.
     static TProfileData* Active();
