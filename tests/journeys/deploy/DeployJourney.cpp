@@ -110,6 +110,8 @@ TEST_F(DeployToTheCloud, FilesArriveOnTheChosenMachineAndTheProjectKeepsTheirLis
             WaitFor([&] { return !wizard.isVisible(); });
         });
         Menu("DeployToCloudDeployMenuItem");
+        // The package that the cache stands for loads first, its library mapped aside.
+        WaitForDialogs();
         const TStrings messages = DeployMessages();
         EXPECT_THAT(messages, Contains(HasSubstr("Deploying to web01")));
         EXPECT_THAT(messages, Contains(HasSubstr("File not found: " + Path("app/Missing.txt"))));
@@ -197,7 +199,10 @@ TEST_F(DeployToTheCloud, AfterTheFirstStartTheCommandComesBeforeThePackageAndUsi
             ExpectMessage("Are you sure you want to cancel deployment", "YesButton");
             Click("bExit");
         });
-        Menu("DeployToCloudDeployMenuItem");
+        // The command returns at once: the package's library is mapped aside first, and its own command comes in the
+        // turn that loads it.
+        Menu("DeployToCloudDeployMenuItem", [&] { EXPECT_FALSE(package()->IsLoaded()); });
+        WaitForDialogs();
         EXPECT_TRUE(package()->IsLoaded());
         // The package's own command has taken the place of the one that stood in for it.
         ExpectDialog("frmDeployWizard", [&](QWidget&) {

@@ -591,6 +591,26 @@ void TIDEDesignPackage::Load() {
     }
 }
 
+void TIDEDesignPackage::LoadThen(std::function<void()> then) {
+    const auto loadThen = [](TIDEDesignPackage& package, const std::function<void()>& then) {
+        package.Load();
+        // The load of one that failed before, from a file that is as it was then, returns without loading it: what
+        // needs its code is told so, where a stand-in's command ran the stand-in again and again.
+        if (!package.IsLoaded())
+            throw Exception(Format("The package %s could not be loaded", package.GetDisplayName()));
+        then();
+    };
+    if (IsLoaded() || !MapsAside(FileName()))
+        return loadThen(*this, then);
+    MapDesignPackageAside(FileName(), [self = Ref<TIDEDesignPackage>(this), then = std::move(then), loadThen] {
+        Guarded([&] {
+            // One removed meanwhile is not loaded again.
+            if (tavrin::Packages().FindPackage(ExtractFileName(self->FileName())).Get() == self.Get())
+                loadThen(*self, then);
+        });
+    });
+}
+
 bool TIDEDesignPackage::FailedAsItStands() const {
     return FFailedAge && *FFailedAge == FileAge(FileName());
 }

@@ -43,6 +43,7 @@ public:
     /// editors, the gallery offers their wizards, all of which run there. Those of the library before go.
     void RegisterLibraryEditors(const TLibraryRegistrations& registrations);
     TProfileData* Profile() const override { return FProfileData.get(); }
+    void LoadThen(std::function<void()> then) override;
     void LoadRequiredDesignPackages();
 
 protected:

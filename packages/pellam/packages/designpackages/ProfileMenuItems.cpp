@@ -50,9 +50,12 @@ void TProfileData::SaveMenuItems(TRegistryIniFile& iniFile, const std::string& k
 }
 
 void TProfileData::RunCachedMenuItem(const std::string& name) {
-    FDesignPackage.Load();
-    if (!TriggerHostMenuItem(name))
-        throw Exception(Format("The package %s no longer offers this command", FDesignPackage.GetDisplayName()));
+    // The package's own command runs once the package has loaded, in the turn after its library has been mapped aside,
+    // which took as long as the rest of its load.
+    FDesignPackage.LoadThen([name, package = FDesignPackage.GetDisplayName()] {
+        if (!TriggerHostMenuItem(name))
+            throw Exception(Format("The package %s no longer offers this command", package));
+    });
 }
 
 }  // namespace pellam

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,9 @@ public:
     virtual const TStrings& PascalUnits() const = 0;
     /// Null when the package cache is off.
     virtual TProfileData* Profile() const = 0;
+    /// Loads it and calls `then`, in a later turn where its library is mapped aside first; what fails there is shown.
+    /// One that does not load, as it failed before and is as it was then, fails with a message and calls nothing.
+    virtual void LoadThen(std::function<void()> then) = 0;
 };
 
 /// "Vendor.grids": the unit's name as registration messages spell it, in lower case but its first letter.
