@@ -8,7 +8,14 @@
 // form is designed: a profile gives its PNG decoding some a tenth of the time, the settings' look-ups of the 1,200
 // values most of the rest. Once an icon was decoded as its item is first painted at its size: 23.6 and 40.4 ms (load
 // 29 to 47).
+// The main thread's part of the first use of a component picked a moment before, its package's library never mapped
+// before (release, 15 cores under a load of 12.9 to 14.1, three runs of 20): 0.78 to 1.22 ms (0.74 to 0.77 ms of CPU)
+// while the load mapped the library, 0.28 to 0.30 ms since the library is mapped aside as the component is picked.
+// The test package is small: a real one maps for longer, and waits for the system loader while another library maps.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <thread>
 
 #include "base/DateTime.h"
 #include "base/Environment.h"
@@ -20,6 +27,7 @@
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/palette/CompPalItems.h"
 #include "pellam/packages/palette/PaletteIcons.h"
+#include "pellam/packages/palette/PaletteItemIntf.h"
 #include "plugin-api/Services.h"
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tavrin/services/packages/PakLoad.h"
@@ -110,9 +118,56 @@ void BM_StartWith20CachedPackages(benchmark::State& state) {
 void BM_StartWith20CachedPackagesAndTheirIcons(benchmark::State& state) {
     Start(state, true, true);
 }
+/// The main thread's part of the first use of a component that the package cache stands for, a moment after the user
+/// picked it on the palette: the load of its package, from a library that was never mapped before.
+void BM_FirstUseOfAPickedCachedComponent(benchmark::State& state) {
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    NeedApplication();
+    const std::string library = JoinPath(InstallDirectory(), "tests/DesignGauges.qpl");
+    const TTempDirectory folder;
+    TSettingsStore store;
+    TRegistryIniFile cache{"Software\\Lintera", store};
+    tavrin::ComponentPackageCache = &cache;
+    auto services = New<TServices>();
+    services->EndUpdate();
+    QuorvelIDEServices = services;
+    InitCompPalMgr();
+    InitDesignPackages();
+    int number = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A library once mapped stays mapped: each use is of a copy of its own.
+        const std::string file = folder / Format("Picked%d.qpl", number);
+        CopyFile(library, file);
+        bench::WriteCachedPackage(cache, file, number, 1);
+        LoadDesignPackage(file);
+        auto item = services->GetBaseGroup()->FindItemByName(Format("TGauge%d_0", number), true);
+        auto component = Supports<IInternalComponentItem>(item);
+        if (!component) {
+            state.SkipWithError("The cached component is not on the palette");
+            break;
+        }
+        services->SetSelectedTool(Supports<IOTABasePaletteItem>(item));
+        // The user's move to the form.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        state.ResumeTiming();
+        component->EnsurePackageLoaded();
+        state.PauseTiming();
+        services->SetSelectedTool(nullptr);
+        tavrin::Packages().Clear();
+        ++number;
+        state.ResumeTiming();
+    }
+    DoneDesignPackages();
+    DoneCompPalMgr();
+    QuorvelIDEServices = nullptr;
+    tavrin::ComponentPackageCache = nullptr;
+}
+
 BENCHMARK(BM_StartWithoutPackages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartWith20CachedPackages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartWith20CachedPackagesAndTheirIcons)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstUseOfAPickedCachedComponent)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 }  // namespace pellam

@@ -44,6 +44,15 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using ::testing::UnorderedElementsAre;
 
+/// Waits for the mapping worker alone, serving no turn of the event loop meanwhile, as a load in a turn would map the
+/// library itself. Answers whether the condition came to hold.
+bool HoldsWithoutATurn(const std::function<bool()>& condition) {
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         !condition() && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return condition();
+}
+
 struct DesignPackages : ::testing::Test {
     DesignPackages() {
         NeedApplication();
@@ -320,19 +329,36 @@ TEST_F(DesignPackages, PackagesLeftToTheirTurnsAreMappedAsideBeforeTheirTurnsCom
     gaugesPackage->Load();
     for (const auto& package : brought)
         ASSERT_FALSE(package->IsLoaded());
-    // No turn is served meanwhile: only the mapping worker is at work.
-    const auto mapped = [&] {
+    EXPECT_TRUE(HoldsWithoutATurn([&] {
         return std::ranges::all_of(brought, [](const auto& package) { return MappedAhead(package->FileName()); });
-    };
-    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-         !mapped() && std::chrono::steady_clock::now() < deadline;)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(mapped());
+    }));
     tavrin::Packages().GetComponentClass("TNestedGauge");
     for (const auto& package : brought) {
         EXPECT_TRUE(package->IsLoaded()) << package->FileName();
         EXPECT_FALSE(MappedAhead(package->FileName())) << "its load took the library that was mapped aside";
     }
+}
+
+// A component that the cache stands for has its package's library mapped aside as soon as it is picked, so that its
+// first use, a moment later, loads the package without asking the system's loader.
+TEST_F(DesignPackages, PickingACachedComponentMapsItsPackagesLibraryAsideForItsFirstUse) {
+    UseCache();
+    InitDesignPackages();
+    TFinally done([] { DoneDesignPackages(); });
+    LoadDesignPackage(TestPackage("DesignGauges"));
+    Restart();
+    auto package = LoadDesignPackage(TestPackage("DesignGauges"));
+    ASSERT_TRUE(package->Pending);
+    ASSERT_FALSE(MappedAhead(package->FileName()));
+    Services->SetSelectedTool(Item("TGauge2"));
+    EXPECT_FALSE(package->IsLoaded());
+    EXPECT_TRUE(HoldsWithoutATurn([&] { return MappedAhead(package->FileName()); }));
+    auto gauge = Supports<IInternalComponentItem>(Item("TGauge2"));
+    ASSERT_TRUE(gauge);
+    gauge->EnsurePackageLoaded();
+    EXPECT_TRUE(package->IsLoaded());
+    EXPECT_TRUE(gauge->GetComponentClass());
+    EXPECT_FALSE(MappedAhead(package->FileName())) << "its load took the library that was mapped aside";
 }
 
 // The tool that the user picked goes only with its own item: another package that loads or goes leaves it picked.

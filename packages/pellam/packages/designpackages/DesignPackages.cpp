@@ -611,6 +611,11 @@ void TIDEDesignPackage::LoadThen(std::function<void()> then) {
     });
 }
 
+void TIDEDesignPackage::MapAhead() {
+    if (Pending && !IsLoaded() && !FailedAsItStands())
+        MapLibrariesAhead({Ref<TIDEDesignPackage>(this)});
+}
+
 bool TIDEDesignPackage::FailedAsItStands() const {
     return FFailedAge && *FFailedAge == FileAge(FileName());
 }

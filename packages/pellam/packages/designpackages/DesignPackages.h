@@ -44,6 +44,7 @@ public:
     void RegisterLibraryEditors(const TLibraryRegistrations& registrations);
     TProfileData* Profile() const override { return FProfileData.get(); }
     void LoadThen(std::function<void()> then) override;
+    void MapAhead() override;
     void LoadRequiredDesignPackages();
 
 protected:

@@ -118,11 +118,19 @@ public:
     void ItemAdded(const Ref<IOTAPaletteGroup>&, const Ref<IOTABasePaletteItem>&) override { FChanged(); }
     void ItemRemoved(const Ref<IOTAPaletteGroup>&, const Ref<IOTABasePaletteItem>&) override { FChanged(); }
     void Modified() override { FChanged(); }
-    void SelectedToolChanged(const Ref<IOTABasePaletteItem>&) override {}
+    void SelectedToolChanged(const Ref<IOTABasePaletteItem>& tool) override { MapPackageAhead(tool); }
     void BeginUpdate() override {}
     void EndUpdate() override {}
 
 private:
+    /// A component that the package cache stands for loads its package as it is first used, mostly a moment after it
+    /// was picked: its library is mapped aside meanwhile, where the load mapped it on the main thread.
+    static void MapPackageAhead(const Ref<IOTABasePaletteItem>& tool) {
+        if (auto item = Supports<IOTAComponentPaletteItem>(tool); item && !item->GetPackageName().empty())
+            if (auto package = tavrin::Packages().FindPackage(item->GetPackageName()))
+                package->MapAhead();
+    }
+
     std::function<void()> FChanged;
 };
 

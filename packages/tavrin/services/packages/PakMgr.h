@@ -78,6 +78,10 @@ public:
 
     void Load() override;
     virtual void DelayLoad() { Load(); }
+    /// Has its library mapped aside for a load that is likely to come soon, such as the first use of a component that
+    /// stands for it on the palette, so that the load asks the system's loader nothing; nothing for one that is loaded
+    /// or loads no library here.
+    virtual void MapAhead() {}
     void SetHandle(TLibraryModule* handle) override;
     /// Unloads it and takes it off the list. One that others require stays, implicitly, until the last of them goes.
     void Release();
