@@ -12,7 +12,8 @@
 #   futures and std::async, a call queued to another thread and waited for, conditions, semaphores, latches and timed
 #   locks, in the C library's spellings too, Qt's waitFor calls, a thread pool waited for and Qt's blocking concurrent
 #   calls, a child's end waited for by its id or by wait, pause, descriptors polled, a file lock taken without LOCK_NB,
-#   syncs to the disk, a file saved by WriteFile, which syncs it, a settings file written by UpdateFile) outside the
+#   syncs to the disk, a file saved by WriteFile, which syncs it, a settings file written by UpdateFile, a library
+#   mapped by the system's loader, whose lock a thread that maps another library holds) outside the
 #   places listed in cmake/main-thread-waits.txt. Each entry there names a file and a text of the line, and says why it
 #   may stay: the call runs on a worker, it is the primitive itself, or it is a wait that remains to be removed. A modal
 #   dialog that the user answers is no wait for work, and Tessel's own library (platform/tessel-qt), which designed
@@ -92,6 +93,9 @@ waits+='\bQProcess::execute\s*\(|\bwaitForDone\s*\(|\bQtConcurrent::blocking\w*|
 # A call made on another thread that its caller waits for (Qt::BlockingQueuedConnection).
 waits+='\bBlockingQueuedConnection\b|'
 waits+='\bflock\s*\((?![^)]*LOCK_NB)|\bUpdateFile\s*\(\s*\)|'
+# A library mapped by the system's loader, which holds the loader's lock that a thread mapping another library holds
+# as long as its mapping takes: dlopen, dlmopen, Qt's QLibrary and QPluginLoader.
+waits+='\bdlm?open\s*\(|\bQLibrary\b|\bQPluginLoader\b|'
 # A worker's own pause (TWorkerThread::Sleep), and the debug kernel's serving of its notices alone until an answer
 # comes (ServeUntil), which holds whatever thread calls it.
 waits+='(\.|->)Sleep\s*\(|\bServeUntil\s*\(|'
