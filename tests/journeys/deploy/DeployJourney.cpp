@@ -152,7 +152,9 @@ TEST_F(DeployToTheCloud, FilesArriveOnTheChosenMachineAndTheProjectKeepsTheirLis
             ExpectMessage("Are you sure you want to cancel deployment", "YesButton");
             Click("bExit");
         });
+        // The command of the package that the cache stands for comes once the package has loaded.
         Menu("DeployToCloudDeployMenuItem");
+        WaitForDialogs();
     });
 }
 
