@@ -257,10 +257,26 @@ struct TSettingsStore::TState {
     using TChange = std::function<void(TKey& root)>;
 
     void Apply(TChange change) {
+        ForgetFound();
         change(Root);
         if (!FileName.empty())
             Pending.push_back(std::move(change));
     }
+
+    /// The key of that name in the tree, or null. A start reads its settings key by key, a value at a time, and each
+    /// look-up walked the key's whole path again, comparing the names at each level without case: the key found
+    /// last is kept under the name it was asked by, until the tree changes. Called with Mutex held.
+    const TKey* FindKey(std::string_view key) const {
+        if (!FoundValid || key != FoundName) {
+            FoundValid = false;
+            FoundName.assign(key);
+            Found = Root.Find(key);
+            FoundValid = true;
+        }
+        return Found;
+    }
+    /// Called with Mutex held wherever the tree changes or is replaced.
+    void ForgetFound() { FoundValid = false; }
 
     /// What the file holds, parsed, with its text. Moves a damaged file aside, and says so in `damage`.
     TKey Read(std::string& text, std::string& damage) const {
@@ -297,6 +313,10 @@ struct TSettingsStore::TState {
     std::vector<TChange> Pending;
     /// Held while the file is written, by one flush at a time.
     std::mutex Writing;
+    /// What FindKey found last, and the name it was asked by.
+    mutable std::string FoundName;
+    mutable const TKey* Found = nullptr;
+    mutable bool FoundValid = false;
 
     /// Puts a copy of what the file holds in place of the store's tree, with the changes still pending on top. The
     /// tree is copied, and the changes go on top, without the lock that every read and write takes: it is held only
@@ -311,6 +331,7 @@ struct TSettingsStore::TState {
                 const std::lock_guard lock(Mutex);
                 if (merged && applied == Pending.size()) {
                     std::swap(Root, fresh);
+                    ForgetFound();
                     break;
                 }
                 later.assign(Pending.begin() + std::ptrdiff_t(applied), Pending.end());
@@ -461,6 +482,7 @@ void TSettingsStore::Load() {
     const std::lock_guard lock(FState->Mutex);
     std::string damage;
     FState->Root = FState->Merged(FState->Pending, damage);
+    FState->ForgetFound();
     if (!damage.empty()) {
         FState->Store(FState->Root);
         throw Exception(damage);
@@ -575,7 +597,7 @@ std::string TSettingsStore::Text() const {
 
 bool TSettingsStore::KeyExists(std::string_view key) const {
     const std::lock_guard lock(FState->Mutex);
-    return FState->Root.Find(key);
+    return FState->FindKey(key);
 }
 
 void TSettingsStore::CreateKey(std::string_view key) {
@@ -599,13 +621,13 @@ void TSettingsStore::DeleteKey(std::string_view key) {
 
 TStrings TSettingsStore::SubKeyNames(std::string_view key) const {
     const std::lock_guard lock(FState->Mutex);
-    const TKey* found = FState->Root.Find(key);
+    const TKey* found = FState->FindKey(key);
     return found ? found->SubKeys.Names() : TStrings{};
 }
 
 std::optional<TSettingValue> TSettingsStore::Find(std::string_view key, std::string_view name) const {
     const std::lock_guard lock(FState->Mutex);
-    const TKey* found = FState->Root.Find(key);
+    const TKey* found = FState->FindKey(key);
     const TSettingValue* value = found ? found->Values.Find(name) : nullptr;
     return value ? std::optional(*value) : std::nullopt;
 }
@@ -613,7 +635,7 @@ std::optional<TSettingValue> TSettingsStore::Find(std::string_view key, std::str
 std::optional<std::vector<std::optional<TSettingValue>>> TSettingsStore::FindEach(
     std::string_view key, std::span<const std::string_view> names) const {
     const std::lock_guard lock(FState->Mutex);
-    const TKey* found = FState->Root.Find(key);
+    const TKey* found = FState->FindKey(key);
     if (!found)
         return std::nullopt;
     std::vector<std::optional<TSettingValue>> values;
@@ -646,14 +668,14 @@ void TSettingsStore::DeleteValue(std::string_view key, std::string_view name) {
 
 TStrings TSettingsStore::ValueNames(std::string_view key) const {
     const std::lock_guard lock(FState->Mutex);
-    const TKey* found = FState->Root.Find(key);
+    const TKey* found = FState->FindKey(key);
     return found ? found->Values.Names() : TStrings{};
 }
 
 std::vector<std::pair<std::string, TSettingValue>> TSettingsStore::Values(std::string_view key) const {
     const std::lock_guard lock(FState->Mutex);
     std::vector<std::pair<std::string, TSettingValue>> values;
-    if (const TKey* found = FState->Root.Find(key))
+    if (const TKey* found = FState->FindKey(key))
         for (const auto& [name, value] : found->Values.InOrder())
             values.emplace_back(name, *value);
     return values;

@@ -1581,6 +1581,38 @@ TEST(Settings, AKeyIsFoundHoweverItsSeparatorsAreWritten) {
     EXPECT_TRUE(store.KeyExists("") && store.KeyExists("\\"));
 }
 
+/// The key looked up last is kept for the next look-up: every change to the tree, here or in the file, has the next
+/// one find the key as it is now.
+TEST(Settings, AKeyLookedUpAgainAfterAChangeIsFoundAsItIsNow) {
+    TSettingsStore store;
+    store.Write("A\\B", "x", TSettingValue::Integer(1));
+    EXPECT_EQ(store.Find("A\\B", "x"), TSettingValue::Integer(1));
+    store.DeleteKey("A\\B");
+    EXPECT_EQ(store.Find("A\\B", "x"), std::nullopt);
+    EXPECT_FALSE(store.KeyExists("A\\B"));
+    store.Write("a\\b", "x", TSettingValue::Integer(2));
+    EXPECT_EQ(store.Find("A\\B", "x"), TSettingValue::Integer(2));
+    store.DeleteKey("A");
+    EXPECT_EQ(store.ValueNames("A\\B"), TStrings{});
+    store.SetText("[A\\B]\n\"x\"=3\n");
+    EXPECT_EQ(store.Find("A\\B", "x"), TSettingValue::Integer(3));
+
+    const TTempDirectory folder;
+    TSettingsStore first(folder / "s"), second(folder / "s");
+    first.Write("K", "v", TSettingValue::Integer(1));
+    first.Flush();
+    EXPECT_EQ(first.Find("K", "v"), TSettingValue::Integer(1));
+    second.Load();
+    second.Write("K", "v", TSettingValue::Integer(2));
+    second.Flush();
+    first.Write("L", "w", TSettingValue::Integer(1));
+    first.Flush();  // takes in the other store's file
+    EXPECT_EQ(first.Find("K", "v"), TSettingValue::Integer(2));
+    WriteFile(folder / "s", "[K]\n\"v\"=4\n");
+    first.Load();
+    EXPECT_EQ(first.Find("K", "v"), TSettingValue::Integer(4));
+}
+
 TEST(Settings, AKeysValuesAreFoundInOneGo) {
     TSettingsStore store;
     store.Write("Software\\Orvo", "One", TSettingValue::String("1"));
