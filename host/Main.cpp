@@ -4,6 +4,7 @@
 #include "base/Environment.h"
 #include "base/Memory.h"
 #include "base/Scope.h"
+#include "base/Settings.h"
 #include "host/Host.h"
 #include "tavrin/services/packages/IDEPackages.h"
 #include "tavrin/services/packages/PakMgr.h"
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
     SetCommandLine(arguments);
     // While the application and the core start, which leaves the packages only their units to start.
     const auto packagesAhead = tavrin::MapStartPackagesAhead();
+    // While the application is made, so that the core's start finds the user's settings read.
+    UserSettings().ReadAhead();
     TWidgetApplication application;
     // While the packages load, so that the Object Inspector's first text height finds the fonts listed.
     fonts.ListFonts();

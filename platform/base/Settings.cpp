@@ -318,6 +318,32 @@ struct TSettingsStore::TState {
     mutable const TKey* Found = nullptr;
     mutable bool FoundValid = false;
 
+    /// The file as a worker read it ahead of the first Load, shared with the worker, which may still be at it when
+    /// Load comes and is then left to finish on its own.
+    struct TReadAhead {
+        std::mutex Mutex;
+        bool Done = false, Taken = false;
+        /// The file's identity, the same before and after the worker read it, where it read the file whole and found
+        /// no damage in it: a damaged file is for Load to set aside.
+        std::optional<TFileIdentity> Identity;
+        TKey Root;
+    };
+    std::shared_ptr<TReadAhead> Ahead;
+    std::unique_ptr<TKeptJob> AheadJob;
+
+    /// What the worker read, where it is done and the file is still the one that it read; then nothing is read
+    /// ahead any more. Called with Mutex held.
+    std::optional<TKey> TakeReadAhead() {
+        if (!Ahead)
+            return std::nullopt;
+        const auto ahead = std::exchange(Ahead, nullptr);
+        const std::lock_guard lock(ahead->Mutex);
+        ahead->Taken = true;
+        if (!ahead->Done || !ahead->Identity || IdentityOf(FileName) != ahead->Identity)
+            return std::nullopt;
+        return std::move(ahead->Root);
+    }
+
     /// Puts a copy of what the file holds in place of the store's tree, with the changes still pending on top. The
     /// tree is copied, and the changes go on top, without the lock that every read and write takes: it is held only
     /// to take the changes that came meanwhile and, once none came, to swap the tree in. Called by the one flush
@@ -481,12 +507,44 @@ const std::string& TSettingsStore::FileName() const {
 void TSettingsStore::Load() {
     const std::lock_guard lock(FState->Mutex);
     std::string damage;
-    FState->Root = FState->Merged(FState->Pending, damage);
+    if (std::optional<TKey> ahead = FState->TakeReadAhead()) {
+        for (const auto& change : FState->Pending)
+            change(*ahead);
+        FState->Root = std::move(*ahead);
+    } else {
+        FState->Root = FState->Merged(FState->Pending, damage);
+    }
     FState->ForgetFound();
     if (!damage.empty()) {
         FState->Store(FState->Root);
         throw Exception(damage);
     }
+}
+
+void TSettingsStore::ReadAhead() {
+    const std::lock_guard lock(FState->Mutex);
+    if (FState->FileName.empty() || FState->Ahead)
+        return;
+    auto ahead = std::make_shared<TState::TReadAhead>();
+    FState->Ahead = ahead;
+    FState->AheadJob =
+        SharedWorkers().Run("Settings read ahead", [ahead, fileName = FState->FileName](const TKeptJob&) {
+            TKey root;
+            std::optional<TFileIdentity> identity;
+            try {
+                if (const auto before = IdentityOf(fileName))
+                    if (Parse(ReadFile(fileName), root) == 0 && IdentityOf(fileName) == before)
+                        identity = before;
+            } catch (const std::exception&) {
+                // Load reads the file itself, and reports what fails.
+            }
+            const std::lock_guard lock(ahead->Mutex);
+            if (ahead->Taken)
+                return;
+            ahead->Identity = identity;
+            ahead->Root = std::move(root);
+            ahead->Done = true;
+        });
 }
 
 void TSettingsStore::Flush() {

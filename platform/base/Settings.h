@@ -50,6 +50,9 @@ public:
     /// Reads the file, if there is one. A damaged file is set aside and its readable lines are kept; the exception
     /// that says so leaves the store usable.
     void Load();
+    /// Reads and parses the file on a worker for the next Load, which takes what it read where the file is still the
+    /// one it read, and reads the file itself where the worker is not done or the file has changed since.
+    void ReadAhead();
     /// Applies this store's changes to what the file holds now, so that two running IDEs keep each other's. The file
     /// is read again only where another process has written it since this store last read or wrote it, and written
     /// only where the changes change what it holds.

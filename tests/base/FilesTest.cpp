@@ -1613,6 +1613,41 @@ TEST(Settings, AKeyLookedUpAgainAfterAChangeIsFoundAsItIsNow) {
     EXPECT_EQ(first.Find("K", "v"), TSettingValue::Integer(4));
 }
 
+/// A file read ahead is what the next Load takes, with the changes made before it on top, unless the file has changed
+/// since or is damaged: then Load reads it as it would have.
+TEST(Settings, ALoadTakesTheFileReadAheadOnlyWhileItIsTheSame) {
+    const TTempDirectory folder;
+    const std::string file = folder / "s";
+    const auto readAhead = [&](std::string_view text) {
+        WriteFile(file, text);
+        auto store = std::make_unique<TSettingsStore>(file);
+        store->ReadAhead();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // for the worker to be done
+        return store;
+    };
+
+    auto store = readAhead("[K]\n\"v\"=1\n");
+    store->Write("K", "w", TSettingValue::Integer(2));
+    store->Load();
+    EXPECT_EQ(store->Find("K", "v"), TSettingValue::Integer(1));
+    EXPECT_EQ(store->Find("K", "w"), TSettingValue::Integer(2));
+
+    store = readAhead("[K]\n\"v\"=1\n");
+    WriteFile(file, "[K]\n\"v\"=22\n");
+    store->Load();
+    EXPECT_EQ(store->Find("K", "v"), TSettingValue::Integer(22)) << "the file written after it was read ahead";
+
+    store = readAhead("[K]\n\"v\"=3\nnot a line\n");
+    EXPECT_THROW(store->Load(), Exception);
+    EXPECT_EQ(store->Find("K", "v"), TSettingValue::Integer(3));
+    EXPECT_TRUE(FileExists(file + ".damaged"));
+
+    TSettingsStore unread(file);
+    unread.ReadAhead();
+    unread.Load();  // whether the worker is done or not
+    EXPECT_EQ(unread.Find("K", "v"), TSettingValue::Integer(3));
+}
+
 TEST(Settings, AKeysValuesAreFoundInOneGo) {
     TSettingsStore store;
     store.Write("Software\\Orvo", "One", TSettingValue::String("1"));
