@@ -3,18 +3,24 @@
 // packages that the package cache answers for (400 components on the palette, none of them loaded) is to be as quick
 // as one with none.
 //
-// Measured again (release; 15 cores; from outside, each start typing as soon as the title names the unit until a
-// character is saved; this tree, the tree before the loader's cut below and the bare window in the same runs, four runs
-// of 11 starts each, every other one in the reverse order, medians), at loads of 17 to 29, 29 to 44, 27 to 28 and 28 to
-// 29, as the machine was not quiet: 127.5, 168.1, 87.3 and 64.9 ms, the tree before 140.5, 164.1, 76.9 and 84.9,
-// against the bare window's 92.0, 76.2, 58.0 and 66.3; the main thread's CPU to the saved character 47.0, 45.6, 42.4
-// and 47.2 ms, the tree before 46.0, 47.4, 42.1 and 44.7, the bare window 29.0, 28.6, 27.1 and 30.9; 5,408 to 5,429
-// minor faults, the tree before 5,367 to 5,416, the bare window 2,802 to 2,851; 48 MB at the peak (the bare window's
-// 33). Under such loads a start's time moves by more than the tree's difference from the bare window. Last measured
-// quiet (a load of 0.2 to 0.4): 56.5 to 66.1 ms against the bare window's 41.9 to 50.0, 1.13 to 1.58 times, the main
-// thread's CPU 44.1 to 49.8 ms against 28.9 to 37.3. The main thread's CPU stays some 15 ms over the bare window's, too
-// little of it in any one place to see from outside, so the cuts below are counted in instructions, faults and looks at
-// files.
+// Measured again (release; 15 cores; load 6 to 7; from outside on a private X server, each start typing as soon as the
+// title names the unit until a character is saved; this tree, the tree before the settings' two cuts below and the
+// bare window in 40 interleaved rounds, medians): 57.0 ms against the tree before's 56.8 and the bare window's 39.7,
+// 1.44 times; to the title 47.5, 47.3 and 36.3 (1.31 times; this program, which times to the title, 1.23 to 1.29 in
+// three runs); the main thread's CPU to the saved character 46.6, 47.1 and 27.5 ms, its minor faults 4,009, 4,083 and
+// 2,856. The limit is not reached. Counted (callgrind, release, the main thread from the launch to the saved
+// character, warm settings): 167.6 million instructions against the bare window's 135.4, which lists the fonts (35.0)
+// and reads the key compositions (17.0) on its main thread, where this program lists them on a worker and read the
+// compositions in one start of four; the system's loader before main 27.4 against 15.4; Qt's application 9.7 against
+// 9.2; the core's start 51.5 (the packages' loads 12.1, 9.0 of it the loader's; the handlers of the main window's
+// creation 17.5; the desktop with the unit 26.0, its layout 13.4 and the editor 11.8, of which its fonts 7.2); the
+// event loop to the saved character 61.4 against 30.6, of it the paints 39.5 against 11.3. Our libraries' own
+// instructions are 25 million, comparing text without case 5.7 of them (54,000 comparisons), no other function above
+// 0.7. The settings: the file, 40 kB, was read and parsed on the main thread as the core started (3.1 million), and
+// each look-up of a value walked its key's path name by name (519 look-ups, 1.45 million): the file is read and parsed
+// on a worker while the application is made, and taken where it is still the file read, and the key found last is kept
+// for the next look-up of the same key; the core's start of the settings 3.5 -> 0.44 million, the look-ups 1.45 ->
+// 0.44, main to the event loop 78.2 -> 75.0 million, a millisecond of the main thread's CPU, within the noise above.
 // What the main thread still does before the first frame, counted (callgrind, release, the main thread alone, from the
 // launch to the end of the first frame's flush, warm settings, on a private X server): 130.62 -> 129.71 million
 // instructions, the system's loader 27.33 million of them either way, main 102.66 -> 101.75. A package's information
