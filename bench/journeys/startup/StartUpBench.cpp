@@ -10,17 +10,19 @@
 // three runs); the main thread's CPU to the saved character 46.6, 47.1 and 27.5 ms, its minor faults 4,009, 4,083 and
 // 2,856. The limit is not reached. Counted (callgrind, release, the main thread from the launch to the saved
 // character, warm settings): 167.6 million instructions against the bare window's 135.4, which lists the fonts (35.0)
-// and reads the key compositions (17.0) on its main thread, where this program lists them on a worker and read the
-// compositions in one start of four; the system's loader before main 27.4 against 15.4; Qt's application 9.7 against
-// 9.2; the core's start 51.5 (the packages' loads 12.1, 9.0 of it the loader's; the handlers of the main window's
-// creation 17.5; the desktop with the unit 26.0, its layout 13.4 and the editor 11.8, of which its fonts 7.2); the
-// event loop to the saved character 61.4 against 30.6, of it the paints 39.5 against 11.3. Our libraries' own
-// instructions are 25 million, comparing text without case 5.7 of them (54,000 comparisons), no other function above
-// 0.7. The settings: the file, 40 kB, was read and parsed on the main thread as the core started (3.1 million), and
-// each look-up of a value walked its key's path name by name (519 look-ups, 1.45 million): the file is read and parsed
-// on a worker while the application is made, and taken where it is still the file read, and the key found last is kept
-// for the next look-up of the same key; the core's start of the settings 3.5 -> 0.44 million, the look-ups 1.45 ->
-// 0.44, main to the event loop 78.2 -> 75.0 million, a millisecond of the main thread's CPU, within the noise above.
+// and reads the key compositions at its first key (17.0) on its main thread, where this program lists the fonts on a
+// worker and reads the compositions only after the character is saved; the system's loader before main 27.4
+// against 15.4; Qt's application 9.7 against 9.2; the core's start 51.5 (the packages' loads 12.1, 9.0 of it the
+// loader's; the handlers of the main window's creation 17.5; the desktop with the unit 26.0, its layout 13.4 and the
+// editor 11.8, of which its fonts 7.2); the event loop to the saved character 61.4 against 30.6, of it the paints 39.5
+// against 11.3. Our libraries' own instructions are 25 million, comparing text without case 5.7 of them (54,000
+// comparisons), no other function above 0.7. The settings: the file, 40 kB, was read and parsed on the main thread as
+// the core started (3.1 million), and each look-up of a value walked its key's path name by name (519 look-ups, 1.45
+// million): the file is read and parsed on a worker while the application is made, and taken where it is still the file
+// read, and the key found last is kept for the next look-up of the same key; the core's start of the settings 3.5 ->
+// 0.44 million, the look-ups 1.45 -> 0.44, main to the event loop 78.2 -> 75.0 million, a millisecond of the main
+// thread's CPU, within the noise above.
+//
 // What the main thread still does before the first frame, counted (callgrind, release, the main thread alone, from the
 // launch to the end of the first frame's flush, warm settings, on a private X server): 130.62 -> 129.71 million
 // instructions, the system's loader 27.33 million of them either way, main 102.66 -> 101.75. A package's information
