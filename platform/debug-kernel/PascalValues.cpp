@@ -368,10 +368,41 @@ std::string PascalAddress(const std::string& atom) {
     return "$" + std::string(width > digits.size() ? width - digits.size() : 0, '0') + digits + atom.substr(end);
 }
 
+/// The code of the one character that a literal writes ("'c'", "'ñ'", "#10", "#55357"); nothing for any other text.
+std::optional<uint64_t> CharacterCode(std::string_view literal) {
+    if (literal.starts_with('#') && literal.find_first_not_of("0123456789", 1) == std::string_view::npos)
+        return TryStrToInt64(literal.substr(1));
+    const auto chars = ParsePascalString(literal);
+    if (!chars || chars->empty())
+        return std::nullopt;
+    const auto decoded = DecodeUtf8(*chars, 0);
+    if (decoded.Valid && static_cast<size_t>(decoded.Length) == chars->size())
+        return decoded.Code;
+    return chars->size() == 1 ? std::optional<uint64_t>(static_cast<uint8_t>((*chars)[0])) : std::nullopt;
+}
+
+/// A character as gdb prints it, its code and then itself ("99 'c'", "241 #241", "10 #10"), written as a Pascal
+/// literal writes it: "'c'", "'ñ'", "#10". Nothing when the text is no character.
+std::optional<std::string> CharacterText(std::string_view atom) {
+    const size_t blank = atom.find(' ');
+    if (blank == std::string_view::npos || blank == 0 ||
+        !std::all_of(atom.begin(), atom.begin() + blank, [](char c) { return IsDigit(c); }))
+        return std::nullopt;
+    const auto code = TryStrToInt64(atom.substr(0, blank));
+    const std::string_view literal = atom.substr(blank + 1);
+    // gdb writes a character past ASCII in quotes in UTF-8, as a byte of its own, or by its number.
+    const auto shown = CharacterCode(literal);
+    if (!code || !shown || static_cast<uint64_t>(*code) != *shown)
+        return std::nullopt;
+    return PascalText(literal);
+}
+
 std::string PascalAtom(std::string atom) {
     atom = std::string(TrimView(atom));
     if (IsRealText(atom))
         return ShortestReal(atom);
+    if (auto character = CharacterText(atom))
+        return *std::move(character);
     if (atom == "true")
         return "True";
     if (atom == "false")
@@ -427,9 +458,10 @@ std::optional<std::string> VariantValue(const TNode& node) {
     if (node.Names.empty() || node.Names.front() != "VTYPE" || node.Values.front().Braced)
         return std::nullopt;
     static const std::pair<int, std::string_view> kinds[] = {
-        {2, "VSMALLINT"},  {3, "VINTEGER"},  {4, "VSINGLE"},    {5, "VDOUBLE"},     {6, "VCURRENCY"},
-        {7, "VDATE"},      {8, "VOLESTR"},   {11, "VBOOLEAN"}, {16, "VSHORTINT"}, {17, "VBYTE"},      {18, "VWORD"},
-        {19, "VLONGWORD"}, {20, "VINT64"},   {21, "VQWORD"},    {0x100, "VSTRING"}, {0x102, "VUSTRING"},
+        {2, "VSMALLINT"},  {3, "VINTEGER"}, {4, "VSINGLE"},     {5, "VDOUBLE"},
+        {6, "VCURRENCY"},  {7, "VDATE"},    {8, "VOLESTR"},     {11, "VBOOLEAN"},
+        {16, "VSHORTINT"}, {17, "VBYTE"},   {18, "VWORD"},      {19, "VLONGWORD"},
+        {20, "VINT64"},    {21, "VQWORD"},  {0x100, "VSTRING"}, {0x102, "VUSTRING"},
     };
     const auto kind = TryStrToInt64(TrimView(node.Values.front().Atom));
     if (!kind)
@@ -477,6 +509,24 @@ std::string Write(const TNode& node) {
     for (const auto& item : node.Values)
         parts.push_back(Write(item));
     return PascalArray(parts);
+}
+
+/// Past the end of the Pascal literal that begins at pos: quoted parts, with doubled quotes inside, and "#n".
+size_t LiteralEnd(std::string_view text, size_t pos) {
+    while (pos < text.size()) {
+        if (text[pos] == '\'') {
+            const size_t close = text.find('\'', pos + 1);
+            if (close == std::string_view::npos)
+                return text.size();
+            pos = close + 1;
+        } else if (text[pos] == '#' && pos + 1 < text.size() && IsDigit(text[pos + 1])) {
+            for (++pos; pos < text.size() && IsDigit(text[pos]);)
+                ++pos;
+        } else {
+            break;
+        }
+    }
+    return pos;
 }
 
 bool IsNumberStart(std::string_view text, size_t pos) {
@@ -620,20 +670,25 @@ std::string ApplyFormats(std::string_view value, std::string_view formats) {
     size_t pos = 0;
     while (pos < value.size()) {
         const char c = value[pos];
-        if (c == '\'') {  // Strings keep their digits.
-            const size_t end = value.find('\'', pos + 1);
-            const size_t stop = end == std::string_view::npos ? value.size() : end + 1;
-            result += value.substr(pos, stop - pos);
+        if (c == '\'' || (c == '#' && pos + 1 < value.size() && IsDigit(value[pos + 1]))) {
+            // Strings keep their digits; a character shows its code in decimal or hexadecimal.
+            const size_t stop = LiteralEnd(value, pos);
+            const std::string_view literal = value.substr(pos, stop - pos);
+            const auto code = letter == 'D' || letter == 'H' ? CharacterCode(literal) : std::nullopt;
+            if (code)
+                result += letter == 'H' ? "$" + IntToHex(*code, 1) : std::to_string(*code);
+            else
+                result += literal;
             pos = stop;
             continue;
         }
         const bool negative = c == '-' && pos + 1 < value.size() && IsDigit(value[pos + 1]);
         if (digits && (IsDigit(c) || negative) && IsNumberStart(value, pos)) {
             size_t end = pos + 1;
-            while (end < value.size() && (IsDigit(value[end]) || value[end] == '.' ||
-                                          ((value[end] == 'e' || value[end] == 'E') && end + 1 < value.size()) ||
-                                          ((value[end] == '-' || value[end] == '+') &&
-                                           (value[end - 1] == 'e' || value[end - 1] == 'E'))))
+            while (end < value.size() &&
+                   (IsDigit(value[end]) || value[end] == '.' ||
+                    ((value[end] == 'e' || value[end] == 'E') && end + 1 < value.size()) ||
+                    ((value[end] == '-' || value[end] == '+') && (value[end - 1] == 'e' || value[end - 1] == 'E'))))
                 ++end;
             const std::string number(value.substr(pos, end - pos));
             if (number.find_first_of(".eE") != std::string::npos) {

@@ -781,17 +781,17 @@ TEST_F(GdbKernel, ModifyWritesStringsWhereTheirNamesAreReadInTheRoutineAroundOrA
         std::string_view expr, shown;
         const TCodePos& place;
     } characters[] = {
-        {"Name[1]", "99 'c'", here},
-        {"Name[7]", "100 'd'", here},
-        {"Wide[1]", "119 'w'", here},
-        {"Short[1]", "109 'm'", here},
-        {"Name[1]", "102 'f'", outerOne},
-        {"Short[2]", "105 'i'", outerOne},
+        {"Name[1]", "'c'", here},
+        {"Name[7]", "'d'", here},
+        {"Wide[1]", "'w'", here},
+        {"Short[1]", "'m'", here},
+        {"Name[1]", "'f'", outerOne},
+        {"Short[2]", "'i'", outerOne},
         // Rather than memory past the string.
         {"Name[8]", "error: Index 8 is out of range: the string holds 7 characters", here},
         {"Name[0]", "error: Index 0 is out of range: the string holds 7 characters", here},
         {"Wide[6]", "error: Index 6 is out of range: the string holds 5 characters", here},
-        {"Name[Level]", "102 'f'", outerOne},
+        {"Name[Level]", "'f'", outerOne},
         {"Name[Depth]", "error: Index 101 is out of range: the string holds 5 characters", outerOne},
     };
     for (const auto& c : characters) {
@@ -810,10 +810,10 @@ TEST_F(GdbKernel, ModifyWritesStringsWhereTheirNamesAreReadInTheRoutineAroundOrA
         std::string_view target, value, shown, string, text;
         const TCodePos& place;
     } letters[] = {
-        {"Name[1]", "'Z'", "90 'Z'", "Name", "'Zhanged'", here},
-        {"Short[1]", "'M'", "77 'M'", "Short", "'Much longer'", here},
-        {"Name[2]", "'I'", "73 'I'", "Name", "'fIrst'", outerOne},
-        {"Wide[1]", "'W'", "87 'W'", "Wide", "'Wide'", outerOne},
+        {"Name[1]", "'Z'", "'Z'", "Name", "'Zhanged'", here},
+        {"Short[1]", "'M'", "'M'", "Short", "'Much longer'", here},
+        {"Name[2]", "'I'", "'I'", "Name", "'fIrst'", outerOne},
+        {"Wide[1]", "'W'", "'W'", "Wide", "'Wide'", outerOne},
         {"Name[8]", "'x'", "Index 8 is out of range: the string holds 7 characters", "Name", "'Zhanged'", here},
     };
     for (const auto& c : letters) {
@@ -830,7 +830,20 @@ TEST_F(GdbKernel, ModifyWritesStringsWhereTheirNamesAreReadInTheRoutineAroundOrA
     for (int line = 0; line < 3; ++line)
         RunToStop([&] { return thread->StepOver(-1); });
     EXPECT_EQ(Evaluate(*thread, "Step"), "8638");
-    EXPECT_EQ(Evaluate(*thread, "Letter"), "90 'Z'");
+    EXPECT_EQ(Evaluate(*thread, "Letter"), "'Z'");
+    // View Locals shows the character as the program writes it too.
+    std::string letter;
+    for (uint32_t frame = 1; frame <= 2 && letter.empty(); ++frame) {
+        Ref<IVornInspect> locals;
+        ASSERT_TRUE(Read(thread->InspectLocals({}, frame, locals), locals));
+        for (uint32_t i = 0; i < locals->GetMemberCount(TMemberList::Data); ++i) {
+            TInspectMember member;
+            ASSERT_TRUE(IsOk(locals->GetMember(TMemberList::Data, i, member)));
+            if (member.Name == "Letter")
+                letter = member.Value;
+        }
+    }
+    EXPECT_EQ(letter, "'Z'");
     ExpectStillThere();
 }
 
@@ -2953,14 +2966,15 @@ TEST_F(GdbKernelTexts, ACharacterIsWrittenInTheVariablesOwnStringAndNeverInOneTh
     const struct {
         std::string_view target, value, character, string, shown;
     } changes[] = {
-        {"Own[1]", "'S'", "83 'S'", "Own", "'Shorter'"},         // its own: in place
-        {"Shared[2]", "'H'", "72 'H'", "Shared", "'sHortest'"},  // Sharer holds it too
-        {"Uni[1]", "'U'", "85 'U'", "Uni", "'Uni'"},             // a constant, which UniAlias holds too
-        {"UniOwn[2]", "'ñ'", "241 #241", "UniOwn", "'uñicode'"},
-        {"Wide[1]", "#87", "87 'W'", "Wide", "'Wide'"},
-        {"Short[1]", "'S'", "83 'S'", "Short", "'Short'"},
-        {"Tiny[3]", "Own[1]", "83 'S'", "Tiny", "'abS'"},                        // another character's value
-        {"FEntries[0].Name[1]", "'R'", "82 'R'", "FEntries[0].Name", "'Rent'"},  // the constant that AName holds
+        {"Own[1]", "'S'", "'S'", "Own", "'Shorter'"},         // its own: in place
+        {"Shared[2]", "'H'", "'H'", "Shared", "'sHortest'"},  // Sharer holds it too
+        {"Uni[1]", "'U'", "'U'", "Uni", "'Uni'"},             // a constant, which UniAlias holds too
+        {"UniOwn[2]", "'ñ'", "'ñ'", "UniOwn", "'uñicode'"},
+        {"Wide[1]", "#87", "'W'", "Wide", "'Wide'"},
+        {"Short[1]", "'S'", "'S'", "Short", "'Short'"},
+        {"Tiny[2]", "#9", "#9", "Tiny", "'a'#9'c'"},                          // a control character
+        {"Tiny[3]", "Own[1]", "'S'", "Tiny", "'a'#9'S'"},                     // another character's value
+        {"FEntries[0].Name[1]", "'R'", "'R'", "FEntries[0].Name", "'Rent'"},  // the constant that AName holds
     };
     for (const auto& c : changes) {
         std::string result;
@@ -3016,7 +3030,7 @@ TEST_F(GdbKernelTexts, ACharacterIsWrittenInTheVariablesOwnStringAndNeverInOneTh
     EXPECT_EQ(Evaluate(*thread, "Cramped.Text"), "'a'");
     // The program reads what was written.
     RunToStop([&] { return proc->Run(); });
-    EXPECT_TRUE(WaitForOutput("Shorter sHortest shortest Short abS Uni uni")) << Printed;
+    EXPECT_TRUE(WaitForOutput("Shorter sHortest shortest Short a\tS Uni uni")) << Printed;
 }
 
 }  // namespace

@@ -296,7 +296,15 @@ TEST(PascalValues, WritesGdbsValuesAsPascal) {
         {"0x45a018 #39'x'#127", "'''x'#127"},
         {"{A = 0x45a018 #252, B = 1}", "(A: '\u00fc'; B: 1)"},
         {"0x476018 #55357'x'", "#55357'x'"},
-        {"113 'q'", "113 'q'"},
+        // A character comes as its code and itself; Pascal writes the character alone.
+        {"113 'q'", "'q'"},
+        {"10 #10", "#10"},
+        {"241 #241", "'\u00f1'"},
+        {"241 '\u00f1'", "'\u00f1'"},
+        {"39 ''''", "''''"},
+        {"0 #0", "#0"},
+        {"{C = 99 'c', N = 5}", "(C: 'c'; N: 5)"},
+        {"5 'x'", "5 'x'"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PascalValue(c.gdb), c.pascal) << c.gdb;
@@ -477,10 +485,20 @@ TEST(PascalValues, FormatLettersChangeWholeNumbersOnly) {
     const struct {
         std::string_view value, formats, expected;
     } cases[] = {
-        {"255", "H", "$FF"},     {"(A: 10; B: 'x10')", "H", "(A: $A; B: 'x10')"},
-        {"$FF", "D", "255"},     {"65", "C", "'A'"},
-        {"10", "C", "#10"},      {"1.5", "H", "1.5"},
-        {"GREEN", "H", "GREEN"}, {"42", "", "42"},
+        {"255", "H", "$FF"},
+        {"(A: 10; B: 'x10')", "H", "(A: $A; B: 'x10')"},
+        {"$FF", "D", "255"},
+        {"65", "C", "'A'"},
+        {"10", "C", "#10"},
+        {"1.5", "H", "1.5"},
+        {"GREEN", "H", "GREEN"},
+        {"42", "", "42"},
+        // A character shows its code; a longer string keeps its text.
+        {"'c'", "D", "99"},
+        {"(A: 'c'; B: #10)", "H", "(A: $63; B: $A)"},
+        {"'\u00f1'", "D", "241"},
+        {"'cd'", "D", "'cd'"},
+        {"'c'", "", "'c'"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ApplyFormats(c.value, c.formats), c.expected) << c.value << " " << c.formats;
