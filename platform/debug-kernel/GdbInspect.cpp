@@ -363,6 +363,7 @@ private:
 
     void LoadValue() {
         std::string raw;
+        const uint32_t own = FFrame;
         // A name of a routine around a nested one hides a global of that name, which gdb would read.
         if (!FLocals)
             if (const auto outer = FThread->FrameHidingGlobal(FAsked, FFrame)) {
@@ -388,10 +389,22 @@ private:
                     return;
                 }
                 FReadResult = FThread->EvaluateRaw(FExpr, FFrame, raw, FType, FError);
-            } else if (!why.empty()) {
-                FError = std::move(why);
             }
+            if (!why.empty())
+                FError = std::move(why);
         }
+        // Names of several routines, or of routines around mixed with the nested routine's own, are each read in the
+        // frame of the routine that declares them.
+        if (IsOk(FReadResult) && !MissingSymbolOf(FError).empty())
+            if (const auto text = FThread->WithOuterNames(GdbExpression(FAsked), own)) {
+                FFrame = own;
+                std::string outOfRange;
+                FExpr = FThread->IndexDynamicArrays(*text, FFrame, &outOfRange);
+                FError = std::move(outOfRange);
+                if (!FError.empty())
+                    return;
+                FReadResult = FThread->EvaluateRaw(FExpr, FFrame, raw, FType, FError);
+            }
         if (!FError.empty() && IsOk(FReadResult)) {
             // A property, which gdb does not know, shows as a plain value where it can be read without a call.
             std::string propertyError;

@@ -317,6 +317,13 @@ public:
     /// Nothing where `frame` is no nested routine's or no routine around it declares the name; `why` says so where a
     /// routine around it has no frame that can be read.
     std::optional<uint32_t> FrameDeclaring(std::string_view name, uint32_t frame, std::string& why);
+    /// An expression read at a nested routine's `frame` with each name that its routine does not declare but a
+    /// routine around it does written as that routine's ("OUTER::LEVEL"), so that names of several routines mix.
+    /// Nothing where no name is so written, or where gdb would read one in another frame than the routine's around.
+    std::optional<std::string> WithOuterNames(std::string_view expr, uint32_t frame);
+    /// A name that the routine of frame `outer` declares as gdb reads it from `frame` in that very frame, the one
+    /// whose variable has the same address; nothing where gdb would read another.
+    std::optional<std::string> QualifiedName(std::string_view name, uint32_t outer, uint32_t frame);
     /// The frame of the routine around the nested routine of `frame`, the one whose frame base its parent frame pointer
     /// holds (not merely its caller: a nested routine may be called by another, or the routine around it recur);
     /// `nested` tells whether the frame is a nested routine's at all.

@@ -55,7 +55,9 @@ size_t OperandStart(std::string_view text, size_t end) {
             ++nesting;
         else if ((c == '[' || c == '(') && nesting > 0)
             --nesting;
-        else if (nesting == 0 && !(IsAsciiLetter(c) || IsDigit(c) || c == '_' || c == '.' || c == '^' || c == '*'))
+        else if (nesting == 0 && c == ':' && start >= 2 && text[start - 2] == ':') {
+            --start;  // a name of a routine's own: "OUTER::NAME"
+        } else if (nesting == 0 && !(IsAsciiLetter(c) || IsDigit(c) || c == '_' || c == '.' || c == '^' || c == '*'))
             break;
         --start;
     }

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "base/Format.h"
@@ -426,6 +428,96 @@ std::optional<uint32_t> TThread::FrameDeclaring(std::string_view name, uint32_t 
             return outer;
         inner = *outer;
     }
+}
+
+std::optional<std::string> TThread::WithOuterNames(std::string_view expr, uint32_t frame) {
+    const auto isName = [](char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '_'; };
+    // Each use of a name as a name of its own: not quoted, not a field's, another routine's or a register.
+    struct TUse {
+        size_t At, Length;
+    };
+    std::vector<TUse> uses;
+    bool quoted = false;
+    for (size_t at = 0; at < expr.size();) {
+        const char c = expr[at];
+        if (c == '\'') {
+            quoted = !quoted;
+            ++at;
+            continue;
+        }
+        const bool starts = !quoted && (IsAsciiLetter(c) || c == '_') &&
+                            (at == 0 || !(isName(expr[at - 1]) || expr[at - 1] == '.' || expr[at - 1] == ':' ||
+                                          expr[at - 1] == '$' || expr[at - 1] == '#'));
+        size_t end = at + 1;
+        while (end < expr.size() && isName(expr[end]))
+            ++end;
+        if (starts && !expr.substr(end).starts_with("::"))
+            uses.push_back({at, end - at});
+        at = starts ? end : at + 1;
+    }
+    // Each name that the frame's own routine does not declare is read where the innermost routine around it that
+    // declares it has its frame.
+    bool nested = false;
+    std::map<std::string, std::string> qualified;
+    std::set<std::string> own;
+    for (const auto& use : uses) {
+        const std::string name = LowerCase(expr.substr(use.At, use.Length));
+        if (own.contains(name) || qualified.contains(name))
+            continue;
+        if (FrameDeclares(frame, name)) {
+            own.insert(name);
+            continue;
+        }
+        for (auto outer = OuterFrame(frame, nested); outer; outer = OuterFrame(*outer, nested)) {
+            if (!FrameDeclares(*outer, name))
+                continue;
+            auto spelled = QualifiedName(expr.substr(use.At, use.Length), *outer, frame);
+            if (!spelled)
+                return std::nullopt;
+            qualified.emplace(name, *std::move(spelled));
+            break;
+        }
+    }
+    if (qualified.empty())
+        return std::nullopt;
+    std::string text;
+    size_t from = 0;
+    for (const auto& use : uses)
+        if (const auto found = qualified.find(LowerCase(expr.substr(use.At, use.Length))); found != qualified.end()) {
+            text += expr.substr(from, use.At - from);
+            text += found->second;
+            from = use.At + use.Length;
+        }
+    text += expr.substr(from);
+    return text;
+}
+
+std::optional<std::string> TThread::QualifiedName(std::string_view name, uint32_t outer, uint32_t frame) {
+    const auto& frames = Frames();
+    if (outer >= frames.size())
+        return std::nullopt;
+    const std::string& routine = frames[outer].Func;
+    if (routine.empty() ||
+        !std::ranges::all_of(routine, [](char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '_'; }))
+        return std::nullopt;
+    const auto address = [&](const std::string& of, uint32_t at) -> std::optional<uint64_t> {
+        const auto reply = FProc.Send(EvaluationAt("@(" + of + ")", at));
+        if (!reply)
+            return std::nullopt;
+        const std::string value = reply->Result.Results.Get("value");
+        const size_t hex = value.find("0x");
+        return hex == std::string::npos ? std::nullopt : ParseNumber(std::string_view(value).substr(hex));
+    };
+    // gdb reads a routine's name in the innermost frame of that routine from the selected one on: where the routine
+    // recurs through a nested one, that may be another than the frame around the nested routine. It reads the name
+    // after the routine's as the compiler spelled it, in upper case.
+    const auto there = address(std::string(name), outer);
+    if (!there)
+        return std::nullopt;
+    for (const std::string& spelling : {std::string(name), UpperCase(name)})
+        if (address(routine + "::" + spelling, frame) == there)
+            return routine + "::" + spelling;
+    return std::nullopt;
 }
 
 }  // namespace vorn::gdb

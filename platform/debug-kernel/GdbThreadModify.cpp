@@ -12,7 +12,6 @@
 #include "debug-kernel/PascalNames.h"
 #include "debug-kernel/PascalValues.h"
 
-
 // Evaluating and changing: what an expression may do, Modify, and how a string gets a new text.
 namespace vorn::gdb {
 
@@ -57,6 +56,7 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
 
 TResult TThread::EvaluateFrom(std::string_view expr, std::string_view formats, TSideEffects sideEffects,
                               uint32_t& frame, TEvalResultInfo& result) {
+    const uint32_t own = frame;
     if (const auto outer = FrameHidingGlobal(expr, frame))
         frame = *outer;
     TResult outcome = EvaluateAt(expr, formats, sideEffects, frame, result);
@@ -71,6 +71,14 @@ TResult TThread::EvaluateFrom(std::string_view expr, std::string_view formats, T
         } else if (!why.empty())
             result.Result = std::move(why);
     }
+    // The expression mixes names of routines around with names of its own routine's, or of several routines: each
+    // is read in the frame of the routine that declares it.
+    if (IsOk(outcome) && result.ReturnCode && !MissingSymbolOf(result.Result).empty())
+        if (const auto text = WithOuterNames(expr, own)) {
+            frame = own;
+            outcome = EvaluateAt(*text, formats, sideEffects, frame, result);
+            result.Expr = std::string(expr);
+        }
     return outcome;
 }
 
@@ -330,8 +338,8 @@ TResult TThread::Modify(std::string_view expr, std::string_view value, const TCo
             return outcome;
         chars = info.ReturnCode == 0 ? ParsePascalString(info.Result) : std::nullopt;
         if (!chars) {
-            result = info.ReturnCode == 0 ? Format("%s takes a text, and %s is %s", expr, value, info.Result)
-                                          : info.Result;
+            result =
+                info.ReturnCode == 0 ? Format("%s takes a text, and %s is %s", expr, value, info.Result) : info.Result;
             returnCode = 1;
             return Ok;
         }
@@ -517,7 +525,8 @@ std::string TThread::WhyNoCalls() {
         FProc.FCallRefusal = std::string();
     } else
         FProc.FCallRefusal = FProc.LastErrorText();
-    FProc.Send("-gdb-set language " + (language.starts_with("auto") || language.empty() ? std::string("auto") : language));
+    FProc.Send("-gdb-set language " +
+               (language.starts_with("auto") || language.empty() ? std::string("auto") : language));
     return *FProc.FCallRefusal;
 }
 
@@ -591,19 +600,23 @@ std::string TThread::AssignString(const std::string& target, const std::string& 
     }
     // Else the run-time library gives the variable a string of its own, which needs a call into the program.
     if (const std::string why = WhyNoCalls(); !why.empty()) {
-        const std::string held = !*data                    ? Format("%s holds no string yet", target)
-                                 : header.References < 0   ? Format("%s holds a constant", target)
-                                 : header.References > 1   ? Format("%s shares its string with another variable", target)
-                                                           : Format("%s has room for %d characters", target,
-                                                                    header.Length);
-        return Format("%s, so it needs a new string, which only a call into the program can make, and gdb cannot "
-                      "call here (%s). Nothing was changed",
-                      held, why);
+        const std::string held = !*data                  ? Format("%s holds no string yet", target)
+                                 : header.References < 0 ? Format("%s holds a constant", target)
+                                 : header.References > 1
+                                     ? Format("%s shares its string with another variable", target)
+                                     : Format("%s has room for %d characters", target, header.Length);
+        return Format(
+            "%s, so it needs a new string, which only a call into the program can make, and gdb cannot "
+            "call here (%s). Nothing was changed",
+            held, why);
     }
     const std::string resize =
         wide ? Format("((void (*)(void*, long long))fpc_unicodestr_setlength)(&(%s), %d)", variable, length)
              : Format("((void (*)(void*, long long, unsigned short))fpc_ansistr_setlength)(&(%s), %d, %d)", variable,
-                      length, *data ? header.CodePage : type == "UTF8STRING" ? 65001 : 0);
+                      length,
+                      *data                  ? header.CodePage
+                      : type == "UTF8STRING" ? 65001
+                                             : 0);
     FProc.Send("-gdb-set may-call-functions on");
     FProc.FSideEffectsState = "on";
     FProc.BeforeCalls();
@@ -619,17 +632,17 @@ TResult TThread::EvaluateAside(std::string_view expr, std::string_view formats, 
                                const TCodePos& place, TEvalResultInfo& result) {
     if (FProc.Running() || !FProc.LinkAlive())
         return Evaluate(expr, formats, sideEffects, place, result);
-    return FProc.WorkAside().Run(TErrInfoKind::EvalResult, this,
-                       [this, expr = std::string(expr), formats = std::string(formats), sideEffects,
-                        place](TErrInfo& info) {
-                           const TResult outcome = Evaluate(expr, formats, sideEffects, place, info.EvalResult);
-                           // A failed call may not have said why: the session's last error does.
-                           if (!IsOk(outcome) && info.EvalResult.ReturnCode == 0) {
-                               info.EvalResult.ReturnCode = 1;
-                               if (info.EvalResult.Result.empty())
-                                   info.EvalResult.Result = FProc.LastErrorText();
-                           }
-                       });
+    return FProc.WorkAside().Run(
+        TErrInfoKind::EvalResult, this,
+        [this, expr = std::string(expr), formats = std::string(formats), sideEffects, place](TErrInfo& info) {
+            const TResult outcome = Evaluate(expr, formats, sideEffects, place, info.EvalResult);
+            // A failed call may not have said why: the session's last error does.
+            if (!IsOk(outcome) && info.EvalResult.ReturnCode == 0) {
+                info.EvalResult.ReturnCode = 1;
+                if (info.EvalResult.Result.empty())
+                    info.EvalResult.Result = FProc.LastErrorText();
+            }
+        });
 }
 
 TResult TThread::ModifyAside(std::string_view expr, std::string_view value, const TCodePos& pos, std::string& result,
@@ -653,16 +666,17 @@ TResult TThread::EvaluateCondition(std::string_view expr, std::string& error, in
     // The IDE's thread goes on meanwhile: the condition is read aside and answers as a completion of its own.
     if (!IsMainThread() || FProc.Running() || !FProc.LinkAlive())
         return ConditionNow(expr, error, returnCode);
-    return FProc.WorkAside().Run(TErrInfoKind::EvalConditionResult, this, [this, expr = std::string(expr)](TErrInfo& info) {
-        std::string why;
-        int32_t code = 1;
-        if (!IsOk(ConditionNow(expr, why, code))) {
-            code = 1;
-            if (why.empty())
-                why = FProc.LastErrorText();
-        }
-        info.ConditionResult = {.ReturnCode = code, .Expr = expr, .ErrStr = why};
-    });
+    return FProc.WorkAside().Run(TErrInfoKind::EvalConditionResult, this,
+                                 [this, expr = std::string(expr)](TErrInfo& info) {
+                                     std::string why;
+                                     int32_t code = 1;
+                                     if (!IsOk(ConditionNow(expr, why, code))) {
+                                         code = 1;
+                                         if (why.empty())
+                                             why = FProc.LastErrorText();
+                                     }
+                                     info.ConditionResult = {.ReturnCode = code, .Expr = expr, .ErrStr = why};
+                                 });
 }
 
 TResult TThread::ConditionNow(std::string_view expr, std::string& error, int32_t& returnCode) {

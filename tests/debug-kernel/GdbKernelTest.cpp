@@ -710,6 +710,16 @@ TEST_F(GdbKernel, ANestedRoutineReadsAndChangesTheNamesOfTheRoutinesAroundItInTh
     EXPECT_EQ(Evaluate(*thread, "Step"), "1020");
     EXPECT_EQ(Evaluate(*thread, "Level"), "2");
     EXPECT_EQ(Evaluate(*thread, "Depth + Level"), "104");
+    // Names of different routines mix, each read in its routine's frame: Middle's Step, Outer's Level and Name.
+    EXPECT_EQ(Evaluate(*thread, "Step + Level"), "1022");
+    EXPECT_EQ(Evaluate(*thread, "Level * 1000 + Step - Depth"), "2918");
+    EXPECT_EQ(Evaluate(*thread, "Name[Step - 1019]"), "'n'");
+    EXPECT_EQ(evaluateAt("Step + Level", placeOf(2)), "1022");  // in Middle, its own name with Outer's
+    EXPECT_EQ(evaluateAt("Step + Level", placeOf(5)), "error: No symbol \"Step\" in current context.");
+    Ref<IVornInspect> mixed;
+    ASSERT_TRUE(Read(thread->Inspect("Step + Level", {}, mixed), mixed));
+    ASSERT_FALSE(mixed->GetError()) << mixed->GetErrorText();
+    EXPECT_EQ(mixed->GetValue(), "1022");
     EXPECT_EQ(evaluateAt("Level", placeOf(2)), "2");  // in Middle, one level in
     EXPECT_EQ(evaluateAt("Level", placeOf(3)), "2");  // in Sibling
     EXPECT_EQ(evaluateAt("Level", placeOf(5)), "1");
