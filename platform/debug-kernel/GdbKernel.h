@@ -631,6 +631,10 @@ public:
     /// Sends SIGINT to the thread that calls, or to the process where gdb did not tell which thread that is; false
     /// where gdb holds the thread stopped, and the call is over.
     static bool InterruptCall(uint32_t pid, uint32_t osThread);
+    /// Whether a SIGINT waits in the system for the process or one of its threads.
+    static bool InterruptPending(uint32_t pid);
+    /// Whether a call's answer says that the SIGINT that waited for the program stopped it.
+    bool IsStrayInterrupt(const TReply& reply) const;
     /// What an evaluation whose call was stopped answers.
     std::string CallStoppedText() const;
     /// The nesting of evaluations in progress; while above 0 the process counts as busy.
@@ -712,6 +716,9 @@ private:
     /// A finish out of the routine that the program stood in was posted, and the program has not stopped since.
     bool FFinishPosted = false;
     bool FRunning = false, FGone = false, FInitialStopDone = false, FStopRequested = false, FDetached = false;
+    /// The signal that was to stop a call came after the call had returned, and waits for the next run of the
+    /// program, which it stops at once: that stop, or the call that it stops, is gone on from as if it had not come.
+    bool FStrayInterrupt = false;
     /// gdb has reported a stop that the client has not been told of: the kernel may still let the program run on
     /// from it, as from the first stop or a breakpoint that does not stop, while the client sees it running.
     bool FStopUntold = false;

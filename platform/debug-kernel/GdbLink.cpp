@@ -11,11 +11,19 @@
 namespace vorn {
 namespace {
 
+std::atomic<bool> CallStopsLate{false};
+
 // What every gdb is told before it reads anything: no start-up files, nothing loaded on its own, nothing fetched
 // from the network, nothing asked of a user, and no core file of its own should it fail.
 const TStrings StartupCommands = {
-    "set auto-load off", "set debuginfod enabled off", "set confirm off", "set pagination off", "set width 0",
-    "set height 0", "maint set internal-error corefile no", "maint set internal-warning corefile no",
+    "set auto-load off",
+    "set debuginfod enabled off",
+    "set confirm off",
+    "set pagination off",
+    "set width 0",
+    "set height 0",
+    "maint set internal-error corefile no",
+    "maint set internal-warning corefile no",
 };
 
 }  // namespace
@@ -49,11 +57,11 @@ TGdbLink::TGdbLink(std::function<void()> onEvents) : FOnEvents(std::move(onEvent
     options.Environment = GdbEnvironment();
     // gdb is started by the thread that reads it, which lives as long as the link, so that gdb ends with it: the
     // caller, the IDE's own thread mostly, does not wait for the system to start it.
-    FReader = std::make_unique<TWorkerThread>("gdb reader", [this, gdb, options = std::move(options)](
-                                                                TWorkerThread& thread) {
-        if (Spawn(gdb, options))
-            ReadLoop(thread);
-    });
+    FReader =
+        std::make_unique<TWorkerThread>("gdb reader", [this, gdb, options = std::move(options)](TWorkerThread& thread) {
+            if (Spawn(gdb, options))
+                ReadLoop(thread);
+        });
 }
 
 TGdbLink::~TGdbLink() {
@@ -176,9 +184,8 @@ void TGdbLink::Dispatch(std::string_view line) {
                         // Each queue is told as it fills, whatever the other holds: whoever serves the link may
                         // have run the answers already and be about to take the records alone.
                         announce = FArrived.empty();
-                        FArrived.push_back([then = std::move(posted.mapped().Then), reply = std::move(reply)]() mutable {
-                            then(std::move(reply));
-                        });
+                        FArrived.push_back([then = std::move(posted.mapped().Then),
+                                            reply = std::move(reply)]() mutable { then(std::move(reply)); });
                         break;
                     }
                     FAnswers[reply.Result.Token] = std::move(reply);
@@ -337,7 +344,13 @@ std::optional<TReply> TGdbLink::Command(std::string_view command, TCallWatch* wa
     const auto deadline = sent + (watch ? watch->After : TMilliseconds{}) + AnswerTimeout;
     const auto answered = [&] { return FGone || FAnswers.contains(token); };
     std::unique_lock lock(FLock);
-    if (watch) {
+    if (watch && CallStopsAfterAnswer()) {
+        if (FAnswered.wait_until(lock, deadline, answered) && !FGone && FAnswers.at(token).Done()) {
+            lock.unlock();
+            watch->Interrupted = watch->Interrupt();
+            lock.lock();
+        }
+    } else if (watch) {
         // Asked again a moment later where the call could not be told to be still running.
         constexpr TMilliseconds Retry{50};
         for (auto due = sent + watch->After; !watch->Interrupted && due < deadline; due += Retry) {
@@ -355,7 +368,7 @@ std::optional<TReply> TGdbLink::Command(std::string_view command, TCallWatch* wa
         lock.lock();
     }
     FWaiting = outer;
-    if (watch && watch->Interrupted)
+    if (watch && (watch->Interrupted || watch->DropStop))
         DropCallStop();
     auto found = FAnswers.find(token);
     if (found == FAnswers.end())
@@ -363,6 +376,14 @@ std::optional<TReply> TGdbLink::Command(std::string_view command, TCallWatch* wa
     TReply reply = std::move(found->second);
     FAnswers.erase(found);
     return reply;
+}
+
+void SetCallStopsAfterAnswer(bool after) {
+    CallStopsLate = after;
+}
+
+bool CallStopsAfterAnswer() {
+    return CallStopsLate;
 }
 
 void TGdbLink::DropCallStop() {

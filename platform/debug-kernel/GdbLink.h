@@ -39,7 +39,15 @@ struct TCallWatch {
     std::function<bool()> Interrupt;
     /// Set once Interrupt has stopped the call.
     bool Interrupted = false;
+    /// Set where a signal left waiting for the program may stop the call: the stop that gdb reports for it before its
+    /// answer is forgotten too, as the program never left the stop that the user sees.
+    bool DropStop = false;
 };
+
+/// For the tests of a call that returns on its own between the check that it still runs and the signal that stops
+/// it: while set, a watched call's signal is sent just after gdb has answered, to the thread that gdb holds again.
+void SetCallStopsAfterAnswer(bool after);
+bool CallStopsAfterAnswer();
 
 /// One gdb, spoken to over its machine interface. A thread of its own reads what gdb prints: answers go to the
 /// command that waits for them or, for a posted command, to its continuation, which RunAnswers runs on the thread

@@ -65,6 +65,10 @@ public:
     TResult StepStatement(uint32_t thread, std::string_view command);
     /// Goes on with the step that the last stop, a breakpoint's hit, cut short; a plain run where none was.
     TResult GoOnFromHit(bool& stepEnds);
+    /// Goes on as the program was asked to from a stop that nothing asked for, a signal that the thread `by` took as
+    /// soon as it ran: the step under way is taken again where that thread is the stepping one, which has not moved,
+    /// and weighed as a step that another thread's stop cut short otherwise; a plain run goes on.
+    void GoOnAfterStrayStop(const std::optional<TStep>& step, uint32_t by);
     /// Runs to the program's first line of source.
     TResult RunToFirstSource();
     /// The program is made to run: no step is under way any more.
@@ -291,8 +295,8 @@ private:
 /// What the debugger knows of a debugged program's sources: how gdb spells their file names, their texts (as the IDE
 /// has them, else as on the disk), how they spell the names they hold, the source of each unit, the compiled
 /// interfaces of its units and the linker names of its routines. Each is read when first asked for and then kept;
-/// the interfaces are read aside from the start, on a thread that the session keeps, so that nobody waits for ppudump. A part of
-/// `TProc`, reached through `TProc::Sources`, whose work is in GdbSources.cpp. Main thread only, but for
+/// the interfaces are read aside from the start, on a thread that the session keeps, so that nobody waits for ppudump.
+/// A part of `TProc`, reached through `TProc::Sources`, whose work is in GdbSources.cpp. Main thread only, but for
 /// UnitInterface and UnitInterfacesRead.
 class TProgramSources {
 public:

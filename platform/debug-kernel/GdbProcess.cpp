@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "base/Paths.h"
 #include "base/Process.h"
 #include "base/Scope.h"
+#include "base/Text.h"
 #include "debug-kernel/Decoder.h"
 #include "debug-kernel/GdbKernel.h"
 
@@ -98,7 +100,8 @@ bool TProc::InterruptCall(uint32_t pid, uint32_t osThread) {
     std::string line;
     std::getline(stat, line);
     const size_t name = line.rfind(')');
-    if (name != std::string::npos && name + 2 < line.size() && (line[name + 2] == 't' || line[name + 2] == 'T'))
+    if (name != std::string::npos && name + 2 < line.size() && (line[name + 2] == 't' || line[name + 2] == 'T') &&
+        !CallStopsAfterAnswer())
         return false;
     // gdb takes the signal in the calling thread and, told to unwind at a signal, puts the thread back where it
     // stood before the call. A thread that keeps SIGINT blocked would never take it; SIGSTOP, which nothing blocks,
@@ -110,6 +113,35 @@ bool TProc::InterruptCall(uint32_t pid, uint32_t osThread) {
     else
         kill(static_cast<pid_t>(pid), signal);
     return true;
+}
+
+bool TProc::InterruptPending(uint32_t pid) {
+    if (!pid)
+        return false;
+    // The signals that wait for the process, and for each of its threads, as masks of bits from signal 1 on.
+    const auto pending = [](const std::string& path, std::string_view field) {
+        std::ifstream status(path);
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with(field)) {
+                const auto mask =
+                    ParseNumber("0x" + std::string(TrimView(std::string_view(line).substr(field.size()))));
+                return mask && (*mask >> (SIGINT - 1) & 1);
+            }
+        return false;
+    };
+    if (pending(Format("/proc/%d/status", pid), "ShdPnd:"))
+        return true;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(Format("/proc/%d/task", pid), error))
+        if (pending(task.path().string() + "/status", "SigPnd:"))
+            return true;
+    return false;
+}
+
+bool TProc::IsStrayInterrupt(const TReply& reply) const {
+    // The signal that waited is gone: the call took it.
+    return !reply.Done() && reply.Error().find("signaled while in a function called from GDB") != std::string::npos &&
+           !InterruptPending(FPid);
 }
 
 std::string TProc::CallStoppedText() const {
@@ -200,7 +232,20 @@ std::optional<TReply> TProc::Send(std::string_view command, TKernelError failure
     std::optional<TCallWatch> watch;
     if (FSideEffectsState == "on" && command.starts_with("-data-evaluate-expression "))
         watch = WatchCall(command);
+    if (watch)
+        watch->DropStop = FStrayInterrupt;
     auto reply = FLink->Command(command, watch ? &*watch : nullptr);
+    if (watch && reply && FStrayInterrupt && !watch->Interrupted && IsStrayInterrupt(*reply)) {
+        // The signal left from an earlier call stopped this one as soon as it ran: it is gone now, and the call
+        // is made again.
+        FStrayInterrupt = false;
+        watch = WatchCall(command);
+        reply = FLink->Command(command, &*watch);
+    }
+    // A call that returned on its own just before its signal was sent leaves the signal waiting in the system for
+    // the thread's next run, which it would stop at once.
+    if (watch && watch->Interrupted && reply && reply->Done() && InterruptPending(FPid))
+        FStrayInterrupt = true;
     if (--FSending == 0 && FGone) {
         FEnding.EndLink();
         return std::nullopt;

@@ -384,9 +384,14 @@ void TProc::ReportStop(const mi::TValue& results) {
         flags = stop::Stepped;
     } else if (reason == "signal-received") {
         const std::string signal = results.Get("signal-name");
-        if (signal == "SIGINT" && FStopRequested)
+        if (signal == "SIGINT" && FStopRequested) {
             flags = stop::Plain;
-        else {
+            FStrayInterrupt = FStrayInterrupt && InterruptPending(FPid);
+        } else if (signal == "SIGINT" && std::exchange(FStrayInterrupt, false)) {
+            // The signal left from a call that returned on its own, which the thread took as soon as it ran.
+            FStepping.GoOnAfterStrayStop(step, threadId);
+            return;
+        } else {
             Log({.Type = TLogEventType::Signal,
                  .ThreadId = thread->FOsId,
                  .Text = Format("%s, %s", signal, results.Get("signal-meaning"))});

@@ -75,6 +75,23 @@ TResult TStepping::GoOnFromHit(bool& stepEnds) {
     return Ok;
 }
 
+void TStepping::GoOnAfterStrayStop(const std::optional<TStep>& step, uint32_t by) {
+    if (!step || !FProc.FindThread(step->Thread)) {
+        FProc.RunOn();
+        return;
+    }
+    if (step->Thread != by) {
+        bool stepEnds = false;
+        CutShort(*step, by);
+        GoOnFromHit(stepEnds);
+        return;
+    }
+    if (step->Kind != TStepKind::Return)
+        return StepAgain(*step);
+    if (IsOk(FProc.PostRun(Format("-exec-finish --thread %d", step->Thread))))
+        FStep = step;
+}
+
 void TStepping::AskStopDepth(uint32_t thread) {
     const auto answer = std::make_shared<TStopDepth::TAnswer>();
     FStopDepth = {.StopSerial = FProc.FStopSerial, .Thread = thread, .Answer = answer};

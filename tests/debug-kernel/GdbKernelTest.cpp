@@ -1109,6 +1109,42 @@ TEST_F(GdbKernel, AStoppedProgramEndedWhileAnEvaluationGoesOnAsideEndsOnceTheEva
     EXPECT_FALSE(IsAlive(pid));
 }
 
+// A call that returns on its own just before the signal that would stop it leaves the signal waiting for the thread:
+// the next step, call or run that it stops at once goes on as asked, and the program never stops on it.
+TEST_F(GdbKernel, ASignalThatCameAfterItsCallReturnedNeverStopsTheProgram) {
+    const auto [proc, thread] = StartAndRunToLine("values", 41);
+    SetCallStopsAfterAnswer(true);
+    const TFinally early([] { SetCallStopsAfterAnswer(false); });
+    const auto call = [&] {
+        TEvalResultInfo result;
+        EXPECT_TRUE(IsOk(thread->Evaluate("Bump(100)", {}, TSideEffects::Allowed, {}, result))) << LastError();
+        EXPECT_EQ(result.ReturnCode, 0) << result.Result;
+    };
+    const auto where = [&] { return Where(*proc, *thread); };
+    call();
+    RunToStop([&] { return thread->StepOver(-1); });
+    EXPECT_EQ(where(), "values.pas:40");
+    call();
+    call();  // the signal left by the one before stops this call, which is made again
+    EXPECT_EQ(Evaluate(*thread, "Counter"), "301");
+    call();
+    RunToStop([&] { return thread->StepInto(-1); });
+    EXPECT_EQ(where(), "values.pas:41");
+    call();
+    RunToStop([&] { return thread->StepInto(-1); });
+    EXPECT_EQ(where(), "values.pas:25");
+    call();
+    RunToStop([&] { return thread->RunUntilReturn(); });
+    EXPECT_EQ(where(), "values.pas:40");
+    call();
+    // The run goes on to the breakpoint where the program first stopped, in the loop's next round.
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_EQ(where(), "values.pas:41");
+    EXPECT_EQ(Evaluate(*thread, "I"), "3");
+    EXPECT_EQ(Evaluate(*thread, "Counter"), "703");
+    EXPECT_THAT(Join(Client->Events, ", "), testing::Not(HasSubstr("SIGINT")));
+}
+
 TEST_F(GdbKernel, EmptyValuesShowAsPascalDoes) {
     const auto proc = Start("values");
     const auto thread = MainThread(*proc);
