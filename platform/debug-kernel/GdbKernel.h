@@ -715,6 +715,8 @@ private:
     bool FRunCommandPosted = false;
     /// A finish out of the routine that the program stood in was posted, and the program has not stopped since.
     bool FFinishPosted = false;
+    /// The command that last made the program run, as posted.
+    std::string FLastRun;
     bool FRunning = false, FGone = false, FInitialStopDone = false, FStopRequested = false, FDetached = false;
     /// The signal that was to stop a call came after the call had returned, and waits for the next run of the
     /// program, which it stops at once: that stop, or the call that it stops, is gone on from as if it had not come.

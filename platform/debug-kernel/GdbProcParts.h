@@ -67,7 +67,7 @@ public:
     TResult GoOnFromHit(bool& stepEnds);
     /// Goes on as the program was asked to from a stop that nothing asked for, a signal that the thread `by` took as
     /// soon as it ran: the step under way is taken again where that thread is the stepping one, which has not moved,
-    /// and weighed as a step that another thread's stop cut short otherwise; a plain run goes on.
+    /// and weighed as a step that another thread's stop cut short otherwise; any other run is taken again.
     void GoOnAfterStrayStop(const std::optional<TStep>& step, uint32_t by);
     /// Runs to the program's first line of source.
     TResult RunToFirstSource();

@@ -77,7 +77,8 @@ TResult TStepping::GoOnFromHit(bool& stepEnds) {
 
 void TStepping::GoOnAfterStrayStop(const std::optional<TStep>& step, uint32_t by) {
     if (!step || !FProc.FindThread(step->Thread)) {
-        FProc.RunOn();
+        // An instruction's step, a run to an address or a plain run, taken again.
+        FProc.PostRun(FProc.FLastRun.empty() ? std::string("-exec-continue") : FProc.FLastRun);
         return;
     }
     if (step->Thread != by) {

@@ -1142,6 +1142,11 @@ TEST_F(GdbKernel, ASignalThatCameAfterItsCallReturnedNeverStopsTheProgram) {
     EXPECT_EQ(where(), "values.pas:41");
     EXPECT_EQ(Evaluate(*thread, "I"), "3");
     EXPECT_EQ(Evaluate(*thread, "Counter"), "703");
+    // An instruction's step takes one instruction, and the program stays in the loop's round.
+    call();
+    RunToStop([&] { return thread->InstructionStepOver(); });
+    EXPECT_EQ(Evaluate(*thread, "I"), "3");
+    EXPECT_EQ(Evaluate(*thread, "Counter"), "803");
     EXPECT_THAT(Join(Client->Events, ", "), testing::Not(HasSubstr("SIGINT")));
 }
 
