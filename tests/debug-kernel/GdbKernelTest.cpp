@@ -749,6 +749,11 @@ TEST_F(GdbKernel, ANestedRoutineReadsAndChangesTheNamesOfTheRoutinesAroundItInTh
     EXPECT_EQ(evaluateAt("Depth", placeOf(6)), "5");
     RunToStop([&] { return thread->StepOver(-1); });
     EXPECT_EQ(Evaluate(*thread, "Step"), "1027");
+    // A new value may mix them too.
+    ASSERT_TRUE(IsOk(thread->Modify("Step", "Step + Level", {}, result, code)));
+    EXPECT_EQ(code, 0) << result;
+    EXPECT_EQ(result, "1034");
+    EXPECT_EQ(evaluateAt("Step", placeOf(2)), "1034");
 }
 
 // Every kind of value takes its new value in the frame where its name is read: from a nested routine in the routine
