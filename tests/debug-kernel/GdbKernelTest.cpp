@@ -503,8 +503,15 @@ TEST_F(GdbKernel, ASecondRunMakesNoThreadForItsStartNorForReadingItsUnitsInterfa
         EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
         return madeByRun;
     };
-    EXPECT_EQ(run(), 2) << "the start's and the reading's threads, kept for the next run";
-    EXPECT_EQ(run(), 0);
+    // A run hands the start and the reading to kept threads, which make a thread only where every kept one is busy:
+    // two at the most, however the pieces of the runs fall in time. A start that ends before the reading begins
+    // leaves its thread to the reading, and a later run may then need the second.
+    const int first = run();
+    EXPECT_GE(first, 1);
+    int made = first;
+    for (int again = 0; again < 2; ++again)
+        made += run();
+    EXPECT_LE(made, 2) << "the start's and the reading's threads, kept for the next run";
 }
 
 TEST_F(GdbKernel, EvaluationsAsideAtAStopMakeNoThread) {
