@@ -25,6 +25,7 @@
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor-core/views/PagePlace.h"
 #include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
@@ -227,6 +228,10 @@ void RestoreText(const TRecoveryCopy& copy) {
         throw Exception(Format("Cannot open \"%s\" to recover its edits", copy.Original));
     buffer->SetText(ReadFile(copy.Copy));
     buffer->MarkModified();
+    if (const TRecoveryPlace& place = copy.Place; place.Kept() && !buffer->Views().empty())
+        MovePage(*buffer->Views().front(), {.Cursor = {place.Column, place.Line},
+                                            .TopLine = std::max(place.TopLine, 1),
+                                            .LeftCol = std::max(place.LeftColumn, 1)});
 }
 
 /// The form comes back in its unit's designer.
@@ -605,6 +610,14 @@ bool TRecoveryWatch::Settled() const {
 
 namespace {
 
+/// Where the page of the text that was activated last stands; nothing for a text that no page shows.
+TRecoveryPlace PlaceInEditor(const TEditBuffer& buffer) {
+    if (buffer.Views().empty())
+        return {};
+    const TPagePlace place = PlaceOf(buffer.Views().front()->EkView);
+    return {place.Cursor.LineNum, place.Cursor.Col, place.TopLine, place.LeftCol};
+}
+
 /// What UnsavedWork takes; without `wait`, nothing as soon as a form could not be written without waiting.
 std::optional<TRecoverySnapshot> TakeUnsavedWork(std::string_view debugStateOf, bool wait) {
     TRecoverySnapshot snapshot;
@@ -637,6 +650,7 @@ std::optional<TRecoverySnapshot> TakeUnsavedWork(std::string_view debugStateOf, 
                     TRecoveryItem& item = snapshot.emplace_back(TRecoveryItem{TRecoveryKind::Text, buffer->FileName()});
                     for (const auto& [block, bytes] : pieces->Pieces)
                         item.Pieces.push_back({block, bytes});
+                    item.Place = PlaceInEditor(*buffer);
                     return;
                 }
                 // Into memory of the text's size, taken at once: a large unit's copy is not copied again as it grows.
@@ -651,6 +665,7 @@ std::optional<TRecoverySnapshot> TakeUnsavedWork(std::string_view debugStateOf, 
                     } catch (const std::exception&) {
                     }
                 snapshot.push_back({TRecoveryKind::Text, buffer->FileName(), text.TakeBytes()});
+                snapshot.back().Place = PlaceInEditor(*buffer);
             });
     for (const auto& weak : ModuleSnapshot()) {
         TDocModule* module = weak.Get();

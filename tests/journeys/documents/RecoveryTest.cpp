@@ -30,6 +30,7 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/editor-core/views/BufferPages.h"
+#include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
@@ -232,6 +233,46 @@ TEST_F(Recovery, SighupKeepsEditsTooAndADiscardedCopyIsGone) {
     ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("DiscardButton"); });
     Run({"-NS"}, [&] { EXPECT_TRUE(RecoveryCopies().empty()); });
     EXPECT_EQ(Read("b.txt"), "b\n");
+}
+
+/// The user types into a unit and moves on in it, and the session ends: Open brings the text back with its caret where
+/// it stood, not at the top of the text. A kill keeps the caret of the last change, which the copies took a moment
+/// after it; an end that the system asks for keeps it as it stands at the end.
+TEST_F(Recovery, AnOpenedCopyPutsTheCaretWhereTheSessionLeftIt) {
+    const struct {
+        int signal;
+        std::string_view movedAfterTyping;
+        int line, column;
+    } cases[] = {
+        {SIGKILL, "", 7, 10},
+        {SIGTERM, "Up Up End", 5, 4},
+        {SIGHUP, "Down Down Home", 9, 1},
+    };
+    for (const auto& [signal, moved, line, column] : cases) {
+        SCOPED_TRACE(sigabbrev_np(signal));
+        Write("Unit1.pas", "unit Unit1;\n\ninterface\n\nvar\n  Count: Integer;\n\nimplementation\n\nend.\n");
+        RunUntilEnded(
+            {"-NS", Path("Unit1.pas")},
+            [&] {
+                Press("Ctrl+Home Down Down Down Down Down Down");
+                Type("{ typed }");
+                WaitFor(host::RecoveryCopiesSettled);
+                if (!moved.empty())
+                    Press(moved);
+                kill(getpid(), signal);
+                WaitFor([] { return !MainWindow().isVisible(); });
+            },
+            signal == SIGKILL ? SIGKILL : 0);
+        ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+        Run({"-NS"}, [&] {
+            EXPECT_THAT(TextOf("Unit1.pas"), HasSubstr("\n{ typed }\nimplementation"));
+            const TEditView* page = FindTopEditView();
+            ASSERT_TRUE(page);
+            EXPECT_EQ(page->EkView.Cursor.LineNum, line);
+            EXPECT_EQ(page->EkView.Cursor.Col, column);
+            ExpectMessage("Save changes to Unit1.pas?", "NoButton");
+        });
+    }
 }
 
 /// Whether a recovery copy of a.txt holds the text.

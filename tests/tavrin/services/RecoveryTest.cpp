@@ -391,5 +391,28 @@ TEST_F(Recovery, EveryKindComesBackAsItWasKeptAndALineOfAKindUnknownHereIsPassed
     }
 }
 
+TEST_F(Recovery, ATextKeepsItsEditorsPlaceThroughTheSetsRewritesAndAPlaceAloneMovedWritesNoNewCopy) {
+    TRecoveryItem placed = Unit;
+    placed.Place = {7, 10, 3, 1};
+    const TRecoveryItem unit2{TRecoveryKind::Text, "/p/Unit2.pas", "unit 2"};
+    {
+        TRecoveryKeeper keeper;
+        keeper.KeepNow({placed, Form, unit2});
+        const std::string copy = ListDirectory(RecoveryDirectory(), "*-Unit1.pas").at(0).Name;
+        placed.Place = {9, 2, 4, 1};
+        keeper.KeepNow({placed, Form, unit2});
+        EXPECT_EQ(ListDirectory(RecoveryDirectory(), "*-Unit1.pas").at(0).Name, copy) << "the text did not change";
+        keeper.Saved({Form.Original});
+    }
+    auto copies = RecoveryCopies();
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[0].Place, (TRecoveryPlace{9, 2, 4, 1})) << "the newest, kept as the form left the set";
+    EXPECT_FALSE(copies[1].Place.Kept()) << "a text that kept no place";
+    DiscardRecoveryCopy(copies[1]);
+    copies = RecoveryCopies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].Place, (TRecoveryPlace{9, 2, 4, 1})) << "kept as its set is written again";
+}
+
 }  // namespace
 }  // namespace tavrin

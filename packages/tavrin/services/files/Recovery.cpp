@@ -31,6 +31,9 @@ constexpr std::string_view NoteExtension = ".origin";
 constexpr std::string_view ManifestExtension = ".set", AliveExtension = ".alive", ManifestHeader = "orvo recovery set";
 /// A manifest line of a kind that this session does not know, written by a later one, is not read.
 constexpr std::string_view KindNames[] = {"text", "form", "options", "resources", "group", "debug", "project"};
+/// A line "place\t<caret line>\t<caret column>\t<top line>\t<left column>" after a text's line says where its
+/// editor stood; it names no copy, and sessions that do not know it pass over it.
+constexpr std::string_view PlaceLine = "place";
 
 std::string NoteOf(std::string_view copy) {
     return Concat({copy, NoteExtension});
@@ -66,11 +69,25 @@ std::optional<TRecoveryKind> KindNamed(std::string_view name) {
 }
 
 /// One line of a manifest: "<kind>\t<original>\t<copy's name>", or "project\t<file>" for the project that was open,
-/// which has no copy and which sessions that do not know it pass over.
+/// which has no copy and which sessions that do not know it pass over; a text's with the place line after it.
 struct TManifestLine {
     TRecoveryKind Kind;
     std::string Original, Copy;
+    TRecoveryPlace Place = {};
 };
+
+std::optional<TRecoveryPlace> PlaceRead(const TStrings& fields) {
+    if (fields.size() != 5 || fields[0] != PlaceLine)
+        return std::nullopt;
+    int numbers[4] = {};
+    for (size_t at = 0; at < 4; ++at) {
+        const auto number = TryStrToInt(fields[at + 1]);
+        if (!number || *number < 1)
+            return std::nullopt;
+        numbers[at] = *number;
+    }
+    return TRecoveryPlace{numbers[0], numbers[1], numbers[2], numbers[3]};
+}
 
 bool NamesCopies(const std::vector<TManifestLine>& entries) {
     return std::ranges::any_of(entries, [](const TManifestLine& line) { return !line.Copy.empty(); });
@@ -83,6 +100,11 @@ std::vector<TManifestLine> ReadManifest(const std::string& manifest) {
         return entries;
     for (size_t index = 1; index < lines.size(); ++index) {
         const TStrings fields = Split(lines[index], "\t");
+        if (const auto place = PlaceRead(fields)) {
+            if (!entries.empty() && entries.back().Kind == TRecoveryKind::Text)
+                entries.back().Place = *place;
+            continue;
+        }
         const auto kind = fields.empty() ? std::nullopt : KindNamed(fields[0]);
         if (fields.size() == 2 && kind == TRecoveryKind::Project)
             entries.push_back({*kind, fields[1], {}});
@@ -116,10 +138,14 @@ void WriteManifest(const std::string& manifest, const std::vector<TManifestLine>
         return;
     }
     std::string text = Concat({ManifestHeader, "\n"});
-    for (const auto& entry : entries)
+    for (const auto& entry : entries) {
         text += entry.Copy.empty()
                     ? Concat({KindNames[static_cast<int>(entry.Kind)], "\t", entry.Original, "\n"})
                     : Concat({KindNames[static_cast<int>(entry.Kind)], "\t", entry.Original, "\t", entry.Copy, "\n"});
+        if (const TRecoveryPlace& place = entry.Place; entry.Kind == TRecoveryKind::Text && place.Kept())
+            text += Format("%s\t%d\t%d\t%d\t%d\n", PlaceLine, place.Line, place.Column, std::max(place.TopLine, 1),
+                           std::max(place.LeftColumn, 1));
+    }
     switch (how) {
         case TManifestWrite::Durable: return WritePrivate(manifest, text);
         case TManifestWrite::AtOnce: return WritePrivateAtOnce(manifest, text);
@@ -282,7 +308,7 @@ std::vector<TRecoveryCopy> ListCopies(bool take) {
             for (const auto& entry : entries)
                 if (const std::string copy = JoinPath(folder, entry.Copy); !entry.Copy.empty() && FileExists(copy))
                     copies.push_back({entry.Original, copy, written, entry.Kind, manifest,
-                                      project != entries.end() ? project->Original : std::string()});
+                                      project != entries.end() ? project->Original : std::string(), entry.Place});
         } catch (const EOSError&) {
         }
     }
@@ -448,7 +474,8 @@ void TRecoveryKeeper::Run() {
     }
 }
 
-TRecoveryKeeper::TWritten::TWritten(const TRecoveryItem& item) : Kind(item.Kind), Original(item.Original) {
+TRecoveryKeeper::TWritten::TWritten(const TRecoveryItem& item)
+    : Kind(item.Kind), Original(item.Original), Place(item.Place) {
     // A changed text that both hashes took for the old one would not be written: two unrelated ones make that as
     // good as impossible. Both go byte by byte, so that they do not depend on where the pieces are cut.
     uint64_t fnv = 14695981039346656037u, mixed = 0x9E3779B97F4A7C15u;
@@ -474,7 +501,8 @@ void TRecoveryKeeper::Store(const TRecoverySnapshot& snapshot) {
     for (const TRecoveryItem& item : snapshot)
         items.emplace_back(item);
     if (items.size() == FWritten.size() &&
-        std::ranges::equal(items, FWritten, [](const auto& a, const auto& b) { return a.Alike(b); }) &&
+        std::ranges::equal(items, FWritten,
+                           [](const auto& a, const auto& b) { return a.Alike(b) && a.Place == b.Place; }) &&
         (!snapshot.empty() || !FileExists(FManifest)))
         return;
     ForceDirectories(FFolder);
@@ -503,7 +531,7 @@ void TRecoveryKeeper::Store(const TRecoverySnapshot& snapshot) {
                 FUnnamed.push_back(copy);
                 WritePrivate(JoinPath(FFolder, copy), [&](const auto& write) { item.Write(write); });
             }
-            lines.push_back({item.Kind, item.Original, copy});
+            lines.push_back({item.Kind, item.Original, copy, item.Place});
             items[at].Copy = std::move(copy);
             written.push_back(std::move(items[at]));
         }
@@ -553,7 +581,7 @@ void TRecoveryKeeper::Leave(const std::function<bool(const TWritten&)>& gone) {
     std::vector<TManifestLine> lines;
     for (const TWritten& item : FWritten)
         if (!gone(item))
-            lines.push_back({item.Kind, item.Original, item.Copy});
+            lines.push_back({item.Kind, item.Original, item.Copy, item.Place});
     WriteManifest(FManifest, lines, TManifestWrite::AtOnce);
     std::erase_if(FWritten, [&](const TWritten& item) {
         if (!gone(item))

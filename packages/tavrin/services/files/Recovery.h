@@ -31,6 +31,15 @@ namespace tavrin {
 /// names the project or group that was open, without a copy, so that its edits come back inside it.
 enum class TRecoveryKind { Text, Form, Options, Resources, Group, Debug, Project };
 
+/// Where the caret of a text's editor stood, by line and column from 1, and the line and column at the top left of its
+/// window; 0 where the copy keeps no place.
+struct TRecoveryPlace {
+    int Line = 0, Column = 0, TopLine = 0, LeftColumn = 0;
+
+    bool Kept() const { return Line > 0 && Column > 0; }
+    bool operator==(const TRecoveryPlace&) const = default;
+};
+
 struct TRecoveryCopy {
     /// The file whose edits these are.
     std::string Original;
@@ -42,6 +51,8 @@ struct TRecoveryCopy {
     std::string Manifest;
     /// The project or group that was open when the set was written; empty if none was, or it was never saved.
     std::string Project;
+    /// Of a text: where its editor stood.
+    TRecoveryPlace Place;
 };
 
 /// One document of a snapshot.
@@ -57,6 +68,9 @@ struct TRecoveryItem {
     /// Where not empty, the bytes in place of `Bytes`: pieces such as those of an editor's text, which later edits
     /// leave alone, so that a large unsaved text is written without a copy of it.
     std::vector<TPiece> Pieces;
+    /// Of a text: where its editor stands. Not part of the document: a set whose places alone moved is written again
+    /// without a new copy.
+    TRecoveryPlace Place;
 
     /// Hands over the bytes in order, whichever way they are held.
     void Write(const std::function<void(std::string_view)>& write) const;
@@ -123,6 +137,7 @@ private:
         size_t Size = 0;
         uint64_t Hashes[2] = {};
         std::string Copy;
+        TRecoveryPlace Place;
 
         explicit TWritten(const TRecoveryItem& item);
         /// Whether it stands for the same item, its bytes alike.
