@@ -1,15 +1,17 @@
 #include "design-runtime/CallWatch.h"
 
+#include <pthread.h>
+#include <time.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
-#include <time.h>
 
 #include "base/DesignHooks.h"
 #include "base/Files.h"
+#include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Threads.h"
 
@@ -36,6 +38,15 @@ struct TCallRecord {
 };
 
 TCallRecord Record;
+
+/// The application's thread, which makes the calls.
+std::atomic<pthread_t> CallingThread{};
+/// The value that the watchdog's stopping signal carries, and the beginning (Since) of the call that it stops.
+constexpr int StopToken = 0x53544F50;
+std::atomic<int64_t> StopTarget{0};
+/// The sentence of the call that was stopped, until the failure that follows takes it.
+std::mutex StoppedLock;
+std::string Stopped;
 
 /// clock_gettime is async-signal-safe; steady_clock promises nothing of the kind.
 int64_t Now() noexcept {
@@ -87,17 +98,24 @@ size_t Append(char* buffer, size_t size, size_t length, std::string_view text) n
 
 void EnterDesignCall(std::string_view who, std::string_view what) noexcept {
     // Before it is counted: what this runs may call into components' code again, and is no call of theirs.
-    if (Record.Depth.load(std::memory_order_relaxed) == 0)
+    if (Record.Depth.load(std::memory_order_relaxed) == 0) {
         if (const auto beginning = DesignHooks().ComponentCodeBeginning.load())
             beginning();
+        // A stop that no failure took, as where the component's own code caught it, is no new call's.
+        StopTarget.store(0, std::memory_order_relaxed);
+        const std::scoped_lock lock(StoppedLock);
+        Stopped.clear();
+    }
     const uint32_t version = Changing();
     const uint32_t depth = Record.Depth.load(std::memory_order_relaxed);
     if (depth < MaxDepth) {
         Store(Record.Levels[depth].Who, WhoSize, who);
         Store(Record.Levels[depth].What, WhatSize, what);
     }
-    if (depth == 0)
+    if (depth == 0) {
         Record.Since.store(Now(), std::memory_order_relaxed);
+        CallingThread.store(pthread_self(), std::memory_order_relaxed);
+    }
     Record.Depth.store(depth + 1, std::memory_order_relaxed);
     Published(version);
 }
@@ -139,6 +157,21 @@ size_t StalledCall(char* buffer, size_t size, std::chrono::milliseconds after) n
     return 0;
 }
 
+bool StopsTheStalledCall(const siginfo_t& info) noexcept {
+    if (info.si_code != SI_QUEUE || info.si_value.sival_int != StopToken)
+        return false;
+    const int64_t target = StopTarget.load(std::memory_order_acquire);
+    return target != 0 && Record.Depth.load(std::memory_order_relaxed) > 0 &&
+           Record.Since.load(std::memory_order_relaxed) == target;
+}
+
+std::optional<std::string> TakeStoppedDesignCall() {
+    const std::scoped_lock lock(StoppedLock);
+    if (Stopped.empty())
+        return std::nullopt;
+    return std::exchange(Stopped, {});
+}
+
 std::string StalledCall(std::chrono::milliseconds after) {
     char buffer[WhoSize + WhatSize + DidNotReturn.size()];
     const size_t length = StalledCall(buffer, sizeof buffer, after);
@@ -149,10 +182,30 @@ namespace {
 
 constexpr std::string_view IdeEnded = "; the IDE was ended.";
 
+/// A call that has run for StopTime is stopped: a signal to the application's thread, which the fault handler of the
+/// library that runs there turns into an exception. Sent again while the call goes on, as one that comes while the
+/// thread runs code outside the library (Qt's, the C library's) is let pass.
+void StopALongCall() {
+    const std::string stalled = StalledCall(StopTime);
+    const int64_t since = Record.Since.load(std::memory_order_relaxed);
+    if (stalled.empty() || Record.Depth.load(std::memory_order_relaxed) == 0)
+        return;
+    {
+        const std::scoped_lock lock(StoppedLock);
+        Stopped = Format("%s within %d seconds and was stopped", stalled, int(StopTime.count() / 1000));
+    }
+    StopTarget.store(since, std::memory_order_release);
+    sigval value{};
+    value.sival_int = StopToken;
+    if (Record.Depth.load(std::memory_order_relaxed) > 0 && Record.Since.load(std::memory_order_relaxed) == since)
+        pthread_sigqueue(CallingThread.load(std::memory_order_relaxed), SIGFPE, value);
+}
+
 /// Looks four times a second; the application's thread never waits for it.
 void Watch(TWorkerThread& thread, const std::string& recordFile) {
     std::string written;
     while (thread.Sleep(TMilliseconds(250))) {
+        StopALongCall();
         const std::string stalled = StalledCall();
         if (stalled == written)
             continue;

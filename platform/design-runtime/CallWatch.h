@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -16,6 +18,11 @@ namespace design {
 /// How long a call into a component may run before it counts as stalled.
 inline constexpr std::chrono::milliseconds StallTime{2000};
 
+/// How long a call into a component may run before the watchdog stops it, as a fault in its code would be stopped: the
+/// call fails with the sentence of TakeStoppedDesignCall, and the IDE goes on. Longer than a session's end waits for
+/// the application's thread, so that an end asked for during such a call still ends the process with the copies.
+inline constexpr std::chrono::milliseconds StopTime{10000};
+
 /// On the application's thread, around each call into a component's code; calls nest. `who` is "The component
 /// Looper1 (TLooper, package LoopPack)", `what` "setting Value". Long texts are cut.
 void EnterDesignCall(std::string_view who, std::string_view what) noexcept;
@@ -29,9 +36,18 @@ size_t StalledCall(char* buffer, size_t size, std::chrono::milliseconds after = 
 /// The same as a string, for threads that may allocate.
 std::string StalledCall(std::chrono::milliseconds after = StallTime);
 
+/// Whether the signal is the one that the watchdog sent to stop the call that has run for StopTime, and that call is
+/// still under way. Async-signal-safe.
+bool StopsTheStalledCall(const siginfo_t& info) noexcept;
+/// After a call failed: "The component Looper1 (TLooper, package LoopPack) did not return from setting Value within
+/// 10 seconds and was stopped" when the watchdog stopped it, once; nothing otherwise.
+std::optional<std::string> TakeStoppedDesignCall();
+
 /// Starts the watchdog, once: when a call has not returned for StallTime it says so on the standard error and
-/// writes the sentence to recordFile, and removes that file again when the call returns after all. So a session
-/// that is ended while a component's code stalls leaves the file for the next start. Later calls change nothing.
+/// writes the sentence to recordFile, and removes that file again when the call returns after all; at StopTime it
+/// stops the call, with a signal that the library's fault handler turns into an exception where the call runs. So a
+/// session that is ended while a component's code stalls leaves the file for the next start. Later calls change
+/// nothing.
 void WatchDesignCalls(std::string recordFile);
 
 /// What a session that was ended in a stalled call left: the message for the user ("... did not return from

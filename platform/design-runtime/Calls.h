@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "design-runtime/CallWatch.h"
 #include "design-runtime/DesignAbi.h"
 #include "design-runtime/DesignError.h"
 
@@ -30,12 +31,16 @@ inline int32_t Length(std::string_view text) {
     return int32_t(text.size());
 }
 
-/// Runs one call of the library's interface, and throws its error text.
+/// Runs one call of the library's interface, and throws its error text; that of a call that the watchdog stopped
+/// says so, where the library's own would tell of the signal that stopped it.
 template <class F>
 void Call(F&& call) {
     std::string error;
-    if (call(&PutText, static_cast<void*>(&error)) != 0)
-        throw EDesignError(error.empty() ? "The design library refused the call without saying why" : error);
+    if (call(&PutText, static_cast<void*>(&error)) == 0)
+        return;
+    if (auto stopped = TakeStoppedDesignCall())
+        throw EDesignError(std::move(*stopped));
+    throw EDesignError(error.empty() ? "The design library refused the call without saying why" : error);
 }
 
 }  // namespace design::calls

@@ -10,6 +10,7 @@
 #include <ucontext.h>
 
 #include "base/Errors.h"
+#include "design-runtime/CallWatch.h"
 
 namespace design {
 namespace {
@@ -53,15 +54,29 @@ void HandOn(int signal, siginfo_t* info, void* userContext) {
     ::signal(signal, SIG_DFL);
 }
 
-void OnFault(int signal, siginfo_t* info, void* userContext) {
+/// The fault handler of the design library whose code is at `code`, if any.
+abi::TFault OwnerOf(const void* code) {
     Dl_info where{};
-    if (dladdr(FaultingCode(userContext), &where) && where.dli_fbase) {
+    if (dladdr(code, &where) && where.dli_fbase) {
         const size_t count = OwnerCount.load(std::memory_order_acquire);
         for (size_t i = 0; i < count; ++i)
-            if (Owners[i].Base == where.dli_fbase) {
-                Owners[i].Handler(signal, info, userContext);
-                return;
-            }
+            if (Owners[i].Base == where.dli_fbase)
+                return Owners[i].Handler;
+    }
+    return nullptr;
+}
+
+void OnFault(int signal, siginfo_t* info, void* userContext) {
+    // The watchdog's signal to stop a component's call that runs on and on is handed to the library as a fault in its
+    // code would be, but only where that code runs; where it finds other code, it is let pass, and sent again.
+    if (signal == SIGFPE && info && info->si_code == SI_QUEUE) {
+        if (const auto owner = StopsTheStalledCall(*info) ? OwnerOf(FaultingCode(userContext)) : nullptr)
+            owner(signal, info, userContext);
+        return;
+    }
+    if (const auto owner = OwnerOf(FaultingCode(userContext))) {
+        owner(signal, info, userContext);
+        return;
     }
     HandOn(signal, info, userContext);
 }

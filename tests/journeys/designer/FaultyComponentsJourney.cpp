@@ -165,6 +165,30 @@ TEST_F(FaultyComponents, OneWhoseSetterNeverReturnsIsNamedAtTheNextStart) {
     Run({"-NS"});
 }
 
+/// A setter that never returns is stopped after a while, as a fault in it would be: the user is told which, and goes
+/// on designing; what was typed elsewhere is still there, and nothing is named at the next start.
+TEST_F(FaultyComponents, OneWhoseSetterNeverReturnsIsStoppedAndTheIDEGoesOn) {
+    Run({"-NS"}, [&] {
+        InstallAndDesign();
+        ASSERT_TRUE(Place("TLooper", QPoint(40, 40)));
+        const std::string unit = Page().GetEditBuffer()->FileName();
+        As<IModule>(FindDocModule(unit))->GetSource()->GetUndoableWriter()->Insert("{ typed }");
+        ExpectMessage(
+            "The component Looper1 (TLooper, package FaultPack) did not return from setting Value within 10 "
+            "seconds and was stopped");
+        Enter("Value", "42");
+        WaitForDialogs();
+        WaitFor([&] { return !FileExists(StallRecord()); });  // the call returned after all
+        const auto button = Place("TButton", QPoint(200, 40));
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->GetName(), "Button1");
+        EXPECT_THAT(ReadAllText(*As<IModule>(FindDocModule(unit))->GetSource()->GetReader()),
+                    testing::StartsWith("{ typed }"));
+        ExpectMessage("Save changes", "NoButton");
+    });
+    Run({"-NS"});
+}
+
 /// What the user typed in the form's unit and did on the form a moment before a component's setter stalls, too soon
 /// for the copy that follows a change, is in the copies that killing the frozen IDE leaves.
 TEST_F(FaultyComponents, WhatWasDoneJustBeforeASetterStallsOutlivesTheKill) {
