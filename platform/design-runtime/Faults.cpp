@@ -16,6 +16,8 @@ namespace design {
 namespace {
 
 constexpr int FaultSignals[] = {SIGSEGV, SIGFPE};
+/// What the library's report of a component that failed in an event says of the component from then on.
+constexpr std::string_view PlaceholderNote = " It is drawn as a placeholder";
 
 /// The libraries whose faults are theirs. Written under a lock and only ever appended to; the signal handler reads
 /// the count first, so every entry it reaches is complete.
@@ -94,7 +96,13 @@ void OnComponentFault(std::function<void(const std::string& message)> handler) {
 
 void ReportComponentFault(void*, const char* text, int32_t length) {
     try {
-        const std::string message(text, size_t(std::max(length, 0)));
+        std::string message(text, size_t(std::max(length, 0)));
+        // The library tells of the signal that stopped a call as of a fault: what stopped it is said instead, and
+        // what becomes of the component after it.
+        if (auto stopped = TakeStoppedDesignCall()) {
+            const size_t after = message.find(PlaceholderNote);
+            message = *stopped + "." + (after == std::string::npos ? "" : message.substr(after));
+        }
         if (FaultHandler())
             FaultHandler()(message);
         else

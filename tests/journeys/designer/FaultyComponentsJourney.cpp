@@ -24,8 +24,9 @@ namespace {
 
 using namespace tavrin;
 
-/// A design package whose components' code is wrong: one writes through nil when it is painted, another's setter
-/// never returns once Value is set, and the third's getter of Stuck never returns once its Tag is set.
+/// A design package whose components' code is wrong: one writes through nil when it is painted, another never returns
+/// from painting, another's setter never returns once Value is set, and the last one's getter of Stuck never returns
+/// once its Tag is set.
 constexpr char FaultyUnit[] = R"(unit FaultyParts;
 
 interface
@@ -35,6 +36,11 @@ uses
 
 type
   TBadPaint = class(TCustomControl)
+  protected
+    procedure Paint; override;
+  end;
+
+  TSlowPaint = class(TCustomControl)
   protected
     procedure Paint; override;
   end;
@@ -64,6 +70,12 @@ begin
   PInteger(nil)^ := 1;
 end;
 
+procedure TSlowPaint.Paint;
+begin
+  while Visible do
+    Tag := Tag + 1;
+end;
+
 procedure TLooper.SetValue(Value: Integer);
 begin
   while Value <> 0 do
@@ -83,7 +95,7 @@ end;
 
 procedure Register;
 begin
-  RegisterComponents('Samples', [TBadPaint, TLooper, TStuckReader]);
+  RegisterComponents('Samples', [TBadPaint, TLooper, TStuckReader, TSlowPaint]);
 end;
 
 end.
@@ -109,7 +121,10 @@ protected:
         Menu("Component|Install Component...");
         WaitForDialogs();
         WaitForDesignLibrary();
-        WaitFor([] { return OnPalette("TBadPaint") && OnPalette("TLooper") && OnPalette("TStuckReader"); });
+        WaitFor([] {
+            return OnPalette("TBadPaint") && OnPalette("TLooper") && OnPalette("TStuckReader") &&
+                   OnPalette("TSlowPaint");
+        });
         Menu("FileSaveAllItem");
         Menu("File|New|Application");
         ShowDesign();
@@ -187,6 +202,22 @@ TEST_F(FaultyComponents, OneWhoseSetterNeverReturnsIsStoppedAndTheIDEGoesOn) {
         ExpectMessage("Save changes", "NoButton");
     });
     Run({"-NS"});
+}
+
+TEST_F(FaultyComponents, OneWhosePaintNeverReturnsIsStoppedAndShowsAsAPlaceholder) {
+    Run({"-NS"}, [&] {
+        InstallAndDesign();
+        ExpectMessage(
+            "The component SlowPaint1 (TSlowPaint, package FaultPack) did not return from drawing itself "
+            "within 10 seconds and was stopped. It is drawn as a placeholder until the form is opened again.");
+        ASSERT_TRUE(Place("TSlowPaint", QPoint(40, 40)));
+        WaitForDialogs();
+        EXPECT_EQ(Get<QWidget>("SlowPaint1").grab().toImage().pixelColor(0, 0), QColor(Qt::red));
+        const auto button = Place("TButton", QPoint(200, 40));
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->GetName(), "Button1");
+        ExpectMessage("Save changes", "NoButton");
+    });
 }
 
 /// What the user typed in the form's unit and did on the form a moment before a component's setter stalls, too soon
