@@ -396,6 +396,9 @@ TRecoveryWatch::TRecoveryWatch() : FState(std::make_unique<TState>([this] { Keep
             this, [this] { IsMainThread() ? TextChanged() : Post(this, [this] { TextChanged(); }); });
         // A file closed unsaved was let go on purpose: it leaves the set once it is gone.
         buffers->EvEditBufferDestroyed.Add(this, [this](TEditBuffer&) { Closed(); });
+        buffers->EvEditBufferCreated.Add(this, [this](TEditBuffer& buffer) { WatchCaret(buffer); });
+        for (TEditBuffer* buffer : EditBufferList())
+            WatchCaret(*buffer);
         // The desktop file keeps them, as it does the breakpoints.
         buffers->EvBookmarksChanged.Add(this, [this](TEditBuffer&) { DebugStateChanged(); });
     }
@@ -454,7 +457,12 @@ TRecoveryWatch::~TRecoveryWatch() {
     if (auto& buffers = FState->Buffers) {
         buffers->EvEditBufferModified.Remove(this);
         buffers->EvEditBufferDestroyed.Remove(this);
+        buffers->EvEditBufferCreated.Remove(this);
         buffers->EvBookmarksChanged.Remove(this);
+        for (TEditBuffer* buffer : EditBufferList()) {
+            buffer->EvCaretLineChange.Remove(this);
+            buffer->EvCaretColChange.Remove(this);
+        }
     }
     if (auto& modules = FState->Modules) {
         modules->EvBatchOpenCloseEnded.Remove(this);
@@ -518,6 +526,15 @@ void TRecoveryWatch::TextChanged() {
             state.DebugChangedFor = desktop;
     }
     Changed();
+}
+
+void TRecoveryWatch::WatchCaret(TEditBuffer& buffer) {
+    const auto moved = [this, &buffer](TEditView&) {
+        if (buffer.GetIsModified())
+            Changed();
+    };
+    buffer.EvCaretLineChange.Add(this, moved);
+    buffer.EvCaretColChange.Add(this, moved);
 }
 
 /// They belong to the desktop of the project or group that is open as they change; a desktop that is read or written

@@ -7,6 +7,10 @@
 #include "base/Object.h"
 #include "tavrin/services/files/Recovery.h"
 
+namespace tavrin {
+class TEditBuffer;
+}
+
 namespace host {
 
 /// While it lives, what the user has not saved (editors' text, designed forms, project options and resources, the
@@ -41,6 +45,8 @@ private:
     void Changed();
     void Closed();
     void TextChanged();
+    /// The caret of a text that is not saved comes back where it stood: its moves change the set as typing does.
+    void WatchCaret(tavrin::TEditBuffer& buffer);
     void DebugStateChanged();
     /// The project's or group's desktop file was read or written: it holds the breakpoints and watches as they are.
     void DebugStateStored();

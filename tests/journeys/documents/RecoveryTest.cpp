@@ -236,8 +236,8 @@ TEST_F(Recovery, SighupKeepsEditsTooAndADiscardedCopyIsGone) {
 }
 
 /// The user types into a unit and moves on in it, and the session ends: Open brings the text back with its caret where
-/// it stood, not at the top of the text. A kill keeps the caret of the last change, which the copies took a moment
-/// after it; an end that the system asks for keeps it as it stands at the end.
+/// it stood, not at the top of the text. A kill keeps the caret as the copies took it a moment after it stopped, an end
+/// that the system asks for as it stands at the end.
 TEST_F(Recovery, AnOpenedCopyPutsTheCaretWhereTheSessionLeftIt) {
     const struct {
         int signal;
@@ -245,6 +245,7 @@ TEST_F(Recovery, AnOpenedCopyPutsTheCaretWhereTheSessionLeftIt) {
         int line, column;
     } cases[] = {
         {SIGKILL, "", 7, 10},
+        {SIGKILL, "Up Up End", 5, 4},
         {SIGTERM, "Up Up End", 5, 4},
         {SIGHUP, "Down Down Home", 9, 1},
     };
@@ -259,6 +260,7 @@ TEST_F(Recovery, AnOpenedCopyPutsTheCaretWhereTheSessionLeftIt) {
                 WaitFor(host::RecoveryCopiesSettled);
                 if (!moved.empty())
                     Press(moved);
+                WaitFor(host::RecoveryCopiesSettled);
                 kill(getpid(), signal);
                 WaitFor([] { return !MainWindow().isVisible(); });
             },
