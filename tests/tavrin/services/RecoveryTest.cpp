@@ -1,6 +1,8 @@
 #include "tavrin/services/files/Recovery.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -412,6 +414,25 @@ TEST_F(Recovery, ATextKeepsItsEditorsPlaceThroughTheSetsRewritesAndAPlaceAloneMo
     copies = RecoveryCopies();
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(copies[0].Place, (TRecoveryPlace{9, 2, 4, 1})) << "kept as its set is written again";
+}
+
+/// A start that ended while the user had yet to answer wrote the set again, without the copies that the disk holds as
+/// they are: the next start still tells when the edits were made.
+TEST_F(Recovery, ASetWrittenAgainIsOfferedAsOfItsLastEditNotOfItsRewrite) {
+    {
+        TRecoveryKeeper keeper;
+        keeper.KeepNow({Unit, Form});
+    }
+    const TTimeStamp hourAgo = FileAge(RecoveryCopies().front().Copy) - 3600 * NanosecondsPerSecond;
+    for (const TFileInfo& file : ListDirectory(RecoveryDirectory())) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {hourAgo / NanosecondsPerSecond, hourAgo % NanosecondsPerSecond}};
+        ASSERT_EQ(utimensat(AT_FDCWD, JoinPath(RecoveryDirectory(), file.Name).c_str(), times, 0), 0);
+    }
+    DiscardRecoveryCopy(RecoveryCopies().back());
+    FinishWritesAside();
+    const auto copies = RecoveryCopies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].Written, hourAgo);
 }
 
 }  // namespace

@@ -300,15 +300,21 @@ std::vector<TRecoveryCopy> ListCopies(bool take) {
         }
         try {
             auto entries = ReadManifest(manifest);
-            // The set is offered as it was written: its copies share the manifest's time.
-            const TTimeStamp written = FileAge(manifest);
             RemoveSaved(folder, manifest, entries);
             RemoveLeftovers(folder, session, entries);
             const auto project = std::ranges::find(entries, TRecoveryKind::Project, &TManifestLine::Kind);
+            // The set is offered as of its last edit, the time of its newest copy: the manifest is written again as
+            // copies leave it, here or at a start that ended before the user had answered.
+            TTimeStamp written = NoTime;
+            const size_t first = copies.size();
             for (const auto& entry : entries)
-                if (const std::string copy = JoinPath(folder, entry.Copy); !entry.Copy.empty() && FileExists(copy))
-                    copies.push_back({entry.Original, copy, written, entry.Kind, manifest,
+                if (const std::string copy = JoinPath(folder, entry.Copy); !entry.Copy.empty() && FileExists(copy)) {
+                    copies.push_back({entry.Original, copy, NoTime, entry.Kind, manifest,
                                       project != entries.end() ? project->Original : std::string(), entry.Place});
+                    written = std::max(written, FileAge(copy));
+                }
+            for (size_t at = first; at < copies.size(); ++at)
+                copies[at].Written = written;
         } catch (const EOSError&) {
         }
     }
