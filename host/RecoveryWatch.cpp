@@ -621,6 +621,11 @@ void TRecoveryWatch::CatchUpTyping() {
         SnapshotNow();
 }
 
+void TRecoveryWatch::Replaces(std::vector<TRecoveryCopy> copies) {
+    FKeeper.Replaces(std::move(copies));
+    SnapshotNow();
+}
+
 bool TRecoveryWatch::Settled() const {
     return !FState->Snapshot.Running() && FKeeper.Idle();
 }

@@ -32,6 +32,10 @@ public:
     /// failed.
     bool Settled() const;
 
+    /// The copies of ended sessions whose edits were just restored go once this session's copies hold those edits,
+    /// and not before: a kill meanwhile offers them again.
+    void Replaces(std::vector<tavrin::TRecoveryCopy> copies);
+
     /// As a change of a designed root begins, before a component's code runs, which may never return: takes the
     /// snapshot that text typed since the last one waits for now, where the main thread may not come back to take it
     /// a moment later.

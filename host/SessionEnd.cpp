@@ -371,16 +371,20 @@ private:
     }
 
     /// The edits come back in the original's editor, unsaved, with those of their set: a unit with its form and
-    /// the options of its project. An original that is gone comes back in its place.
+    /// the options of its project. An original that is gone comes back in its place. The copies go once this
+    /// session's own hold the edits: a kill before that offers them again.
     void Open(const TRecoveryCopy& copy) {
         std::vector<TRecoveryCopy> set;
         for (const TRecoveryCopy& member : FCopies)
             if (member.Copy == copy.Copy || (!copy.Manifest.empty() && member.Manifest == copy.Manifest))
                 set.push_back(member);
         RestoreRecoveryCopies(set);
-        DiscardRecoveryCopies(set);
         for (const TRecoveryCopy& member : set)
             Forget(member);
+        if (LiveRecovery)
+            LiveRecovery->Replaces(std::move(set));
+        else
+            DiscardRecoveryCopies(set);
     }
 
     void Compare(const TRecoveryCopy& copy) { TCompareDialog(copy).ShowModal(); }

@@ -453,6 +453,38 @@ TEST_F(RecoverySet, SigtermAfterDesignerWorkAndProjectOptionsKeepsUnitFormAndOpt
     EXPECT_THAT(Read("App/App.sproj"), HasSubstr("RECOVERED"));
 }
 
+/// The IDE is killed again right after the user opened what the last kill left, before a moment has passed: the copies
+/// it opened go only once its own hold the edits, so the next start offers them again.
+TEST_F(RecoverySet, AStartKilledJustAfterItsRecoveryWasOpenedOffersTheEditsAgain) {
+    ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
+    RunUntilEnded(
+        {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
+        [&] {
+            Source("App/Unit1.pas")->GetUndoableWriter()->Insert("{ typed }\n");
+            WaitFor([] { return ContainsStr(LiveSets(), "Unit1.pas"); });
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+    RunUntilEnded(
+        {"-NS"},
+        [&] {
+            EXPECT_THAT(TextOf("App/Unit1.pas"), StartsWith("{ typed }"));
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+    // Killed between writing its own set and letting the opened copies go, it leaves both, which hold the same edits.
+    ExpectDialog("RecoveryDialog", [&](QWidget& dialog) {
+        while (dialog.isVisible())
+            Click("OpenButton");
+    });
+    Run({"-NS"}, [&] {
+        EXPECT_THAT(TextOf("App/Unit1.pas"), StartsWith("{ typed }"));
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_THAT(Read("App/Unit1.pas"), StartsWith("{ typed }"));
+}
+
 TEST_F(RecoverySet, AUnitChangedAloneComesBackInsideItsProject) {
     ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
     RunUntilEnded(

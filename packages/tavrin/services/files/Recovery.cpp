@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <ranges>
+#include <set>
 
 #include "base/Environment.h"
 #include "base/Errors.h"
@@ -165,6 +166,18 @@ std::map<std::string, int>& HeldSets() {
     return held;
 }
 
+/// Copies of ended sessions whose edits this session brought back, which go once its own set holds them: this session
+/// keeps them meanwhile, and they are not offered.
+std::set<std::string>& Replacing() {
+    static std::set<std::string> replacing;
+    return replacing;
+}
+
+bool BeingReplaced(const std::string& copy) {
+    const std::scoped_lock lock(HeldLock);
+    return Replacing().contains(copy);
+}
+
 bool HeldHere(const std::string& alive) {
     const std::scoped_lock lock(HeldLock);
     return HeldSets().contains(alive);
@@ -282,7 +295,8 @@ std::vector<TRecoveryCopy> ListCopies(bool take) {
         const std::string copy = JoinPath(folder, note.Name.substr(0, note.Name.size() - NoteExtension.size()));
         try {
             const std::string noted = JoinPath(folder, note.Name);
-            if (note.IsRegular && FileExists(copy) && (take ? TakeSet(noted, false) : !IsHeld(noted)))
+            if (note.IsRegular && FileExists(copy) && !BeingReplaced(copy) &&
+                (take ? TakeSet(noted, false) : !IsHeld(noted)))
                 copies.push_back({ReadFile(JoinPath(folder, note.Name)), copy, FileAge(copy)});
         } catch (const EOSError&) {
             // Unreadable: not offered, and left for the user to look at.
@@ -308,7 +322,8 @@ std::vector<TRecoveryCopy> ListCopies(bool take) {
             TTimeStamp written = NoTime;
             const size_t first = copies.size();
             for (const auto& entry : entries)
-                if (const std::string copy = JoinPath(folder, entry.Copy); !entry.Copy.empty() && FileExists(copy)) {
+                if (const std::string copy = JoinPath(folder, entry.Copy);
+                    !entry.Copy.empty() && FileExists(copy) && !BeingReplaced(copy)) {
                     copies.push_back({entry.Original, copy, NoTime, entry.Kind, manifest,
                                       project != entries.end() ? project->Original : std::string(), entry.Place});
                     written = std::max(written, FileAge(copy));
@@ -430,8 +445,33 @@ void TRecoveryKeeper::Keep(TRecoverySnapshot snapshot) {
     {
         const std::scoped_lock lock(FLock);
         FPending = std::move(snapshot);
+        std::ranges::move(FReplacedByNext, std::back_inserter(FReplacedByPending));
+        FReplacedByNext.clear();
     }
     FWake.notify_one();
+}
+
+void TRecoveryKeeper::Replaces(std::vector<TRecoveryCopy> copies) {
+    {
+        const std::scoped_lock held(HeldLock);
+        for (const TRecoveryCopy& copy : copies)
+            Replacing().insert(copy.Copy);
+    }
+    const std::scoped_lock lock(FLock);
+    std::ranges::move(copies, std::back_inserter(FReplacedByNext));
+}
+
+void TRecoveryKeeper::DiscardReplaced(const std::vector<TRecoveryCopy>& replaced) {
+    if (replaced.empty())
+        return;
+    try {
+        DiscardRecoveryCopies(replaced);
+    } catch (const std::exception&) {
+        // What is left of them is offered again, beside this session's copies.
+    }
+    const std::scoped_lock held(HeldLock);
+    for (const TRecoveryCopy& copy : replaced)
+        Replacing().erase(copy.Copy);
 }
 
 bool TRecoveryKeeper::NothingWritten() {
@@ -440,12 +480,23 @@ bool TRecoveryKeeper::NothingWritten() {
 }
 
 void TRecoveryKeeper::KeepNow(TRecoverySnapshot snapshot) {
+    std::vector<TRecoveryCopy> replaced;
     {
         const std::scoped_lock lock(FLock);
         FPending.reset();
+        replaced = std::exchange(FReplacedByPending, {});
+        std::ranges::move(FReplacedByNext, std::back_inserter(replaced));
+        FReplacedByNext.clear();
     }
     const std::scoped_lock writing(FWriting);
-    Store(snapshot);
+    try {
+        Store(snapshot);
+    } catch (...) {
+        const std::scoped_lock lock(FLock);
+        std::ranges::move(replaced, std::back_inserter(FReplacedByPending));
+        throw;
+    }
+    DiscardReplaced(replaced);
 }
 
 bool TRecoveryKeeper::Idle() const {
@@ -462,6 +513,7 @@ void TRecoveryKeeper::Run() {
             return;
         TRecoverySnapshot snapshot = std::move(*FPending);
         FPending.reset();
+        std::vector<TRecoveryCopy> replaced = std::exchange(FReplacedByPending, {});
         FBusy = true;
         // The session's main thread may write at its end meanwhile; it takes the writing lock first.
         const std::scoped_lock writing(FWriting);
@@ -469,7 +521,12 @@ void TRecoveryKeeper::Run() {
         try {
             Store(snapshot);
             FFailing = false;
+            DiscardReplaced(replaced);
         } catch (...) {
+            {
+                const std::scoped_lock again(FLock);
+                std::ranges::move(replaced, std::back_inserter(FReplacedByPending));
+            }
             // The last good set stays, and the next change tries again; the user hears of the failure once, until a
             // set is written again, rather than after every pause in typing.
             if (!std::exchange(FFailing, true))

@@ -122,6 +122,11 @@ public:
     /// do, so that no later start offers them, even after a kill. Throws.
     void LetGo(const TRecoverySnapshot& unsaved);
 
+    /// Copies of ended sessions whose edits were just brought back, unsaved: they stay on the disk until the set of a
+    /// snapshot handed over from now on is, so that a kill meanwhile still finds them at the next start, and go
+    /// then. Where no such set is ever written they stay for the next start.
+    void Replaces(std::vector<TRecoveryCopy> copies);
+
     /// The manifest of this session's set, whether or not it exists yet.
     const std::string& Manifest() const { return FManifest; }
     /// Whether the writer is done with every snapshot handed to it so far: its set is written, or it failed and the
@@ -148,6 +153,8 @@ private:
     /// No set of this session is on the disk, nor known to the writer.
     bool NothingWritten();
     void Store(const TRecoverySnapshot& snapshot);
+    /// After a set was written.
+    static void DiscardReplaced(const std::vector<TRecoveryCopy>& replaced);
     /// Removes the copies of failed sets, and the new ones of a set, that `named`, the written set, does not name.
     void RemoveUnnamed(const std::vector<std::string>& named);
     /// Removes the copies that `gone` picks from the written set, unless the writer is at work on a set, which leaves
@@ -160,6 +167,9 @@ private:
     mutable std::mutex FLock;
     std::condition_variable FWake;
     std::optional<TRecoverySnapshot> FPending;
+    /// Ended sessions' copies that go once a set is written: those that a snapshot handed over from now on replaces,
+    /// and those that the pending one, or one that failed to be written, was to replace.
+    std::vector<TRecoveryCopy> FReplacedByNext, FReplacedByPending;
     /// The writer took a snapshot up and has not finished with it.
     bool FBusy = false;
     bool FStopping = false;
