@@ -45,6 +45,11 @@ type
     procedure Paint; override;
   end;
 
+  TSlowLoader = class(TComponent)
+  protected
+    procedure Loaded; override;
+  end;
+
   TLooper = class(TComponent)
   private
     FValue: Integer;
@@ -76,6 +81,13 @@ begin
     Tag := Tag + 1;
 end;
 
+procedure TSlowLoader.Loaded;
+begin
+  inherited Loaded;
+  while Tag <> 0 do
+    Tag := Tag + 1;
+end;
+
 procedure TLooper.SetValue(Value: Integer);
 begin
   while Value <> 0 do
@@ -95,7 +107,7 @@ end;
 
 procedure Register;
 begin
-  RegisterComponents('Samples', [TBadPaint, TLooper, TStuckReader, TSlowPaint]);
+  RegisterComponents('Samples', [TBadPaint, TLooper, TStuckReader, TSlowPaint, TSlowLoader]);
 end;
 
 end.
@@ -217,6 +229,26 @@ TEST_F(FaultyComponents, OneWhosePaintNeverReturnsIsStoppedAndShowsAsAPlaceholde
         ASSERT_TRUE(button);
         EXPECT_EQ(button->GetName(), "Button1");
         ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(FaultyComponents, OneWhoseLoadedNeverReturnsIsStoppedAsItsFormOpensAndTheOtherFilesStay) {
+    Run({"-NS"}, [&] { InstallAndDesign(); });
+    Write("Loads/Unit1.pas",
+          "unit Unit1;\n\ninterface\n\nuses\n  Classes, Forms, FaultyParts;\n\ntype\n  TForm1 = class(TForm)\n"
+          "    SlowLoader1: TSlowLoader;\n  end;\n\nvar\n  Form1: TForm1;\n\nimplementation\n\n{$R *.sfm}\n\nend.\n");
+    Write("Loads/Unit1.sfm", "object Form1: TForm1\n  object SlowLoader1: TSlowLoader\n    Tag = 1\n  end\nend\n");
+    Write("notes.txt", "notes\n");
+    Run({"-NS", Path("notes.txt")}, [&] {
+        As<IModule>(FindDocModule(Path("notes.txt")))->GetSource()->GetUndoableWriter()->Insert("typed ");
+        ExpectFileDialog({Path("Loads/Unit1.pas")});
+        ExpectMessage("did not return from being read within 10 seconds and was stopped");
+        Menu("FileOpenItem");
+        WaitForDialogs();
+        Screenshot("slow-loader-stopped");
+        EXPECT_THAT(ReadAllText(*As<IModule>(FindDocModule(Path("notes.txt")))->GetSource()->GetReader()),
+                    testing::StartsWith("typed notes"));
+        ExpectMessage("Save changes to notes.txt?", "NoButton");
     });
 }
 
