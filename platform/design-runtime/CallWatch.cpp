@@ -44,6 +44,8 @@ std::atomic<pthread_t> CallingThread{};
 /// The value that the watchdog's stopping signal carries, and the beginning (Since) of the call that it stops.
 constexpr int StopToken = 0x53544F50;
 std::atomic<int64_t> StopTarget{0};
+/// When the application's thread last waited for events.
+std::atomic<int64_t> LastWait{0};
 /// The sentence of the call that was stopped, until the failure that follows takes it.
 std::mutex StoppedLock;
 std::string Stopped;
@@ -157,6 +159,10 @@ size_t StalledCall(char* buffer, size_t size, std::chrono::milliseconds after) n
     return 0;
 }
 
+void NoteEventLoopWaits() noexcept {
+    LastWait.store(Now(), std::memory_order_relaxed);
+}
+
 bool StopsTheStalledCall(const siginfo_t& info) noexcept {
     if (info.si_code != SI_QUEUE || info.si_value.sival_int != StopToken)
         return false;
@@ -188,7 +194,8 @@ constexpr std::string_view IdeEnded = "; the IDE was ended.";
 void StopALongCall() {
     const std::string stalled = StalledCall(StopTime);
     const int64_t since = Record.Since.load(std::memory_order_relaxed);
-    if (stalled.empty() || Record.Depth.load(std::memory_order_relaxed) == 0)
+    if (stalled.empty() || Record.Depth.load(std::memory_order_relaxed) == 0 ||
+        Now() - LastWait.load(std::memory_order_relaxed) < std::chrono::nanoseconds(StopTime).count())
         return;
     {
         const std::scoped_lock lock(StoppedLock);

@@ -1,5 +1,6 @@
 #include "form-designer/SfmDesigner.h"
 
+#include <QAbstractEventDispatcher>
 #include <algorithm>
 
 #include "base/Files.h"
@@ -10,17 +11,18 @@
 #include "design-runtime/CallWatch.h"
 #include "design-runtime/Faults.h"
 #include "form-designer/DesignEnvironment.h"
-#include "form-designer/MenuDesigner.h"
 #include "form-designer/DesignNotify.h"
 #include "form-designer/FormDesigner.h"
 #include "form-designer/FormFiles.h"
 #include "form-designer/FormText.h"
+#include "form-designer/MenuDesigner.h"
 #include "form-designer/properties/PropCollection.h"
 #include "form-designer/surface/DesignSurface.h"
 #include "plugin-api/Creators.h"
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Services.h"
+#include "ui/Connect.h"
 #include "ui/Dialogs.h"
 
 namespace designer {
@@ -214,6 +216,11 @@ void InstallFormDesigner(std::string cacheDirectory, std::vector<TDesignUnit> un
     const std::string stalls = JoinPath(cacheDirectory, "stalled-call");
     StalledBefore() = design::TakeStalledDesignCall(stalls);
     design::WatchDesignCalls(stalls);
+    // A component's call that shows a window of its own waits in that window's loop, for as long as the user takes.
+    static const QMetaObject::Connection watchingWaits =
+        Connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                QAbstractEventDispatcher::instance(), [] { design::NoteEventLoopWaits(); });
+    std::ignore = watchingWaits;
     Environment() =
         std::make_unique<TDesignEnvironment>(std::move(cacheDirectory), std::move(units), std::move(maker));
     auto designers = New<TComponentDesigners>(*Environment());
