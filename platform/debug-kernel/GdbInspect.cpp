@@ -187,8 +187,11 @@ private:
         return FDynamic ? Format("(%s)^%s", FExpr, name) : Format("(%s)%s", FExpr, name);
     }
 
-    /// The type as the sources spell it: Pascal's names ignore case, and so do those that compare them.
-    std::string TypeOf(const std::string& expr) { return FThread->Respell(FThread->TypeName(expr, FFrame), FFrame); }
+    /// The type as the sources spell it: Pascal's names ignore case, and so do those that compare them. An open or
+    /// dynamic array that has no name of its own is written as Pascal declares it, not as gdb's C does.
+    std::string TypeOf(const std::string& expr) {
+        return PascalArrayType(FThread->Respell(FThread->TypeName(expr, FFrame), FFrame));
+    }
 
     /// A field's type as its class declares it, from one look at the declaration of each class that the value's
     /// fields come from, where gdb's C prints the field plainly ("ANSISTRING FCAPTION;"); nothing where it does not,

@@ -337,6 +337,36 @@ std::optional<std::string> PascalText(std::string_view literal) {
     return text.empty() ? std::string("''") : text;
 }
 
+namespace {
+
+/// The Pascal type that a C declarator makes of the given one, read from the outside in: "[]" is an array of it,
+/// "(*D)[]" a pointer to such an array, which is how a dynamic array comes, that D declares in turn.
+std::optional<std::string> ArrayDeclarator(std::string_view declarator, std::string type) {
+    if (declarator.empty())
+        return type;
+    if (!declarator.ends_with("[]"))
+        return std::nullopt;
+    std::string_view inner = declarator.substr(0, declarator.size() - 2);
+    if (inner.empty())
+        return "array of " + type;
+    if (!inner.starts_with("(*") || !inner.ends_with(')'))
+        return std::nullopt;
+    return ArrayDeclarator(inner.substr(2, inner.size() - 3), "array of " + type);
+}
+
+}  // namespace
+
+std::string PascalArrayType(std::string_view cType) {
+    const std::string_view type = TrimView(cType);
+    const size_t declarator = type.find_first_of("([");
+    if (declarator == std::string_view::npos || declarator == 0)
+        return std::string(type);
+    const std::string_view element = TrimView(type.substr(0, declarator));
+    if (element.empty() || element.find_first_of("*& ") != std::string_view::npos)
+        return std::string(type);
+    return ArrayDeclarator(type.substr(declarator), std::string(element)).value_or(std::string(type));
+}
+
 std::string CurrencyText(int64_t scaled) {
     const bool negative = scaled < 0;
     // In unsigned terms, where the lowest value has a magnitude too.

@@ -29,6 +29,11 @@ std::optional<std::string> ParsePascalString(std::string_view text);
 /// or of a byte of UTF-8. Nothing when the text is not a literal.
 std::optional<std::string> PascalText(std::string_view literal);
 
+/// An array's type that gdb's C named, as a Pascal program declares it: an open array "LongInt []" and a dynamic
+/// one "LongInt (*)[]" are "array of LongInt", a dynamic array of them "LongInt (*(*)[])[]" "array of array of
+/// LongInt". Any other type stays as it is, and so does an array of fixed bounds, whose lowest bound C does not keep.
+std::string PascalArrayType(std::string_view cType);
+
 /// A Currency, which holds ten thousand times its value, as Pascal reads it: 123456 is "12.3456".
 std::string CurrencyText(int64_t scaled);
 

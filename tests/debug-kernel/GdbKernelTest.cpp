@@ -1219,6 +1219,11 @@ TEST_F(GdbKernel, ReadsDynamicArraysOfEveryKindWithTheirBounds) {
         {"Length(Source)", "3"},
         {"High(Source)", "2"},
     });
+    // An open array is named as the routine declares it, not as gdb's C does.
+    Ref<IVornInspect> source;
+    ASSERT_TRUE(Read(thread->Inspect("Source", {}, source), source));
+    ASSERT_FALSE(source->GetError()) << source->GetErrorText();
+    EXPECT_EQ(source->GetTypeName(), "array of LongInt");
     RunToLine(*proc, "dynarrays", 50);  // globals
     check({
         {"Numbers", "(11, 21, 31)"},

@@ -310,6 +310,24 @@ TEST(PascalValues, WritesGdbsValuesAsPascal) {
         EXPECT_EQ(PascalValue(c.gdb), c.pascal) << c.gdb;
 }
 
+TEST(PascalValues, ArraysThatGdbsCNamesAreWrittenAsPascalDeclaresThem) {
+    const struct {
+        std::string_view c, pascal;
+    } cases[] = {
+        {"LongInt []", "array of LongInt"},           // an open array
+        {"AnsiString (*)[]", "array of AnsiString"},  // a dynamic one
+        {"Byte (*(*)[])[]", "array of array of Byte"},
+        {"Byte (*[])[]", "array of array of Byte"},  // an open array of dynamic ones
+        {"TInts", "TInts"},
+        {"LongInt [3]", "LongInt [3]"},  // its lowest bound is not known here
+        {"LongInt *", "LongInt *"},
+        {"LongInt (*)(LongInt)", "LongInt (*)(LongInt)"},
+        {"[]", "[]"},
+    };
+    for (const auto& [c, pascal] : cases)
+        EXPECT_EQ(PascalArrayType(c), pascal) << c;
+}
+
 TEST(PascalValues, CurrencyKeepsFourDecimalsAtMostEvenAtItsExtremes) {
     const struct {
         int64_t scaled;

@@ -48,8 +48,8 @@ TEST_F(GdbKernelHover, AHintOnAnObjectCostsAFewCommandsAndShowsWhatTheProgramCha
          30,
          {"FOWNER: TComponent = nil", "FNAME: AnsiString = ''", "FCOMPONENTSTATE: TCOMPONENTSTATE = []",
           "FCaption: AnsiString = 'Form1'", "FVisible: Boolean = False", "FParent: TControl = nil",
-          "FHint: AnsiString = ''", "FScale: Double = 0", "Button1: TButton = $*", "FCounts: LongInt (*)[] = (0, 0, 0)",
-          "FTitle: AnsiString = 'Title'"}},
+          "FHint: AnsiString = ''", "FScale: Double = 0", "Button1: TButton = $*",
+          "FCounts: array of LongInt = (0, 0, 0)", "FTitle: AnsiString = 'Title'"}},
         // The classes that it shares with Self have been read; the routine that its OnClick holds is looked up.
         {"Button1",
          "(FOBSERVERS: nil; FOWNER: $*; FNAME: 'Button1'; *; FCaption: 'OK'; *; FOnClick: (Proc: *Button1Click; Self: "
