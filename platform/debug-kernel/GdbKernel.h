@@ -628,12 +628,13 @@ public:
     void BeforeCalls();
     /// How an evaluation that may call into the program is stopped once the session's time for calls is up.
     TCallWatch WatchCall(std::string_view command);
-    /// Sends SIGINT to the thread that calls, or to the process where gdb did not tell which thread that is; false
-    /// where gdb holds the thread stopped, and the call is over.
-    static bool InterruptCall(uint32_t pid, uint32_t osThread);
-    /// Whether a SIGINT waits in the system for the process or one of its threads.
-    static bool InterruptPending(uint32_t pid);
-    /// Whether a call's answer says that the SIGINT that waited for the program stopped it.
+    /// Sends SIGINT to the thread that calls, or to the process where gdb did not tell which thread that is, SIGSTOP
+    /// where that thread keeps SIGINT blocked; the signal sent, 0 where gdb holds the thread stopped, and the call is
+    /// over.
+    static int InterruptCall(uint32_t pid, uint32_t osThread);
+    /// Whether the signal waits in the system for the process or one of its threads.
+    static bool SignalPending(uint32_t pid, int signal);
+    /// Whether a call's answer says that the signal left waiting for the program stopped it.
     bool IsStrayInterrupt(const TReply& reply) const;
     /// What an evaluation whose call was stopped answers.
     std::string CallStoppedText() const;
@@ -720,7 +721,10 @@ private:
     bool FRunning = false, FGone = false, FInitialStopDone = false, FStopRequested = false, FDetached = false;
     /// The signal that was to stop a call came after the call had returned, and waits for the next run of the
     /// program, which it stops at once: that stop, or the call that it stops, is gone on from as if it had not come.
-    bool FStrayInterrupt = false;
+    /// The signal, SIGINT or SIGSTOP; 0 where none waits.
+    int FStraySignal = 0;
+    /// The signal sent to stop the last call that was stopped.
+    int FCallSignal = 0;
     /// gdb has reported a stop that the client has not been told of: the kernel may still let the program run on
     /// from it, as from the first stop or a breakpoint that does not stop, while the client sees it running.
     bool FStopUntold = false;

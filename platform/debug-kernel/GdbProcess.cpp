@@ -87,13 +87,16 @@ TCallWatch TProc::WatchCall(std::string_view command) {
                 at + ThreadOption.size(), command.find(' ', at + ThreadOption.size()) - at - ThreadOption.size())))
             if (const TThread* thread = FindThread(static_cast<uint32_t>(*id)))
                 osThread = thread->FOsId;
-    return {.After = FSession.CallTimeout(),
-            .Interrupt = [pid = FPid, osThread] { return InterruptCall(pid, osThread); }};
+    // The call runs on this thread, which waits for its answer: the signal sent is known before the answer is read.
+    return {.After = FSession.CallTimeout(), .Interrupt = [this, pid = FPid, osThread] {
+                FCallSignal = InterruptCall(pid, osThread);
+                return FCallSignal != 0 || !pid;
+            }};
 }
 
-bool TProc::InterruptCall(uint32_t pid, uint32_t osThread) {
+int TProc::InterruptCall(uint32_t pid, uint32_t osThread) {
     if (!pid)
-        return true;
+        return 0;
     // A thread that gdb holds stopped has come back from the call, or stopped in it, and gdb answers at once: a
     // signal now would wait for the next run and stop the program there.
     std::ifstream stat(osThread ? Format("/proc/%d/task/%d/stat", pid, osThread) : Format("/proc/%d/stat", pid));
@@ -102,7 +105,7 @@ bool TProc::InterruptCall(uint32_t pid, uint32_t osThread) {
     const size_t name = line.rfind(')');
     if (name != std::string::npos && name + 2 < line.size() && (line[name + 2] == 't' || line[name + 2] == 'T') &&
         !CallStopsAfterAnswer())
-        return false;
+        return 0;
     // gdb takes the signal in the calling thread and, told to unwind at a signal, puts the thread back where it
     // stood before the call. A thread that keeps SIGINT blocked would never take it; SIGSTOP, which nothing blocks,
     // stops it there as well.
@@ -112,20 +115,20 @@ bool TProc::InterruptCall(uint32_t pid, uint32_t osThread) {
         syscall(SYS_tgkill, static_cast<pid_t>(pid), static_cast<pid_t>(osThread), signal);
     else
         kill(static_cast<pid_t>(pid), signal);
-    return true;
+    return signal;
 }
 
-bool TProc::InterruptPending(uint32_t pid) {
-    if (!pid)
+bool TProc::SignalPending(uint32_t pid, int signal) {
+    if (!pid || signal <= 0)
         return false;
     // The signals that wait for the process, and for each of its threads, as masks of bits from signal 1 on.
-    const auto pending = [](const std::string& path, std::string_view field) {
+    const auto pending = [signal](const std::string& path, std::string_view field) {
         std::ifstream status(path);
         for (std::string line; std::getline(status, line);)
             if (line.starts_with(field)) {
                 const auto mask =
                     ParseNumber("0x" + std::string(TrimView(std::string_view(line).substr(field.size()))));
-                return mask && (*mask >> (SIGINT - 1) & 1);
+                return mask && (*mask >> (signal - 1) & 1);
             }
         return false;
     };
@@ -141,7 +144,7 @@ bool TProc::InterruptPending(uint32_t pid) {
 bool TProc::IsStrayInterrupt(const TReply& reply) const {
     // The signal that waited is gone: the call took it.
     return !reply.Done() && reply.Error().find("signaled while in a function called from GDB") != std::string::npos &&
-           !InterruptPending(FPid);
+           !SignalPending(FPid, FStraySignal);
 }
 
 std::string TProc::CallStoppedText() const {
@@ -233,19 +236,19 @@ std::optional<TReply> TProc::Send(std::string_view command, TKernelError failure
     if (FSideEffectsState == "on" && command.starts_with("-data-evaluate-expression "))
         watch = WatchCall(command);
     if (watch)
-        watch->DropStop = FStrayInterrupt;
+        watch->DropStop = FStraySignal != 0;
     auto reply = FLink->Command(command, watch ? &*watch : nullptr);
-    if (watch && reply && FStrayInterrupt && !watch->Interrupted && IsStrayInterrupt(*reply)) {
+    if (watch && reply && FStraySignal && !watch->Interrupted && IsStrayInterrupt(*reply)) {
         // The signal left from an earlier call stopped this one as soon as it ran: it is gone now, and the call
         // is made again.
-        FStrayInterrupt = false;
+        FStraySignal = 0;
         watch = WatchCall(command);
         reply = FLink->Command(command, &*watch);
     }
     // A call that returned on its own just before its signal was sent leaves the signal waiting in the system for
     // the thread's next run, which it would stop at once.
-    if (watch && watch->Interrupted && reply && reply->Done() && InterruptPending(FPid))
-        FStrayInterrupt = true;
+    if (watch && watch->Interrupted && reply && reply->Done() && SignalPending(FPid, FCallSignal))
+        FStraySignal = FCallSignal;
     if (--FSending == 0 && FGone) {
         FEnding.EndLink();
         return std::nullopt;

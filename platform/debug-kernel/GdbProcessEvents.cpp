@@ -178,8 +178,10 @@ void TProc::OnStopped(const mi::TValue& results) {
     FRunning = false;
     FStopUntold = true;
     const std::string reason = results.Get("reason");
-    if (FHeldByStopSignal && reason == "signal-received" && results.Get("signal-name") == "SIGSTOP") {
-        // The signal that held a spawned process while it changed debuggers: it runs on without it.
+    if (FHeldByStopSignal && FStraySignal != SIGSTOP && reason == "signal-received" &&
+        results.Get("signal-name") == "SIGSTOP") {
+        // The signal that held a spawned process while it changed debuggers: it runs on without it. A SIGSTOP left
+        // from a call is gone on from below as the run or step asked, which lets the process run on as well.
         FHeldByStopSignal = false;
         PostRun("-interpreter-exec console \"signal 0\"");
         return;
@@ -386,9 +388,16 @@ void TProc::ReportStop(const mi::TValue& results) {
         const std::string signal = results.Get("signal-name");
         if (signal == "SIGINT" && FStopRequested) {
             flags = stop::Plain;
-            FStrayInterrupt = FStrayInterrupt && InterruptPending(FPid);
-        } else if (signal == "SIGINT" && std::exchange(FStrayInterrupt, false)) {
-            // The signal left from a call that returned on its own, which the thread took as soon as it ran.
+            // The pause's signal may have been the one left from a call as well.
+            if (FStraySignal == SIGINT && !SignalPending(FPid, SIGINT))
+                FStraySignal = 0;
+        } else if (FStraySignal && signal == (FStraySignal == SIGSTOP ? "SIGSTOP" : "SIGINT")) {
+            FStraySignal = 0;
+            // The signal left from a call that returned on its own, which the thread took as soon as it ran. gdb
+            // would hand SIGSTOP on to the program as it goes on, which stops it once more: the thread goes on
+            // without it.
+            Post(Format("-interpreter-exec --thread %d console \"queue-signal 0\"", threadId),
+                 [](std::optional<TReply>) {});
             FStepping.GoOnAfterStrayStop(step, threadId);
             return;
         } else {

@@ -1,5 +1,7 @@
 #include <limits>
 
+#include "base/Scope.h"
+#include "debug-kernel/GdbLink.h"
 #include "pellam/source-model/project/PropertyDeclReader.h"
 #include "tests/debug-kernel/Debuggee.h"
 #include "tests/support/CountedGdb.h"
@@ -397,6 +399,31 @@ TEST_F(GdbKernelSharedProperties, TheTimeForCallsIsTakenAsSetWhateverItsSize) {
     ExpectStillThere();
     RunToStop([&] { return thread->StepOver(-1); });
     EXPECT_EQ(Where(*proc, *thread), "locked.pas:62");
+}
+
+// A thread that keeps SIGINT blocked is sent SIGSTOP to stop its call; where the call returned on its own just before,
+// that signal waits for the thread's next run as SIGINT would: the step, call or run that it stops goes on as asked.
+TEST_F(GdbKernelSharedProperties, AStopSignalThatCameAfterItsCallReturnedNeverStopsTheProgram) {
+    const auto [proc, thread] = StartAndRunToLine("locked", 61);
+    ASSERT_TRUE(IsOk(Session->SetOption({.Code = TOptionCode::CallTimeout, .Value = 1000})));
+    const auto read = [&](std::string_view expr) {
+        TEvalResultInfo result;
+        EXPECT_TRUE(IsOk(thread->Evaluate(expr, {}, TSideEffects::Allowed, {}, result))) << LastError();
+        return result.ReturnCode ? "error: " + result.Result : result.Result;
+    };
+    // Masked leaves the calling thread with SIGINT blocked from then on.
+    EXPECT_THAT(read("Masked()"), testing::HasSubstr("was stopped"));
+    SetCallStopsAfterAnswer(true);
+    const TFinally early([] { SetCallStopsAfterAnswer(false); });
+    EXPECT_EQ(read("Slow()"), "7");
+    RunToStop([&] { return thread->StepOver(-1); });
+    EXPECT_EQ(Where(*proc, *thread), "locked.pas:62");
+    EXPECT_EQ(read("Slow()"), "7");
+    EXPECT_EQ(read("Store.Plain"), "43");  // the signal left by the call before stops this one, which is made again
+    EXPECT_EQ(read("Slow()"), "7");
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_TRUE(WaitForOutput("43")) << Printed;
+    EXPECT_THAT(Join(Client->Events, ", "), testing::Not(testing::HasSubstr("SIGSTOP")));
 }
 
 }  // namespace
