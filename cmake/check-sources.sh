@@ -104,20 +104,36 @@ waits+='(\.|->)Sleep\s*\(|\bServeUntil\s*\(|'
 waits+='(?<![\w.>:])WriteFile\s*\((?!\s*\))'
 allowed=cmake/main-thread-waits.txt
 # The lines of `grep -n` (file:line:text) that no entry of the allowed list (the waits', unless another is named)
-# names.
+# names. An entry with a text stands for one line of its file, or for as many as its reason begins with ("2 lines:
+# ..."), so that a second wait like a listed one is caught; one without a text stands for the whole file. A line that
+# several entries name takes the one with the longest text that still has lines left.
 Unlisted() {
-    local list=${1:-$allowed}
+    local list=${1:-$allowed} entry path text reason hit file line best i
+    local -a paths=() texts=() left=()
+    while IFS= read -r entry; do
+        [[ -z $entry || $entry == \#* ]] && continue
+        path=${entry%%|*} text=${entry#*|} text=${text%|*} reason=${entry##*|}
+        paths+=("$path") texts+=("$text")
+        if [[ -z $text ]]; then
+            left+=(-1)
+        elif [[ $reason =~ ^([0-9]+)\ lines: ]]; then
+            left+=("${BASH_REMATCH[1]}")
+        else
+            left+=(1)
+        fi
+    done <"$list"
     while IFS= read -r hit; do
         file=${hit%%:*} line=${hit#*:*:}
-        listed=0
-        while IFS='|' read -r path text _; do
-            [[ -z $path || $path == \#* ]] && continue
-            if [[ $file == "$path" && $line == *"$text"* ]]; then
-                listed=1
-                break
-            fi
-        done <"$list"
-        ((listed)) || echo "$hit"
+        best=-1
+        for i in "${!paths[@]}"; do
+            [[ $file == "${paths[i]}" && ${left[i]} != 0 && $line == *"${texts[i]}"* ]] || continue
+            ((best < 0 || ${#texts[i]} > ${#texts[best]})) && best=$i
+        done
+        if ((best < 0)); then
+            echo "$hit"
+        elif ((left[best] > 0)); then
+            left[best]=$((left[best] - 1))
+        fi
     done
 }
 unlisted=$(CodeLines "$waits" | Unlisted || true)
