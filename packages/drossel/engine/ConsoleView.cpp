@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <algorithm>
 #include <chrono>
 
 #include "base/Threads.h"
@@ -96,12 +97,7 @@ private:
         if (size < FShown)
             return Clear();
         // What the window fell behind by the console no longer keeps: it goes on from the first whole line kept.
-        if (FShown < FConsole.First()) {
-            FShown = FConsole.First();
-            const std::string start = FConsole.Text(FShown, FillChunk);
-            if (const size_t end = start.find('\n'); end != std::string::npos)
-                FShown += end + 1;
-        }
+        FShown = std::max(FShown, FConsole.First());
         const auto until = std::chrono::steady_clock::now() + FillSlice;
         QTextCursor end(FOutput->document());
         end.movePosition(QTextCursor::End);

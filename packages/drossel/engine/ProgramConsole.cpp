@@ -1,6 +1,7 @@
 #include "drossel/engine/ProgramConsole.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/Errors.h"
 #include "base/Format.h"
@@ -121,8 +122,11 @@ void TProgramConsole::TakePending() {
     if (text.empty())
         return;
     FSize += text.size();
+    // The last byte that goes, if any: what is kept then begins at the first whole line after it.
+    std::optional<char> dropped;
     if (text.size() > KeptBytes) {
         FPieces.clear();
+        dropped = text[text.size() - KeptBytes - 1];
         text.erase(0, text.size() - KeptBytes);
     }
     if (FPieces.empty() || FPieces.back().size() + text.size() > PieceSize) {
@@ -134,7 +138,22 @@ void TProgramConsole::TakePending() {
         kept += piece.size();
     while (FPieces.size() > 1 && kept - FPieces.front().size() >= KeptBytes) {
         kept -= FPieces.front().size();
+        dropped = FPieces.front().back();
         FPieces.erase(FPieces.begin());
+    }
+    if (dropped && *dropped != '\n') {
+        // Half a line, or half a character, is not kept: a line without end is kept from its first whole character.
+        std::string& front = FPieces.front();
+        size_t cut = front.find('\n');
+        if (cut != std::string::npos) {
+            ++cut;
+        } else {
+            cut = 0;
+            while (cut < front.size() && (static_cast<unsigned char>(front[cut]) & 0xC0) == 0x80)
+                ++cut;
+        }
+        front.erase(0, cut);
+        kept -= cut;
     }
     FFirst = FSize - kept;
     EvChanged.Send();

@@ -48,7 +48,8 @@ public:
     /// How many bytes the current run printed.
     size_t Size() const { return FSize; }
     /// Where the text that is kept begins: as a terminal's scrollback, only the newest `KeptBytes` or so of what
-    /// a run printed are kept, so that a program that prints without end does not fill the memory.
+    /// a run printed are kept, so that a program that prints without end does not fill the memory. The text kept
+    /// begins with a whole line, or with a whole character where no line ends in the oldest megabyte kept.
     size_t First() const { return FFirst; }
     /// Up to `count` bytes of what the current run printed, from `offset` on, or from `First()` where the offset lies
     /// before it.

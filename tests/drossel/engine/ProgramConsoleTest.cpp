@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <thread>
 
 #include "drossel/engine/ProgramConsole.h"
@@ -31,6 +35,48 @@ TEST(ProgramConsole, TheEndOfAProgramIsToldAfterItsOutputAndLetGoOnceTheConsoleI
     std::thread([&earlier] { earlier({.ExitCode = 1}); }).join();
     std::thread([tell = console->EndTeller("/home/user/new")] { tell({.ExitCode = 0}); }).join();
     EXPECT_TRUE(WaitUntil([&] { return console->Text() == "new exited with code 0\n"; })) << console->Text();
+}
+
+// What a program printed beyond what the console keeps goes from the front, and what is kept begins where a line
+// begins, or, in a line that never ends, where a character begins: never with half of either.
+TEST(ProgramConsole, WhatItKeepsOfAProgramThatPrintsMoreBeginsWithAWholeLineOrCharacter) {
+    NeedApplication();
+    const auto keptOf = [](const std::string& line, size_t lines, const std::string& last) {
+        TProgramConsole console;
+        const int slave = open(console.Begin().c_str(), O_WRONLY | O_NOCTTY);
+        EXPECT_GE(slave, 0);
+        std::string printed;
+        for (size_t i = 0; i < lines; ++i)
+            printed += line;
+        printed += last;
+        std::thread writer([&] {
+            for (size_t done = 0; done < printed.size();) {
+                const ssize_t wrote =
+                    write(slave, printed.data() + done, std::min<size_t>(printed.size() - done, 7777));
+                if (wrote <= 0)
+                    break;
+                done += static_cast<size_t>(wrote);
+            }
+        });
+        const bool read =
+            WaitUntil([&] { return console.Text(console.Size() - last.size()) == last; }, TMilliseconds(60'000));
+        writer.join();
+        close(slave);
+        EXPECT_TRUE(read);
+        EXPECT_GT(console.First(), 0u);
+        EXPECT_EQ(console.Text().size(), console.Size() - console.First());
+        return console.Text();
+    };
+    // Lines of 56 bytes, which the pieces of the text do not divide.
+    const std::string line = "a line that a program prints and that ends in \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.\n";
+    const std::string lines = keptOf(line, 120'000, "last\n");
+    EXPECT_TRUE(lines.starts_with(line)) << lines.substr(0, 80);
+    EXPECT_TRUE(lines.ends_with(line + "last\n"));
+    EXPECT_EQ(lines.size() % line.size(), 5u);
+    // A line without end of four-byte characters.
+    const std::string endless = keptOf("\xF0\x9F\x98\x80", 1'500'000, "\nlast\n");
+    EXPECT_TRUE(endless.starts_with("\xF0\x9F\x98\x80")) << int(static_cast<unsigned char>(endless[0]));
+    EXPECT_EQ(endless.size() % 4, 2u);
 }
 
 }  // namespace
