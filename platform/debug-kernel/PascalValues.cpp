@@ -483,10 +483,33 @@ void CollectFields(const TNode& node, std::vector<std::string>& fields,
 
 std::string Write(const TNode& node);
 
+/// An element of an array of const is a record of its kind and one field per kind, as a Variant is, with kinds of its
+/// own: the value is the field that its kind names, which holds the value's address for the kinds that the record
+/// cannot hold (a string, an Extended, an Int64, a Variant).
+std::optional<std::string> ConstElementValue(const TNode& node) {
+    static constexpr std::string_view fields[] = {
+        "VINTEGER",   "VBOOLEAN",    "VCHAR",     "VEXTENDED",  "VSTRING",       "VPOINTER",  "VPCHAR",
+        "VOBJECT",    "VCLASS",      "VWIDECHAR", "VPWIDECHAR", "VANSISTRING",   "VCURRENCY", "VVARIANT",
+        "VINTERFACE", "VWIDESTRING", "VINT64",    "VQWORD",     "VUNICODESTRING"};
+    const auto kind = TryStrToInt64(TrimView(node.Values.front().Atom));
+    if (!kind || *kind < 0 || *kind >= static_cast<int64_t>(std::size(fields)))
+        return std::nullopt;
+    const auto field = std::ranges::find(node.Names, fields[*kind]);
+    if (field == node.Names.end())
+        return std::nullopt;
+    const std::string value = Write(node.Values[field - node.Names.begin()]);
+    if (*kind == 1)
+        return value == "0" ? "False" : "True";
+    return value;
+}
+
 /// A Variant is a record of its kind and one field per kind: the value is the field that its kind names.
 std::optional<std::string> VariantValue(const TNode& node) {
     if (node.Names.empty() || node.Names.front() != "VTYPE" || node.Values.front().Braced)
         return std::nullopt;
+    // An element of an array of const has a field that no Variant has.
+    if (std::ranges::find(node.Names, "VPCHAR") != node.Names.end())
+        return ConstElementValue(node);
     static const std::pair<int, std::string_view> kinds[] = {
         {2, "VSMALLINT"},  {3, "VINTEGER"}, {4, "VSINGLE"},     {5, "VDOUBLE"},
         {6, "VCURRENCY"},  {7, "VDATE"},    {8, "VOLESTR"},     {11, "VBOOLEAN"},

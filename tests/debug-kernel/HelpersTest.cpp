@@ -288,6 +288,11 @@ TEST(PascalValues, WritesGdbsValuesAsPascal) {
         {"{VTYPE = 5, RES1 = 0, VSMALLINT = 0, VDOUBLE = 2.5, VSHORTINT = 0}", "2.5"},
         {"{VTYPE = 0, RES1 = 0, VSMALLINT = 0}", "Unassigned"},
         {"{VTYPE = 6, RES1 = 0, VCURRENCY = 123456}", "12.3456"},
+        // So does an element of an array of const, whose kinds are its own.
+        {"{VTYPE = 0, VINTEGER = 1, VBOOLEAN = 1, VCHAR = 1 '\\001', VPCHAR = 0x1, VOBJECT = 0x1}", "1"},
+        {"{VTYPE = 1, VINTEGER = 1, VBOOLEAN = 1, VCHAR = 1 '\\001', VPCHAR = 0x1}", "True"},
+        {"{VTYPE = 7, VINTEGER = 0, VBOOLEAN = 0, VCHAR = 0 '\\000', VPCHAR = 0x0, VOBJECT = 0x0}", "nil"},
+        {"{VTYPE = 18, VINTEGER = 4096, VPCHAR = 0x1000, VUNICODESTRING = 0x1000}", "$00001000"},
         // Characters past ASCII come as numbers: of UTF-16 units or of UTF-8 bytes. Only control characters keep them.
         {"0x476018 #252'nter'#9'x'", "'\u00fcnter'#9'x'"},
         {"0x4760b0 #55357#56832'ok'", "'\U0001F600ok'"},
