@@ -99,9 +99,17 @@ void ViewLocals(int frame, bool focus) {
     TOTAEvaluateResult result;
     const auto inspector = TDebuggerExpressionInspector::Create({}, result, WindowOptions, {}, 0, true, frame);
     if (result == TOTAEvaluateResult::Busy) {
-        // The watches are being read, as after a frame is chosen: the locals are read once they are in.
+        // The watches are being read, as after a frame is chosen: the locals are read once they are in, unless the
+        // program they were asked of has gone or runs on by then.
+        drossel::TDebugger* debugger = CurrentEngineDebugger();
+        drossel::TProcess* current = debugger ? debugger->ProcessList().Current() : nullptr;
+        const TWeak<drossel::TProcess> process = current ? TWeak<drossel::TProcess>(current) : nullptr;
         auto& queue = tavrin::DebugMgr->DebuggerActionQueue;
-        queue.Add(&queue, Format("ViewLocals %d %d", frame, focus), [frame, focus] { ViewLocals(frame, focus); });
+        queue.Add(&queue, Format("ViewLocals %d %d", frame, focus), [frame, focus, process] {
+            drossel::TDebugger* now = CurrentEngineDebugger();
+            if (process && now && now->ProcessList().Current() == process.Get() && !ProcessRunning(*now))
+                ViewLocals(frame, focus);
+        });
         return;
     }
     FLocalsWindow = CreateDebugInspector(Ref<IOTAExpressionInspector>(inspector), window, {}, NoPoint, 0, false);

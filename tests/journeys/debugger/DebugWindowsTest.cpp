@@ -761,6 +761,41 @@ TEST_F(DebugWindows, OpenArraysOfRecordsOfAClassAndOfConstShowTheirElementsAndAV
     });
 }
 
+// View Locals chosen while the watches are read again in the chosen frame, and the program reset before they are in,
+// opens nothing, where the locals were asked of the program that had gone and an error said that the expression could
+// not be evaluated.
+TEST_F(DebugWindows, ViewLocalsAskedWhileTheWatchesAreReadAndThenResetOpensNothing) {
+    const std::string program = Write("sums/Sums.spr",
+                                      "program Sums;\n\n{$mode objfpc}{$H+}\n\n"
+                                      "function Sum(const A: array of Integer): Integer;\nvar\n  K: Integer;\nbegin\n"
+                                      "  Result := 0;\n  for K := 0 to High(A) do\n    Result := Result + A[K];\n"
+                                      "  Writeln(Result);\nend;\n\n"
+                                      "begin\n  Sum([3, 1, 4, 1, 5]);\nend.\n");
+    StopAt(program, "Writeln(Result", [&] {
+        AddWatches({"A", "K", "Result"});
+        const auto rows = WatchRows;
+        WaitFor([&] { return rows().size() == 3 && rows()[0] == "A = (3, 1, 4, 1, 5)"; });
+        Menu("DebugCallStackCommand");
+        auto& tree = Get<TVirtualTree>("CallStackTree");
+        WaitFor([&] {
+            return tree.RootNodeCount() >= 2 && !CallStackRow(0).empty() &&
+                   !Get<TCallStackWindow>("CallStackWindow").Waiting();
+        });
+        tree.setFocus();
+        tree.SelectOnly(tree.Child(nullptr, 1));
+        tree.SetFocusedNode(tree.Child(nullptr, 1));
+        Get<TAction>("ViewLocalsItem").Update();
+        ASSERT_TRUE(Get<TAction>("ViewLocalsItem").Execute());
+        ASSERT_TRUE(jostrin::InspectorWindows().empty());
+        Menu("RunResetItem");
+        WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
+        // The idle work that the request waits for comes and goes.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        WaitFor([&] { return std::chrono::steady_clock::now() >= until; });
+        EXPECT_TRUE(jostrin::InspectorWindows().empty());
+    });
+}
+
 // A pointer shows its address as the debugger's addresses are shown, all its digits at full width: a global's, low in
 // memory, and one on the heap, and the watch's address matches what the program prints.
 TEST_F(DebugWindows, APointersWatchShowsItsWholeAddress) {
