@@ -138,7 +138,8 @@ void TProgramConsole::TakePending() {
         kept += piece.size();
     while (FPieces.size() > 1 && kept - FPieces.front().size() >= KeptBytes) {
         kept -= FPieces.front().size();
-        dropped = FPieces.front().back();
+        if (!FPieces.front().empty())
+            dropped = FPieces.front().back();
         FPieces.erase(FPieces.begin());
     }
     if (dropped && *dropped != '\n') {
@@ -154,6 +155,9 @@ void TProgramConsole::TakePending() {
         }
         front.erase(0, cut);
         kept -= cut;
+        // A piece that ended with the line cut holds nothing more.
+        if (front.empty() && FPieces.size() > 1)
+            FPieces.erase(FPieces.begin());
     }
     FFirst = FSize - kept;
     EvChanged.Send();
