@@ -280,6 +280,10 @@ public:
     /// data and highest index are given; nullopt where gdb or the memory cannot be read.
     std::optional<std::string> Elements(const std::string& cExpr, const std::string& type, uint64_t data, uint64_t high,
                                         uint32_t frame, int depth);
+    /// gdb's C text of the first `count` elements of an array of const, whose C expression is a pointer to it, each
+    /// as its kind and the field that its kind names, with a string or a number that an element holds by its address
+    /// read there; nullopt where gdb cannot read them.
+    std::optional<std::string> ConstElements(const std::string& cExpr, uint64_t count, uint32_t frame);
     /// gdb's text of a record or object value whose text is given, with each field that is a dynamic array shown
     /// with its elements instead of its address.
     std::string ExpandArrayFields(std::string value, const std::string& text, uint32_t frame);

@@ -431,6 +431,10 @@ std::optional<std::string> TThread::Elements(const std::string& cExpr, const std
             parts.push_back(DynamicElements(Format("(*%s)[%d]", cExpr, i), element, pointers[i], frame, depth + 1));
         return "{" + Join(parts, ", ") + "}";
     }
+    // gdb dies printing a whole element of an array of const whose character pointers point at its strings: each
+    // element is read by its kind alone.
+    if (element == "TVARREC")
+        return ConstElements(cExpr, count, frame);
     const auto elements = FProc.Send(EvaluationAt(Format("(*%s)[0]@%d", cExpr, count), frame));
     if (!elements)
         return std::nullopt;
@@ -447,6 +451,49 @@ std::optional<std::string> TThread::Elements(const std::string& cExpr, const std
         }
     }
     return NullStringsAsEmpty(elements->Result.Results.Get("value"), strings);
+}
+
+std::optional<std::string> TThread::ConstElements(const std::string& cExpr, uint64_t count, uint32_t frame) {
+    // The field that holds each kind's value, and how the value is read from it: a string or a number that the
+    // element holds by its address is read there.
+    static constexpr std::pair<std::string_view, std::string_view> fields[] = {
+        {"VINTEGER", ""},
+        {"VBOOLEAN", ""},
+        {"VCHAR", ""},
+        {"VEXTENDED", "*"},
+        {"VSTRING", ""},
+        {"VPOINTER", ""},
+        {"VPCHAR", ""},
+        {"VOBJECT", ""},
+        {"VCLASS", ""},
+        {"VWIDECHAR", ""},
+        {"VPWIDECHAR", ""},
+        {"VANSISTRING", "(ANSISTRING)"},
+        {"VCURRENCY", ""},
+        {"VVARIANT", ""},
+        {"VINTERFACE", ""},
+        {"VWIDESTRING", "(WIDESTRING)"},
+        {"VINT64", "*"},
+        {"VQWORD", "*"},
+        {"VUNICODESTRING", "(UNICODESTRING)"},
+    };
+    TStrings parts;
+    for (uint64_t i = 0; i < count; ++i) {
+        const std::string item = Format("(*%s)[%d]", cExpr, i);
+        const auto kindReply = FProc.Send(EvaluationAt(item + ".VTYPE", frame));
+        if (!kindReply)
+            return std::nullopt;
+        const auto kind = TryStrToInt64(kindReply->Result.Results.Get("value"));
+        if (!kind || *kind < 0 || *kind >= static_cast<int64_t>(std::size(fields))) {
+            parts.push_back(Format("{VTYPE = %s}", kindReply->Result.Results.Get("value")));
+            continue;
+        }
+        const auto& [field, read] = fields[*kind];
+        const auto value = FProc.Send(EvaluationAt(Format("%s(%s.%s)", read, item, field), frame));
+        parts.push_back(Format("{VTYPE = %d, VPCHAR = 0x0, %s = %s}", *kind, field,
+                               value ? value->Result.Results.Get("value") : std::string("0x0")));
+    }
+    return "{" + Join(parts, ", ") + "}";
 }
 
 std::string TThread::StringIndexOutOfRange(const std::string& operand, const std::string& index, uint32_t frame) {

@@ -499,7 +499,10 @@ std::optional<std::string> ConstElementValue(const TNode& node) {
         return std::nullopt;
     const std::string value = Write(node.Values[field - node.Names.begin()]);
     if (*kind == 1)
-        return value == "0" ? "False" : "True";
+        return value == "0" || SameText(value, "false") ? "False" : "True";
+    // A string kind that holds no characters is the empty string.
+    if ((*kind == 4 || *kind == 11 || *kind == 15 || *kind == 18) && value == "nil")
+        return "''";
     return value;
 }
 

@@ -291,6 +291,8 @@ TEST(PascalValues, WritesGdbsValuesAsPascal) {
         // So does an element of an array of const, whose kinds are its own.
         {"{VTYPE = 0, VINTEGER = 1, VBOOLEAN = 1, VCHAR = 1 '\\001', VPCHAR = 0x1, VOBJECT = 0x1}", "1"},
         {"{VTYPE = 1, VINTEGER = 1, VBOOLEAN = 1, VCHAR = 1 '\\001', VPCHAR = 0x1}", "True"},
+        {"{VTYPE = 1, VPCHAR = 0x0, VBOOLEAN = false}", "False"},
+        {"{VTYPE = 11, VPCHAR = 0x0, VANSISTRING = 0x0}", "''"},
         {"{VTYPE = 7, VINTEGER = 0, VBOOLEAN = 0, VCHAR = 0 '\\000', VPCHAR = 0x0, VOBJECT = 0x0}", "nil"},
         {"{VTYPE = 18, VINTEGER = 4096, VPCHAR = 0x1000, VUNICODESTRING = 0x1000}", "$00001000"},
         // Characters past ASCII come as numbers: of UTF-16 units or of UTF-8 bytes. Only control characters keep them.

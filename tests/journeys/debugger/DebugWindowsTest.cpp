@@ -713,23 +713,25 @@ TEST_F(DebugWindows, StoppedInARoutineThatTakesOpenArraysTheWatchesAndEvaluateSh
     });
 }
 
-// Open arrays of records, of a class and of const show their elements, in the watches and in the call stack, where an
-// element of an array of const showed as a Variant, its integer 1 as Unassigned and its character as the whole record;
-// an element of a var open array takes a new value that the program then prints, and an open array argument of a
-// caller's frame shows its elements as well.
+// Open arrays of records, of a class and of const show their elements, in the watches and in the call stack. An array
+// of const shows the value of each element, a string and a number that it holds by their address too, where the
+// debugger ended as soon as the program stopped if one held a string, and an element otherwise showed as a Variant,
+// its integer 1 as Unassigned and its character as the whole record. An element of a var open array takes a new value
+// that the program then prints, and an open array argument of a caller's frame shows its elements as well.
 TEST_F(DebugWindows, OpenArraysOfRecordsOfAClassAndOfConstShowTheirElementsAndAVarOnesElementTakesANewValue) {
-    const std::string program = Write("opens/Opens.spr",
-                                      "program Opens;\n\n{$mode objfpc}{$H+}\n\n"
-                                      "type\n  TPair = record\n    X, Y: Integer;\n  end;\n\n"
-                                      "procedure Inner(var V: array of Integer; const P: array of TPair;\n"
-                                      "  const O: array of TObject; const C: array of const);\nbegin\n"
-                                      "  Writeln(V[1], Length(P), Length(O), Length(C));\n  Writeln('now ', V[1]);\n"
-                                      "end;\n\nprocedure Outer(const W: array of Integer);\nvar\n"
-                                      "  V: array[0..2] of Integer;\n  P: array[0..1] of TPair;\nbegin\n"
-                                      "  V[0] := 7; V[1] := 8; V[2] := 9;\n"
-                                      "  P[0].X := 1; P[0].Y := 2; P[1].X := 3; P[1].Y := 4;\n"
-                                      "  Inner(V, P, [nil], [1, 'a', True]);\nend;\n\n"
-                                      "begin\n  Outer([5, 6]);\nend.\n");
+    const std::string program =
+        Write("opens/Opens.spr",
+              "program Opens;\n\n{$mode objfpc}{$H+}\n\n"
+              "type\n  TPair = record\n    X, Y: Integer;\n  end;\n\n"
+              "procedure Inner(var V: array of Integer; const P: array of TPair;\n"
+              "  const O: array of TObject; const C: array of const);\nbegin\n"
+              "  Writeln(V[1], Length(P), Length(O), Length(C));\n  Writeln('now ', V[1]);\n"
+              "end;\n\nprocedure Outer(const W: array of Integer);\nvar\n"
+              "  S: string;\n  V: array[0..2] of Integer;\n  P: array[0..1] of TPair;\nbegin\n"
+              "  S := 'text';\n  V[0] := 7; V[1] := 8; V[2] := 9;\n"
+              "  P[0].X := 1; P[0].Y := 2; P[1].X := 3; P[1].Y := 4;\n"
+              "  Inner(V, P, [nil], [1, 'a', True, S, '', Int64(1) shl 40, 2.5, False]);\nend;\n\n"
+              "begin\n  Outer([5, 6]);\nend.\n");
     StopAt(program, "Writeln(V[1], Length", [&] {
         AddWatches({"V", "P", "O", "C"});
         const auto rows = WatchRows;
@@ -738,17 +740,18 @@ TEST_F(DebugWindows, OpenArraysOfRecordsOfAClassAndOfConstShowTheirElementsAndAV
                    std::ranges::none_of(rows(), [](auto& row) { return row.ends_with("[Evaluating...]"); });
         });
         EXPECT_THAT(rows(), ElementsAre("V = (7, 8, 9)", "P = ((X: 1; Y: 2), (X: 3; Y: 4))", "O = (nil)",
-                                        "C = (1, 97 'a', True)"));
+                                        "C = (1, 97 'a', True, 'text', '', 1099511627776, 2.5, False)"));
         Menu("DebugCallStackCommand");
         auto& tree = Get<TVirtualTree>("CallStackTree");
         WaitFor([&] {
             return tree.RootNodeCount() >= 3 && !CallStackRow(1).empty() &&
                    !Get<TCallStackWindow>("CallStackWindow").Waiting();
         });
-        EXPECT_TRUE(CallStackRow(0).ends_with(
-            "Inner((7, 8, 9), ((X: 1; Y: 2), (X: 3; Y: 4)), (nil), (1, 97 'a', True)), line 13"))
+        EXPECT_TRUE(
+            CallStackRow(0).ends_with("Inner((7, 8, 9), ((X: 1; Y: 2), (X: 3; Y: 4)), (nil), (1, 97 'a', True, 'text', "
+                                      "'', 1099511627776, 2.5, False)), line 13"))
             << CallStackRow(0);
-        EXPECT_TRUE(CallStackRow(1).ends_with("Outer((5, 6)), line 24")) << CallStackRow(1);
+        EXPECT_TRUE(CallStackRow(1).ends_with("Outer((5, 6)), line 26")) << CallStackRow(1);
 
         OpenEvaluateModify();
         Evaluate("V[1]");
