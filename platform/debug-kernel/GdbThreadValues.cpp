@@ -78,6 +78,18 @@ std::optional<std::string> TThread::ValueAsProgram(const std::string& text, uint
             auto chars = evaluate(Format("%s((%s).%s)", type, text, field), false);
             return chars && IsBarePointer(*chars) ? std::string("''") : chars;
         }
+    // An element of an array of const that holds a string or a number by its address: the string or the number.
+    if (value.find("VPCHAR = ") != std::string::npos)
+        for (const auto& [kind, read] :
+             {std::pair("{VTYPE = 3,", "*((%s).VEXTENDED)"),
+              std::pair("{VTYPE = 11,", "(ANSISTRING)((%s).VANSISTRING)"),
+              std::pair("{VTYPE = 15,", "(WIDESTRING)((%s).VWIDESTRING)"), std::pair("{VTYPE = 16,", "*((%s).VINT64)"),
+              std::pair("{VTYPE = 17,", "*((%s).VQWORD)"),
+              std::pair("{VTYPE = 18,", "(UNICODESTRING)((%s).VUNICODESTRING)")})
+            if (value.starts_with(kind)) {
+                auto held = evaluate(Format(read, InC(text, frame)), true);
+                return held && IsBarePointer(*held) ? std::string("''") : held;
+            }
     // Asked only of a decimal number: gdb's Pascal may die naming an unnamed array's type.
     if (IsDecimal(value)) {
         const auto type = TypeAnswer("whatis " + text, frame);

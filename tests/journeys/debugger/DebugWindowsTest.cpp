@@ -716,8 +716,9 @@ TEST_F(DebugWindows, StoppedInARoutineThatTakesOpenArraysTheWatchesAndEvaluateSh
 // Open arrays of records, of a class and of const show their elements, in the watches and in the call stack. An array
 // of const shows the value of each element, a string and a number that it holds by their address too, where the
 // debugger ended as soon as the program stopped if one held a string, and an element otherwise showed as a Variant,
-// its integer 1 as Unassigned and its character as the whole record. An element of a var open array takes a new value
-// that the program then prints, and an open array argument of a caller's frame shows its elements as well.
+// its integer 1 as Unassigned and its character as the whole record; a watch of one element shows the string or the
+// number where it showed their address. An element of a var open array takes a new value that the program then
+// prints, and an open array argument of a caller's frame shows its elements as well.
 TEST_F(DebugWindows, OpenArraysOfRecordsOfAClassAndOfConstShowTheirElementsAndAVarOnesElementTakesANewValue) {
     const std::string program =
         Write("opens/Opens.spr",
@@ -733,14 +734,15 @@ TEST_F(DebugWindows, OpenArraysOfRecordsOfAClassAndOfConstShowTheirElementsAndAV
               "  Inner(V, P, [nil], [1, 'a', True, S, '', Int64(1) shl 40, 2.5, False]);\nend;\n\n"
               "begin\n  Outer([5, 6]);\nend.\n");
     StopAt(program, "Writeln(V[1], Length", [&] {
-        AddWatches({"V", "P", "O", "C"});
+        AddWatches({"V", "P", "O", "C", "C[3]", "C[5]"});
         const auto rows = WatchRows;
         WaitFor([&] {
-            return rows().size() == 4 &&
+            return rows().size() == 6 &&
                    std::ranges::none_of(rows(), [](auto& row) { return row.ends_with("[Evaluating...]"); });
         });
         EXPECT_THAT(rows(), ElementsAre("V = (7, 8, 9)", "P = ((X: 1; Y: 2), (X: 3; Y: 4))", "O = (nil)",
-                                        "C = (1, 97 'a', True, 'text', '', 1099511627776, 2.5, False)"));
+                                        "C = (1, 97 'a', True, 'text', '', 1099511627776, 2.5, False)", "C[3] = 'text'",
+                                        "C[5] = 1099511627776"));
         Menu("DebugCallStackCommand");
         auto& tree = Get<TVirtualTree>("CallStackTree");
         WaitFor([&] {
