@@ -53,11 +53,11 @@ public:
         FManager.Breakpoints.Toggle(fileName, line, flag);
     }
     void DeleteBreakpoint(const TBreakpoint& breakpoint) override { FManager.Breakpoints.Delete(breakpoint); }
-    TBreakpoint RestoreBreakpoint(const TBreakpoint& breakpoint, int line) override {
+    TBreakpoint RestoreBreakpoint(const TBreakpoint& breakpoint, std::string_view fileName, int line) override {
         // One set on that line since stands for it.
-        if (TBreakpoint standing = FManager.Breakpoints.Find(breakpoint->GetFileName(), line))
+        if (TBreakpoint standing = FManager.Breakpoints.Find(fileName, line))
             return standing;
-        TBreakpoint restored = FManager.Breakpoints.Add(breakpoint->GetFileName(), line, breakpoint->GetProperties());
+        TBreakpoint restored = FManager.Breakpoints.Add(fileName, line, breakpoint->GetProperties());
         restored->SetEnabled(breakpoint->GetEnabled());
         return restored;
     }

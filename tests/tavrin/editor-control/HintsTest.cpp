@@ -20,7 +20,9 @@ struct TDebugger : IEditorDebugger, IControlDebugger {
     std::vector<Ref<IOTASourceBreakpoint>> GetSourceBreakpoints() override { return {}; }
     void ToggleBreakpoint(std::string_view, int line, bool) override { Toggled.push_back(line); }
     void DeleteBreakpoint(const Ref<IOTASourceBreakpoint>&) override {}
-    Ref<IOTASourceBreakpoint> RestoreBreakpoint(const Ref<IOTASourceBreakpoint>&, int) override { return {}; }
+    Ref<IOTASourceBreakpoint> RestoreBreakpoint(const Ref<IOTASourceBreakpoint>&, std::string_view, int) override {
+        return {};
+    }
     TBreakpointValidity GetValidity(const Ref<IOTASourceBreakpoint>&) override { return {}; }
     Ref<IInterface> GetCurrentProcess() override { return Thread; }
     std::optional<std::vector<int>> GetSourceLines(std::string_view) override { return {}; }

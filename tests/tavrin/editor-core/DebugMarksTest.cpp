@@ -57,8 +57,8 @@ struct TFakeDebugger : IEditorDebugger {
         EditorDebuggerEvents.SourceBreakpointDeleted.Send(breakpoint);
     }
     std::vector<TBreakpointRef> GetSourceBreakpoints() override { return Breakpoints; }
-    TBreakpointRef RestoreBreakpoint(const TBreakpointRef& breakpoint, int line) override {
-        return Add(breakpoint->GetFileName(), line);
+    TBreakpointRef RestoreBreakpoint(const TBreakpointRef&, std::string_view fileName, int line) override {
+        return Add(fileName, line);
     }
     void ToggleBreakpoint(std::string_view, int, bool) override {}
     TBreakpointValidity GetValidity(const TBreakpointRef&) override { return ++Asked, Validity; }
@@ -136,6 +136,30 @@ TEST_F(DebugMarks, ABreakpointMovesWithItsLineGoesWithItAndComesBackWithIt) {
     Replace(buffer, 0, 0, "\n");
     editor->Undo();
     EXPECT_EQ(Debugger->Breakpoints.size(), 1u);
+}
+
+// Saved under a new name, the text is that file's: undoing an edit made before brings the breakpoint that it deleted
+// back in the new file, as discarding the edits of a text renamed unsaved does.
+TEST_F(DebugMarks, ABreakpointThatAnEditDeletedComesBackInTheFileThatTheTextHasBecome) {
+    TEditBuffer& buffer = Open("a\nb\nc\nd");
+    Debugger->Add(buffer.FileName(), 2);
+    Replace(buffer, 2, 4, "");
+    buffer.Rename(Folder / "New.pas");
+    buffer.SaveFile();
+    SourceEditorOf(buffer)->Undo();
+    ASSERT_EQ(Debugger->Breakpoints.size(), 1u);
+    EXPECT_EQ(Debugger->Breakpoints.front()->GetFileName(), Folder / "New.pas");
+    EXPECT_THAT(Flags(buffer), ElementsAre(0, lfEnabledBreak, 0, 0));
+
+    buffer.SaveFile();
+    Debugger->Add(buffer.FileName(), 3);
+    Replace(buffer, 4, 6, "");
+    buffer.Rename(Folder / "Other.pas");
+    Close(buffer);
+    ASSERT_EQ(Debugger->Breakpoints.size(), 2u);
+    for (const auto& breakpoint : Debugger->Breakpoints)
+        EXPECT_EQ(breakpoint->GetFileName(), Folder / "Other.pas");
+    EXPECT_EQ(Debugger->Breakpoints.back()->GetLineNumber(), 3);
 }
 
 TEST_F(DebugMarks, BreakpointsFollowTheDebuggerAReloadAndARename) {

@@ -245,7 +245,7 @@ void TDebugMarks::EditsDiscarded() {
     }
     for (const TDeletedBreakpoint& deleted : std::exchange(FDeletedByEdits, {}))
         if (EditorDebugger)
-            EditorDebugger->RestoreBreakpoint(deleted.Breakpoint, deleted.SavedLine);
+            EditorDebugger->RestoreBreakpoint(deleted.Breakpoint, FHost.FileName(), deleted.SavedLine);
 }
 
 std::optional<int> TDebugMarks::SavedLine(const IOTABreakpoint& breakpoint) const {
@@ -442,7 +442,7 @@ void TDebugMarks::LineDeletionUndone(TLineDeletion& deletion) {
     if (!std::exchange(deletion.Gone, false) || !EditorDebugger || !FHost.Text.Editor->Text().HasLine(deletion.Line))
         return;
     const TBreakpoint deleted = deletion.Breakpoint;
-    deletion.Breakpoint = EditorDebugger->RestoreBreakpoint(deleted, deletion.Line);
+    deletion.Breakpoint = EditorDebugger->RestoreBreakpoint(deleted, FHost.FileName(), deletion.Line);
     if (!deletion.Breakpoint)
         return;
     // Back on its line, it is no longer one that the edits deleted: the file has it where it had the deleted one.

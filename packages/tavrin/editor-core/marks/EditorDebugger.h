@@ -24,8 +24,10 @@ struct IEditorDebugger : virtual IInterface {
     virtual std::vector<Ref<IOTASourceBreakpoint>> GetSourceBreakpoints() = 0;
     virtual void ToggleBreakpoint(std::string_view fileName, int line, bool flag) = 0;
     virtual void DeleteBreakpoint(const Ref<IOTASourceBreakpoint>& breakpoint) = 0;
-    /// Sets a breakpoint deleted before, as it was, on the line given. Answers the breakpoint that stands for it now.
-    virtual Ref<IOTASourceBreakpoint> RestoreBreakpoint(const Ref<IOTASourceBreakpoint>& breakpoint, int line) = 0;
+    /// Sets a breakpoint deleted before, as it was, in the file and on the line given: the file may have been renamed
+    /// since. Answers the breakpoint that stands for it now.
+    virtual Ref<IOTASourceBreakpoint> RestoreBreakpoint(const Ref<IOTASourceBreakpoint>& breakpoint,
+                                                        std::string_view fileName, int line) = 0;
     virtual TBreakpointValidity GetValidity(const Ref<IOTASourceBreakpoint>& breakpoint) = 0;
 
     /// Empty while nothing is debugged.
