@@ -136,6 +136,17 @@ TEST_F(DebugMarks, ABreakpointMovesWithItsLineGoesWithItAndComesBackWithIt) {
     Replace(buffer, 0, 0, "\n");
     editor->Undo();
     EXPECT_EQ(Debugger->Breakpoints.size(), 1u);
+
+    // Once the debugger's breakpoints have all gone, as a desktop loaded or the group closed takes them, undoing the
+    // edit brings back none of those of before.
+    Replace(buffer, 0, 0, "\n");
+    Debugger->Add(buffer.FileName(), 2);
+    Replace(buffer, 1, 3, "");
+    Debugger->Breakpoints.clear();
+    EditorDebuggerEvents.SourceBreakpointsCleared.Send();
+    editor->Undo();
+    EXPECT_TRUE(Debugger->Breakpoints.empty());
+    EXPECT_THAT(Flags(buffer), ElementsAre(0, 0, 0, 0));
 }
 
 // Saved under a new name, the text is that file's: undoing an edit made before brings the breakpoint that it deleted

@@ -174,6 +174,7 @@ TDebugMarks::TDebugMarks(THost host) : FHost(std::move(host)), FBreakListTable(&
     events.SourceBreakpointDeleted.Add(this, [this](const TBreakpoint& deleted) { BreakpointChanged(deleted, false); });
     // Those that edits deleted go with the rest: what stands now, such as a desktop loaded, holds them if it has them.
     events.SourceBreakpointsCleared.Add(this, [this] {
+        ++FClears;
         FDeletedByEdits.clear();
         if (FBeforeWrite)
             FBeforeWrite->DeletedByEdits.clear();
@@ -426,7 +427,8 @@ void TDebugMarks::DeletedWithItsLine(const TBreakpoint& breakpoint) {
 
 void TDebugMarks::RecordLineDeletion(const TBreakpoint& breakpoint, int line) {
     // The record joins the step of the edit, which the text's undo history keeps; it may outlive these marks.
-    auto deletion = std::make_shared<TLineDeletion>(TLineDeletion{breakpoint, line});
+    auto deletion =
+        std::make_shared<TLineDeletion>(TLineDeletion{.Breakpoint = breakpoint, .Line = line, .Clears = FClears});
     FHost.Text.Editor->History.RecordClient([marks = TWeak<TDebugMarks>(this), deletion](TEkExecuteOp op) {
         TDebugMarks* self = marks.Get();
         if (!self)
@@ -439,7 +441,8 @@ void TDebugMarks::RecordLineDeletion(const TBreakpoint& breakpoint, int line) {
 }
 
 void TDebugMarks::LineDeletionUndone(TLineDeletion& deletion) {
-    if (!std::exchange(deletion.Gone, false) || !EditorDebugger || !FHost.Text.Editor->Text().HasLine(deletion.Line))
+    if (!std::exchange(deletion.Gone, false) || deletion.Clears != FClears || !EditorDebugger ||
+        !FHost.Text.Editor->Text().HasLine(deletion.Line))
         return;
     const TBreakpoint deleted = deletion.Breakpoint;
     deletion.Breakpoint = EditorDebugger->RestoreBreakpoint(deleted, FHost.FileName(), deletion.Line);

@@ -139,6 +139,9 @@ private:
         TBreakpoint Breakpoint;
         int Line = 0;
         bool Gone = true;
+        /// FClears when it was made: once the debugger's breakpoints are all gone, what stands since has them if it
+        /// has them, and the record brings back none.
+        uint64_t Clears = 0;
     };
     void RecordLineDeletion(const TBreakpoint& breakpoint, int line);
     void LineDeletionUndone(TLineDeletion& deletion);
@@ -167,6 +170,8 @@ private:
         std::vector<TDeletedBreakpoint> DeletedByEdits;
     };
     std::optional<TBeforeWrite> FBeforeWrite;
+    /// How often the debugger's breakpoints have all gone at once.
+    uint64_t FClears = 0;
     /// The data of an entry is its TCurrentSource.
     TEdTracker FPlaces;
     /// By line; empty while unknown.
