@@ -1,5 +1,6 @@
 #include "tavrin/debugger/DebuggerLinks.h"
 
+#include "base/Paths.h"
 #include "plugin-api/DebuggerAbilities.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Services.h"
@@ -54,9 +55,12 @@ public:
     }
     void DeleteBreakpoint(const TBreakpoint& breakpoint) override { FManager.Breakpoints.Delete(breakpoint); }
     TBreakpoint RestoreBreakpoint(const TBreakpoint& breakpoint, std::string_view fileName, int line) override {
-        // One set on that line since stands for it.
-        if (TBreakpoint standing = FManager.Breakpoints.Find(fileName, line))
-            return standing;
+        // One alike set on that line since stands for it; another, such as the second one that the line had, does not.
+        const TOTABreakpointProperties properties = breakpoint->GetProperties();
+        for (const TBreakpoint& standing : FManager.Breakpoints.Items())
+            if (standing->GetLineNumber() == line && SameFileName(standing->GetFileName(), fileName) &&
+                standing->GetProperties() == properties)
+                return standing;
         TBreakpoint restored = FManager.Breakpoints.Add(fileName, line, breakpoint->GetProperties());
         restored->SetEnabled(breakpoint->GetEnabled());
         return restored;

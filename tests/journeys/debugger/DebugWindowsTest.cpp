@@ -1290,6 +1290,42 @@ TEST_F(DebugWindows, UndoingTheDeletionOfABreakpointsLineBringsTheBreakpointBack
     });
 }
 
+// Two breakpoints on the deleted line, one that logs and one that stops, both come back when the edit is undone, and
+// the file keeps both when the edit is discarded: one set since on the line stands only for one alike.
+TEST_F(DebugWindows, BothBreakpointsOfADeletedLineComeBack) {
+    const std::string program = WriteProgram("twice/Twice.spr", "Writeln(1);\n  Writeln(2);");
+    const int line = LineOf(program, "Writeln(2)");
+    const auto logs = [] {
+        int count = 0;
+        for (const auto& breakpoint : DebugMgr->Breakpoints.Items())
+            count += !breakpoint->GetProperties().DoBreak;
+        return count;
+    };
+    Run({"-NS", program}, [&] {
+        TypeBefore("  Writeln(2)", "");
+        Press("F5");
+        DebugMgr->Breakpoints.Add(program, line, {.DoBreak = false, .LogMessage = "second"});
+        const std::vector both(2, Format("Twice.spr:%d", line));
+        Press("Shift+Down");
+        Press("Delete");
+        EXPECT_THAT(Breakpoints(), ElementsAre());
+        Press("Ctrl+Z");
+        EXPECT_EQ(Breakpoints(), both);
+        EXPECT_EQ(logs(), 1);
+
+        Press("Shift+Ctrl+Z");
+        EXPECT_THAT(Breakpoints(), ElementsAre());
+        ExpectMessage("Save changes", "NoButton");
+        Menu("FileCloseAllItem");
+        WaitForDialogs();
+        ExpectFileDialog({Path("twice/Twice.sproj")});
+        Menu("FileOpenProjectItem");
+        WaitForDialogs();
+        EXPECT_EQ(Breakpoints(), both);
+        EXPECT_EQ(logs(), 1);
+    });
+}
+
 // Ended by a signal with the breakpoint's line deleted, the IDE keeps the edit in a recovery copy, and the project's
 // desktop the breakpoint on the line of the saved file: discarding the copy, the next start finds it there.
 TEST_F(DebugWindows, AfterASignalEndedTheSessionADiscardedCopyBringsBackTheBreakpointThatItsEditDeleted) {
