@@ -402,19 +402,39 @@ void TEditorBuffer::Reverse(TEkView& view, TUndoStep& step, TEkExecuteOp op) {
     // following each edit costs nothing: at the end of a long line each one measured the line from the edit on.
     view.Cursor = {1, 1};
     TTextChange change;
-    for (TUndoEdit& edit : step.Edits) {
+    const size_t count = step.Edits.size();
+    // How many of the step's edits a client's text has; one told after the text has them all.
+    const auto MadeFor = [&](const TClientUndo& client) {
+        const auto& at = client.AtEdits;
+        return !at ? count : op == EKExecuteOpRedo ? at->After : at->Before;
+    };
+    // Those told short of the step's end, in the order that the text reaches theirs.
+    std::vector<std::pair<size_t, const TClientUndo*>> within;
+    for (const auto& client : step.Clients)
+        if (const size_t made = MadeFor(*client); made > 0 && made < count)
+            within.emplace_back(made, client.get());
+    std::ranges::stable_sort(within, [&](const auto& a, const auto& b) {
+        return op == EKExecuteOpRedo ? a.first < b.first : a.first > b.first;
+    });
+    auto next = within.begin();
+    for (size_t index = 0; index < count; ++index) {
+        TUndoEdit& edit = step.Edits[index];
         TUndoEdit reversal{.Kind = edit.Kind};
         change = Apply(view, {FText.PosOf(edit.Offset), FText.PosOf(edit.Offset + edit.Length)}, edit.Text, reversal);
         RestoreLineInfo(change.Start.LineNum, edit);
         edit = std::move(reversal);
         if (OnChange)
             OnChange(change);
+        for (const size_t made = op == EKExecuteOpRedo ? index + 1 : count - index - 1;
+             next != within.end() && next->first == made; ++next)
+            next->second->Execute(op);
     }
     view.Cursor = op == EKExecuteOpRedo ? ToEdPos(change.NewEnd) : byWriter ? ToEdPos(change.Start) : step.Cursor;
     SetBlockState(block);
     view.ForEachInRing([](TEkView& each) { each.Memory.TypedLine = 0; });
     for (const auto& client : step.Clients)
-        client->Execute(op);
+        if (const size_t made = MadeFor(*client); made == 0 || made >= count)
+            client->Execute(op);
 }
 
 bool TEditorBuffer::Undo(TEkView& view) {

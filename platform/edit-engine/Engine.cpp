@@ -28,6 +28,7 @@ TEdResult RunList(TEkView& view, TEditorBuffer& buffer, std::span<const TEdCmd> 
             bool holds = queries::Value(view, condition->Query) == condition->Result;
             result = RunList(view, buffer, holds ? whenTrue : whenFalse);
         } else {
+            buffer.History.CommandStarts();
             result = Dispatch(view, command);
             buffer.TrackTables.Notify();
         }

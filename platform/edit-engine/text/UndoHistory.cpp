@@ -88,6 +88,12 @@ void TUndoHistory::RecordClient(TEkUndoRedoProc proc) {
     FOpen.Clients.push_back(std::make_unique<TClientUndo>(std::move(proc)));
 }
 
+void TUndoHistory::RecordClientAtEdits(TEkUndoRedoProc proc) {
+    RecordClient(std::move(proc));
+    const size_t after = FOpen.Edits.size();
+    FOpen.Clients.back()->AtEdits = TClientUndo::TEditSpan{std::min(FEditsBeforeCommand, after), after};
+}
+
 bool TUndoHistory::JoinsLastStep(bool joinRuns) const {
     if (FDone.empty())
         return false;
@@ -106,6 +112,12 @@ bool TUndoHistory::JoinsLastStep(bool joinRuns) const {
 void TUndoHistory::Close(bool joinRuns) {
     bool edited = !FOpen.Edits.empty();
     if (JoinsLastStep(joinRuns)) {
+        // Those told at their edit count the edits of the step that they join.
+        for (const auto& client : FOpen.Clients)
+            if (client->AtEdits) {
+                client->AtEdits->Before += FDone.back().Edits.size();
+                client->AtEdits->After += FDone.back().Edits.size();
+            }
         MoveToEnd(FOpen.Edits, FDone.back().Edits);
         MoveToEnd(FOpen.Clients, FDone.back().Clients);
     } else if (edited) {

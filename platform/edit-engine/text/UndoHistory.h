@@ -44,6 +44,13 @@ public:
 
     void Execute(TEkExecuteOp op) const noexcept;
 
+    /// For one told at its edits, how many edits its step had before the command that recorded it, and after it;
+    /// none for one told after the text.
+    struct TEditSpan {
+        size_t Before = 0, After = 0;
+    };
+    std::optional<TEditSpan> AtEdits;
+
 private:
     TEkUndoRedoProc FProc;
 };
@@ -84,6 +91,11 @@ public:
 
     void Record(TUndoEdit edit, TEdPos cursor, const TBlockState& block);
     void RecordClient(TEkUndoRedoProc proc);
+    /// As RecordClient, for a record of what the command's edits did: it is told on undo once the text is as the
+    /// command found it, and on redo once the command's edits are made again, before the later edits of its step.
+    void RecordClientAtEdits(TEkUndoRedoProc proc);
+    /// A command begins: the records of its edits are told where its edits are taken back or made again.
+    void CommandStarts() { FEditsBeforeCommand = FOpen.Edits.size(); }
 
     /// A step is taken out, reversed by the caller, and put on the other side.
     std::optional<TUndoStep> TakeUndo();
@@ -113,6 +125,7 @@ private:
     uint64_t FLastId = 0;
     uint64_t FOldestId = 0;
     std::optional<uint64_t> FSavedId;
+    size_t FEditsBeforeCommand = 0;
 };
 
 }  // namespace qvreditu

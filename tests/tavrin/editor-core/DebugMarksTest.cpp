@@ -149,6 +149,28 @@ TEST_F(DebugMarks, ABreakpointMovesWithItsLineGoesWithItAndComesBackWithIt) {
     EXPECT_THAT(Flags(buffer), ElementsAre(0, 0, 0, 0));
 }
 
+// One step of several edits, as a writer that can be undone makes, that deletes the lines of two breakpoints brings
+// each back on its own line.
+TEST_F(DebugMarks, UndoingAStepOfSeveralDeletionsBringsEachBreakpointBackOnItsLine) {
+    TEditBuffer& buffer = Open("a\nb\nc\nd\ne");
+    Debugger->Add(buffer.FileName(), 2);
+    Debugger->Add(buffer.FileName(), 4);
+    {
+        const auto writer = buffer.CreateUndoableWriter();
+        writer->CopyTo(2);
+        writer->DeleteTo(4);
+        writer->CopyTo(6);
+        writer->DeleteTo(8);
+    }
+    EXPECT_EQ(buffer.GetText(), "a\nc\ne");
+    EXPECT_TRUE(Debugger->Breakpoints.empty());
+    SourceEditorOf(buffer)->Undo();
+    EXPECT_THAT(Flags(buffer), ElementsAre(0, lfEnabledBreak, 0, lfEnabledBreak, 0));
+    SourceEditorOf(buffer)->Redo();
+    SourceEditorOf(buffer)->Undo();
+    EXPECT_THAT(Flags(buffer), ElementsAre(0, lfEnabledBreak, 0, lfEnabledBreak, 0));
+}
+
 // Saved under a new name, the text is that file's: undoing an edit made before brings the breakpoint that it deleted
 // back in the new file, as discarding the edits of a text renamed unsaved does.
 TEST_F(DebugMarks, ABreakpointThatAnEditDeletedComesBackInTheFileThatTheTextHasBecome) {

@@ -426,10 +426,11 @@ void TDebugMarks::DeletedWithItsLine(const TBreakpoint& breakpoint) {
 }
 
 void TDebugMarks::RecordLineDeletion(const TBreakpoint& breakpoint, int line) {
-    // The record joins the step of the edit, which the text's undo history keeps; it may outlive these marks.
+    // The record joins the step of the edit, which the text's undo history keeps; it may outlive these marks. Its line
+    // is one of the text as the edit's command found it, which the other edits of a step of several move.
     auto deletion =
         std::make_shared<TLineDeletion>(TLineDeletion{.Breakpoint = breakpoint, .Line = line, .Clears = FClears});
-    FHost.Text.Editor->History.RecordClient([marks = TWeak<TDebugMarks>(this), deletion](TEkExecuteOp op) {
+    FHost.Text.Editor->History.RecordClientAtEdits([marks = TWeak<TDebugMarks>(this), deletion](TEkExecuteOp op) {
         TDebugMarks* self = marks.Get();
         if (!self)
             return;
