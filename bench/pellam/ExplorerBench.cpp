@@ -12,6 +12,7 @@
 #include "pellam/personality/explorer/PasClassExplorer.h"
 #include "pellam/personality/explorer/PasExplorer.h"
 #include "tavrin/services/parser/ParserThread.h"
+#include "tavrin/workbench/options/ModExplorerOptions.h"
 #include "tests/support/TextModule.h"
 #include "tests/tavrin/structure/TestStructure.h"
 
@@ -206,6 +207,68 @@ BENCHMARK(StructureWindowAfterTheFirstFill)
     ->Arg(400'000)
     ->Arg(700'000)
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+/// The first fill of a unit that is one great class, and of one whose folder of routines holds a great many names
+/// out of order, shown in alphabetical order: the longest turn of the main thread, and the whole fill.
+///
+/// Last measured (release, a load of 14 to 20): a class of 50,000 fields fills in 19 ms, its longest turn 6.6 ms, and
+/// a view showing the whole tree takes 1.2 ms; a folder of 200,000 routines sorted fills in 384 ms, its longest turn
+/// 149 ms, where the folder's children are put in alphabetical order in one piece.
+void FirstFillOfOneGreatFolder(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const bool members = state.range(1) == 0;
+    std::string text = "unit Unit1;\ninterface\n";
+    if (members) {
+        text += "type\n  TGreat = class\n";
+        for (int i = 0; i < count; ++i)
+            text += Format("    F%d: Integer;\n", i);
+        text += "  end;\n";
+    } else {
+        // Names that the source has in another order than the alphabet's.
+        for (int i = 0; i < count; ++i)
+            text += Format("procedure P%d;\n", static_cast<int>((int64_t{i} * 7919) % count));
+    }
+    text += "implementation\nend.\n";
+    const auto module = New<TTextModule>(std::move(text));
+    tavrin::InitModExplorerOptions();
+    tavrin::ModExplorerOpts->Sorting.Set(
+        static_cast<int>(members ? tavrin::TExplorerSorting::Source : tavrin::TExplorerSorting::Alphabetical));
+    double longest = 0, whole = 0, expand = 0;
+    int nodes = 0;
+    for (auto _ : state) {
+        auto model = New<TPasExplorerModel>();
+        model->SetSource(module);
+        {
+            const TParseLock lock;
+            model->Parse();
+        }
+        const auto start = TClock::now();
+        do {
+            const auto turn = TClock::now();
+            ProcessPostedCalls();
+            longest = std::max(longest, MillisecondsSince(turn));
+        } while (model->Applying());
+        whole = std::max(whole, MillisecondsSince(start));
+        // A view that shows the whole tree, as one that opens the class does.
+        const auto shown = TClock::now();
+        nodes = ShowAll(*model->GetRootNode(0));
+        expand = std::max(expand, MillisecondsSince(shown));
+        model = nullptr;
+        ProcessPostedCalls();
+    }
+    tavrin::DoneModExplorerOptions();
+    state.counters["longest_turn_ms"] = longest;
+    state.counters["fill_ms"] = whole;
+    state.counters["show_all_ms"] = expand;
+    state.counters["nodes"] = nodes;
+}
+
+BENCHMARK(FirstFillOfOneGreatFolder)
+    ->ArgNames({"names", "sorted"})
+    ->Args({50'000, 0})
+    ->Args({200'000, 1})
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
 /// An editor of one open unit, as the explorer sees it.
