@@ -214,7 +214,8 @@ BENCHMARK(StructureWindowAfterTheFirstFill)
 ///
 /// Last measured (release, a load of 14 to 20): a class of 50,000 fields fills in 19 ms, its longest turn 6.6 ms, and
 /// a view showing the whole tree takes 1.2 ms; a folder of 200,000 routines sorted fills in 384 ms, its longest turn
-/// 149 ms, where the folder's children are put in alphabetical order in one piece.
+/// 149 ms, where the folder's children were put in alphabetical order in one piece. Sorted in slices, the longest
+/// turn is 74 to 137 ms (three runs, a load of 32): what is left of it is not the sort.
 void FirstFillOfOneGreatFolder(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const bool members = state.range(1) == 0;

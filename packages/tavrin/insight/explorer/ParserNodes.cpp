@@ -46,12 +46,12 @@ private:
     TWeak<TNode> FNode;
 };
 
+}  // namespace
+
 std::string SortString(TNode& node) {
     auto sort = Supports<ISortString>(&node);
     return sort ? sort->GetString() : std::string();
 }
-
-}  // namespace
 
 TNodeMenuItem::TNodeMenuItem(std::string name, std::string caption, bool checked, bool enabled, bool visible,
                              std::string shortCut, int imageIndex, std::function<void()> onClick)

@@ -182,6 +182,8 @@ private:
     std::optional<IPositioning*> FPositioning;
 };
 
+/// The ISortString text of the node; empty for one without.
+std::string SortString(TNode& node);
 /// Case-insensitive, by the ISortString texts; a node without one sorts as the empty text.
 int CompareISortString(TNode& a, TNode& b);
 /// Position first, then text. Nodes without a position (folders) come first and keep their order among themselves,

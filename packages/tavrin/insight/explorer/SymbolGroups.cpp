@@ -1,7 +1,11 @@
 #include "tavrin/insight/explorer/SymbolGroups.h"
 
+#include <algorithm>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
+
+#include "base/Text.h"
 
 namespace tavrin {
 
@@ -223,7 +227,65 @@ private:
     /// The new children that were reported, and how many children, kept or new, have no place in the source.
     size_t FNextPlaced = 0, FUnplaced = 0;
     TChildSources FOldSources, FNewSources;
+    std::chrono::steady_clock::time_point FEnd;
+
+    /// In alphabetical order, many children are sorted here, a few runs or merges at a time, rather than in one piece
+    /// as they are put in place: the text of each, kept or new, and its index among the kept and then the new.
+    using TKeys = std::vector<std::pair<std::string, size_t>>;
+    static constexpr size_t SortedRun = 2048;
+    bool Sort(const std::function<bool()>& timeUp);
+    TNode& Child(size_t index) const { return index < FKept.size() ? *FKept[index] : *FAdded[index - FKept.size()]; }
+    bool FSorting = false, FSorted = false, FKeptInOrder = true;
+    TKeys FKeys, FMerged;
+    size_t FNextRun = 0, FWidth = SortedRun, FNextMerge = 0;
 };
+
+bool TChildrenUpdate::Sort(const std::function<bool()>& timeUp) {
+    const size_t count = FKept.size() + FAdded.size();
+    const auto less = [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; };
+    while (FKeys.size() < count) {
+        if (timeUp())
+            return false;
+        FKeys.emplace_back(SortString(Child(FKeys.size())), FKeys.size());
+    }
+    if (!FSorting) {
+        FSorting = true;
+        // Kept ones that stand out of order among themselves change how the parent shows.
+        const auto kept = FKeys.begin() + static_cast<std::ptrdiff_t>(FKept.size());
+        FKeptInOrder = std::is_sorted(FKeys.begin(), kept, less);
+    }
+    // At least one run or merge a turn, however short the turn.
+    const auto turnIsUp = [&] { return std::chrono::steady_clock::now() >= FEnd; };
+    while (FNextRun < count) {
+        const auto first = FKeys.begin() + static_cast<std::ptrdiff_t>(FNextRun);
+        FNextRun = std::min(FNextRun + SortedRun, count);
+        std::stable_sort(first, FKeys.begin() + static_cast<std::ptrdiff_t>(FNextRun), less);
+        if (turnIsUp())
+            return false;
+    }
+    // Merges of runs twice as long at each pass; a merge takes the earlier run's first among equals, as a stable sort.
+    const auto at = [&](TKeys& keys, size_t index) {
+        return keys.begin() + static_cast<std::ptrdiff_t>(std::min(index, count));
+    };
+    while (FWidth < count) {
+        FMerged.resize(count);
+        const size_t from = FNextMerge;
+        FNextMerge += 2 * FWidth;
+        std::merge(std::make_move_iterator(at(FKeys, from)), std::make_move_iterator(at(FKeys, from + FWidth)),
+                   std::make_move_iterator(at(FKeys, from + FWidth)), std::make_move_iterator(at(FKeys, FNextMerge)),
+                   at(FMerged, from), less);
+        if (FNextMerge >= count) {
+            std::swap(FKeys, FMerged);
+            FWidth *= 2;
+            FNextMerge = 0;
+        }
+        if (turnIsUp())
+            return false;
+    }
+    FMerged = {};
+    FSorted = true;
+    return true;
+}
 
 bool TChildrenUpdate::Run(TNode& parent, const TRecordChange& recordChange, std::chrono::steady_clock::time_point end) {
     int count = 0;
@@ -265,7 +327,8 @@ bool TChildrenUpdate::Run(TNode& parent, const TRecordChange& recordChange, std:
         if (!HasPlace(*child))
             ++FUnplaced;
     }
-    return true;
+    FEnd = end;
+    return parent.Order() != noAlphabetical || FAdded.empty() || Sort(timeUp);
 }
 
 void TChildrenUpdate::Finish(TNode& parent, TNodeList& children, const TRecordChange& recordChange) {
@@ -277,13 +340,21 @@ void TChildrenUpdate::Finish(TNode& parent, TNodeList& children, const TRecordCh
     const TNodeOrder order = parent.Order();
     if (orderFolders)
         OrderFolders(list, FNewSources);
-    const bool inOrder = IsSortedBy(list, kept, order);
+    const bool inOrder = FSorted ? FKeptInOrder : IsSortedBy(list, kept, order);
     if (!inOrder)
         recordChange(&parent, ckModified);
-    if (inOrder && list.size() == kept)
+    if (inOrder && list.size() == kept) {
         LinkList(list);
-    else
+    } else if (FSorted) {
+        TNodeList sorted;
+        sorted.reserve(list.size());
+        for (const auto& [key, index] : FKeys)
+            sorted.push_back(std::move(list[index]));
+        list = std::move(sorted);
+        LinkList(list);
+    } else {
         SortAndLink(list, order, inOrder ? kept : 0);
+    }
     children = std::move(list);
     for (const auto& child : FRemoved) {
         recordChange(child, ckRemoved);
