@@ -77,6 +77,14 @@ bool TMainForm::CanChangeProjects() {
 }
 
 void TMainForm::ChangeProjectsThen(std::function<void()> then, const void* waiter) {
+    // Behind a close that waits for the disk: it closes what was open when it was chosen, and this comes after.
+    if (tavrin::CloseWaitsForTheDisk())
+        return tavrin::AfterClosesThatWait(
+            [form = QPointer<TMainForm>(this), then = std::move(then), waiter] {
+                if (form)
+                    form->ChangeProjectsThen(then, waiter);
+            },
+            waiter);
     if (tavrin::CompileThreadActive())
         return tavrin::CancelBackgroundCompileThen(
             [form = QPointer<TMainForm>(this), then = std::move(then), waiter] {

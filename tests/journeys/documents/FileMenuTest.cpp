@@ -794,6 +794,56 @@ TEST_F(FileMenu, CloseAllGoesOnOnceItsSavesAreOnTheDiskAndTheWindowAnswersMeanwh
     EXPECT_THAT(ListDirectory(Path("src"), ".*"), testing::IsEmpty());
 }
 
+/// What the user opens while Close All waits for its saves opens once Close All has closed what was open when it was
+/// chosen, in the order chosen: Close All never closes a file or a project that came after it, nor asks twice.
+TEST_F(FileMenu, WhatIsOpenedWhileCloseAllWaitsForTheDiskComesAfterItAndStaysOpen) {
+    Write("src/c.txt", "c");
+    Write("other/Other.dpr", "program Other;\n\nbegin\nend.\n");
+    Run({"-NS", Write("src/a.txt", "a"), Write("src/b.txt", "b")}, [&] {
+        WaitFor([&] { return IsOpen("src/a.txt") && IsOpen("src/b.txt") && FindTopEditView(); });
+        Prepend("src/a.txt", "new ");
+        THeldWritesAside held(Path("Busy.txt"));
+        const uint64_t syncs = MainThreadDiskSyncs();
+        ExpectMessage("Save changes to", "YesButton");
+        Menu("FileCloseAllItem");
+        WaitForDialogs();
+        // At once, the user opens another file.
+        ExpectFileDialog({Path("src/c.txt")});
+        Press("Ctrl+O");
+        WaitForDialogs();
+        Settle();
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the window waited for the disk";
+        ASSERT_TRUE(IsOpen("src/a.txt") && IsOpen("src/b.txt")) << "closed before the save was on the disk";
+        held.Release();
+        WaitFor([&] { return !IsOpen("src/a.txt") && !IsOpen("src/b.txt") && IsOpen("src/c.txt"); });
+        Settle();
+        ASSERT_TRUE(IsOpen("src/c.txt")) << "Close All closed the file opened after it";
+        EXPECT_FALSE(FindDocModule(Path("src/c.txt"))->IsClosed);
+        ASSERT_TRUE(FindTopEditView());
+        EXPECT_EQ(Read("src/a.txt"), "new a");
+
+        // So does a project opened at once after Close All, and a file opened after that, in that order.
+        Prepend("src/c.txt", "new ");
+        held.Hold(Path("Busy.txt"));
+        ExpectMessage("Save changes to", "YesButton");
+        Menu("FileCloseAllItem");
+        WaitForDialogs();
+        ExpectFileDialog({Path("other/Other.dpr")});
+        Press("Ctrl+F11");
+        ExpectFileDialog({Path("src/a.txt")});
+        Press("Ctrl+O");
+        WaitForDialogs();
+        Settle();
+        ASSERT_TRUE(IsOpen("src/c.txt")) << "closed before the save was on the disk";
+        EXPECT_FALSE(IsOpen("src/a.txt"));
+        held.Release();
+        WaitFor([&] { return !IsOpen("src/c.txt") && IsOpen("other/Other.dpr") && IsOpen("src/a.txt"); });
+        Settle();
+        EXPECT_TRUE(IsOpen("other/Other.dpr") && IsOpen("src/a.txt")) << "Close All closed what came after it";
+        EXPECT_EQ(Read("src/c.txt"), "new c");
+    });
+}
+
 TEST_F(FileMenu, ALargeFileThatTheDesktopReopensIsReadBehindProgressToo) {
     std::string large;
     for (int line = 0; large.size() < 20 << 20; ++line)

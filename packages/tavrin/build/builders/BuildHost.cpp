@@ -12,6 +12,7 @@
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/IDEIntf.h"
@@ -248,8 +249,9 @@ struct TAwaitedBuild {
 }  // namespace
 
 TCompileResult Build(const Ref<IBuilder>& builder, TBuildControl control) {
-    // Nobody would hear the end of a build that goes on in the background.
-    if (InProgress || !Service<IBuilderEvents>())
+    // Nobody would hear the end of a build that goes on in the background. A close that waits for the disk is about
+    // to close the projects that the build would build: it is not started behind it.
+    if (InProgress || !Service<IBuilderEvents>() || CloseWaitsForTheDisk())
         return TCompileResult::Failed;
     // The programs being debugged end first, if the user agrees, without holding up the window: the build waits as
     // the one in progress, and its end is sent as any background build's is.

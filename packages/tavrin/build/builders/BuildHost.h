@@ -23,9 +23,9 @@ struct IBuilder : virtual IInterface {
     virtual bool AwaitsSources(std::function<void(bool read)> /*then*/) { return false; }
 };
 
-/// Fails at once, and in silence, while another build runs, when the user backs out, or before the builder events
-/// are offered. Otherwise the build runs on the compile thread and this answers Background: the builder events'
-/// EvBuilderFinishedEvent tells its end. Main thread only.
+/// Fails at once, and in silence, while another build runs or a close waits for the disk, when the user backs out, or
+/// before the builder events are offered. Otherwise the build runs on the compile thread and this answers Background:
+/// the builder events' EvBuilderFinishedEvent tells its end. Main thread only.
 TCompileResult Build(const Ref<IBuilder>& builder, TBuildControl control);
 /// For a plug-in's synchronous interface only, whose caller needs the outcome on return: starts a build and waits for
 /// its end while the event loop goes on. The IDE's own callers go on from BuildThen instead.

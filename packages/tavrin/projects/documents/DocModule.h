@@ -565,6 +565,12 @@ void WhenSavesHaveReachedTheDisk(std::function<void(bool saved)> then);
 /// changed during the wait has `save` run again first, to be asked about too. Plug-ins and the end of the process
 /// close at once, and a close of many waits for the disk there.
 void CloseOnceSaved(std::function<bool()> save, std::function<void()> close);
+/// Whether a close of many waits for the disk: from its questions until it has closed, or given up on a failed save.
+bool CloseWaitsForTheDisk();
+/// Runs a command that opens or closes documents or projects once no close of many waits for the disk, in the order
+/// the user chose them, at once when none waits: so a close acts on what was open when the user chose it, and what the
+/// user opened meanwhile comes after it. A command queued with the same `waiter` takes the place of the one before.
+void AfterClosesThatWait(std::function<void()> command, const void* waiter = nullptr);
 /// Runs `save`, the questions of a close, taking the answers that the user gave in the closes that still wait for the
 /// disk: a document that the user chose not to save there, and that has not changed since, is not asked about again.
 /// CloseOnceSaved asks so too; a close of many that closes at once asks through this.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -171,33 +172,67 @@ bool AskBeforeClosing(const std::function<bool()>& save) {
 
 namespace {
 
+/// The commands that the user chose while a close of many waited for the disk, in the order chosen: each runs once no
+/// close waits, so that none acts on what the close was about to close, nor the close on what they open.
+struct TCommandsBehind {
+    unsigned Closes = 0;
+    std::deque<std::pair<const void*, std::function<void()>>> Queue;
+};
+
+TCommandsBehind& CommandsBehind() {
+    static TCommandsBehind commands;
+    return commands;
+}
+
+void RunCommandsBehind() {
+    TCommandsBehind& commands = CommandsBehind();
+    // A command that starts a close of its own that waits keeps the rest behind that one.
+    while (commands.Closes == 0 && !commands.Queue.empty()) {
+        auto command = std::move(commands.Queue.front().second);
+        commands.Queue.pop_front();
+        Guarded(command);
+    }
+}
+
+/// Held by a close of many from its questions until it has closed or given up.
+class TCloseWaiting {
+public:
+    TCloseWaiting() { ++CommandsBehind().Closes; }
+    TCloseWaiting(const TCloseWaiting&) = delete;
+    TCloseWaiting& operator=(const TCloseWaiting&) = delete;
+    ~TCloseWaiting() {
+        if (--CommandsBehind().Closes == 0 && !CommandsBehind().Queue.empty())
+            Post(nullptr, RunCommandsBehind);
+    }
+};
+
 bool AnySaveOnItsWay() {
     return std::ranges::any_of(ModuleList(), [](TDocModule* module) { return module->Saves().AnyOnItsWay(); });
 }
 
 /// `unsaved` are those that the user chose not to save: a change to any other, or to one of them since, is asked about
 /// again.
+void CloseOnceSaved(std::function<bool()> save, std::function<void()> close, std::shared_ptr<TCloseWaiting> waiting);
+
 void CloseWhenOnTheDisk(std::function<bool()> save, std::function<void()> close,
-                        std::shared_ptr<const TDeclinedList> unsaved) {
+                        std::shared_ptr<const TDeclinedList> unsaved, std::shared_ptr<TCloseWaiting> waiting) {
     if (AnySaveOnItsWay()) {
-        WhenSavesHaveReachedTheDisk(
-            [save = std::move(save), close = std::move(close), unsaved = std::move(unsaved)](bool saved) mutable {
-                if (saved)
-                    CloseWhenOnTheDisk(std::move(save), std::move(close), std::move(unsaved));
-            });
+        WhenSavesHaveReachedTheDisk([save = std::move(save), close = std::move(close), unsaved = std::move(unsaved),
+                                     waiting = std::move(waiting)](bool saved) mutable {
+            if (saved)
+                CloseWhenOnTheDisk(std::move(save), std::move(close), std::move(unsaved), std::move(waiting));
+        });
         return;
     }
     const bool changedMeanwhile = std::ranges::any_of(
         ModuleList(), [&](TDocModule* module) { return module->Saves().Needed() && !IsDeclined(*unsaved, module); });
     // Asked again while `unsaved` is still held, what was declined as it stands is not asked about.
     if (changedMeanwhile)
-        return CloseOnceSaved(std::move(save), std::move(close));
+        return CloseOnceSaved(std::move(save), std::move(close), std::move(waiting));
     close();
 }
 
-}  // namespace
-
-void CloseOnceSaved(std::function<bool()> save, std::function<void()> close) {
+void CloseOnceSaved(std::function<bool()> save, std::function<void()> close, std::shared_ptr<TCloseWaiting> waiting) {
     if (!AskBeforeClosing(save))
         return;
     auto unsaved = std::make_shared<TDeclinedList>();
@@ -205,7 +240,29 @@ void CloseOnceSaved(std::function<bool()> save, std::function<void()> close) {
         if (module->Saves().Needed())
             unsaved->push_back({TWeak<TDocModule>(module), module->Saves().Changes()});
     WaitingCloses.Hold(unsaved);
-    CloseWhenOnTheDisk(std::move(save), std::move(close), std::move(unsaved));
+    CloseWhenOnTheDisk(std::move(save), std::move(close), std::move(unsaved), std::move(waiting));
+}
+
+}  // namespace
+
+void CloseOnceSaved(std::function<bool()> save, std::function<void()> close) {
+    CloseOnceSaved(std::move(save), std::move(close), std::make_shared<TCloseWaiting>());
+}
+
+bool CloseWaitsForTheDisk() {
+    return CommandsBehind().Closes > 0;
+}
+
+void AfterClosesThatWait(std::function<void()> command, const void* waiter) {
+    TCommandsBehind& commands = CommandsBehind();
+    if (commands.Closes == 0 && commands.Queue.empty())
+        return command();
+    const auto same =
+        std::ranges::find_if(commands.Queue, [&](const auto& queued) { return waiter && queued.first == waiter; });
+    if (same != commands.Queue.end())
+        same->second = std::move(command);
+    else
+        commands.Queue.emplace_back(waiter, std::move(command));
 }
 
 void TModuleSaves::Write(const std::optional<std::string>& newName) {

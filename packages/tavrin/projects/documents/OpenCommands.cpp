@@ -141,8 +141,10 @@ void FileOpenDialog() {
     DirectoryServices->SetOpenFileDirectory(ExtractFilePath(chosen.front()));
     // The group may be told otherwise before a large file is read.
     const TProjectCreateMode mode = MainProjectGroup().GetProjectCreateMode();
-    ReadAheadThenOpenFiles(
-        chosen, [chosen, mode, filterIndex = dialog.FilterIndex] { OpenChosenFiles(chosen, mode, filterIndex); });
+    // Chosen while a close waits for the disk, the files open once it has closed what it was chosen for.
+    AfterClosesThatWait([chosen, mode, filterIndex = dialog.FilterIndex] {
+        ReadAheadThenOpenFiles(chosen, [chosen, mode, filterIndex] { OpenChosenFiles(chosen, mode, filterIndex); });
+    });
 }
 
 void ProjectOpenDialog() {

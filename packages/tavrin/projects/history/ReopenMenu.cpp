@@ -6,6 +6,7 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "tavrin/projects/documents/DesktopFormHandlers.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/history/ReopenMenuOptionsPage.h"
@@ -58,7 +59,7 @@ void ReopenForTheUser(TClosedFileList& list, const std::string& fileName) {
     if (&list == &ClosedProjectList)
         ChangeProjectsThen(reopen, &waiter);
     else
-        reopen();
+        AfterClosesThatWait(reopen);
 }
 
 void AppendClosedFiles(TMenu& menu, bool showAccelerators) {
