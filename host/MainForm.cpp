@@ -127,6 +127,11 @@ QMenu* TMainForm::createPopupMenu() {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();  // Stays so if what follows throws.
+    if (FClosedForExit) {
+        event->accept();
+        Application().exit();
+        return;
+    }
     // A build that runs is stopped first, asking the user about one in the background; the window closes once its
     // thread has ended, and a second close meanwhile only waits with the first.
     // So are the programs being debugged, asking the user first.
@@ -137,12 +142,40 @@ void TMainForm::closeEvent(QCloseEvent* event) {
                     form->close();
             },
             this);
-    if (!tavrin::CloseAllDocuments(tavrin::SaveDesktop))
+    if (tavrin::SessionEnding) {
+        if (!tavrin::CloseAllDocuments(tavrin::SaveDesktop))
+            return;
+        SaveBoundsForExit();
+        event->accept();
+        Application().exit();
         return;
-    tavrin::MainWorkForm->SaveBounds(tavrin::AppIniFile());
-    tavrin::WriteToolbarPositions(*this);
+    }
+    // A second Exit meanwhile waits with the first.
+    if (!FClosingOnceSaved.expired())
+        return;
+    // The questions come first, and the window closes once what they saved has reached the disk, answering meanwhile:
+    // what is typed then is asked about before it closes, and a command chosen then waits behind the close.
+    const auto waiting = std::make_shared<bool>(true);
+    FClosingOnceSaved = waiting;
+    tavrin::CloseAllDocumentsOnceSaved(tavrin::SaveDesktop, [form = QPointer<TMainForm>(this), waiting] {
+        if (!form)
+            return;
+        form->SaveBoundsForExit();
+        form->FClosedForExit = true;
+        // Closed at once, the window goes in the close that is running.
+        if (!*waiting)
+            form->close();
+    });
+    *waiting = false;
+    if (!FClosedForExit)
+        return;
     event->accept();
     Application().exit();
+}
+
+void TMainForm::SaveBoundsForExit() {
+    tavrin::MainWorkForm->SaveBounds(tavrin::AppIniFile());
+    tavrin::WriteToolbarPositions(*this);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {

@@ -39,6 +39,8 @@ protected:
 
 private:
     void HideEmptyMenus();
+    /// The window's place and its toolbars', as the IDE ends.
+    void SaveBoundsForExit();
 
     TActionList* FActions = new TActionList(this, "ToolbarActionList");
     TImageList FImages;
@@ -46,6 +48,9 @@ private:
     std::string FCategory;
     /// What follows once the programs being debugged have ended, while they are being ended.
     std::function<void()> FAfterReset;
+    /// While the window waits for the saves of its close to reach the disk; set once everything has closed.
+    std::weak_ptr<void> FClosingOnceSaved;
+    bool FClosedForExit = false;
 };
 
 }  // namespace host

@@ -844,6 +844,30 @@ TEST_F(FileMenu, WhatIsOpenedWhileCloseAllWaitsForTheDiskComesAfterItAndStaysOpe
     });
 }
 
+/// Exit chosen while a save is on its way ends the IDE once the save is on the disk, the window answering meanwhile: a
+/// key typed then is asked about before the IDE ends, once, and nothing of either is lost.
+TEST_F(FileMenu, ExitWhileASaveIsOnItsWayEndsOnceItIsOnTheDiskAndLosesNothing) {
+    Run({"-NS", Write("src/a.txt", "a")}, [&] {
+        WaitFor([&] { return IsOpen("src/a.txt") && FindTopEditView(); });
+        Prepend("src/a.txt", "new ");
+        THeldWritesAside held(Path("Busy.txt"));
+        const uint64_t syncs = MainThreadDiskSyncs();
+        Press("Ctrl+S");
+        Menu("FileExitItem");
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "Exit waited for the disk";
+        ASSERT_TRUE(MainWindow().isVisible()) << "the IDE ended before the save was on the disk";
+        Press("Ctrl+End");
+        Type("x");
+        EXPECT_EQ(TextOf("src/a.txt"), "new ax");
+        ExpectMessage("Save changes to", "YesButton");
+        held.Release();
+        WaitFor([&] { return !MainWindow().isVisible(); });
+        WaitForDialogs();
+    });
+    EXPECT_EQ(Read("src/a.txt"), "new ax");
+    EXPECT_THAT(ListDirectory(Path("src"), ".*"), testing::IsEmpty());
+}
+
 TEST_F(FileMenu, ALargeFileThatTheDesktopReopensIsReadBehindProgressToo) {
     std::string large;
     for (int line = 0; large.size() < 20 << 20; ++line)

@@ -301,8 +301,11 @@ bool CloseAllDocuments(const std::function<void()>& beforeClosing) {
     return AskBeforeClosing(SaveBeforeClosingAll) && CloseAllSaved(beforeClosing);
 }
 
-void CloseAllDocumentsOnceSaved() {
-    CloseOnceSaved(SaveBeforeClosingAll, [] { CloseAllSaved({}); });
+void CloseAllDocumentsOnceSaved(std::function<void()> beforeClosing, std::function<void()> closed) {
+    CloseOnceSaved(SaveBeforeClosingAll, [beforeClosing = std::move(beforeClosing), closed = std::move(closed)] {
+        if (CloseAllSaved(beforeClosing) && closed)
+            closed();
+    });
 }
 
 std::string MakeUniqueFileName(std::string_view pattern, const TStrings& otherExtensions) {

@@ -24,8 +24,9 @@ bool CanChangeProjects();
 /// close that still waits for the disk, as a command's does, is not asked about again unless it changed since.
 bool CloseAllDocuments(const std::function<void()>& beforeClosing = {});
 /// The same for the IDE's own commands, which hold up no window: everything closes once the saves have reached the
-/// disk, and a save that fails leaves it all open (CloseOnceSaved).
-void CloseAllDocumentsOnceSaved();
+/// disk, and a save that fails leaves it all open (CloseOnceSaved). `beforeClosing` runs as for CloseAllDocuments, and
+/// `closed` once everything has closed, at once when no save was on its way.
+void CloseAllDocumentsOnceSaved(std::function<void()> beforeClosing = {}, std::function<void()> closed = {});
 
 /// A command of the IDE's own that opens or makes projects or groups runs inside one, on the main thread, so that a
 /// project or group that starts a new group closes the open one as Close All does, holding up no window: once the
