@@ -3,8 +3,10 @@
 
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "base/Streams.h"
 #include "tavrin/workbench/history/HistoryView.h"
 #include "tests/journeys/editor-window/EditWindows.h"
+#include "tests/support/Undo.h"
 
 namespace {
 
@@ -55,7 +57,7 @@ TEST_F(EditorWindow, HistoryShowsTheSavedVersionsTheirDifferencesAndRevertsToOne
         Get<QAction>("HistoryRevertAction").trigger();
         WaitForDialogs();
         EXPECT_EQ(Editor().Lines().Get(0), "first");
-        EXPECT_EQ(Get<QTreeWidget>("VersionList").topLevelItemCount(), 5);
+        WaitFor([&] { return Get<QTreeWidget>("VersionList").topLevelItemCount() == 5; });
     });
     EXPECT_EQ(ReadFile(unit), "first\n");
     EXPECT_EQ(ReadFile(ExtractFilePath(unit) + "__history/Notes.pas.~4~"), "abcfirst\n");
@@ -120,6 +122,36 @@ TEST_F(EditorWindow, RevertingAFileWithUnsavedChangesKeepsThemInItsHistory) {
         Get<QAction>("HistoryRevertAction").trigger();
         WaitForDialogs();
         EXPECT_EQ(Editor().Lines().Get(0), "old");
+    });
+    EXPECT_EQ(ReadFile(unit), "old\n");
+    EXPECT_EQ(ReadFile(Path("__history/Draft.pas.~2~")), "saved\n");
+    EXPECT_EQ(ReadFile(Path("__history/Draft.pas.~3~")), "unsaved saved\n");
+}
+
+/// A revert while a save is on its way to the disk holds up no window: its saves go on behind, and the versions show
+/// it once they are there.
+TEST_F(EditorWindow, RevertingWhileASaveIsOnItsWayWaitsForNoDiskAndShowsTheVersionsOnceItIsThere) {
+    const std::string unit = Write("Draft.pas", "saved\n");
+    Write("__history/Draft.pas.~1~", "old\n");
+    Run({"-NS", unit}, [&] {
+        Type("unsaved ");
+        TTabSet& views = *Top().StatusBar().ViewBar;
+        for (int index = 0; index < views.Count(); ++index)
+            if (views.Caption(index) == "History")
+                ClickTab(index, Qt::LeftButton, views);
+        auto& list = Get<QTreeWidget>("VersionList");
+        const int versions = list.topLevelItemCount();
+        list.setCurrentItem(list.topLevelItem(RowOf(list, "~1~")));
+        THeldWritesAside held(Path("Busy.txt"));
+        const uint64_t syncs = MainThreadDiskSyncs();
+        ExpectMessage("unsaved changes are saved first", "YesButton");
+        Get<QAction>("HistoryRevertAction").trigger();
+        WaitForDialogs();
+        Settle();
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the revert waited for the disk";
+        EXPECT_EQ(Editor().Lines().Get(0), "old");
+        held.Release();
+        WaitFor([&] { return Get<QTreeWidget>("VersionList").topLevelItemCount() == versions + 2; });
     });
     EXPECT_EQ(ReadFile(unit), "old\n");
     EXPECT_EQ(ReadFile(Path("__history/Draft.pas.~2~")), "saved\n");

@@ -26,6 +26,7 @@
 #include "tavrin/editor-core/options/EditorFonts.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditorViewSupport.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/services/files/BackupFiles.h"
 #include "tavrin/workbench/differences/DiffView.h"
 #include "tavrin/workbench/history/LocalFileHistory.h"
@@ -190,29 +191,32 @@ void THistoryFrame::RevertSelected() {
     if (!Confirm(question))
         return;
     const std::string text = Content(version);
-    Ref<IOTAModule> module;
-    if (const auto content = OpenEditorContent(FFileName, false, &module)) {
-        // Saving keeps what was on disk as a backup.
+    if (const auto content = OpenEditorContent(FFileName, false)) {
+        // Saving keeps what was on disk as a backup. The saves go on to the disk as the user's own do, the window
+        // answering meanwhile, and the versions are read anew once they are there.
+        TDocModule* module = FindDocModule(FFileName);
         if (unsaved)
             module->Save(false, true);
         TMemoryStream stream(text);
         content->SetContent(stream);
         module->Save(false, true);
-    } else {
-        // The old content becomes the backup at once, under a number that no other copy holds, and the version
-        // takes the file's place on the thread that writes aside; the versions are read anew once it is on the disk.
-        const std::string fileName = FFileName;
-        KeepAsBackup(fileName, MakeBackupFileName(fileName, true));
-        WriteFileWhollyAside(fileName, text);
-        RunAside([frame = QPointer(this), fileName]() mutable {
-            Post(nullptr, [frame = std::move(frame), fileName] {
-                if (frame)
-                    frame->Reverted(fileName);
-            });
+        WhenSavesHaveReachedTheDisk([frame = QPointer(this), fileName = FFileName](bool) {
+            if (frame)
+                frame->Reverted(fileName);
         });
         return;
     }
-    Reverted(FFileName);
+    // The old content becomes the backup at once, under a number that no other copy holds, and the version takes the
+    // file's place on the thread that writes aside; the versions are read anew once it is on the disk.
+    const std::string fileName = FFileName;
+    KeepAsBackup(fileName, MakeBackupFileName(fileName, true));
+    WriteFileWhollyAside(fileName, text);
+    RunAside([frame = QPointer(this), fileName]() mutable {
+        Post(nullptr, [frame = std::move(frame), fileName] {
+            if (frame)
+                frame->Reverted(fileName);
+        });
+    });
 }
 
 void THistoryFrame::Reverted(const std::string& fileName) {
