@@ -1,3 +1,4 @@
+#include "base/Scope.h"
 #include "host/MainForm.h"
 #include "host/menus/Menus.h"
 #include "plugin-api/Personalities.h"
@@ -6,6 +7,7 @@
 #include "tavrin/project-manager/config-manager/ConfigMgr.h"
 #include "tavrin/project-manager/dialogs/ProjectDependencyForm.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/NodeIntf.h"
 #include "tavrin/projects/groups/DefaultProject.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -136,7 +138,12 @@ void AddFileItems(TMainForm& form, TMenu& menu) {
     form.AddCommand(menu, {.Name = "ProjectRemove",
                            .Caption = "&Remove from Project...",
                            .Icon = "list-remove",
-                           .Execute = [] { ActiveProjectAs<ICustomProjectGroupProject>()->RemoveFromProject(); },
+                           .Execute =
+                               [] {
+                                   // What it closes while a save is on its way goes once the save is there.
+                                   const TScopedValue alone(tavrin::RemovalsLeaveSavesOnTheirWay, true);
+                                   ActiveProjectAs<ICustomProjectGroupProject>()->RemoveFromProject();
+                               },
                            .Enabled = [] { return CanAddRemove().CanRemove; }});
     form.AddCommand(menu, {.Name = "ProjectAddRepository",
                            .Caption = "Add to Reposi&tory...",

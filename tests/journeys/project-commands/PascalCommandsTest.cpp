@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "base/Environment.h"
+#include "base/Streams.h"
 #include "controls/VirtualTree.h"
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/tools/CustomTools.h"
@@ -14,6 +15,7 @@
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/MainCommands.h"
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/Undo.h"
 #include "ui/Menus.h"
 
 namespace {
@@ -47,6 +49,39 @@ TEST_F(ProjectCommands, TwoUnitsLeaveTheProjectAndStayOnTheDisk) {
         Discard();
     });
     EXPECT_TRUE(FileExists(Path("app/A.pas")) && FileExists(Path("app/C.pas")));
+}
+
+/// A unit removed while its save is on its way to the disk leaves the project at once, the window answering meanwhile,
+/// and its editor goes once the save is there; the file keeps what was saved.
+TEST_F(ProjectCommands, AUnitRemovedWhileItsSaveIsOnItsWayLeavesAtOnceAndKeepsWhatWasSaved) {
+    Run({"-NS", WriteApp()}, [&] {
+        Project().OpenModule(Path("app/C.pas"), true);
+        WaitFor([&] { return FindDocModule(Path("app/C.pas")); });
+        Press("Ctrl+Home");
+        Type("{ saved }");
+        THeldWritesAside held(Path("Busy.txt"));
+        const uint64_t syncs = MainThreadDiskSyncs();
+        Press("Ctrl+S");
+        ExpectDialog("Remove From Project", [](QWidget&) {
+            auto& list = Get<TVirtualTree>("ModuleListBox");
+            for (TVirtualNode* node = list.First(); node; node = list.Next(node)) {
+                list.SetSelected(node, true);
+                if (list.SelectedText().starts_with("C\t"))
+                    break;
+                list.SetSelected(node, false);
+            }
+            Click("OKButton");
+        });
+        Menu("ProjectRemoveItem");
+        WaitForDialogs();
+        Settle();
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the remove waited for the disk";
+        EXPECT_THAT(MainSource(), testing::AllOf(HasSubstr("A.pas"), Not(HasSubstr("C.pas"))));
+        held.Release();
+        WaitFor([&] { return !FindDocModule(Path("app/C.pas")); });
+        Discard();
+    });
+    EXPECT_THAT(Read("app/C.pas"), testing::StartsWith("{ saved }"));
 }
 
 TEST_F(ProjectCommands, AnExcludedFormReturnsToItsPlace) {

@@ -15,6 +15,7 @@
 #include "tavrin/project-manager/version-control/VersionControl.h"
 #include "tavrin/projects/code/ProjectUpdaters.h"
 #include "tavrin/projects/documents/BatchOpenClose.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/groups/ProjectLists.h"
 #include "ui/Dialogs.h"
@@ -89,9 +90,10 @@ bool TStdProjectContainer::CommandHandler(std::string_view verb, bool multiSelec
         CloseItem();
     else if (verb == "Add")
         AddToProject();
-    else if (verb == "RemoveFile")
+    else if (verb == "RemoveFile") {
+        const TScopedValue alone(RemovalsLeaveSavesOnTheirWay, true);
         GetProjectGroupProject()->RemoveFromProject();
-    else if (verb == "Save" || verb == "SaveAs")
+    } else if (verb == "Save" || verb == "SaveAs")
         SaveProjectItem(GetProjectGroupProject(), {}, verb == "SaveAs");
     else if (verb == "Options")
         GetProjectGroupProject()->EditProjectOptions({}, {});

@@ -554,6 +554,10 @@ extern bool NoCancelOnSave;
 /// Set while a save must have its files on the disk before it returns: for a plug-in, which is told that the module
 /// was saved, and for a module that is closed after its save and could not show a failure.
 extern bool SavesWaitForTheDisk;
+/// Set while the IDE's own command removes files from a project: a document that it closes while its save is on its
+/// way leaves the window at once and goes once the save is there, as one closed alone does, where a close of many in
+/// a batch waits for the disk.
+extern bool RemovalsLeaveSavesOnTheirWay;
 /// While set, questions about saving are answered No unasked: the session ends, and the edits are in recovery copies.
 extern bool SessionEnding;
 /// Follows from the event loop once no document that has a save on its way to the disk now has it there still:

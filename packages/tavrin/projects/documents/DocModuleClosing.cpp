@@ -19,7 +19,8 @@ void TModuleClosing::Close(bool canAddToClosedList) {
     // A module stays until its last save is on the disk, since a failure there would find its text gone. Closing
     // many at once, or the IDE, and a plug-in's close wait for that: a failure throws, and the module stays open
     // with its text modified.
-    if (saves.AnyOnItsWay() && !FModule.FBeingFreed && (SavesWaitForTheDisk || IsInBatchOpenClose())) {
+    if (saves.AnyOnItsWay() && !FModule.FBeingFreed &&
+        (SavesWaitForTheDisk || (IsInBatchOpenClose() && !RemovalsLeaveSavesOnTheirWay))) {
         const TWeak self(&FModule);
         saves.Settle();
         if (!self)

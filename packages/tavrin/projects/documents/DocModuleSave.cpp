@@ -24,6 +24,7 @@ std::string SaveFilter;
 bool NoCancelOnSave = false;
 bool SessionEnding = false;
 bool SavesWaitForTheDisk = false;
+bool RemovalsLeaveSavesOnTheirWay = false;
 
 // Saving
 
