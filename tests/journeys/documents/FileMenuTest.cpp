@@ -33,6 +33,7 @@
 #include "host/SessionEnd.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/EditView.h"
+#include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
@@ -841,6 +842,21 @@ TEST_F(FileMenu, WhatIsOpenedWhileCloseAllWaitsForTheDiskComesAfterItAndStaysOpe
         Settle();
         EXPECT_TRUE(IsOpen("other/Other.dpr") && IsOpen("src/a.txt")) << "Close All closed what came after it";
         EXPECT_EQ(Read("src/c.txt"), "new c");
+
+        // A build chosen at once after Close All does not start behind it, on the project that it closes.
+        Prepend("other/Other.dpr", "{ saved } ");
+        held.Hold(Path("Busy.txt"));
+        ExpectMessage("Save changes to", "YesButton");
+        Menu("FileCloseAllItem");
+        WaitForDialogs();
+        Press("Ctrl+F9");
+        EXPECT_FALSE(BuildInProgress()) << "the build waits to start on the project that Close All closes";
+        held.Release();
+        WaitFor([&] { return !IsOpen("other/Other.dpr") && !IsOpen("src/a.txt"); });
+        Settle();
+        EXPECT_FALSE(BuildInProgress());
+        EXPECT_FALSE(FileExists(Path("other/Other")));
+        EXPECT_THAT(Read("other/Other.dpr"), StartsWith("{ saved } "));
     });
 }
 
