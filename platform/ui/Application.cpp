@@ -405,6 +405,10 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         const int helpContext = asksForHelp ? HelpContextAt(*static_cast<QWidget*>(receiver)) : 0;
         if (FMainForm && ActivationHold.Keeps(*FMainForm, receiver, *event))
             return true;
+        // The first frame shows the actions' states as the idle work would set them just after it: the buttons of the
+        // commands that cannot run yet would otherwise be painted enabled, and painted again a moment later.
+        if (!FirstFrame.Painted() && FMainForm && PaintsFrame(*FMainForm, receiver, *event))
+            UpdateActions();
         const bool handled = QApplication::notify(receiver, event);
         if (!FirstFrame.Painted() && FMainForm && PaintsFrame(*FMainForm, receiver, *event) && FirstFrame.Release())
             FIdleTimer.start(IdleDelay);

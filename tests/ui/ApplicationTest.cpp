@@ -4,12 +4,14 @@
 
 #include <QKeyEvent>
 #include <QPaintEvent>
+#include <QToolButton>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
 #include "tests/support/Gui.h"
+#include "ui/Actions.h"
 #include "ui/AfterPaint.h"
 #include "ui/Forms.h"
 
@@ -31,10 +33,27 @@ private:
     std::string& FLog;
 };
 
+/// A button that tells of each of its paints.
+class TLoggingButton : public QToolButton {
+public:
+    TLoggingButton(std::function<void()> painted, QWidget* parent)
+        : QToolButton(parent), FPainted(std::move(painted)) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        FPainted();
+        QToolButton::paintEvent(event);
+    }
+
+private:
+    std::function<void()> FPainted;
+};
+
 // As at start-up: idle work asked for early, a main thread busy for longer than the idle delay, then the main form
-// shown. The first frame comes before the idle work, which still runs. A process has one first frame, so this runs in
-// one of its own, whatever main forms the program's other tests showed before. It says what went wrong on its error
-// output and in its exit code, the only things that its test hears of it.
+// shown. The first frame comes before the idle work, which still runs, but shows the commands' states as that work
+// would set them. A process has one first frame, so this runs in one of its own, whatever main forms the program's
+// other tests showed before. It says what went wrong on its error output and in its exit code, the only things that
+// its test hears of it.
 [[noreturn]] void ShowTheMainFormWhileIdleWorkWaits() {
     TApplication& application = NeedApplication();
     std::string log;
@@ -52,6 +71,13 @@ private:
     };
     const auto idleRuns = [&] { return WaitUntil([&] { return log.find("idle ") != std::string::npos; }); };
 
+    // A command that cannot run yet, on a button of the form: made enabled, as commands are, and disabled by its
+    // update.
+    bool canRun = false, paintedEnabled = false;
+    auto* command = new TAction(&form, {.Name = "Later", .Caption = "Later", .Enabled = [&] { return canRun; }});
+    auto* button = new TLoggingButton([&] { paintedEnabled |= command->isEnabled(); }, &form);
+    button->setDefaultAction(command);
+
     application.RequestIdle();
     std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the rest of the start
     form.Show();
@@ -59,6 +85,8 @@ private:
         fail("The idle work did not run");
     if (!log.starts_with("paint "))
         fail("The idle work ran before the first frame");
+    if (paintedEnabled)
+        fail("The first frame showed a command enabled that could not run");
 
     // From then on idle work waits for nothing.
     log.clear();
