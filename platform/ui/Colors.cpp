@@ -1,6 +1,7 @@
 #include "ui/Colors.h"
 
 #include "base/Text.h"
+#include "base/TextHash.h"
 
 inline namespace tessel {
 namespace {
@@ -43,9 +44,10 @@ constexpr std::pair<std::string_view, TColor> ColorNames[] = {{"clBlack", clBlac
 }  // namespace
 
 std::optional<TColor> TryStringToColor(std::string_view text) {
-    for (const auto& [name, color] : ColorNames)
-        if (SameText(name, text))
-            return color;
+    // The settings give a colour by its name thousands of times as the IDE starts.
+    static const TTextHashMap<TColor> byName(std::begin(ColorNames), std::end(ColorNames));
+    if (const auto found = byName.find(text); found != byName.end())
+        return found->second;
     return TryStrToInt(text);
 }
 

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 
 #include "base/Text.h"
+#include "base/TextHash.h"
 
 inline namespace tessel {
 namespace {
@@ -75,8 +76,13 @@ std::vector<TKeyInfo> ListKeys() {
     return keys;
 }
 
-const TKeyInfo* FindKey(const auto& matches) {
+const std::vector<TKeyInfo>& Keys() {
     static const std::vector<TKeyInfo> keys = ListKeys();
+    return keys;
+}
+
+const TKeyInfo* FindKey(const auto& matches) {
+    const auto& keys = Keys();
     auto found = std::ranges::find_if(keys, matches);
     return found == keys.end() ? nullptr : &*found;
 }
@@ -145,14 +151,19 @@ TShortCut TextToShortCut(std::string_view text) {
             const TShortCut rest = TextToShortCut(text.substr(modifier.Prefix.size()));
             return rest == 0 ? 0 : rest | modifier.Bit;
         }
-    constexpr std::pair<std::string_view, TKey> LongNames[] = {
-        {"Backspace", vkBack}, {"Return", vkReturn}, {"Escape", vkEscape}, {"Insert", vkInsert},
-        {"Delete", vkDelete},  {"PageUp", vkPrior},  {"PageDown", vkNext}};
-    for (const auto& [name, key] : LongNames)
-        if (SameText(name, text))
-            return key;
-    auto* info = FindKey([&](const TKeyInfo& info) { return !text.empty() && SameText(info.Name, text); });
-    return info ? info->Key : 0;
+    // The key map and the menus name some thousand keys as the IDE starts. The long names come first, then each key
+    // in the table's order: a name that two keys share is the first one's.
+    static const TTextHashMap<TKey> byName = [] {
+        TTextHashMap<TKey> names = {{"Backspace", vkBack}, {"Return", vkReturn}, {"Escape", vkEscape},
+                                    {"Insert", vkInsert},  {"Delete", vkDelete}, {"PageUp", vkPrior},
+                                    {"PageDown", vkNext}};
+        for (const TKeyInfo& info : Keys())
+            if (!info.Name.empty())
+                names.emplace(info.Name, info.Key);
+        return names;
+    }();
+    const auto found = byName.find(text);
+    return found == byName.end() ? 0 : found->second;
 }
 
 TKey KeyOf(const QKeyEvent& event) {

@@ -5,6 +5,7 @@
 #include "base/Format.h"
 #include "base/StringList.h"
 #include "base/TextDiff.h"
+#include "base/TextHash.h"
 #include "base/Utf8.h"
 #include "base/Variant.h"
 
@@ -41,6 +42,41 @@ TEST(Text, OrdersTextWithoutCaseWhereverTheFirstDifferenceLies) {
         EXPECT_EQ(CompareText(a, b), order) << a << " / " << b;
         EXPECT_EQ(CompareText(b, a), -order) << b << " / " << a;
     }
+}
+
+TEST(Text, AHashedTableFindsANameAsSameTextDoes) {
+    TTextHashMap<int> table;
+    for (const std::string_view name : {"clBlack", "Schlüssel", "ÄrgerЖ", "\xFF", "K", ""})
+        table.emplace(name, static_cast<int>(table.size()));
+    const struct {
+        std::string_view Asked;
+        int Found;
+    } cases[] = {
+        {"CLBLACK", 0},
+        {"clblack", 0},
+        {"clBlack ", -1},
+        {"clBlac", -1},
+        {"SCHLÜSSEL", 1},
+        {"schlüssel", 1},
+        {"SCHLUSSEL", -1},
+        {"äRGERж", 2},
+        {"ärgerЖ", 2},
+        {"\xFF", 3},
+        {"\xFE", -1},
+        {"\xC3", -1},
+        // The Kelvin sign is a capital K as SameText sees it.
+        {"k", 4},
+        {"\u212A", 4},
+        {"", 5},
+    };
+    for (const auto& [asked, found] : cases) {
+        const auto at = table.find(asked);
+        EXPECT_EQ(at == table.end() ? -1 : at->second, found) << asked;
+        if (at != table.end())
+            EXPECT_TRUE(SameText(at->first, asked)) << asked;
+    }
+    EXPECT_FALSE(table.emplace("CLBLACK", 9).second);
+    EXPECT_EQ(HashText("Editor\\Source Options"), HashText("EDITOR\\source options"));
 }
 
 TEST(Text, NamesCompareTheirNumbersAsNumbers) {

@@ -9,6 +9,7 @@
 #include <QToolBar>
 
 #include "tests/support/Gui.h"
+#include "ui/Colors.h"
 #include "ui/Components.h"
 #include "ui/Forms.h"
 #include "ui/Images.h"
@@ -117,6 +118,31 @@ TEST(Keys, ShortcutsSurviveTextAndQt) {
     }
     EXPECT_EQ(TextToShortCut("ctrl+shift+a"), 0x6041);
     EXPECT_EQ(TextToShortCut("Ctrl+"), 0);
+}
+
+TEST(Keys, KeysAndColoursAreNamedInAnyCase) {
+    const struct {
+        std::string_view Text;
+        TShortCut ShortCut;
+    } keys[] = {{"pageup", vkPrior},
+                {"PGUP", vkPrior},
+                {"ctrl+RETURN", scCtrl | vkReturn},
+                {"enter", vkReturn},
+                {"num 5", vkNumpad0 + 5},
+                {"5", '5'},
+                {"f12", vkF12},
+                {"\u212A", 'K'},  // the Kelvin sign is a capital K without case
+                {"Ctrl+Ä", 0},
+                {"", 0},
+                {"Delete ", 0},
+                {"Shift+", 0}};
+    for (const auto& [text, shortCut] : keys)
+        EXPECT_EQ(TextToShortCut(text), shortCut) << text;
+    EXPECT_EQ(TryStringToColor("CLWINDOWTEXT"), clWindowText);
+    EXPECT_EQ(TryStringToColor("clnone"), clNone);
+    EXPECT_EQ(TryStringToColor("$00FF00"), 0x00FF00);
+    EXPECT_EQ(TryStringToColor("clBlackish"), std::nullopt);
+    EXPECT_EQ(ColorToString(clBtnFace), "clBtnFace");
 }
 
 TEST_F(Actions, KeyEventsGiveTheKeyRatherThanTheSign) {
