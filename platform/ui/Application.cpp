@@ -406,9 +406,10 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         if (FMainForm && ActivationHold.Keeps(*FMainForm, receiver, *event))
             return true;
         // The first frame shows the actions' states as the idle work would set them just after it: the buttons of the
-        // commands that cannot run yet would otherwise be painted enabled, and painted again a moment later.
+        // commands that cannot run yet would otherwise be painted enabled, and painted again a moment later. What an
+        // update throws does not keep the frame back.
         if (!FirstFrame.Painted() && FMainForm && PaintsFrame(*FMainForm, receiver, *event))
-            UpdateActions();
+            Guarded([this] { UpdateActions(); });
         const bool handled = QApplication::notify(receiver, event);
         if (!FirstFrame.Painted() && FMainForm && PaintsFrame(*FMainForm, receiver, *event) && FirstFrame.Release())
             FIdleTimer.start(IdleDelay);
