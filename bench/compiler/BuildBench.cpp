@@ -6,6 +6,7 @@
 #include "base/Format.h"
 #include "base/Process.h"
 #include "base/Streams.h"
+#include "base/Threads.h"
 #include "bench/compiler/GeneratedProgram.h"
 #include "bench/support/FailingAlone.h"
 #include "compiler/Compilation.h"
@@ -144,6 +145,53 @@ void MakeAfterOneEdit(benchmark::State& state) {
     state.counters["files compiled"] = static_cast<double>(project.Compiled.size());
 }
 BENCHMARK_ALONE(MakeAfterOneEdit)->UseRealTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+/// The main thread's part of the first lines with code that the editor asks for once a project's state has been read
+/// from its symbol file, as when the desktop of a program of that many units is opened again: the line table is read
+/// aside, and the main thread is told when it is in.
+void TheFirstLinesOfAStateReadFromASymbolFile(benchmark::State& state) {
+    using TClock = std::chrono::steady_clock;
+    const int units = static_cast<int>(state.range(0));
+    TGeneratedProject project;
+    // Written plainly: a safe save of each lists the folder, which is slow with this many.
+    for (int unit = UnitCount + 1; unit <= units; ++unit)
+        TFileStream(project.Folder / generated::UnitFileName(unit), TFileStream::TMode::Create)
+            .Write(generated::UnitSource(unit, 0));
+    TFileStream(project.Main, TFileStream::TMode::Create).Write(generated::ProgramSource(units));
+    project.Compile();
+    const std::string symbols = project.Folder / "Many.ssm";
+    project.Callbacks.WriteFile = [](const std::string& name, std::string_view bytes) { WriteFile(name, bytes); };
+    if (!project.Compiler.SaveCompState(symbols))
+        return state.SkipWithError("The state could not be saved");
+    bool told = false;
+    TCallbacks callbacks = project.Callbacks;
+    callbacks.LinesRead = [&] { told = true; };
+    const std::string asked = project.Folder / generated::UnitFileName(units);
+    size_t lines = 0;
+    for (auto _ : state) {
+        TOrmic next(callbacks);
+        next.LoadCompState(symbols);
+        const int index = next.GetFileIndex(asked);
+        const auto start = TClock::now();
+        lines = next.GetSrcLines(index).size();
+        state.SetIterationTime(std::chrono::duration<double>(TClock::now() - start).count());
+        while (!told && lines == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ProcessPostedCalls();
+        }
+        told = false;
+        lines = next.GetSrcLines(index).size();
+    }
+    if (lines == 0)
+        state.SkipWithError("The unit has no lines with code");
+    state.counters["lines of the unit"] = static_cast<double>(lines);
+}
+BENCHMARK_ALONE(TheFirstLinesOfAStateReadFromASymbolFile)
+    ->Arg(UnitCount)
+    ->Arg(2'000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 /// What File > New > Application makes: a program that creates its main form, and the form's unit and text file.
 struct TApplicationTemplate {

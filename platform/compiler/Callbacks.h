@@ -66,6 +66,9 @@ struct TCallbacks {
     /// The stamp of a file whose contents ReadFile would take from the disk, or of its absence; nothing when ReadFile
     /// gives what the host alone holds. Without it, every file is read again to tell whether it changed.
     std::function<std::optional<TFileStamp>(const std::string& fileName)> Stamp;
+    /// Called on the main thread, unlike the others: the line table of an output, which the main thread asked for
+    /// before it was read, has been read aside, and asking again finds it. Without it, the main thread reads it itself.
+    std::function<void()> LinesRead;
 };
 
 }  // namespace ormic

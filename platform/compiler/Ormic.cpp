@@ -98,6 +98,19 @@ struct TOrmic::TReadLines {
     std::shared_ptr<const TLineTable> Table;
 };
 
+struct TOrmic::TLinesAside {
+    const std::string FileName;
+    const TFileStamp Stamp;
+    std::mutex Mutex;
+    /// Null until it is read.
+    std::shared_ptr<const TLineTable> Table;
+
+    std::shared_ptr<const TLineTable> Read() {
+        const std::lock_guard lock(Mutex);
+        return Table;
+    }
+};
+
 struct TOrmic::TState : std::enable_shared_from_this<TState> {
     TOutput Output;
     /// Where the output is known to be up to date across runs; empty until a compilation names it.
@@ -259,6 +272,7 @@ void TOrmic::FreeCompile() {
     for (auto& [number, state] : FStates)
         state->Lines.reset();
     FLastLines.reset();
+    FLinesAside.reset();
 }
 
 void TOrmic::ClearCompState(int state) {
@@ -316,20 +330,47 @@ std::string TOrmic::GetFileName(int index) {
     return index < 1 || index > GetFileCount() ? std::string() : State().Output.Sources[index - 1];
 }
 
-void TOrmic::ReadLinesOf(TState& state) {
+bool TOrmic::ReadLinesOf(TState& state, bool aside) {
     if (state.Lines)
-        return;
+        return true;
     const std::string& target = state.Output.Target;
     const TFileStamp stamp = DiskStamp(target);
-    if (!FLastLines || FLastLines->FileName != target || FLastLines->Stamp != stamp)
-        FLastLines =
-            std::make_shared<const TReadLines>(target, stamp, std::make_shared<const TLineTable>(ReadLineTable(target)));
+    if (!FLastLines || FLastLines->FileName != target || FLastLines->Stamp != stamp) {
+        const bool onItsWay = FLinesAside && FLinesAside->FileName == target && FLinesAside->Stamp == stamp;
+        auto table = onItsWay ? FLinesAside->Read() : nullptr;
+        if (!table && aside) {
+            if (!onItsWay)
+                ReadLinesAside(target, stamp);
+            return false;
+        }
+        if (!table)
+            table = std::make_shared<const TLineTable>(ReadLineTable(target));
+        FLastLines = std::make_shared<const TReadLines>(target, stamp, std::move(table));
+    }
     state.Lines = FLastLines->Table;
+    return true;
+}
+
+void TOrmic::ReadLinesAside(const std::string& target, TFileStamp stamp) {
+    FLinesAside = std::make_shared<TLinesAside>(target, stamp);
+    std::erase_if(FLineReads, [](const auto& job) { return job->Finished(); });
+    FLineReads.push_back(
+        SharedWorkers().Run("line table", [aside = FLinesAside, told = FCallbacks.LinesRead](const TKeptJob&) {
+            // The table of a program of many units takes long to read, and the first read maps the reader.
+            auto table = std::make_shared<const TLineTable>(ReadLineTable(aside->FileName));
+            {
+                const std::lock_guard lock(aside->Mutex);
+                aside->Table = std::move(table);
+            }
+            Post(nullptr, told);
+        }));
 }
 
 std::vector<int> TOrmic::GetSrcLines(int index) {
     TState& state = State();
-    ReadLinesOf(state);
+    // The editor asks for the lines as it paints: a table not read yet comes in a later turn.
+    if (!ReadLinesOf(state, FCallbacks.LinesRead && IsMainThread()))
+        return {};
     const auto lines = state.Lines->find(GetFileName(index));
     return lines == state.Lines->end() ? std::vector<int>() : std::vector<int>(lines->second.begin(), lines->second.end());
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "base/Threads.h"
 #include "compiler/Callbacks.h"
 #include "compiler/CompResult.h"
 
@@ -52,7 +53,8 @@ public:
     int GetFileCount();
     int GetFileIndex(std::string_view fileName);
     std::string GetFileName(int index);
-    /// The lines of a source that have code in the output, in order.
+    /// The lines of a source that have code in the output, in order. On the main thread, with a host told of
+    /// LinesRead, a line table not read yet is read aside: none are known until then.
     std::vector<int> GetSrcLines(int index);
 
 private:
@@ -62,14 +64,21 @@ private:
     /// no debug information again.
     struct TReadLines;
     std::shared_ptr<const TReadLines> FLastLines;
-    /// The state's lines with code, from the line table of its output.
-    void ReadLinesOf(TState& state);
+    /// A line table on its way from another thread.
+    struct TLinesAside;
+    std::shared_ptr<TLinesAside> FLinesAside;
+    /// The state's lines with code, from the line table of its output. With `aside`, a table that is not read yet is
+    /// read on another thread, and this answers false until it is in.
+    bool ReadLinesOf(TState& state, bool aside = false);
+    void ReadLinesAside(const std::string& target, TFileStamp stamp);
 
     const TCallbacks& FCallbacks;
     std::map<int, std::shared_ptr<TState>> FStates;
     int FCurrentState = 0;
     bool FRecallsLastRun = true;
     std::string FDebugDirectories;
+    /// Last, so that a read still running is waited for before what it reports to goes.
+    std::vector<std::unique_ptr<TKeptJob>> FLineReads;
 };
 
 /// The file that compiling would make; empty for a unit. It reads the main source alone, and takes no compiler.

@@ -1,6 +1,7 @@
 #include "base/Environment.h"
 #include "base/Packages.h"
 #include "base/Streams.h"
+#include "base/Threads.h"
 #include "compiler/CompilerModes.h"
 #include "compiler/FpcOutput.h"
 #include "compiler/Options.h"
@@ -211,6 +212,36 @@ TEST_F(Ormic, AStateOutlivesTheCompilerInASymbolFile) {
     const std::string symbols = ReadFile(Path("Demo.ssm"));
     Write("Demo.ssm", symbols.substr(0, symbols.size() - 9));
     EXPECT_FALSE(later.LoadCompState(Path("Demo.ssm")));
+}
+
+/// The editor asks for the lines on the main thread as it paints: the line table of a state loaded from a symbol file
+/// is read aside, where the main thread read all of it and mapped the reader, and the host is told once it is in.
+TEST_F(Ormic, TheLinesOfALoadedStateAreReadAsideForTheMainThread) {
+    ASSERT_TRUE(Compile("Demo.spr"));
+    ASSERT_TRUE(Compiler.SaveCompState(Path("Demo.ssm")));
+    int told = 0;
+    TCallbacks callbacks = Callbacks;
+    callbacks.LinesRead = [&] { ++told; };
+    TOrmic later(callbacks);
+    ASSERT_TRUE(later.LoadCompState(Path("Demo.ssm")));
+    const int near = later.GetFileIndex("Near.pas");
+    EXPECT_THAT(later.GetSrcLines(near), IsEmpty());
+    for (int round = 0; round < 1000 && told == 0; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ProcessPostedCalls();
+    }
+    ASSERT_EQ(told, 1);
+    EXPECT_THAT(later.GetSrcLines(near), Contains(7));
+    EXPECT_THAT(later.GetSrcLines(later.GetFileIndex("OtHer.pas")), ElementsAre(6, 7, 8));
+    ProcessPostedCalls();
+    EXPECT_EQ(told, 1);
+
+    // Another thread, as the one that compiles, reads it where it asks.
+    TOrmic elsewhere(callbacks);
+    ASSERT_TRUE(elsewhere.LoadCompState(Path("Demo.ssm")));
+    std::vector<int> lines;
+    std::thread([&] { lines = elsewhere.GetSrcLines(elsewhere.GetFileIndex("Near.pas")); }).join();
+    EXPECT_THAT(lines, Contains(7));
 }
 
 /// The next run of the IDE knows what the last one made, as long as nothing that went into it changed since.

@@ -157,7 +157,12 @@ TEST_F(PascalProjects, WhatWasCompiledIsRememberedWithTheDesktop) {
         settings.WriteString("Auto Save", "Symbols", "1");
     });
     Run({"-NS", WriteProgram("Say.spr", "")}, [&] { EXPECT_TRUE(Compile()); });
-    Run({"-NS", Path("Say.sproj")}, [&] { EXPECT_EQ(Project().GetProjectState(), TProjectState::Compiled); });
+    Run({"-NS", Path("Say.sproj")}, [&] {
+        EXPECT_EQ(Project().GetProjectState(), TProjectState::Compiled);
+        // The gutter marks the lines with code of the program that the last session built, once they are read: its
+        // "end." on line 5.
+        WaitFor([] { return FindTopEditView() && Page().IsBreakpointableLine(5); });
+    });
     Write("Say.ssm", "damaged");
     ExpectMessage("Error reading symbol file");
     Run({"-NS", Path("Say.sproj")}, [&] { EXPECT_FALSE(Project().GetProjectState().Has(TProjectState::Compiled)); });

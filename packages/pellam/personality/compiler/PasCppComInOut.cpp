@@ -13,6 +13,7 @@
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/compiling/ComInOut.h"
+#include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/CompileEvents.h"
@@ -157,8 +158,13 @@ TMsgKind MsgKindOf(ormic::TMessageKind kind) {
 }
 
 const ormic::TCallbacks& GetOrmicCallbacks() {
-    static const ormic::TCallbacks callbacks{ReadForCompiler, WriteForTool,         ShowToolMessage,
-                                             ShowProgress,    ImplicitPackageBuild, StampForCompiler};
+    static const ormic::TCallbacks callbacks{ReadForCompiler,
+                                             WriteForTool,
+                                             ShowToolMessage,
+                                             ShowProgress,
+                                             ImplicitPackageBuild,
+                                             StampForCompiler,
+                                             tavrin::BuiltCodeLinesChanged};
     return callbacks;
 }
 
