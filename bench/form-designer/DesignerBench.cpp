@@ -12,6 +12,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Threads.h"
+#include "design-runtime/DescriptionCache.h"
 #include "form-designer/DesignClasses.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/FormDesigner.h"
@@ -338,6 +339,46 @@ void TakingUpACachedLibraryWithItsClassesMadeInTheTurn(benchmark::State& state) 
     TakeUpACachedLibrary(state, false);
 }
 BENCHMARK(TakingUpACachedLibraryWithItsClassesMadeInTheTurn)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// The main thread's part of a package's load that asks which unit declares a class that none of that many libraries
+/// kept from before holds, as a component new to the session: what the worker that mapped the package read ahead is
+/// kept, and the class is looked for. The libraries are copies of the bench's, each described as it is.
+/// Last measured (release; 15 cores under a load of about 18): 0.007 ms at 4 libraries and 0.027 ms at 16, where the
+/// main thread parsed all but the newest: 3.7 and 20.2 ms.
+void AskingForAClassThatNoKeptLibraryHolds(benchmark::State& state) {
+    auto& bench = Bench();
+    const std::string built = bench.Environment.Runtime().Library().Path();
+    const std::string description = bench.Environment.Runtime().Description();
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const TTempDirectory cache;
+        const design::TDescriptionCache descriptions(cache / "descriptions");
+        for (int kept = 0; kept < state.range(0); ++kept) {
+            const std::string copy = cache / Format("library-%.16d/libdesign-copy.so", kept);
+            ForceDirectories(ExtractFileDir(copy));
+            WriteFile(copy, ReadFile(built));
+            FileSetAge(copy, Now() - kept * 60 * NanosecondsPerSecond);
+            descriptions.Store(copy, description);
+        }
+        TDesignEnvironment later(cache.Path(), {StandardPackageUnit()}, FpcDesignLibrary());
+        const auto ahead = later.KnownClassesAhead();
+        std::function<void()> keep;
+        std::thread([&] { keep = ahead ? ahead() : nullptr; }).join();
+        const auto start = Clock::now();
+        if (keep)
+            keep();
+        if (later.KnownClass("TNoSuchClass"))
+            return state.SkipWithError("A class that no library holds was found");
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+BENCHMARK(AskingForAClassThatNoKeptLibraryHolds)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace designer

@@ -223,17 +223,28 @@ std::function<std::function<void()>()> TDesignEnvironment::KnownClassesAhead() {
     if (FRuntime.Loaded())
         return nullptr;
     ListKept();
-    // Handed out once: several loads in a row would read the same one.
-    const auto unread = std::ranges::find_if(FKeptLibraries, [&](const std::string& path) {
-        return !ClassesReadOfLibrary(path) && std::ranges::find(FKeptAhead, path) == FKeptAhead.end();
-    });
-    if (unread == FKeptLibraries.end())
+    // All that are not read, newest first: a class that none of them holds, as a component new to this session,
+    // has KnownClass parse every one, and the newest may never have been described. Handed out once: several loads
+    // in a row would read the same ones.
+    std::vector<std::string> unread;
+    for (const std::string& path : FKeptLibraries)
+        if (!ClassesReadOfLibrary(path) && std::ranges::find(FKeptAhead, path) == FKeptAhead.end())
+            unread.push_back(path);
+    if (unread.empty())
         return nullptr;
-    FKeptAhead.push_back(*unread);
-    return [path = *unread, cache = FRuntime.DescriptionCache()]() -> std::function<void()> {
+    FKeptAhead.insert(FKeptAhead.end(), unread.begin(), unread.end());
+    return [unread = std::move(unread), cache = FRuntime.DescriptionCache()]() -> std::function<void()> {
+        std::vector<std::function<void()>> keep;
         // One that was never described, or is damaged, is left to KnownClass.
-        const auto description = cache.Find(path);
-        return description ? ReadClasses(path, *description) : nullptr;
+        for (const std::string& path : unread)
+            if (const auto description = cache.Find(path))
+                keep.push_back(ReadClasses(path, *description));
+        if (keep.empty())
+            return nullptr;
+        return [keep = std::move(keep)] {
+            for (const auto& classes : keep)
+                classes();
+        };
     };
 }
 

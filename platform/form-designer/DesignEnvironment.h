@@ -70,9 +70,9 @@ public:
     /// The class as the library in use describes it, else as the newest library kept from before that holds it was
     /// described, without loading any; nothing when none holds it.
     virtual std::optional<TClassDescription> KnownClass(std::string_view name);
-    /// While no library is in use: the read that KnownClass would make first, of the newest library kept from before
-    /// whose classes are not read yet, for a worker to make ahead. It answers the call that keeps what it read, for
-    /// the main thread; null for a description that cannot be read. Null when there is nothing to read.
+    /// While no library is in use: the reads that KnownClass would make, of the libraries kept from before whose
+    /// classes are not read yet, for a worker to make ahead. It answers the call that keeps what it read, for the main
+    /// thread; null where no description can be read. Null when there is nothing to read.
     virtual std::function<std::function<void()>()> KnownClassesAhead();
 
     /// The folder that the library for these units is kept in: the key of what goes into it.

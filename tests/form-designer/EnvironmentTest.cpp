@@ -1,6 +1,11 @@
 #include <QLabel>
 #include <QPushButton>
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
 #include "base/Threads.h"
+#include "design-runtime/DescriptionCache.h"
+#include "form-designer/DesignClasses.h"
 #include "form-designer/surface/DesignSurface.h"
 #include "plugin-api/Creators.h"
 #include "tests/form-designer/Fixture.h"
@@ -46,6 +51,49 @@ TEST(DesignEnvironment, TheLibraryIsBuiltInTheBackgroundAndKeptForTheNextSession
     // Other package units are another key.
     TTempDirectory packages;
     EXPECT_NE(next.LibraryFolder({{.Name = "Extra", .Directory = packages.Path()}}), next.LibraryFolder({}));
+}
+
+/// Before a library is in use, the classes of every library kept from before are read ahead, on a worker, and the
+/// main thread only keeps them: a class that none of them holds has the main thread read none, and a newer library
+/// that was never described does not take the place of those that were.
+TEST(DesignEnvironment, TheClassesOfTheKeptLibrariesAreReadAheadThoughTheNewestWasNeverDescribed) {
+    NeedApplication();
+    TTempDirectory cache;
+    std::string built;
+    {
+        TDesignEnvironment first(cache / "design", {StandardPackageUnit()}, FpcDesignLibrary());
+        first.Start();
+        WaitForDesignLibrary(first);
+        built = first.Runtime().Library().Path();
+    }
+    // The one built here has its classes read already: an older copy, described as it was, and a newer one, never
+    // described, are kept beside it.
+    const design::TDescriptionCache descriptions(cache / "design/descriptions");
+    const auto keptCopy = [&](std::string_view folder, int64_t seconds, bool described) {
+        const std::string copy = cache / Format("design/library-%s/libdesign-copy.so", folder);
+        ForceDirectories(ExtractFileDir(copy));
+        WriteFile(copy, ReadFile(built));
+        FileSetAge(copy, Now() + seconds * NanosecondsPerSecond);
+        if (described)
+            descriptions.Store(copy, descriptions.Find(built).value());
+        return copy;
+    };
+    const std::string older = keptCopy("1111111111111111", -3600, true);
+    keptCopy("2222222222222222", 3600, false);
+
+    TDesignEnvironment next(cache / "design", {StandardPackageUnit()}, FpcDesignLibrary());
+    const auto ahead = next.KnownClassesAhead();
+    ASSERT_TRUE(ahead);
+    EXPECT_FALSE(next.KnownClassesAhead());  // handed out once
+    std::function<void()> keep;
+    std::thread([&] { keep = ahead(); }).join();
+    ASSERT_TRUE(keep);
+    EXPECT_FALSE(ClassesReadOfLibrary(older));
+    keep();
+    ASSERT_TRUE(ClassesReadOfLibrary(older));
+    EXPECT_EQ(next.KnownClass("TButton").value().UnitName, ClassesReadOfLibrary(older)->FindClass("TButton")->UnitName);
+    EXPECT_FALSE(next.KnownClass("TNoSuchClass"));
+    EXPECT_FALSE(next.Loading());
 }
 
 /// Before a library is in use, a change of packages compiles nothing: the first form that needs one builds it of the
