@@ -741,7 +741,7 @@ TEST_F(DebugWindows, OpenArraysOfRecordsOfAClassAndOfConstShowTheirElementsAndAV
                    std::ranges::none_of(rows(), [](auto& row) { return row.ends_with("[Evaluating...]"); });
         });
         EXPECT_THAT(rows(), ElementsAre("V = (7, 8, 9)", "P = ((X: 1; Y: 2), (X: 3; Y: 4))", "O = (nil)",
-                                        "C = (1, 97 'a', True, 'text', '', 1099511627776, 2.5, False)", "C[3] = 'text'",
+                                        "C = (1, 'a', True, 'text', '', 1099511627776, 2.5, False)", "C[3] = 'text'",
                                         "C[5] = 1099511627776"));
         Menu("DebugCallStackCommand");
         auto& tree = Get<TVirtualTree>("CallStackTree");
@@ -750,7 +750,7 @@ TEST_F(DebugWindows, OpenArraysOfRecordsOfAClassAndOfConstShowTheirElementsAndAV
                    !Get<TCallStackWindow>("CallStackWindow").Waiting();
         });
         EXPECT_TRUE(
-            CallStackRow(0).ends_with("Inner((7, 8, 9), ((X: 1; Y: 2), (X: 3; Y: 4)), (nil), (1, 97 'a', True, 'text', "
+            CallStackRow(0).ends_with("Inner((7, 8, 9), ((X: 1; Y: 2), (X: 3; Y: 4)), (nil), (1, 'a', True, 'text', "
                                       "'', 1099511627776, 2.5, False)), line 13"))
             << CallStackRow(0);
         EXPECT_TRUE(CallStackRow(1).ends_with("Outer((5, 6)), line 26")) << CallStackRow(1);
