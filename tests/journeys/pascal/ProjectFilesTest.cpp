@@ -157,6 +157,32 @@ TEST_F(PascalProjects, ABareSourceGetsAProjectWithItsOldOptions) {
     EXPECT_EQ(Read("Say.spr"), text);
 }
 
+TEST_F(PascalProjects, AProgramOpenAsAFileOpensAsTheProjectWithItsEdits) {
+    // Started with a program that has no project beside it, the file opens by itself, with nothing to run.
+    const std::string ran = Path("locked/ran.txt"),
+                      source = Write("locked/Locked.pas",
+                                     Format("program Locked;\n\nvar\n  F: Text;\n\nbegin\n  Assign(F, '%s');\n"
+                                            "  Rewrite(F);\n  Writeln(F, 'saved');\n  Close(F);\nend.\n",
+                                            ran));
+    Run({"-NS", source}, [&] {
+        ASSERT_EQ(MainProjectGroup().GetActiveProjectObject(), nullptr);
+        TypeBefore("saved", "un");
+        ExpectFileDialog({source});
+        Press("Ctrl+F11");
+        WaitForDialogs();
+        WaitFor([] { return MainProjectGroup().GetActiveProjectObject() != nullptr; });
+        EXPECT_EQ(Project().GetFileName(), Path("locked/Locked.sproj"));
+        EXPECT_THAT(BuildMessages(), HasSubstr("Upgrading project " + source));
+        // The editor that was open stays the project's source, edits and all.
+        ASSERT_NE(FindTopEditView(), nullptr);
+        EXPECT_EQ(Page().GetEditBuffer()->FileName(), source);
+        EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("'unsaved'"));
+        Press("F9");
+        WaitFor([&] { return FileExists(ran) && Read("locked/ran.txt") == "unsaved\n"; });
+        Menu("FileSaveAllItem");
+    });
+}
+
 TEST_F(PascalProjects, AProjectOfTheOlderFormIsConvertedOnlyOnce) {
     Write("Notes.txt", "n");
     Write("Say.spr", "program Say;\n\n{%File 'Notes.txt'}\n\nbegin\nend.\n");

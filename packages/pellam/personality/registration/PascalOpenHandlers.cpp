@@ -7,6 +7,7 @@
 #include "pellam/personality/project/UpgradeProjectForm.h"
 #include "pellam/source-model/managers/PascalCodeManager.h"
 #include "plugin-api/Personalities.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/files/ProjectXmlFile.h"
@@ -83,13 +84,24 @@ public:
     bool CanOpen(int, const std::string& fileName) override {
         return IsProgramSourceFile(fileName) || IsPackageSource(fileName);
     }
-    bool StopsBackgroundCompile(const std::string& fileName) override { return !FindDocModule(fileName); }
+    bool StopsBackgroundCompile(const std::string& fileName) override { return !OpenAsProject(fileName); }
     TDocModule* FileOpen(int, const std::string& fileName, bool show) override {
-        if (TDocModule* open = FindDocModule(fileName))
+        if (TDocModule* open = OpenAsProject(fileName))
             return open;
         // A plug-in's call waits here for the build's end; the IDE's own commands have stopped it before.
         if (!FileExists(fileName) || !CancelBackgroundCompile(true))
             return nullptr;
+        const TWeak<TDocModule> asFile = FindDocModule(fileName);
+        TDocModule* project = OpenProjectOf(fileName, show);
+        if (project && asFile && asFile.Get() != project)
+            TakeOverEditor(*asFile, *project, fileName);
+        return project;
+    }
+
+private:
+    static constexpr int ProgramFilter = 1, PackageFilter = 2;
+
+    static TDocModule* OpenProjectOf(const std::string& fileName, bool show) {
         if (TDocModule* upgraded = CheckAndOpenUpgradedProject(fileName, show))
             return upgraded;
         if (const std::string oldProject = ChangeFileExt(fileName, ".orvoproj"); FileExists(oldProject))
@@ -98,8 +110,21 @@ public:
         return importer ? Import(*importer, fileName, show) : nullptr;
     }
 
-private:
-    static constexpr int ProgramFilter = 1, PackageFilter = 2;
+    /// The project's source takes the edits of the file's own editor, which closes.
+    static void TakeOverEditor(TDocModule& asFile, TDocModule& project, const std::string& fileName) {
+        TEditBuffer *edited = asFile.GetEditorBuffer(fileName), *source = project.GetEditorBuffer(fileName);
+        if (edited && source && edited->GetIsModified())
+            source->EditTextTo(edited->GetText());
+        asFile.Close(false);
+        project.ShowName(fileName);
+    }
+
+    /// The source open already as a project or a project's member. One open as a file by itself opens as its
+    /// project, which takes over its editor and its edits.
+    static TDocModule* OpenAsProject(const std::string& fileName) {
+        TDocModule* open = FindDocModule(fileName);
+        return open && (Supports<ICustomProject>(open) || open->Owners().Count() > 0) ? open : nullptr;
+    }
 };
 
 class TSarvikProjectFileModuleHandler : public TFileOpenHandler {

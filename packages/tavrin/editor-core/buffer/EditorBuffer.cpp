@@ -6,6 +6,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "base/TextDiff.h"
 #include "base/forms/FormStreams.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/ModuleServices.h"
@@ -277,6 +278,45 @@ std::string TEditBuffer::GetText() {
 int64_t TEditBuffer::GetEditorFileSize() {
     const std::scoped_lock engine(EkCriticalSection);
     return FEkView.Editor->Text().Size();
+}
+
+namespace {
+
+/// The lines of a text, each with its own line end.
+TStrings LinesWithTheirEnds(std::string_view text) {
+    TStrings lines;
+    size_t start = 0;
+    for (size_t at = 0; at < text.size(); ++at)
+        if (text[at] == '\n' || text[at] == '\r') {
+            if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
+                ++at;
+            lines.emplace_back(text.substr(start, at + 1 - start));
+            start = at + 1;
+        }
+    if (start < text.size())
+        lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+}  // namespace
+
+void TEditBuffer::EditTextTo(std::string_view text) {
+    const TStrings before = LinesWithTheirEnds(GetText()), after = LinesWithTheirEnds(text);
+    const auto writer = CreateUndoableWriter();
+    int position = 0;
+    for (const TDiffStep& step : DiffLines(before, after))
+        switch (step.Edit) {
+            case TDiffEdit::Same: position += static_cast<int>(before[step.Old].size()); break;
+            case TDiffEdit::Removed:
+                writer->CopyTo(position);
+                position += static_cast<int>(before[step.Old].size());
+                writer->DeleteTo(position);
+                break;
+            case TDiffEdit::Added:
+                writer->CopyTo(position);
+                writer->Insert(after[step.New]);
+                break;
+        }
 }
 
 void TEditBuffer::SetText(std::string_view text) {

@@ -83,6 +83,9 @@ public:
     /// Its changes empty the undo history.
     Ref<TEditWriter> CreateWriter();
     Ref<TEditWriter> CreateUndoableWriter();
+    /// Changes the text to this one by an edit that can be undone, of the lines that differ alone: as after typing,
+    /// those are the lines marked changed.
+    void EditTextTo(std::string_view text);
     /// These replace the text, cannot be undone and leave the modified state alone.
     void SetText(std::string_view text);
     void ReadFromStreamUTF8(TStream& stream);

@@ -70,6 +70,15 @@ void OpenChosenFiles(const TStrings& chosen, TProjectCreateMode mode, int filter
     }
 }
 
+/// Shows a project chosen that is open already, as a project or as a project's member. A source open by itself, such
+/// as a program opened as a file, is not shown but opened as its project, which takes over its editor.
+bool ShowIfOpenAsProject(std::string_view fileName) {
+    if (TDocModule* module = FindDocModule(fileName);
+        module && !Supports<ICustomProject>(module) && module->Owners().Count() == 0)
+        return false;
+    return ShowIfOpen(fileName);
+}
+
 /// The projects chosen in the Open Project dialog, as OpenChosenFiles opens files.
 void OpenChosenProjects(const TStrings& names, TProjectCreateMode mode, int filterIndex) {
     const TOpenOnceClosed command([names, mode, filterIndex] { OpenChosenProjects(names, mode, filterIndex); });
@@ -83,7 +92,7 @@ void OpenChosenProjects(const TStrings& names, TProjectCreateMode mode, int filt
                 Format("Cannot add project \"%s\" to the project group.\nA project with the same base name "
                        "already exists.",
                        name));
-        else if (!ShowIfOpen(name))
+        else if (!ShowIfOpenAsProject(name))
             Guarded([&] { filters.OpenFile(name, true, nullptr, filterIndex); });
     }
 }
