@@ -226,7 +226,8 @@ void RestoreText(const TRecoveryCopy& copy) {
     }
     if (!buffer)
         throw Exception(Format("Cannot open \"%s\" to recover its edits", copy.Original));
-    buffer->SetText(ReadFile(copy.Copy));
+    // As an edit of the text read from the disk, so that the lines that differ from it show as changed.
+    buffer->EditTextTo(ReadFile(copy.Copy));
     buffer->MarkModified();
     if (const TRecoveryPlace& place = copy.Place; place.Kept() && !buffer->Views().empty())
         MovePage(*buffer->Views().front(), {.Cursor = {place.Column, place.Line},

@@ -277,6 +277,28 @@ TEST_F(Recovery, AnOpenedCopyPutsTheCaretWhereTheSessionLeftIt) {
     }
 }
 
+TEST_F(Recovery, AnOpenedCopyMarksTheLinesThatDifferFromTheFileAsChanged) {
+    Write("Unit1.pas", "unit Unit1;\n\ninterface\n\nvar\n  Count: Integer;\n\nimplementation\n\nend.\n");
+    RunUntilEnded(
+        {"-NS", Path("Unit1.pas")},
+        [&] {
+            Press("Ctrl+Home Down Down Down Down Down Down");
+            Type("{ typed }");
+            WaitFor(host::RecoveryCopiesSettled);
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+    Run({"-NS"}, [&] {
+        const TEditView* page = FindTopEditView();
+        ASSERT_TRUE(page);
+        const auto& editor = *page->EkView.Editor;
+        for (int line = 1; line <= editor.LastLine(); ++line)
+            EXPECT_EQ((editor.LineFlags(line) & LineFlagUnsaved) != 0, line == 7) << "line " << line;
+        ExpectMessage("Save changes to Unit1.pas?", "NoButton");
+    });
+}
+
 /// Whether a recovery copy of a.txt holds the text.
 bool ACopyOfTheTextHolds(std::string_view text) {
     for (const TFileInfo& copy : ListDirectory(RecoveryDirectory(), "*-a.txt"))
