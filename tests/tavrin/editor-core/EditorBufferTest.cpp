@@ -106,6 +106,37 @@ TEST_F(EditorBuffer, AFailedRenameInAPlugInsFileSystemLeavesTheOldFile) {
     EXPECT_THAT(ListDirectory(Folder.Path(), "a.*"), testing::IsEmpty());
 }
 
+TEST_F(EditorBuffer, EditedToAnotherTextMarksTheLinesThatDifferAndUndoesInOneStep) {
+    const struct {
+        std::string before, after;
+        std::vector<int> changed;
+    } cases[] = {
+        {"a\nb\nc\n", "a\nB\nc\n", {2}},
+        {"a\nb\nc\n", "a\nc\n", {}},
+        {"a\nb\n", "new\na\nb\nend", {1, 4}},
+        {"a\r\nb\r\nc", "a\r\nb\r\nc\r\nd", {3, 4}},
+        {"", "x\r\ny", {1, 2}},
+        {"same\n", "same\n", {}},
+    };
+    for (const auto& [before, after, changed] : cases) {
+        SCOPED_TRACE(testing::PrintToString(after));
+        TEditBuffer& buffer = Open(before);
+        buffer.EditTextTo(after);
+        EXPECT_EQ(buffer.GetText(), after);
+        const TEditorBuffer& editor = *buffer.GetEkView().Editor;
+        std::vector<int> marked;
+        for (int line = 1; line <= editor.LastLine(); ++line)
+            if (editor.LineFlags(line) & LineFlagUnsaved)
+                marked.push_back(line);
+        EXPECT_EQ(marked, changed);
+        if (before != after) {
+            SourceEditorOf(buffer)->Undo();
+            EXPECT_EQ(buffer.GetText(), before);
+        }
+        Close(buffer);
+    }
+}
+
 TEST_F(EditorBuffer, UndoingPastASaveModifiesItAgain) {
     TEditBuffer& buffer = Open("a");
     const auto source = SourceEditorOf(buffer);
