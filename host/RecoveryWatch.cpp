@@ -216,8 +216,12 @@ TDocModule* OpenDocument(const std::string& fileName) {
 }
 
 void RestoreText(const TRecoveryCopy& copy) {
-    TDocModule* module = OpenDocument(copy.Original);
-    TEditBuffer* buffer = FindEditBuffer(copy.Original);
+    // A text that no page showed, such as the source of the project that the set opened, stays without one where it
+    // is open already; one that is not opens in a page all the same, rather than being lost.
+    TEditBuffer* buffer = copy.Place.InPage ? nullptr : FindEditBuffer(copy.Original);
+    TDocModule* module = buffer ? nullptr : OpenDocument(copy.Original);
+    if (!buffer)
+        buffer = FindEditBuffer(copy.Original);
     // A form's text that did not read as a form was being mended as text: the form opens as text again.
     if (const auto root = buffer ? nullptr : RootOf(*module);
         root && SameFileName(root->GetFileName(), copy.Original)) {
@@ -636,7 +640,7 @@ namespace {
 /// Where the page of the text that was activated last stands; nothing for a text that no page shows.
 TRecoveryPlace PlaceInEditor(const TEditBuffer& buffer) {
     if (buffer.Views().empty())
-        return {};
+        return {.InPage = false};
     const TPagePlace place = PlaceOf(buffer.Views().front()->EkView);
     return {place.Cursor.LineNum, place.Cursor.Col, place.TopLine, place.LeftCol};
 }

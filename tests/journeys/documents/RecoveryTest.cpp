@@ -442,6 +442,16 @@ protected:
     }
 
     /// In a new application, a button dropped on its form.
+    /// The names of the files that editor pages show, without their folders, in order.
+    static TStrings PagedFiles() {
+        TStrings names;
+        for (TEditBuffer* buffer : EditBufferList())
+            if (!buffer->Views().empty())
+                names.push_back(ExtractFileName(buffer->FileName()));
+        std::ranges::sort(names);
+        return names;
+    }
+
     static void NewApplicationWithAButton() {
         Menu("File|New|Application");
         Ref<IDesigner> designer;
@@ -848,6 +858,8 @@ TEST_F(RecoverySet, ANewApplicationThatWasNeverSavedComesBackWholeAfterSigkill) 
         {"-NS"},
         [&] {
             NewApplicationWithAButton();
+            // The project's source is edited as the application is made, in no page.
+            ASSERT_EQ(PagedFiles(), TStrings{"Unit1.pas"});
             // The first copies may be of the new application alone: the button's change is copied after them.
             // A copy is written before the set that names it: only a copy that the set names comes back.
             WaitFor([] {
@@ -894,6 +906,9 @@ TEST_F(RecoverySet, ANewApplicationThatWasNeverSavedComesBackWholeAfterSigkill) 
         WaitFor([&] { return root->GetDesigner()->FindComponent("Button1") != nullptr; });
         WaitForDialogs();
         EXPECT_TRUE(root->GetModified());
+        EXPECT_EQ(PagedFiles(), TStrings{"Unit1.pas"}) << "the pages that the session had open, and no other";
+        const TEditBuffer* source = FindEditBuffer(JoinPath(folder, "Project1.spr"));
+        EXPECT_TRUE(source && source->GetIsModified()) << "the project's source comes back unsaved all the same";
         failing.reset();
         Menu("FileSaveAllItem");
         WaitFor([&] { return !FindDocModule(JoinPath(folder, "Unit1.pas"))->GetModified(); });

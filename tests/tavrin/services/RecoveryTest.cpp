@@ -396,7 +396,8 @@ TEST_F(Recovery, EveryKindComesBackAsItWasKeptAndALineOfAKindUnknownHereIsPassed
 TEST_F(Recovery, ATextKeepsItsEditorsPlaceThroughTheSetsRewritesAndAPlaceAloneMovedWritesNoNewCopy) {
     TRecoveryItem placed = Unit;
     placed.Place = {7, 10, 3, 1};
-    const TRecoveryItem unit2{TRecoveryKind::Text, "/p/Unit2.pas", "unit 2"};
+    TRecoveryItem unit2{TRecoveryKind::Text, "/p/Unit2.pas", "unit 2"};
+    unit2.Place.InPage = false;
     {
         TRecoveryKeeper keeper;
         keeper.KeepNow({placed, Form, unit2});
@@ -410,6 +411,8 @@ TEST_F(Recovery, ATextKeepsItsEditorsPlaceThroughTheSetsRewritesAndAPlaceAloneMo
     ASSERT_EQ(copies.size(), 2u);
     EXPECT_EQ(copies[0].Place, (TRecoveryPlace{9, 2, 4, 1})) << "the newest, kept as the form left the set";
     EXPECT_FALSE(copies[1].Place.Kept()) << "a text that kept no place";
+    EXPECT_FALSE(copies[1].Place.InPage) << "a text that no page showed";
+    EXPECT_TRUE(copies[0].Place.InPage);
     DiscardRecoveryCopy(copies[1]);
     copies = RecoveryCopies();
     ASSERT_EQ(copies.size(), 1u);

@@ -35,6 +35,9 @@ constexpr std::string_view KindNames[] = {"text", "form", "options", "resources"
 /// A line "place\t<caret line>\t<caret column>\t<top line>\t<left column>" after a text's line says where its
 /// editor stood; it names no copy, and sessions that do not know it pass over it.
 constexpr std::string_view PlaceLine = "place";
+/// A line "nopage" after a text's line says that no editor page showed it; sessions that do not know it pass over it
+/// too, and open the text in a page.
+constexpr std::string_view NoPageLine = "nopage";
 
 std::string NoteOf(std::string_view copy) {
     return Concat({copy, NoteExtension});
@@ -101,6 +104,11 @@ std::vector<TManifestLine> ReadManifest(const std::string& manifest) {
         return entries;
     for (size_t index = 1; index < lines.size(); ++index) {
         const TStrings fields = Split(lines[index], "\t");
+        if (fields.size() == 1 && fields[0] == NoPageLine) {
+            if (!entries.empty() && entries.back().Kind == TRecoveryKind::Text)
+                entries.back().Place.InPage = false;
+            continue;
+        }
         if (const auto place = PlaceRead(fields)) {
             if (!entries.empty() && entries.back().Kind == TRecoveryKind::Text)
                 entries.back().Place = *place;
@@ -146,6 +154,8 @@ void WriteManifest(const std::string& manifest, const std::vector<TManifestLine>
         if (const TRecoveryPlace& place = entry.Place; entry.Kind == TRecoveryKind::Text && place.Kept())
             text += Format("%s\t%d\t%d\t%d\t%d\n", PlaceLine, place.Line, place.Column, std::max(place.TopLine, 1),
                            std::max(place.LeftColumn, 1));
+        if (entry.Kind == TRecoveryKind::Text && !entry.Place.InPage)
+            text += Concat({NoPageLine, "\n"});
     }
     switch (how) {
         case TManifestWrite::Durable: return WritePrivate(manifest, text);

@@ -32,9 +32,11 @@ namespace tavrin {
 enum class TRecoveryKind { Text, Form, Options, Resources, Group, Debug, Project };
 
 /// Where the caret of a text's editor stood, by line and column from 1, and the line and column at the top left of its
-/// window; 0 where the copy keeps no place.
+/// window; 0 where the copy keeps no place. A text that no editor page showed, such as the source of a project that
+/// was never saved, comes back in none.
 struct TRecoveryPlace {
     int Line = 0, Column = 0, TopLine = 0, LeftColumn = 0;
+    bool InPage = true;
 
     bool Kept() const { return Line > 0 && Column > 0; }
     bool operator==(const TRecoveryPlace&) const = default;
