@@ -202,8 +202,11 @@ TEST_F(DeployToTheCloud, AfterTheFirstStartTheCommandComesBeforeThePackageAndUsi
             Click("bExit");
         });
         // The command returns at once: the package's library is mapped aside first, and its own command comes in the
-        // turn that loads it.
-        Menu("DeployToCloudDeployMenuItem", [&] { EXPECT_FALSE(package()->IsLoaded()); });
+        // turn that loads it. Chosen again meanwhile, as nothing seemed to happen, it still runs once.
+        Menu("DeployToCloudDeployMenuItem", [&] {
+            EXPECT_FALSE(package()->IsLoaded());
+            Menu("DeployToCloudDeployMenuItem", [&] { EXPECT_FALSE(package()->IsLoaded()); });
+        });
         WaitForDialogs();
         EXPECT_TRUE(package()->IsLoaded());
         // The package's own command has taken the place of the one that stood in for it.

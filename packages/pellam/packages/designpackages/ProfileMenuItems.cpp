@@ -1,6 +1,9 @@
 // The menu items that a package's profile keeps in the cache, and the run of a stand-in: the part of the package
 // cache that stores what CachedMenuItems shows.
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <set>
 
 #include "base/Errors.h"
 #include "base/Format.h"
@@ -49,10 +52,38 @@ void TProfileData::SaveMenuItems(TRegistryIniFile& iniFile, const std::string& k
     }
 }
 
+namespace {
+
+/// The commands of stand-ins that wait for their packages to load, by package and item, kept for the life of the
+/// process. The last copy of what runs a command may be dropped on the thread that maps the library.
+struct TWaitingCommands {
+    std::mutex Mutex;
+    std::set<std::pair<const void*, std::string>> Names;
+};
+
+TWaitingCommands& WaitingCommands() {
+    static auto& waiting = *new TWaitingCommands;
+    return waiting;
+}
+
+}  // namespace
+
 void TProfileData::RunCachedMenuItem(const std::string& name) {
+    // Chosen again while it waits for its package, as nothing seemed to happen yet, it still runs once.
+    const std::pair<const void*, std::string> key(&FDesignPackage, name);
+    {
+        const std::lock_guard lock(WaitingCommands().Mutex);
+        if (!WaitingCommands().Names.insert(key).second)
+            return;
+    }
+    // It waits until it has run, failed, or been dropped with a package removed meanwhile.
+    const std::shared_ptr<void> waiting(nullptr, [key](void*) {
+        const std::lock_guard lock(WaitingCommands().Mutex);
+        WaitingCommands().Names.erase(key);
+    });
     // The package's own command runs once the package has loaded, in the turn after its library has been mapped aside,
     // which took as long as the rest of its load.
-    FDesignPackage.LoadThen([name, package = FDesignPackage.GetDisplayName()] {
+    FDesignPackage.LoadThen([name, package = FDesignPackage.GetDisplayName(), waiting] {
         if (!TriggerHostMenuItem(name))
             throw Exception(Format("The package %s no longer offers this command", package));
     });
