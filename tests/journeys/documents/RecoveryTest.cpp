@@ -921,6 +921,36 @@ TEST_F(RecoverySet, ANewApplicationThatWasNeverSavedComesBackWholeAfterSigkill) 
     EXPECT_TRUE(FileExists(JoinPath(folder, "Project1.res")));
 }
 
+/// The source of a new application that a page showed comes back in its page, beside its unit's.
+TEST_F(RecoverySet, TheSourceOfANewApplicationThatAPageShowedComesBackInItsPage) {
+    RunUntilEnded(
+        {"-NS"},
+        [&] {
+            NewApplicationWithAButton();
+            Menu("ProjectViewSourceItem");
+            ASSERT_EQ(PagedFiles(), (TStrings{"Project1.spr", "Unit1.pas"}));
+            WaitFor([] {
+                const std::string sets = LiveSets();
+                return ContainsStr(sets, "Project1.spr\t") && ContainsStr(sets, "Unit1.pas\t") &&
+                       !ContainsStr(sets, "nopage");
+            });
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+    const auto copies = RecoveryCopies();
+    ASSERT_FALSE(copies.empty());
+    const std::string folder = ExtractFilePath(copies.front().Original);
+
+    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+    Run({"-NS"}, [&] {
+        WaitFor([&] { return FindDocModule(JoinPath(folder, "Unit1.pas")) != nullptr; });
+        WaitForDialogs();
+        EXPECT_EQ(PagedFiles(), (TStrings{"Project1.spr", "Unit1.pas"}));
+        Menu("FileSaveAllItem");
+        WaitFor([&] { return !FindDocModule(JoinPath(folder, "Unit1.pas"))->GetModified(); });
+    });
+}
+
 TEST_F(RecoverySet, AUnitWithoutTheFieldOfAComponentOfItsFormIsReportedWhenOpened) {
     ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
     // As a unit saved without its form once left it.
