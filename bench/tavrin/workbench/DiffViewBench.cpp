@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <algorithm>
+#include <chrono>
 
 #include "base/Environment.h"
 #include "base/Format.h"
@@ -23,25 +25,38 @@ std::pair<std::string, std::string> Versions(int lines, int changes) {
     return {before, after};
 }
 
-/// From two texts to a new viewer with both panes filled, aligned, marked and shown.
+/// From two texts to a new viewer with both panes filled, aligned, marked and shown; "longest_turn_ms" is the
+/// longest that the main thread went without serving its event loop meanwhile.
 void ShowDifference(benchmark::State& state) {
     SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     NeedApplication();
     InitAppIniFile();
     const auto [before, after] = Versions(static_cast<int>(state.range(0)), 100);
     size_t changes = 0;
+    double longest = 0;
+    const auto timed = [&](const auto& turn) {
+        const auto start = std::chrono::steady_clock::now();
+        turn();
+        longest = std::max(longest,
+                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    };
     for (auto _ : state) {
         TDifferenceFrame frame;
         frame.resize(1000, 700);
-        frame.SetTexts("before", before, "after", after);
         frame.show();
         QApplication::processEvents();
+        timed([&] { frame.SetTexts("before", before, "after", after); });
+        do
+            timed([] { QApplication::processEvents(); });
+        while (frame.Comparing());
+        timed([] { QApplication::processEvents(); });
         changes = frame.Rows().Changes().size();
     }
     state.SetComplexityN(state.range(0));
     state.counters["changes"] = static_cast<double>(changes);
+    state.counters["longest_turn_ms"] = longest;
 }
-BENCHMARK(ShowDifference)->Arg(2'500)->Arg(5'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(ShowDifference)->Arg(2'500)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 }  // namespace tavrin

@@ -4,6 +4,7 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Streams.h"
+#include "tavrin/workbench/differences/DiffView.h"
 #include "tavrin/workbench/history/HistoryView.h"
 #include "tests/journeys/editor-window/EditWindows.h"
 #include "tests/support/Undo.h"
@@ -44,7 +45,9 @@ TEST_F(EditorWindow, HistoryShowsTheSavedVersionsTheirDifferencesAndRevertsToOne
 
         // The second backup against the file: the one line differs on both sides.
         list.setCurrentItem(list.topLevelItem(RowOf(list, "~2~")));
-        Settle();
+        // The versions are compared aside, the page saying so until the differences are in.
+        WaitFor([] { return !Get<TDifferenceFrame>("DifferenceFrame").Comparing(); });
+        EXPECT_FALSE(Get<QWidget>("ComparingLabel").isVisible());
         EXPECT_EQ(FromQt(Get<QPlainTextEdit>("ContentsPane").toPlainText()), "afirst\n");
         EXPECT_EQ(FromQt(Get<QPlainTextEdit>("LeftPane").toPlainText()), "afirst");
         EXPECT_EQ(FromQt(Get<QPlainTextEdit>("RightPane").toPlainText()), "abcfirst");

@@ -32,12 +32,16 @@ struct TWithOptions {
 struct DiffView : testing::Test, TWithOptions {
     QPlainTextEdit& Pane(const char* name) { return *Frame.findChild<QPlainTextEdit*>(name); }
     int CursorRow(const char* name) { return Pane(name).textCursor().blockNumber(); }
+    void Compared() {
+        ASSERT_TRUE(WaitUntil([this] { return !Frame.Comparing(); }));
+    }
 
     TDifferenceFrame Frame;
 };
 
 TEST_F(DiffView, ShowsTheSidesAlignedWithEachChangeMarkedAndGoesFromChangeToChange) {
     Frame.SetTexts("old", "a\nb\nc\nd\n", "new", "a\nB\nc\nd\ne\n");
+    Compared();
     EXPECT_EQ(Frame.SideText(false), "a\nb\nc\nd\n");
     EXPECT_EQ(Frame.SideText(true), "a\nB\nc\nd\ne");
     // One mark for each changed line on its side, and one for the changed character.
@@ -67,10 +71,53 @@ TEST_F(DiffView, BothSidesScrollTogether) {
     Frame.resize(600, 300);
     Frame.show();
     Frame.SetTexts("old", left, "new", right);
+    Compared();
     Pane("LeftPane").verticalScrollBar()->setValue(250);
     EXPECT_EQ(Pane("RightPane").verticalScrollBar()->value(), 250);
     Pane("RightPane").verticalScrollBar()->setValue(17);
     EXPECT_EQ(Pane("LeftPane").verticalScrollBar()->value(), 17);
+}
+
+TEST_F(DiffView, ComparesAsideSayingSoAndShowsOnlyTheTextsSetLast) {
+    // Large enough that the first comparison cannot end before the second is asked for, and the panes take turns.
+    std::string left, right;
+    for (int line = 0; line < 20'000; ++line) {
+        left += Format("line %d\n", line);
+        right += Format("line %d%s\n", line, line % 1'000 == 0 ? " changed" : "");
+    }
+    auto& comparing = *Frame.findChild<QWidget*>("ComparingLabel");
+    Frame.show();
+    Frame.SetTexts("old", left, "new", right);
+    EXPECT_TRUE(Frame.Comparing());
+    EXPECT_TRUE(comparing.isVisible());
+    EXPECT_EQ(Frame.SideText(false), "") << "compared on the main thread";
+    Frame.SetTexts("first", "x\ny\n", "second", "x\nz\n");
+    Compared();
+    EXPECT_FALSE(comparing.isVisible());
+    EXPECT_EQ(Frame.SideText(false), "x\ny");
+    EXPECT_EQ(Frame.SideText(true), "x\nz");
+    EXPECT_EQ(Frame.Rows().Changes(), std::vector<int>{1});
+    EXPECT_EQ(Frame.CurrentRow(), 1);
+    // The first comparison, ending late, changes nothing.
+    QTest::qWait(300);
+    ProcessPostedCalls();
+    EXPECT_EQ(Frame.SideText(false), "x\ny");
+
+    // A large one fills the panes in turns, with every line and mark in place once it is done.
+    int turns = 0;
+    Frame.SetTexts("old", left, "new", right);
+    ASSERT_TRUE(WaitUntil([&] {
+        turns += Frame.Comparing() && !Frame.SideText(true).empty();
+        return !Frame.Comparing();
+    }));
+    EXPECT_GT(turns, 1) << "filled in one turn";
+    EXPECT_EQ(Frame.SideText(false), left.substr(0, left.size() - 1));
+    EXPECT_EQ(Frame.SideText(true), right.substr(0, right.size() - 1));
+    EXPECT_EQ(Frame.Rows().Changes().size(), 20u);
+    EXPECT_EQ(Pane("RightPane").extraSelections().size(), 40);  // each line and its " changed"
+    EXPECT_EQ(CursorRow("RightPane"), 0);
+    Frame.NextChange();
+    EXPECT_EQ(CursorRow("LeftPane"), 1'000);
 }
 
 TEST(MergeView, LaysMyTheBaseAndTheirChangesSideBySideAndKeepsMineInAConflict) {

@@ -9,6 +9,8 @@
 #include <QTextBlock>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <chrono>
+#include <mutex>
 
 #include "base/Files.h"
 #include "base/Threads.h"
@@ -75,26 +77,105 @@ void ScrollTogether(const std::vector<QPlainTextEdit*>& panes, QWidget* owner) {
             }
 }
 
-QTextEdit::ExtraSelection LineMark(QPlainTextEdit* pane, int row, const QColor& color) {
-    QTextEdit::ExtraSelection mark;
-    mark.cursor = QTextCursor(pane->document()->findBlockByNumber(row));
-    mark.format.setBackground(color);
-    mark.format.setProperty(QTextFormat::FullWidthSelection, true);
-    return mark;
+/// A mark of a pane, as far as it is known off the widgets: the row, and for changed characters their range in UTF-16
+/// units inside the row's line, which Qt counts.
+struct TPaneMark {
+    int Row;
+    int Start = -1, Length = 0;
+    QColor Color;
+};
+
+QTextEdit::ExtraSelection ExtraSelectionOf(QPlainTextEdit* pane, const TPaneMark& mark) {
+    QTextEdit::ExtraSelection selection;
+    const QTextBlock block = pane->document()->findBlockByNumber(mark.Row);
+    selection.cursor = QTextCursor(block);
+    if (mark.Start < 0) {
+        selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+    } else {
+        selection.cursor.setPosition(block.position() + mark.Start);
+        selection.cursor.setPosition(block.position() + mark.Start + mark.Length, QTextCursor::KeepAnchor);
+    }
+    selection.format.setBackground(mark.Color);
+    return selection;
 }
 
-QTextEdit::ExtraSelection CharMark(QPlainTextEdit* pane, int row, std::string_view line, TTextRange range,
-                                   const QColor& color) {
-    QTextEdit::ExtraSelection mark;
-    const QTextBlock block = pane->document()->findBlockByNumber(row);
-    // Qt counts UTF-16 units, the ranges bytes.
-    const int start = static_cast<int>(ToQt(line.substr(0, range.Start)).size());
-    const int length = static_cast<int>(ToQt(line.substr(range.Start, range.Length)).size());
-    mark.cursor = QTextCursor(block);
-    mark.cursor.setPosition(block.position() + start);
-    mark.cursor.setPosition(block.position() + start + length, QTextCursor::KeepAnchor);
-    mark.format.setBackground(color);
-    return mark;
+QTextEdit::ExtraSelection LineMark(QPlainTextEdit* pane, int row, const QColor& color) {
+    return ExtraSelectionOf(pane, {row, -1, 0, color});
+}
+
+TPaneMark CharMark(int row, std::string_view line, TTextRange range, const QColor& color) {
+    return {row, static_cast<int>(ToQt(line.substr(0, range.Start)).size()),
+            static_cast<int>(ToQt(line.substr(range.Start, range.Length)).size()), color};
+}
+
+/// How long a turn of the main thread fills the panes before it lets the window answer.
+constexpr auto FillTurn = std::chrono::milliseconds(3);
+/// The lines inserted between two looks at the clock.
+constexpr int FillLines = 200;
+
+}  // namespace
+
+/// Two texts compared: the rows, each side's text as shown and its marks.
+struct TDifferenceFrame::TCompared {
+    uint64_t Request;
+    std::unique_ptr<TSideBySide> Rows;
+    QString Shown[2];
+    std::vector<TPaneMark> Marks[2];
+    /// How far the panes are filled: the offset into each side's text.
+    qsizetype Filled[2] = {0, 0};
+    /// The side whose marks come next, or -1 while the panes are filled.
+    int Marked = -1;
+};
+
+namespace {
+
+void Compare(TDifferenceFrame::TCompared& compared, std::string_view leftText, std::string_view rightText,
+             const TDiffColors& colors) {
+    const TStrings left = DiffLinesOf(leftText), right = DiffLinesOf(rightText);
+    compared.Rows = std::make_unique<TSideBySide>(left, right);
+    std::string leftShown, rightShown;
+    const auto& rows = compared.Rows->Rows();
+    auto& leftMarks = compared.Marks[0];
+    auto& rightMarks = compared.Marks[1];
+    for (int index = 0; index < static_cast<int>(rows.size()); ++index) {
+        const TDiffRow& row = rows[index];
+        if (row.Left >= 0)
+            leftShown += left[row.Left];
+        if (row.Right >= 0)
+            rightShown += right[row.Right];
+        leftShown += '\n';
+        rightShown += '\n';
+        switch (row.Kind) {
+            case TDiffRowKind::Same: break;
+            case TDiffRowKind::Removed: leftMarks.push_back({index, -1, 0, colors.Removed}); break;
+            case TDiffRowKind::Added: rightMarks.push_back({index, -1, 0, colors.Added}); break;
+            case TDiffRowKind::Changed: {
+                leftMarks.push_back({index, -1, 0, colors.Changed});
+                rightMarks.push_back({index, -1, 0, colors.Changed});
+                const TCharChanges changes = DiffCharacters(left[row.Left], right[row.Right]);
+                for (TTextRange range : changes.Left)
+                    leftMarks.push_back(CharMark(index, left[row.Left], range, colors.Characters));
+                for (TTextRange range : changes.Right)
+                    rightMarks.push_back(CharMark(index, right[row.Right], range, colors.Characters));
+                break;
+            }
+        }
+    }
+    if (!leftShown.empty())
+        leftShown.pop_back(), rightShown.pop_back();
+    compared.Shown[0] = ToQt(leftShown);
+    compared.Shown[1] = ToQt(rightShown);
+}
+
+/// The comparisons that frames destroyed left running, let go of once they have ended, so that no frame waits for one.
+std::mutex LeftJobsMutex;
+std::vector<std::unique_ptr<TKeptJob>>& LeftJobs() {
+    static auto* jobs = new std::vector<std::unique_ptr<TKeptJob>>;
+    return *jobs;
+}
+
+void DropFinished(std::vector<std::unique_ptr<TKeptJob>>& jobs) {
+    std::erase_if(jobs, [](const auto& job) { return job->Finished(); });
 }
 
 }  // namespace
@@ -103,6 +184,7 @@ TDifferenceFrame::TDifferenceFrame(QWidget* parent)
     : QWidget(parent),
       FLeftName(NewName(this, "LeftName")),
       FRightName(NewName(this, "RightName")),
+      FComparingLabel(NewName(this, "ComparingLabel")),
       FLeft(NewPane(this, "LeftPane")),
       FRight(NewPane(this, "RightPane")),
       FRows(std::make_unique<TSideBySide>(TStrings{}, TStrings{})) {
@@ -116,6 +198,8 @@ TDifferenceFrame::TDifferenceFrame(QWidget* parent)
     next->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
     Connect(previous, &QAction::triggered, this, [this] { PreviousChange(); });
     Connect(next, &QAction::triggered, this, [this] { NextChange(); });
+    FComparingLabel->setText("Comparing...");
+    FComparingLabel->hide();
 
     auto* panes = new QHBoxLayout;
     for (auto [name, pane] : {std::pair{FLeftName, FLeft}, std::pair{FRightName, FRight}}) {
@@ -127,57 +211,110 @@ TDifferenceFrame::TDifferenceFrame(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tools);
+    layout->addWidget(FComparingLabel);
     layout->addLayout(panes);
     ScrollTogether({FLeft, FRight}, this);
 }
 
-TDifferenceFrame::~TDifferenceFrame() = default;
+TDifferenceFrame::~TDifferenceFrame() {
+    // A comparison still running ends aside: the texts it compares are its own.
+    const std::lock_guard lock(LeftJobsMutex);
+    DropFinished(LeftJobs());
+    for (auto& job : FJobs)
+        if (!job->Finished()) {
+            job->Terminate();
+            LeftJobs().push_back(std::move(job));
+        }
+}
 
 void TDifferenceFrame::SetTexts(std::string_view leftName, std::string_view leftText, std::string_view rightName,
                                 std::string_view rightText) {
-    const TStrings left = DiffLinesOf(leftText), right = DiffLinesOf(rightText);
-    FRows = std::make_unique<TSideBySide>(left, right);
     FLeftName->setText(ToQt(leftName));
     FRightName->setText(ToQt(rightName));
-    const TDiffColors colors = ColorsOfEditor();
-    std::string leftShown, rightShown;
-    QList<QTextEdit::ExtraSelection> leftMarks, rightMarks;
-    for (const TDiffRow& row : FRows->Rows()) {
-        if (row.Left >= 0)
-            leftShown += left[row.Left];
-        if (row.Right >= 0)
-            rightShown += right[row.Right];
-        leftShown += '\n';
-        rightShown += '\n';
+    FComparing = true;
+    FComparingLabel->show();
+    DropFinished(FJobs);
+    const uint64_t request = ++FRequest;
+    FJobs.push_back(SharedWorkers().Run(
+        "Comparison", [frame = QPointer(this), request, left = std::string(leftText), right = std::string(rightText),
+                       colors = ColorsOfEditor()](const TKeptJob& job) {
+            auto compared = std::make_shared<TCompared>();
+            compared->Request = request;
+            Compare(*compared, left, right, colors);
+            if (!job.Terminated())
+                Post(nullptr, [frame, compared = std::move(compared)]() mutable {
+                    if (frame)
+                        frame->Show(std::move(compared));
+                });
+        }));
+}
+
+void TDifferenceFrame::Show(std::shared_ptr<TCompared> compared) {
+    if (compared->Request != FRequest)
+        return;  // newer texts are being compared
+    // Nothing to go to until the panes hold the new rows. Marks are cursors, which every insertion would move: drop
+    // them before the text changes.
+    FRows = std::make_unique<TSideBySide>(TStrings{}, TStrings{});
+    FCurrentRow = -1;
+    for (QPlainTextEdit* pane : {FLeft, FRight}) {
+        pane->setExtraSelections({});
+        pane->document()->setUndoRedoEnabled(false);
+        pane->clear();
     }
-    if (!leftShown.empty())
-        leftShown.pop_back(), rightShown.pop_back();
-    // Marks are cursors, which every insertion would move: drop them before the text changes.
-    FLeft->setExtraSelections({});
-    FRight->setExtraSelections({});
-    FLeft->setPlainText(ToQt(leftShown));
-    FRight->setPlainText(ToQt(rightShown));
-    const auto& rows = FRows->Rows();
-    for (int index = 0; index < static_cast<int>(rows.size()); ++index) {
-        const TDiffRow& row = rows[index];
-        switch (row.Kind) {
-            case TDiffRowKind::Same: break;
-            case TDiffRowKind::Removed: leftMarks.append(LineMark(FLeft, index, colors.Removed)); break;
-            case TDiffRowKind::Added: rightMarks.append(LineMark(FRight, index, colors.Added)); break;
-            case TDiffRowKind::Changed: {
-                leftMarks.append(LineMark(FLeft, index, colors.Changed));
-                rightMarks.append(LineMark(FRight, index, colors.Changed));
-                const TCharChanges changes = DiffCharacters(left[row.Left], right[row.Right]);
-                for (TTextRange range : changes.Left)
-                    leftMarks.append(CharMark(FLeft, index, left[row.Left], range, colors.Characters));
-                for (TTextRange range : changes.Right)
-                    rightMarks.append(CharMark(FRight, index, right[row.Right], range, colors.Characters));
-                break;
+    Fill(std::move(compared));
+}
+
+void TDifferenceFrame::Fill(std::shared_ptr<TCompared> compared) {
+    if (compared->Request != FRequest)
+        return;
+    QPlainTextEdit* const panes[2] = {FLeft, FRight};
+    const auto next = [&] {
+        Post(nullptr, [frame = QPointer(this), compared = std::move(compared)]() mutable {
+            if (frame)
+                frame->Fill(std::move(compared));
+        });
+    };
+    if (compared->Marked < 0) {
+        // Each turn appends a few hundred lines to both sides at a time, until its time is up.
+        const auto turnEnd = std::chrono::steady_clock::now() + FillTurn;
+        bool done = false;
+        while (!done && std::chrono::steady_clock::now() < turnEnd) {
+            done = true;
+            for (int side = 0; side < 2; ++side) {
+                const QString& shown = compared->Shown[side];
+                qsizetype& filled = compared->Filled[side];
+                if (filled >= shown.size())
+                    continue;
+                qsizetype end = filled;
+                for (int line = 0; line < FillLines && end >= 0; ++line)
+                    if ((end = shown.indexOf('\n', end)) >= 0)
+                        ++end;
+                end = end < 0 ? shown.size() : end;
+                QTextCursor cursor(panes[side]->document());
+                cursor.movePosition(QTextCursor::End);
+                cursor.insertText(shown.mid(filled, end - filled));
+                filled = end;
+                done = done && filled >= shown.size();
             }
         }
+        compared->Marked = done ? 0 : -1;
+        next();
+        return;
     }
-    FLeft->setExtraSelections(leftMarks);
-    FRight->setExtraSelections(rightMarks);
+    // Then the marks, a side in a turn: Qt lays out each marked line to paint it.
+    const int side = compared->Marked++;
+    QList<QTextEdit::ExtraSelection> marks;
+    marks.reserve(static_cast<qsizetype>(compared->Marks[side].size()));
+    for (const TPaneMark& mark : compared->Marks[side])
+        marks.append(ExtraSelectionOf(panes[side], mark));
+    panes[side]->setExtraSelections(marks);
+    if (side == 0) {
+        next();
+        return;
+    }
+    FRows = std::move(compared->Rows);
+    FComparing = false;
+    FComparingLabel->hide();
     FCurrentRow = -1;
     if (!FRows->Changes().empty())
         GoTo(FRows->Changes().front());

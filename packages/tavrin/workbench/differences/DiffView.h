@@ -4,17 +4,24 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/TextDiff.h"
 
 class QLabel;
 class QPlainTextEdit;
 
+inline namespace tessel {
+class TKeptJob;
+}
+
 /// The IDE's own viewer of differences and merges: texts side by side, in the editor's font and colours.
 namespace tavrin {
 
 /// Two texts side by side, line beside line: changed lines and their changed characters are marked, both sides
 /// scroll together, and Previous and Next go from change to change.
+/// The texts are compared aside, the frame saying so meanwhile, and the panes are filled in turns of a few
+/// milliseconds; texts set again before that ends replace the ones before, which are never shown.
 class TDifferenceFrame : public QWidget {
 public:
     explicit TDifferenceFrame(QWidget* parent = nullptr);
@@ -22,6 +29,8 @@ public:
 
     void SetTexts(std::string_view leftName, std::string_view leftText, std::string_view rightName,
                   std::string_view rightText);
+    /// Whether the texts set last are still being compared or shown.
+    bool Comparing() const { return FComparing; }
 
     const TSideBySide& Rows() const { return *FRows; }
     /// The row that the current change begins at, or -1.
@@ -31,15 +40,25 @@ public:
     /// The text of a side as shown: a row without a line there is empty.
     std::string SideText(bool right) const;
 
+    /// Two texts as compared aside, on their way to the panes.
+    struct TCompared;
+
 private:
     void GoTo(int row);
+    void Show(std::shared_ptr<TCompared> compared);
+    void Fill(std::shared_ptr<TCompared> compared);
 
     QLabel* FLeftName;
     QLabel* FRightName;
+    QLabel* FComparingLabel;
     QPlainTextEdit* FLeft;
     QPlainTextEdit* FRight;
     std::unique_ptr<TSideBySide> FRows;
     int FCurrentRow = -1;
+    /// The texts set last, counted: a comparison of others is dropped when it comes in.
+    uint64_t FRequest = 0;
+    bool FComparing = false;
+    std::vector<std::unique_ptr<TKeptJob>> FJobs;
 };
 
 /// A merge: my text, the base and their text side by side, region beside region, conflicts marked; below them the
