@@ -215,7 +215,11 @@ BENCHMARK(StructureWindowAfterTheFirstFill)
 /// Last measured (release, a load of 14 to 20): a class of 50,000 fields fills in 19 ms, its longest turn 6.6 ms, and
 /// a view showing the whole tree takes 1.2 ms; a folder of 200,000 routines sorted fills in 384 ms, its longest turn
 /// 149 ms, where the folder's children were put in alphabetical order in one piece. Sorted in slices, the longest
-/// turn is 74 to 137 ms (three runs, a load of 32): what is left of it is not the sort.
+/// turn was 74 to 137 ms (three runs, a load of 32), but not the fill's: with no parser thread here the units of the
+/// run before were freed on the main thread in one turn of the next fill. Freed on the parser thread, as in the IDE,
+/// but beside the fill, they still held turns of 45 to 95 ms (mostly the fill's own slices, waiting on the memory
+/// that the other thread gave back); once they are gone, the longest turn of the fill is 15 to 20 ms, the last one,
+/// which puts the sorted children in place and links them (release, three runs, a load of 16 to 18).
 void FirstFillOfOneGreatFolder(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const bool members = state.range(1) == 0;
@@ -232,6 +236,12 @@ void FirstFillOfOneGreatFolder(benchmark::State& state) {
     }
     text += "implementation\nend.\n";
     const auto module = New<TTextModule>(std::move(text));
+    // The parser thread frees the units of a model that has gone, as in the IDE, where they went in the next fill's
+    // turns.
+    if (!ParseThread) {
+        InitParserThread();
+        ParseThread->Resume();
+    }
     tavrin::InitModExplorerOptions();
     tavrin::ModExplorerOpts->Sorting.Set(
         static_cast<int>(members ? tavrin::TExplorerSorting::Source : tavrin::TExplorerSorting::Alphabetical));
@@ -255,8 +265,13 @@ void FirstFillOfOneGreatFolder(benchmark::State& state) {
         const auto shown = TClock::now();
         nodes = ShowAll(*model->GetRootNode(0));
         expand = std::max(expand, MillisecondsSince(shown));
+        // The tree goes in slices, whose top stands for the unit to the last, and then the unit on the parser thread,
+        // before the next fill: a free of 200,000 symbols beside it holds its turns up to 95 ms.
+        const auto top = Supports<INode>(model->GetRootNode(0));
         model = nullptr;
-        ProcessPostedCalls();
+        while (top->GetNode()->AsSymbolNode()->Symbol())
+            ProcessPostedCalls();
+        ParseThread->StartTask(false, [](IParserTask&) {})->WaitFor(Forever);
     }
     tavrin::DoneModExplorerOptions();
     state.counters["longest_turn_ms"] = longest;
