@@ -219,7 +219,9 @@ BENCHMARK(StructureWindowAfterTheFirstFill)
 /// run before were freed on the main thread in one turn of the next fill. Freed on the parser thread, as in the IDE,
 /// but beside the fill, they still held turns of 45 to 95 ms (mostly the fill's own slices, waiting on the memory
 /// that the other thread gave back); once they are gone, the longest turn of the fill is 15 to 20 ms, the last one,
-/// which puts the sorted children in place and links them (release, three runs, a load of 16 to 18).
+/// which puts the sorted children in place and links them (release, three runs, a load of 16 to 18). They are put
+/// in place and linked aside in slices now, but for the kept ones, which keep their links until the swap: the longest
+/// turn is 6.0 to 6.6 ms at a load of 16 and 6.3 to 9.1 ms at a load of 27; the whole fill 205 to 237 ms.
 void FirstFillOfOneGreatFolder(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const bool members = state.range(1) == 0;

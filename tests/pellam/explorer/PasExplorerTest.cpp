@@ -361,6 +361,41 @@ TEST_F(PasExplorer, RebuildFillsALargeTreeAndLetsGoOfTheOldOneInSlices) {
     EXPECT_EQ(Tree(*Model), TreeOfClasses(names));
 }
 
+TEST_F(PasExplorer, AGreatFolderSortedInSlicesKeepsItsChildrenLinkedInOrderUntilTheNewOnesTakeTheirPlace) {
+    ModExplorerOpts->Sorting.Set(static_cast<int>(TExplorerSorting::Alphabetical));
+    Model->ApplyParse(Parsed(UnitOfClasses(600)));
+    Model->Rebuild({});
+    while (Model->Applying())
+        ProcessPostedCalls();
+    // The folder's children as a view walks them, each to the next.
+    const auto chain = [&] {
+        std::vector<std::string> names;
+        const auto classes = Find(*Model, {"Classes"});
+        if (!classes || classes->GetChildCount() == 0)
+            return names;
+        for (auto* node = Supports<INode>(classes->GetChild(0))->GetNode(); node; node = node->Next())
+            names.push_back(dynamic_cast<TSymbolNode&>(*node).GetString());
+        return names;
+    };
+    auto names = ClassNames(600);
+    std::ranges::sort(names);
+    ASSERT_EQ(chain(), names);
+    // Half kept, half new, each new one sorted in between: the views see the old children or the new, in order.
+    auto newer = ClassNames(600, 300);
+    std::ranges::sort(newer);
+    Model->ApplyParseInSlices(Parsed(UnitOfClasses(600, 300)), {});
+    int turns = 0;
+    for (; Model->Applying() && turns < 1000; ++turns) {
+        const auto now = chain();
+        ASSERT_TRUE(now == names || now == newer) << "turn " << turns << ": " << testing::PrintToString(now);
+        ProcessPostedCalls();
+    }
+    EXPECT_GT(turns, 1);
+    names = newer;
+    EXPECT_EQ(chain(), names);
+    EXPECT_EQ(Tree(*Model), TreeOfClasses(names));
+}
+
 TEST_F(PasExplorer, AClosedUnitsTreeGoesInSlicesAndANodeStillHeldNeverOutlivesItsSymbol) {
     auto model = New<TPasExplorerModel>();
     model->ApplyParse(Parsed(UnitOfClasses(600)));

@@ -214,6 +214,8 @@ public:
     void Finish(TNode& parent, TNodeList& children, const TRecordChange& recordChange);
 
 private:
+    /// Reports the children that went, and lets them go of their symbols.
+    void DropRemoved(const TRecordChange& recordChange);
     /// The clock is read once in so many children.
     static constexpr int ChildrenBetweenReads = 32;
 
@@ -234,11 +236,37 @@ private:
     using TKeys = std::vector<std::pair<std::string, size_t>>;
     static constexpr size_t SortedRun = 2048;
     bool Sort(const std::function<bool()>& timeUp);
+    /// Puts the children in their sorted order aside, a few at a time, and links each new one to the child after it:
+    /// a new child shows nowhere yet, while a kept one stays linked among the old children until they make way.
+    bool Place(const std::function<bool()>& timeUp);
     TNode& Child(size_t index) const { return index < FKept.size() ? *FKept[index] : *FAdded[index - FKept.size()]; }
     bool FSorting = false, FSorted = false, FKeptInOrder = true;
     TKeys FKeys, FMerged;
     size_t FNextRun = 0, FWidth = SortedRun, FNextMerge = 0;
+    /// The children in sorted order, and where the kept ones stand in it.
+    TNodeList FPlaced;
+    std::vector<size_t> FKeptPlaces;
 };
+
+bool TChildrenUpdate::Place(const std::function<bool()>& timeUp) {
+    if (FPlaced.empty())
+        FPlaced.reserve(FKeys.size());
+    while (FPlaced.size() < FKeys.size()) {
+        if (timeUp())
+            return false;
+        const size_t place = FPlaced.size(), index = FKeys[place].second;
+        Ref<TNode>& child = index < FKept.size() ? FKept[index] : FAdded[index - FKept.size()];
+        if (place > 0 && (FKeptPlaces.empty() || FKeptPlaces.back() + 1 != place))
+            FPlaced.back()->SetNext(child.Get());
+        if (index < FKept.size())
+            FKeptPlaces.push_back(place);
+        FPlaced.push_back(std::move(child));
+    }
+    if (!FPlaced.empty() && (FKeptPlaces.empty() || FKeptPlaces.back() != FPlaced.size() - 1))
+        FPlaced.back()->SetNext(nullptr);
+    FKeys = {};
+    return true;
+}
 
 bool TChildrenUpdate::Sort(const std::function<bool()>& timeUp) {
     const size_t count = FKept.size() + FAdded.size();
@@ -328,10 +356,20 @@ bool TChildrenUpdate::Run(TNode& parent, const TRecordChange& recordChange, std:
             ++FUnplaced;
     }
     FEnd = end;
-    return parent.Order() != noAlphabetical || FAdded.empty() || Sort(timeUp);
+    return parent.Order() != noAlphabetical || FAdded.empty() || (Sort(timeUp) && Place(timeUp));
 }
 
 void TChildrenUpdate::Finish(TNode& parent, TNodeList& children, const TRecordChange& recordChange) {
+    if (FSorted) {
+        // Placed and, but for the kept ones, linked aside already.
+        if (!FKeptInOrder)
+            recordChange(&parent, ckModified);
+        for (const size_t place : FKeptPlaces)
+            FPlaced[place]->SetNext(place + 1 < FPlaced.size() ? FPlaced[place + 1].Get() : nullptr);
+        children = std::move(FPlaced);
+        DropRemoved(recordChange);
+        return;
+    }
     TNodeList list = std::move(FKept);
     const size_t kept = list.size();
     // Folders keep the sources' order among themselves, as UpdateChildren has them.
@@ -345,17 +383,14 @@ void TChildrenUpdate::Finish(TNode& parent, TNodeList& children, const TRecordCh
         recordChange(&parent, ckModified);
     if (inOrder && list.size() == kept) {
         LinkList(list);
-    } else if (FSorted) {
-        TNodeList sorted;
-        sorted.reserve(list.size());
-        for (const auto& [key, index] : FKeys)
-            sorted.push_back(std::move(list[index]));
-        list = std::move(sorted);
-        LinkList(list);
     } else {
         SortAndLink(list, order, inOrder ? kept : 0);
     }
     children = std::move(list);
+    DropRemoved(recordChange);
+}
+
+void TChildrenUpdate::DropRemoved(const TRecordChange& recordChange) {
     for (const auto& child : FRemoved) {
         recordChange(child, ckRemoved);
         if (auto* symbolNode = child->AsSymbolNode())
