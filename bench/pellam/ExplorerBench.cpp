@@ -289,6 +289,77 @@ BENCHMARK(FirstFillOfOneGreatFolder)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
+/// The Structure window's turn once the first fill of a folder of 200,000 routines in alphabetical order is done, the
+/// folder open as the user left it: its rows made anew from the tree, and painted.
+///
+/// Last measured (release, two runs, a load of 27): 98 to 114 ms (92 to 94 ms of the main thread's CPU), in one turn:
+/// the rebuild walks every row below an open one to give it its node's state, and each row so made asks its node
+/// for its children (a method's node looks its name up for overloads) and whether it is open.
+void StructureWindowOfOneGreatFolder(benchmark::State& state) {
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    NeedApplication();
+    if (!ParseThread) {
+        InitParserThread();
+        ParseThread->Resume();
+    }
+    const int count = static_cast<int>(state.range(0));
+    std::string text = "unit Unit1;\ninterface\n";
+    for (int i = 0; i < count; ++i)
+        text += Format("procedure P%d;\n", static_cast<int>((int64_t{i} * 7919) % count));
+    text += "implementation\nend.\n";
+    const auto module = New<TTextModule>(std::move(text));
+    tavrin::InitModExplorerOptions();
+    tavrin::ModExplorerOpts->Sorting.Set(static_cast<int>(tavrin::TExplorerSorting::Alphabetical));
+    auto service = New<tavrin::TTestStructureService>();
+    auto* form = new tavrin::TTestStructureForm(*service);
+    service->Form = form;
+    form->resize(300, 800);
+    form->show();
+    double longest = 0, cpu = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = New<TPasExplorerModel>();
+        model->SetSource(module);
+        {
+            const TParseLock lock;
+            model->Parse();
+        }
+        do
+            ProcessPostedCalls();
+        while (model->Applying());
+        auto top = model->GetRootNode(0);
+        for (int i = 0; i < top->GetChildCount(); ++i)
+            top->GetChild(i)->SetExpanded(true);
+        state.ResumeTiming();
+        const auto start = TClock::now();
+        const double ran = ThreadMilliseconds();
+        service->SetStructureContext(model);
+        form->Tree().repaint();
+        longest = std::max(longest, MillisecondsSince(start));
+        cpu = std::max(cpu, ThreadMilliseconds() - ran);
+        auto& tree = form->Tree();
+        rows = tree.RootNodeCount();
+        for (int i = 0; const auto* row = tree.Child(nullptr, i); ++i)
+            rows += row->Expanded() ? tree.ChildCount(row) : 0;
+        service->SetStructureContext(nullptr);
+        top = nullptr;
+        model = nullptr;
+        ProcessPostedCalls();
+    }
+    tavrin::DoneModExplorerOptions();
+    state.counters["window_turn_ms"] = longest;
+    state.counters["window_turn_cpu_ms"] = cpu;
+    state.counters["rows"] = rows;
+    delete form;
+}
+
+BENCHMARK(StructureWindowOfOneGreatFolder)
+    ->ArgName("names")
+    ->Arg(200'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 /// An editor of one open unit, as the explorer sees it.
 class TUnitEditor : public IExplorerEditor {
 public:
