@@ -608,10 +608,16 @@ void TDebugInspector::UpdateInspector() {
     if (!thread || !thread->Process())
         return;
     if (thread->Process()->EvaluatorBusy()) {
-        // Tried again at idle time; requests that pile up meanwhile are one.
+        // Tried again once the evaluation is over, at idle time; requests that pile up meanwhile are one.
         if (vorn::TDebugKernel* kernel = drossel::DebuggerKernel())
             kernel->ProcessEvents();
-        tavrin::DebugMgr->DebuggerActionQueue.Add(this, "UpdateInspector", [this] { UpdateInspector(); });
+        const auto retry = [self = TWeak<TDebugInspector>(this)] {
+            if (TDebugInspector* inspector = self.Get())
+                tavrin::DebugMgr->DebuggerActionQueue.Add(inspector, "UpdateInspector",
+                                                          [inspector] { inspector->UpdateInspector(); });
+        };
+        if (thread->WhenEvaluatorFree(retry))
+            retry();
         return;
     }
     const int selected = SelectedRow();

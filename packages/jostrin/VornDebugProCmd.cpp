@@ -5,6 +5,7 @@
 #include "base/Format.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
+#include "drossel/engine/Thread.h"
 #include "jostrin/DbgInsp.h"
 #include "jostrin/VornInspector.h"
 #include "tavrin/debugger/DebuggerMgr.h"
@@ -104,12 +105,18 @@ void ViewLocals(int frame, bool focus) {
         drossel::TDebugger* debugger = CurrentEngineDebugger();
         drossel::TProcess* current = debugger ? debugger->ProcessList().Current() : nullptr;
         const TWeak<drossel::TProcess> process = current ? TWeak<drossel::TProcess>(current) : nullptr;
-        auto& queue = tavrin::DebugMgr->DebuggerActionQueue;
-        queue.Add(&queue, Format("ViewLocals %d %d", frame, focus), [frame, focus, process] {
-            drossel::TDebugger* now = CurrentEngineDebugger();
-            if (process && now && now->ProcessList().Current() == process.Get() && !ProcessRunning(*now))
-                ViewLocals(frame, focus);
-        });
+        const auto retry = [frame, focus, process] {
+            auto& queue = tavrin::DebugMgr->DebuggerActionQueue;
+            queue.Add(&queue, Format("ViewLocals %d %d", frame, focus), [frame, focus, process] {
+                drossel::TDebugger* now = CurrentEngineDebugger();
+                if (process && now && now->ProcessList().Current() == process.Get() && !ProcessRunning(*now))
+                    ViewLocals(frame, focus);
+            });
+        };
+        // Asked again once the evaluation is over, rather than at every turn while it goes on.
+        drossel::TThread* thread = current ? current->CurrentThread() : nullptr;
+        if (!thread || thread->WhenEvaluatorFree(retry))
+            retry();
         return;
     }
     FLocalsWindow = CreateDebugInspector(Ref<IOTAExpressionInspector>(inspector), window, {}, NoPoint, 0, false);

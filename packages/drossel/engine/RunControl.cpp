@@ -180,14 +180,13 @@ void TRunControl::Run(const Ref<tavrin::ICustomProject>& project, TOTARunMode mo
     // A step asked while a window's evaluation is under way goes on once that is over.
     if ((projectDebugging || !project) && Current() && Current()->EvaluatorBusy()) {
         // The run control lives as long as its debugger.
-        if (FHost.Evaluator.WhenFree([this, owner = TWeak<TObject>(FHost.Owner), project, mode, start, cursor] {
-                if (owner)
-                    Run(project, mode, start, cursor);
-            }))
-            Post(FHost.Owner, [this, owner = TWeak<TObject>(FHost.Owner), project, mode, start, cursor] {
-                if (owner)
-                    Run(project, mode, start, cursor);
-            });
+        const auto run = [this, owner = TWeak<TObject>(FHost.Owner), project, mode, start, cursor] {
+            if (owner)
+                Run(project, mode, start, cursor);
+        };
+        // Free by the engine's count but not yet by the kernel's: once the kernel tells that its work is over.
+        if (FHost.Evaluator.WhenFree(run) && Current()->VornProcess().WhenAsideDone(run))
+            Post(FHost.Owner, run);
         return;
     }
     const TProcessState state = FHost.Processes.GetProcessState();

@@ -163,8 +163,11 @@ bool TThread::WhenEvaluatorFree(std::function<void()> ready) {
         if (self && ready)
             ready();
     };
-    // Free by the engine's count but not yet by the kernel's: the next turn of the queue.
-    if (debugger->Evaluator().WhenFree(then))
+    if (!debugger->Evaluator().WhenFree(then))
+        return false;
+    // Free by the engine's count but not yet by the kernel's: once the kernel tells that its work is over, or at the
+    // next turn of the queue where it cannot tell.
+    if (process->VornProcess().WhenAsideDone(then))
         ::Post(debugger, std::move(then));
     return false;
 }

@@ -24,6 +24,7 @@
 #include "tavrin/editor/control/paint/GutterPainter.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Actions.h"
+#include "ui/Application.h"
 #include "ui/QtText.h"
 
 namespace {
@@ -798,6 +799,63 @@ TEST_F(DebugWindows, ViewLocalsAskedWhileTheWatchesAreReadAndThenResetOpensNothi
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
         WaitFor([&] { return std::chrono::steady_clock::now() >= until; });
         EXPECT_TRUE(jostrin::InspectorWindows().empty());
+    });
+}
+
+// View Locals chosen while a watch's call holds the evaluator waits for the call to end, and the locals come then;
+// the request was tried again at every turn of the event loop, which went round as fast as it could for as long as
+// the call took.
+TEST_F(DebugWindows, ViewLocalsAskedWhileAWatchsCallGoesOnWaitsForItsEndWithoutTryingAgainAndAgain) {
+    const std::string program =
+        Write("held/Held.spr",
+              "program Held;\n\n{$mode objfpc}{$H+}\n\nuses\n  SysUtils;\n\n"
+              "function Pause(Seconds: Integer): Integer;\nbegin\n  Sleep(Seconds * 1000);\n  Result := 7;\nend;\n\n"
+              "procedure Show(N: Integer);\nvar\n  K: Integer;\nbegin\n  K := N;\n"
+              "  Writeln(K);\nend;\n\nbegin\n  Show(5);\nend.\n");
+    StopAt(program, "Writeln(K)", [&] {
+        AddWatches({"Pause(20)"});
+        WaitFor(
+            [&] { return WatchRows().size() == 1 && WatchRows()[0].find("unless side effects") != std::string::npos; });
+        Menu("DebugCallStackCommand");
+        auto& tree = Get<TVirtualTree>("CallStackTree");
+        WaitFor([&] {
+            return tree.RootNodeCount() >= 2 && !CallStackRow(0).empty() &&
+                   !Get<TCallStackWindow>("CallStackWindow").Waiting();
+        });
+        // The watch calls the function, which the debugger stops after its call time.
+        ExpectDialog("Watch Properties", [&](QWidget&) {
+            Get<QCheckBox>("cbAllowSideEffects").setChecked(true);
+            Click("OKButton");
+        });
+        auto& watches = Get<TWatchWindow>("WatchWindow");
+        watches.Tree().SelectOnly(watches.Tree().Child(nullptr, 0));
+        watches.LocalMenu()->Update();
+        ASSERT_TRUE(Get<TAction>("EditWatchItem").Execute());
+        WaitForDialogs();
+        WaitFor([&] { return !watches.Tree().isEnabled(); });
+
+        int turns = 0;
+        TObject counter;
+        Application().Idle.Add(&counter, [&] { ++turns; });
+        tree.setFocus();
+        tree.SelectOnly(tree.Child(nullptr, 0));
+        tree.SetFocusedNode(tree.Child(nullptr, 0));
+        Get<TAction>("ViewLocalsItem").Update();
+        ASSERT_TRUE(Get<TAction>("ViewLocalsItem").Execute());
+        ASSERT_TRUE(jostrin::InspectorWindows().empty());
+        const auto asked = std::chrono::steady_clock::now();
+        WaitFor([] { return !jostrin::InspectorWindows().empty(); });
+        const auto held = std::chrono::steady_clock::now() - asked;
+        const auto& locals = *jostrin::InspectorWindows().front();
+        WaitFor([&] { return !locals.Rows().empty(); });
+        TStrings localRows;
+        for (const auto& row : locals.Rows())
+            localRows.push_back(row.Name + " = " + row.Value);
+        EXPECT_THAT(localRows, testing::Contains("K = 5"));
+        EXPECT_GT(held, std::chrono::seconds(1));
+        EXPECT_LT(turns, 20) << "idle turns in " << std::chrono::duration_cast<std::chrono::milliseconds>(held).count()
+                             << " ms";
+        EndProcess();
     });
 }
 
