@@ -30,6 +30,7 @@
 #include "base/Streams.h"
 #include "base/Threads.h"
 #include "base/WritesAside.h"
+#include "controls/FilterEdit.h"
 #include "host/SessionEnd.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/EditView.h"
@@ -44,6 +45,8 @@
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/history/FileHist.h"
+#include "tavrin/repository/GalleryTypes.h"
+#include "tavrin/repository/dialogs/GalleryList.h"
 #include "tavrin/services/files/Recovery.h"
 #include "tests/journeys/Journey.h"
 #include "tests/support/DesignLibrary.h"
@@ -882,6 +885,49 @@ TEST_F(FileMenu, ExitWhileASaveIsOnItsWayEndsOnceItIsOnTheDiskAndLosesNothing) {
     });
     EXPECT_EQ(Read("src/a.txt"), "new ax");
     EXPECT_THAT(ListDirectory(Path("src"), ".*"), testing::IsEmpty());
+}
+
+/// What File > New creates while Close All waits for its saves comes once Close All has closed the project, in the
+/// order chosen, whether from the menu or from New Items: it goes into no project that Close All closes, and stays.
+TEST_F(FileMenu, WhatIsCreatedWhileCloseAllWaitsForTheDiskComesAfterItAndStaysOpen) {
+    const auto newUnits = [] {
+        return std::ranges::count_if(ModuleList(), [](TDocModule* module) {
+            return module->IsUnnamed && !module->IsClosed && SameText(ExtractFileExt(module->GetFileName()), ".pas");
+        });
+    };
+    Run({"-NS", Write("app/App.dpr", "program App;\n\nbegin\nend.\n")}, [&] {
+        WaitFor([&] { return IsOpen("app/App.dpr") && FindTopEditView(); });
+        Prepend("app/App.dpr", "{ saved } ");
+        THeldWritesAside held(Path("Busy.txt"));
+        ExpectMessage("Save changes to", "YesButton");
+        Menu("FileCloseAllItem");
+        WaitForDialogs();
+        // At once, the user asks for a new unit, and another from New Items.
+        Menu("File|New|Unit");
+        ExpectDialog("New Items", [](QWidget&) {
+            auto& list = Get<TGalleryList>("GalleryList");
+            Fill("Filter", "Unit");
+            Get<TFilterEdit>("Filter").Flush();
+            const auto unit = std::ranges::find(list.GetItems(), std::string("Unit"), &TGalleryItem::Name);
+            ASSERT_NE(unit, list.GetItems().end());
+            list.SelectItem((*unit)->IDString);
+            Click("OkButton");
+        });
+        Menu("FileNewOtherItem");
+        WaitForDialogs();
+        Settle();
+        ASSERT_TRUE(IsOpen("app/App.dpr")) << "closed before the save was on the disk";
+        EXPECT_EQ(newUnits(), 0) << "created before the close, into the project that it closes";
+        held.Release();
+        WaitFor([&] { return !IsOpen("app/App.dpr") && newUnits() == 2; });
+        Settle();
+        EXPECT_EQ(newUnits(), 2) << "Close All closed what was created after it";
+        EXPECT_FALSE(IsOpen("app/App.dpr"));
+        EXPECT_THAT(ReadFile(Path("app/App.dpr")), StartsWith("{ saved } "));
+        // The IDE asks about them as it ends, as it does about any new unit.
+        ExpectMessage("Save changes to Unit2.pas?", "NoButton");
+        ExpectMessage("Save changes to Unit1.pas?", "NoButton");
+    });
 }
 
 TEST_F(FileMenu, ALargeFileThatTheDesktopReopensIsReadBehindProgressToo) {

@@ -7,6 +7,8 @@
 #include "controls/FilterEdit.h"
 #include "controls/VirtualTree.h"
 #include "plugin-api/DeskUtil.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/repository/GalleryCategories.h"
 #include "tavrin/repository/dialogs/GalleryList.h"
 #include "tavrin/repository/dialogs/RepositConfigDlg.h"
@@ -41,6 +43,8 @@ public:
     explicit TGalleryBrowseDlg(std::function<bool(const TGalleryItem&)> offers);
 
     TGalleryItem* SelectedItem() const { return FList->GetSelectedItem(); }
+    /// The selected item, which then outlives the dialog.
+    std::shared_ptr<TGalleryItem> TakeSelectedItem();
     TBrowseOption BrowseOption() const;
 
 private:
@@ -178,6 +182,15 @@ void TGalleryBrowseDlg::BuildPopup() {
                        }});
     SetPopupMenu(FList, menu);
     RegisterMenu(menu);
+}
+
+std::shared_ptr<TGalleryItem> TGalleryBrowseDlg::TakeSelectedItem() {
+    const auto owned = std::ranges::find(FGalleryItems, SelectedItem(), &std::unique_ptr<TGalleryItem>::get);
+    if (owned == FGalleryItems.end())
+        return {};
+    std::shared_ptr<TGalleryItem> taken = std::move(*owned);
+    FGalleryItems.erase(owned);
+    return taken;
 }
 
 // Settings
@@ -343,6 +356,16 @@ bool TGalleryBrowseDlg::HandleFilterKey(QKeyEvent& key) {
 
 }  // namespace
 
+void RunAfterClosesThatWait(std::shared_ptr<TGalleryItem> item, TBrowseOption option) {
+    // Chosen while a close waits for the disk, what the item creates comes once the close has closed what it was
+    // chosen for, and so goes into no project that it closes.
+    const TProjectCreateMode mode = MainProjectGroup().GetProjectCreateMode();
+    AfterClosesThatWait([item = std::move(item), option, mode] {
+        MainProjectGroup().SetProjectCreateMode(mode);
+        RunGalleryItem(*item, option);
+    });
+}
+
 void BrowseNewDialog(std::function<bool(const TGalleryItem&)> offers) {
     TGalleryBrowseDlg dialog(std::move(offers));
     if (dialog.Execute() && dialog.SelectedItem())
@@ -358,7 +381,19 @@ void FileNewDialog(bool projectsOnly) {
     const auto offers = [=](const TGalleryItem& item) {
         return !projectsOnly || (item.GetProject() && !dynamic_cast<const TNewWorkspaceItem*>(&item));
     };
-    auto open = [=] { BrowseNewDialog(offers); };
+    auto open = [=] {
+        std::shared_ptr<TGalleryItem> chosen;
+        TBrowseOption option{};
+        {
+            TGalleryBrowseDlg dialog(offers);
+            if (!dialog.Execute() || !dialog.SelectedItem())
+                return;
+            option = dialog.BrowseOption();
+            chosen = dialog.TakeSelectedItem();
+        }
+        if (chosen)
+            RunAfterClosesThatWait(std::move(chosen), option);
+    };
     if (NewItemsGate)
         NewItemsGate(std::move(open));
     else

@@ -20,7 +20,7 @@ namespace {
 class TNewMenuItems : public QObject, public virtual TObject {
 public:
     using TLoad = std::function<std::vector<TNewMenuEntry>()>;
-    using TRun = std::function<void(TGalleryItem&)>;
+    using TRun = std::function<void(const std::shared_ptr<TGalleryItem>&)>;
 
     TNewMenuItems(TMenu& menu, TLoad load, TRun run)
         : QObject(&menu), FMenu(menu), FLoad(std::move(load)), FRun(std::move(run)) {
@@ -43,7 +43,7 @@ private:
         // The user's own caption may have an accelerator; an item's name is plain text.
         auto* action = new TAction(this, {.Name = item->GetIDString(),
                                           .Caption = caption == item->Name ? EscapeHotkeys(caption) : caption,
-                                          .Execute = [item, run = FRun] { run(*item); }});
+                                          .Execute = [item, run = FRun] { run(item); }});
         action->setIcon(item->Icon.Image);
         return action;
     }
@@ -104,7 +104,12 @@ void RunFromMenu(TGalleryItem& item) {
 }  // namespace
 
 void AttachFileNewMenu(TMenu& menu) {
-    new TNewMenuItems(menu, [] { return LoadMenuEntries(IsItemVisible); }, RunFromMenu);
+    new TNewMenuItems(
+        menu, [] { return LoadMenuEntries(IsItemVisible); },
+        [](const std::shared_ptr<TGalleryItem>& item) {
+            MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::CreateNewGroup);
+            RunAfterClosesThatWait(item, TBrowseOption::Copy);
+        });
 }
 
 void AddNewMenuItems(const Ref<IProjectContainer>& container, TMenu& menu, const TNewItemPlace& place,
@@ -114,7 +119,7 @@ void AddNewMenuItems(const Ref<IProjectContainer>& container, TMenu& menu, const
     const auto listed = [node](const TGalleryItem& item) { return node.Takes(item) && item.IsItemVisible(); };
     new TNewMenuItems(
         menu, [=] { return node.InProject([&] { return LoadMenuEntries(listed); }); },
-        [=](TGalleryItem& item) { node.Adding([&] { RunFromMenu(item); }); });
+        [=](const std::shared_ptr<TGalleryItem>& item) { node.Adding([&] { RunFromMenu(*item); }); });
 
     menu.AddSeparator();
     menu.Add(
