@@ -438,5 +438,31 @@ TEST_F(Recovery, ASetWrittenAgainIsOfferedAsOfItsLastEditNotOfItsRewrite) {
     EXPECT_EQ(copies[0].Written, hourAgo);
 }
 
+/// A place line belongs to the text line right before it: one after a line of a kind unknown here, or after a line
+/// that was not read, is no other text's; one that a later version wrote with more fields still gives the place.
+TEST_F(Recovery, APlaceLineIsReadForTheTextRightBeforeItAlone) {
+    const TRecoveryItem unit2{TRecoveryKind::Text, "/p/Unit2.pas", "unit 2"};
+    std::string manifest;
+    {
+        TRecoveryKeeper keeper;
+        keeper.KeepNow({Unit, unit2});
+        manifest = keeper.Manifest();
+    }
+    TStrings lines = SplitLines(ReadFile(manifest));
+    ASSERT_EQ(lines.size(), 3u);
+    const auto unit2At =
+        std::ranges::find_if(lines, [](const std::string& line) { return ContainsStr(line, "Unit2"); });
+    ASSERT_NE(unit2At, lines.end());
+    // As a later version may write it.
+    lines.insert(unit2At, {"sketch\t/p/P.sketch\tlater-copy", "place\t40\t1\t30\t1"});
+    lines.push_back("place\t5\t6\t2\t1\t7");
+    WriteFile(manifest, Join(lines, "\n") + "\n");
+    const auto copies = RecoveryCopies();
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[0].Original, Unit.Original);
+    EXPECT_FALSE(copies[0].Place.Kept()) << "the unknown line's place is not the unit's";
+    EXPECT_EQ(copies[1].Place, (TRecoveryPlace{5, 6, 2, 1})) << "a place line with a field more";
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <ranges>
 #include <set>
+#include <utility>
 
 #include "base/Environment.h"
 #include "base/Errors.h"
@@ -81,7 +82,8 @@ struct TManifestLine {
 };
 
 std::optional<TRecoveryPlace> PlaceRead(const TStrings& fields) {
-    if (fields.size() != 5 || fields[0] != PlaceLine)
+    // A later version may add fields after these.
+    if (fields.size() < 5 || fields[0] != PlaceLine)
         return std::nullopt;
     int numbers[4] = {};
     for (size_t at = 0; at < 4; ++at) {
@@ -102,6 +104,8 @@ std::vector<TManifestLine> ReadManifest(const std::string& manifest) {
     std::vector<TManifestLine> entries;
     if (lines.empty() || lines.front() != ManifestHeader)
         return entries;
+    // A place line is that of the text read from the line right before it, and of no line that was passed over.
+    bool placeFollowsText = false;
     for (size_t index = 1; index < lines.size(); ++index) {
         const TStrings fields = Split(lines[index], "\t");
         if (fields.size() == 1 && fields[0] == NoPageLine) {
@@ -110,16 +114,19 @@ std::vector<TManifestLine> ReadManifest(const std::string& manifest) {
             continue;
         }
         if (const auto place = PlaceRead(fields)) {
-            if (!entries.empty() && entries.back().Kind == TRecoveryKind::Text)
+            if (std::exchange(placeFollowsText, false))
                 entries.back().Place = *place;
             continue;
         }
+        placeFollowsText = false;
         const auto kind = fields.empty() ? std::nullopt : KindNamed(fields[0]);
         if (fields.size() == 2 && kind == TRecoveryKind::Project)
             entries.push_back({*kind, fields[1], {}});
         else if (fields.size() == 3 && kind && kind != TRecoveryKind::Project && !fields[2].empty() &&
-                 !ContainsStr(fields[2], "/"))
+                 !ContainsStr(fields[2], "/")) {
             entries.push_back({*kind, fields[1], fields[2]});
+            placeFollowsText = kind == TRecoveryKind::Text;
+        }
     }
     return entries;
 }
