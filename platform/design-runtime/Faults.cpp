@@ -127,8 +127,10 @@ void HandFaultsTo(const void* base, abi::TFault handler) {
         return;
     struct sigaction action{};
     action.sa_sigaction = OnFault;
-    // A fault in the library's error routine, while the first is handled, must reach this handler too.
-    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    // A fault in the library's error routine, while the first is handled, must reach this handler too. The signal that
+    // stops a call which runs on and on is let pass outside the library's code: a read or write that the thread waits
+    // in there is not cut short by it.
+    action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_RESTART;
     sigemptyset(&action.sa_mask);
     for (size_t i = 0; i < std::size(FaultSignals); ++i)
         sigaction(FaultSignals[i], &action, &Previous[i]);

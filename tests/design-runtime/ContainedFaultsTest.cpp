@@ -1,8 +1,10 @@
+#include <unistd.h>
 #include <QImage>
 #include <QPushButton>
+#include <csignal>
+#include <cstring>
 #include <deque>
 #include <thread>
-#include <unistd.h>
 
 #include "design-runtime/CallWatch.h"
 #include "design-runtime/Faults.h"
@@ -278,6 +280,32 @@ TEST_F(ContainedFaults, ACallThatDoesNotReturnIsNamedFromAnotherThreadAndLeftFor
     WriteFile(record, recorded);
     EXPECT_EQ(TakeStalledDesignCall(record), sentence + "; the IDE was ended.");
     EXPECT_FALSE(FileExists(record));
+}
+
+/// The signal that stops a call which runs on and on is let pass where the thread runs outside the design library,
+/// and comes again: a read that the thread waits in there meanwhile, in the C library, goes on as if it never came.
+TEST_F(ContainedFaults, TheStoppingSignalLetPassCutsNoWaitOfTheThreadShort) {
+    const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);  // the library's handlers are in place
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const pthread_t self = pthread_self();
+    std::thread stopper([&] {
+        for (int sent = 0; sent < 3; ++sent) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            sigval value{};
+            pthread_sigqueue(self, SIGFPE, value);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(write(ends[1], "x", 1), 1);
+    });
+    char byte = 0;
+    const ssize_t got = read(ends[0], &byte, 1);
+    const int error = errno;
+    stopper.join();
+    close(ends[0]);
+    close(ends[1]);
+    EXPECT_EQ(got, 1) << strerror(error);
+    EXPECT_EQ(byte, 'x');
 }
 
 }  // namespace
