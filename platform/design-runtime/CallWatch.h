@@ -36,8 +36,9 @@ size_t StalledCall(char* buffer, size_t size, std::chrono::milliseconds after = 
 /// The same as a string, for threads that may allocate.
 std::string StalledCall(std::chrono::milliseconds after = StallTime);
 
-/// On the application's thread, each time its event loop is about to wait for events. A call during which it did so
-/// within StopTime runs a loop of its own, a dialog's say, that waits for the user: it is not stopped.
+/// On the application's thread, each time its event loop is about to wait for events or is run to serve them. A call
+/// during which it did so within StopTime runs a loop of its own, a dialog's say, that waits for the user, or has the
+/// events served as it works: the window is live, and the call is not stopped.
 void NoteEventLoopWaits() noexcept;
 
 /// Whether the signal is the one that the watchdog sent to stop the call that has run for StopTime, and that call is

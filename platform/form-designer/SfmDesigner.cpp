@@ -216,11 +216,16 @@ void InstallFormDesigner(std::string cacheDirectory, std::vector<TDesignUnit> un
     const std::string stalls = JoinPath(cacheDirectory, "stalled-call");
     StalledBefore() = design::TakeStalledDesignCall(stalls);
     design::WatchDesignCalls(stalls);
-    // A component's call that shows a window of its own waits in that window's loop, for as long as the user takes.
+    // A component's call that shows a window of its own waits in that window's loop, for as long as the user takes;
+    // one that has the application serve its events as it works, as while it shows its progress, leaves the window
+    // live all along.
+    auto* const events = QAbstractEventDispatcher::instance();
     static const QMetaObject::Connection watchingWaits =
-        Connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                QAbstractEventDispatcher::instance(), [] { design::NoteEventLoopWaits(); });
+        Connect(events, &QAbstractEventDispatcher::aboutToBlock, events, [] { design::NoteEventLoopWaits(); });
+    static const QMetaObject::Connection watchingTurns =
+        Connect(events, &QAbstractEventDispatcher::awake, events, [] { design::NoteEventLoopWaits(); });
     std::ignore = watchingWaits;
+    std::ignore = watchingTurns;
     Environment() =
         std::make_unique<TDesignEnvironment>(std::move(cacheDirectory), std::move(units), std::move(maker));
     auto designers = New<TComponentDesigners>(*Environment());

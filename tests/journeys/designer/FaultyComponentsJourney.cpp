@@ -26,13 +26,14 @@ using namespace tavrin;
 
 /// A design package whose components' code is wrong: one writes through nil when it is painted, another never returns
 /// from painting, another's setter never returns once Value is set, and the last one's getter of Stuck never returns
-/// once its Tag is set.
+/// once its Tag is set. Another's setter is busy for twelve seconds, and has the application serve its events all
+/// along.
 constexpr char FaultyUnit[] = R"(unit FaultyParts;
 
 interface
 
 uses
-  Classes, Controls;
+  Classes, Controls, Forms, SysUtils;
 
 type
   TBadPaint = class(TCustomControl)
@@ -51,6 +52,14 @@ type
   end;
 
   TLooper = class(TComponent)
+  private
+    FValue: Integer;
+    procedure SetValue(Value: Integer);
+  published
+    property Value: Integer read FValue write SetValue default 0;
+  end;
+
+  TPumper = class(TComponent)
   private
     FValue: Integer;
     procedure SetValue(Value: Integer);
@@ -94,6 +103,22 @@ begin
     FValue := Value;
 end;
 
+procedure TPumper.SetValue(Value: Integer);
+var
+  Start: QWord;
+  Spin: Integer;
+begin
+  Start := GetTickCount64;
+  while GetTickCount64 - Start < 12000 do
+  begin
+    for Spin := 1 to 2000000 do
+      Tag := Tag + 1;
+    Application.ProcessMessages;
+  end;
+  Tag := 0;
+  FValue := Value;
+end;
+
 function TStuckReader.GetStuck: Integer;
 begin
   Result := Tag;
@@ -107,7 +132,7 @@ end;
 
 procedure Register;
 begin
-  RegisterComponents('Samples', [TBadPaint, TLooper, TStuckReader, TSlowPaint, TSlowLoader]);
+  RegisterComponents('Samples', [TBadPaint, TLooper, TStuckReader, TSlowPaint, TSlowLoader, TPumper]);
 end;
 
 end.
@@ -214,6 +239,19 @@ TEST_F(FaultyComponents, OneWhoseSetterNeverReturnsIsStoppedAndTheIDEGoesOn) {
         ExpectMessage("Save changes", "NoButton");
     });
     Run({"-NS"});
+}
+
+/// A setter that takes long but has the application serve its events meanwhile leaves the window live: it is not
+/// stopped, and the value it was given is set.
+TEST_F(FaultyComponents, OneWhoseLongSetterServesTheEventsIsNotStopped) {
+    Run({"-NS"}, [&] {
+        InstallAndDesign();
+        ASSERT_TRUE(Place("TPumper", QPoint(40, 40)));
+        Enter("Value", "42");
+        WaitForDialogs();
+        EXPECT_EQ(GoTo("Value").text().toStdString(), "42");
+        ExpectMessage("Save changes", "NoButton");
+    });
 }
 
 TEST_F(FaultyComponents, OneWhosePaintNeverReturnsIsStoppedAndShowsAsAPlaceholder) {
