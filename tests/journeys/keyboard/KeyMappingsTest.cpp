@@ -73,7 +73,8 @@ TEST_F(KeyboardJourney, TheDefaultKeysAreThoseOfALinuxDesktop) {
         Press("Down Ctrl+D Ctrl+Z Ctrl+Y Ctrl+S");
         EXPECT_EQ(Read("a.txt"), "y  xone\n");
         Press("Ctrl+Q");
-        EXPECT_FALSE(MainWindow().isVisible());
+        // Exit waits, the window live, for the save on its way to reach the disk.
+        WaitFor([&] { return !MainWindow().isVisible(); });
     });
 }
 

@@ -1,3 +1,4 @@
+#include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
@@ -179,6 +180,8 @@ TEST_F(PascalProjects, AProgramOpenAsAFileOpensAsTheProjectWithItsEdits) {
         EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("'unsaved'"));
         Press("F9");
         WaitFor([&] { return FileExists(ran) && Read("locked/ran.txt") == "unsaved\n"; });
+        // The run's session ends a moment after the program has written its file.
+        WaitFor([] { return tavrin::DebugMgr->GetProcessCount() == 0; });
         Menu("FileSaveAllItem");
     });
 }
