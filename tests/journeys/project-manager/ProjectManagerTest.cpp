@@ -432,7 +432,8 @@ TEST_F(ProjectManagerWindow, AUnitRemovedFromOneProjectStaysOpenForTheOtherThatH
         ExpectMessage("Save changes to Words.pas?", "YesButton");
         Press("Delete");
         WaitForDialogs();
-        EXPECT_THAT(shown(), ElementsAre());
+        // Its page goes once its save is on the disk.
+        WaitFor([&] { return shown().empty(); });
         EXPECT_THAT(Read("app/Words.pas"), StartsWith("{ typed }"));
         ExpectMessage("Save changes to project App?", "NoButton");
         ExpectMessage("Save changes to project Tool?", "NoButton");
