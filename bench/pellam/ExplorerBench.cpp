@@ -292,9 +292,11 @@ BENCHMARK(FirstFillOfOneGreatFolder)
 /// The Structure window's turn once the first fill of a folder of 200,000 routines in alphabetical order is done, the
 /// folder open as the user left it: its rows made anew from the tree, and painted.
 ///
-/// Last measured (release, two runs, a load of 27): 98 to 114 ms (92 to 94 ms of the main thread's CPU), in one turn:
-/// the rebuild walks every row below an open one to give it its node's state, and each row so made asks its node
-/// for its children (a method's node looks its name up for overloads) and whether it is open.
+/// Last measured (release, six runs, a load of 33): 85 to 134 ms (80 to 89 ms of the main thread's CPU), in one turn,
+/// where it was 102 to 130 ms (90 to 105 ms) when the rebuild asked the selection's model about every row. About
+/// 65 ms of it is making the rows: the tree makes every child of a row that opens at once, and each row so made asks
+/// its node for its children (a method's node looks its name up for overloads) and whether it is open; the rest is
+/// the rebuild's walk over every row below an open one to give it its node's state.
 void StructureWindowOfOneGreatFolder(benchmark::State& state) {
     SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     NeedApplication();

@@ -70,14 +70,16 @@ private:
 };
 
 /// Gives each row reached through expanded rows the state that its node keeps, first asking the preserver for it.
-void RestoreFromNodes(TVirtualTree& tree, TVirtualNode* row, IOTAStructureNodeStatePreserver* preserver) {
+/// `stale` tells whether the tree held a selection before the walk, as it does when refilling failed; a refilled
+/// tree's rows start unselected.
+void RestoreFromNodes(TVirtualTree& tree, TVirtualNode* row, IOTAStructureNodeStatePreserver* preserver, bool stale) {
     if (const auto node = TBaseStructureViewServices::NodeOf(row)) {
         if (preserver)
             preserver->RestoreNodeState(node);
         tree.SetExpanded(row, node->GetExpanded());
-        // A row that is as the node wants it is left alone: a rebuild's rows start unselected, and telling each
-        // of thousands so took the selection's model longer than the rest of the rebuild.
-        if (node->GetSelected() != tree.IsSelected(row))
+        // A row that is as the node wants it is left alone, and the selection's model is asked only where the row
+        // may be selected: asking it about each of thousands of unselected rows was a third of the walk.
+        if (node->GetSelected() ? !tree.IsSelected(row) : stale && tree.IsSelected(row))
             tree.SetSelected(row, node->GetSelected());
         if (node->GetFocused())
             tree.SetFocusedNode(row);
@@ -85,7 +87,7 @@ void RestoreFromNodes(TVirtualTree& tree, TVirtualNode* row, IOTAStructureNodeSt
     if (row && !row->Expanded())
         return;
     for (int index = 0; TVirtualNode* child = tree.Child(row, index); ++index)
-        RestoreFromNodes(tree, child, preserver);
+        RestoreFromNodes(tree, child, preserver, stale);
 }
 
 }  // namespace
@@ -116,7 +118,8 @@ void TBaseStructureViewServices::RebuildTree() {
         if (mode == TOTANodePreservationMode::ByCaption)
             saved.RestoreNodeStates(tree, nullptr, 0);
         else
-            RestoreFromNodes(tree, nullptr, mode == TOTANodePreservationMode::ByContext ? preserver.Get() : nullptr);
+            RestoreFromNodes(tree, nullptr, mode == TOTANodePreservationMode::ByContext ? preserver.Get() : nullptr,
+                             tree.selectionModel()->hasSelection());
         tree.horizontalScrollBar()->setValue(scroll.x());
         tree.verticalScrollBar()->setValue(scroll.y());
     });

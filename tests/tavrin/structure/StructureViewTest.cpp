@@ -89,6 +89,46 @@ TEST_F(StructureTest, NodesOrTheContextMayKeepTheStatesThemselves) {
     EXPECT_THAT(context->Restored, ElementsAre("A", "A1", "B"));
 }
 
+TEST_F(StructureTest, NodesKeepTheStatesOfRowsFarBelowTheVisiblePartAcrossARebuild) {
+    struct TPreservingContext : TTestContext, IOTAStructureNodeStatePreserver {
+        TOTANodePreservationMode GetNodePreservationMode() override { return TOTANodePreservationMode::ByNode; }
+        void PreserveNodeStates() override {}
+        void RestoreNodeState(const Ref<IOTAStructureNode>&) override {}
+    };
+    auto context = New<TPreservingContext>();
+    auto folder = context->AddRoot()->Add("Folder");
+    folder->Expanded = true;
+    for (int i = 0; i < 5000; ++i)
+        folder->Add(Format("P%04d", i));
+    folder->Children[4800]->Add("Inner");
+    folder->Children[4800]->Expanded = true;
+    folder->Children[4000]->Selected = true;
+    folder->Children[4500]->Focused = true;
+    Service->SetStructureContext(context);
+    ASSERT_EQ(Tree().ChildCount(Row("Folder")), 5000);
+    EXPECT_TRUE(Tree().IsSelected(Row("P4000")));
+    EXPECT_EQ(Tree().FocusedNode(), Row("P4500"));
+    EXPECT_TRUE(Row("P4800")->Expanded());
+    EXPECT_EQ(Tree().SelectedNodes().size(), 1u);
+
+    // The states move to other rows far below, and the old ones are given up.
+    folder->Children[4000]->Selected = false;
+    folder->Children[4999]->Selected = true;
+    folder->Children[4500]->Focused = false;
+    folder->Children[4998]->Focused = true;
+    folder->Children[4800]->Expanded = false;
+    folder->Children[4900]->Add("Other");
+    folder->Children[4900]->Expanded = true;
+    Service->StructureChanged(false);
+    EXPECT_FALSE(Tree().IsSelected(Row("P4000")));
+    EXPECT_TRUE(Tree().IsSelected(Row("P4999")));
+    EXPECT_EQ(Tree().SelectedNodes().size(), 1u);
+    EXPECT_EQ(Tree().FocusedNode(), Row("P4998"));
+    EXPECT_FALSE(Row("P4800")->Expanded());
+    EXPECT_TRUE(Row("P4900")->Expanded());
+    EXPECT_NE(Row("Other"), nullptr);
+}
+
 TEST_F(StructureTest, RequestsBetweenBeginAndEndUpdateGiveOneRefresh) {
     Service->SetStructureContext(Unit());
     const int before = Service->Refreshes;
