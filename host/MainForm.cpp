@@ -128,6 +128,7 @@ QMenu* TMainForm::createPopupMenu() {
 void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();  // Stays so if what follows throws.
     if (FClosedForExit) {
+        tavrin::DropCommandsBehindCloses();
         event->accept();
         Application().exit();
         return;
@@ -146,6 +147,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         if (!tavrin::CloseAllDocuments(tavrin::SaveDesktop))
             return;
         SaveBoundsForExit();
+        tavrin::DropCommandsBehindCloses();
         event->accept();
         Application().exit();
         return;
@@ -169,6 +171,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     *waiting = false;
     if (!FClosedForExit)
         return;
+    tavrin::DropCommandsBehindCloses();
     event->accept();
     Application().exit();
 }

@@ -930,6 +930,34 @@ TEST_F(FileMenu, WhatIsCreatedWhileCloseAllWaitsForTheDiskComesAfterItAndStaysOp
     });
 }
 
+/// A new unit chosen while Exit waits for its saves is not created on an IDE that ends: it neither opens behind the
+/// closed window nor asks to be saved.
+TEST_F(FileMenu, WhatIsChosenFromFileNewWhileExitWaitsForTheDiskIsNotCreatedOnTheEndingIde) {
+    Run({"-NS", Write("app/App.dpr", "program App;\n\nbegin\nend.\n")}, [&] {
+        WaitFor([&] { return IsOpen("app/App.dpr") && FindTopEditView(); });
+        Prepend("app/App.dpr", "{ saved } ");
+        THeldWritesAside held(Path("Busy.txt"));
+        ExpectMessage("Save changes to", "YesButton");
+        Menu("FileExitItem");
+        WaitForDialogs();
+        Menu("File|New|Unit");
+        Settle();
+        ASSERT_TRUE(MainWindow().isVisible()) << "the IDE ended before the save was on the disk";
+        held.Release();
+        WaitFor([&] { return !MainWindow().isVisible(); });
+        Settle();
+        WaitForDialogs();
+        EXPECT_EQ(std::ranges::count_if(ModuleList(),
+                                        [](TDocModule* module) {
+                                            return module->IsUnnamed &&
+                                                   SameText(ExtractFileExt(module->GetFileName()), ".pas");
+                                        }),
+                  0)
+            << "the unit was created behind the closed window";
+    });
+    EXPECT_THAT(Read("app/App.dpr"), StartsWith("{ saved } "));
+}
+
 TEST_F(FileMenu, ALargeFileThatTheDesktopReopensIsReadBehindProgressToo) {
     std::string large;
     for (int line = 0; large.size() < 20 << 20; ++line)

@@ -575,6 +575,8 @@ bool CloseWaitsForTheDisk();
 /// the user chose them, at once when none waits: so a close acts on what was open when the user chose it, and what the
 /// user opened meanwhile comes after it. A command queued with the same `waiter` takes the place of the one before.
 void AfterClosesThatWait(std::function<void()> command, const void* waiter = nullptr);
+/// The IDE ends: the commands that wait behind a close are dropped, for they would open on an IDE that is going.
+void DropCommandsBehindCloses();
 /// Runs `save`, the questions of a close, taking the answers that the user gave in the closes that still wait for the
 /// disk: a document that the user chose not to save there, and that has not changed since, is not asked about again.
 /// CloseOnceSaved asks so too; a close of many that closes at once asks through this.

@@ -265,6 +265,10 @@ void AfterClosesThatWait(std::function<void()> command, const void* waiter) {
         commands.Queue.emplace_back(waiter, std::move(command));
 }
 
+void DropCommandsBehindCloses() {
+    CommandsBehind().Queue.clear();
+}
+
 void TModuleSaves::Write(const std::optional<std::string>& newName) {
     bool wasUnnamed = FModule.IsUnnamed;
     TFinally undo([this, wasUnnamed, oldName = FModule.GetFileName(), oldFileSystem = FModule.GetFileSystemId()] {
