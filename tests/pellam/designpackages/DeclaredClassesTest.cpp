@@ -2,16 +2,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "base/Errors.h"
 #include "base/DateTime.h"
+#include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Text.h"
+#include "base/Threads.h"
 #include "pellam/packages/designpackages/DeclaredClasses.h"
 
 namespace pellam {
@@ -234,6 +236,65 @@ TEST(DeclaredClasses, AUnitGoneOverAnswersForItsIdentifiersWithoutItsText) {
     EXPECT_FALSE(declared.Declares(longName + "x"));
     EXPECT_FALSE(declared.Declares(longName.substr(0, 299)));
     EXPECT_FALSE(declared.Declares("TCompiledTo"));
+}
+
+TEST(DeclaredClasses, AReadingAheadThatIsStoppedEndsWithinTheFileItReads) {
+    // A large folder of units, each written again later as long and under the same time: what was read ahead answers
+    // for it then, and what was not is read anew.
+    TTempDirectory folder;
+    constexpr int Count = 1500;
+    const TTimeStamp age = Now() - 60 * NanosecondsPerSecond;
+    const auto unit = [](int index, std::string_view prefix) {
+        std::string text = "unit U" + std::to_string(index) + "; type " + std::string(prefix) + std::to_string(index) +
+                           " = class end;\n";
+        for (int line = 0; line < 120; ++line)
+            text += "  TRecord" + std::to_string(line) + " = record A, B: Integer; end;\n";
+        return text;
+    };
+    const auto path = [&](int index) { return folder / ("U" + std::to_string(10000 + index) + ".pas"); };
+    const auto write = [&](int index, std::string_view prefix) {
+        WriteFile(path(index), unit(index, prefix));
+        FileSetAge(path(index), age);
+    };
+    for (int index = 0; index < Count; ++index)
+        write(index, "TOld");
+    const auto readsAnew = [&](int index) {
+        write(index, "TNew");
+        TDeclaredClasses declared;
+        declared.AddFile(path(index), false);
+        return declared.Declares("TNew" + std::to_string(index));
+    };
+
+    // Stopped before it begins, it reads nothing.
+    ReadDeclarationsAhead({folder.Path()}, [] { return true; });
+    EXPECT_TRUE(readsAnew(0));
+
+    // Stopped by its owner's end while it reads, on a kept worker as the mapping of packages reads: the end waits for
+    // the file in hand only, and the files after it are left.
+    {
+        TKeptWorkers workers("Reading ahead");
+        TSignal reading;
+        auto job = workers.Run("Declarations", [&](const TKeptJob& piece) {
+            ReadDeclarationsAhead({folder.Path()}, [&] {
+                reading.Set();
+                return piece.Terminated();
+            });
+        });
+        ASSERT_TRUE(reading.Wait(std::chrono::seconds(10)));
+        const auto begun = std::chrono::steady_clock::now();
+        job.reset();
+        const auto waited = std::chrono::steady_clock::now() - begun;
+        EXPECT_LT(waited, std::chrono::milliseconds(50))
+            << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
+    }
+    EXPECT_TRUE(readsAnew(Count - 1));
+
+    // Not stopped, it reads the folder whole.
+    ReadDeclarationsAhead({folder.Path()});
+    write(Count - 2, "TNew");
+    TDeclaredClasses declared;
+    declared.AddFile(path(Count - 2), false);
+    EXPECT_TRUE(declared.Declares("TOld" + std::to_string(Count - 2)));
 }
 
 }  // namespace

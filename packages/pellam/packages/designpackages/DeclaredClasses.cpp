@@ -491,9 +491,11 @@ std::vector<TUnitFile> UnitFilesIn(const std::string& folder) {
     return FolderListings().Of(folder);
 }
 
-void ReadDeclarationsAhead(const std::vector<std::string>& folders) {
+void ReadDeclarationsAhead(const std::vector<std::string>& folders, const std::function<bool()>& stopped) {
     for (const std::string& folder : folders)
         for (const auto& [path, compiled] : UnitFilesIn(folder)) {
+            if (stopped && stopped())
+                return;
             try {
                 FileDeclarations().Of(path, compiled);
             } catch (const std::exception&) {

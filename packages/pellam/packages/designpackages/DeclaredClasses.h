@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,8 +31,9 @@ std::vector<std::string> NotedDesignUnitFolders();
 
 /// Goes over the Pascal sources and compiled units of the folders as TDeclaredClasses::AddFile does, for a worker
 /// thread: the loads that ask later find what each file declares read, as long as the file stays as it is. A file
-/// that cannot be read is left to them.
-void ReadDeclarationsAhead(const std::vector<std::string>& folders);
+/// that cannot be read is left to them. Once stopped answers true, the files not read yet are left to them too: it is
+/// asked before each file, so that a reading that is no longer wanted ends within the time of one file.
+void ReadDeclarationsAhead(const std::vector<std::string>& folders, const std::function<bool()>& stopped = {});
 
 /// The classes that a package group's Pascal sources and compiled units declare: each unit is gone over once, when a
 /// class is asked that the units before it do not declare, and a class is then looked up by its name.

@@ -208,7 +208,9 @@ public:
     TMappingAside(const TMappingAside&) = delete;
     TMappingAside& operator=(const TMappingAside&) = delete;
 
-    void Add(std::function<void()> job) {
+    /// The job is handed whether the piece that runs it is asked to stop, as it is when the unit ends: a long one
+    /// looks at it between its steps, so that the end waits for no more than one step.
+    void Add(std::function<void(const std::function<bool()>& stopped)> job) {
         std::unique_ptr<TKeptJob> ended;
         const std::lock_guard lock(FMutex);
         FJobs.push_back(std::move(job));
@@ -216,8 +218,9 @@ public:
             return;
         // The piece before has let go of the lock for good: its handle waits for no more than its return.
         ended = std::exchange(FRunning, SharedWorkers().Run("Package mapping", [this](const TKeptJob& piece) {
+            const std::function<bool()> stopped = [&piece] { return piece.Terminated(); };
             while (auto next = Next(piece))
-                next();
+                next(stopped);
         }));
     }
 
@@ -225,7 +228,7 @@ public:
 
 private:
     /// The next job; null once none waits, or the unit ends.
-    std::function<void()> Next(const TKeptJob& piece) {
+    std::function<void(const std::function<bool()>&)> Next(const TKeptJob& piece) {
         const std::lock_guard lock(FMutex);
         if (FJobs.empty() || piece.Terminated()) {
             FMapping = false;
@@ -237,7 +240,7 @@ private:
     }
 
     std::mutex FMutex;
-    std::deque<std::function<void()>> FJobs;
+    std::deque<std::function<void(const std::function<bool()>&)>> FJobs;
     /// Whether a piece maps the jobs now; it takes those that come meanwhile.
     bool FMapping = false;
     std::unique_ptr<TKeptJob> FRunning;
@@ -278,7 +281,7 @@ void MapLibrariesAhead(const std::vector<Ref<TIDEDesignPackage>>& packages) {
         return;
     for (const auto& package : packages)
         if (const std::string fileName = package->FileName(); MapsAside(fileName))
-            MappingAside->Add([fileName] {
+            MappingAside->Add([fileName](const std::function<bool()>& /*stopped*/) {
                 // Work done ahead only: what fails here is met, and told, by the load.
                 try {
                     MapLibraryAhead(fileName);
@@ -450,18 +453,20 @@ void MapDesignPackageAside(const std::string& fileName, std::function<void()> th
                     folders.push_back(std::move(folder));
     }
     MappingAside->Add([receiver = &MappingAside->Receiver, fileName = maps ? fileName : std::string(),
-                       folders = std::move(folders), classesAhead = std::move(classesAhead), then = std::move(then)] {
-        // Work done ahead only: what fails here is met, and told, by the load that follows.
+                       folders = std::move(folders), classesAhead = std::move(classesAhead),
+                       then = std::move(then)](const std::function<bool()>& stopped) {
+        // Work done ahead only: what fails here is met, and told, by the load that follows. The IDE that ends waits
+        // for the file being read, not for the folders.
         try {
             if (!fileName.empty()) {
                 MapLibraryAhead(fileName);
-                ReadDeclarationsAhead(folders);
+                ReadDeclarationsAhead(folders, stopped);
             }
         } catch (const std::exception&) {
         }
         std::function<void()> keepClasses;
         try {
-            if (classesAhead)
+            if (classesAhead && !stopped())
                 keepClasses = classesAhead();
         } catch (const std::exception&) {
         }
