@@ -185,8 +185,11 @@ struct TInsertBufferArgs { std::string_view Text; };
 struct TUIInsertTextArgs { std::string_view Str; bool AsTyped = true; };
 /// Types characters, heeding every mode. CR is the Enter key; LF breaks the line without indenting.
 struct TLiteralCharArgs { std::string_view LitPtr; };
-/// A writer's edit: it needs no caret and passes a negative lock. `End` gets where the new text ends.
-struct TReplaceRangeArgs { TCharRange Range; std::string_view Text; TCharPos* End = nullptr; };
+/// A writer's edit: it needs no caret and passes a negative lock. `End` gets where the new text ends. The text
+/// takes the buffer's line ends, unless `KeepLineBreaks` keeps its own.
+struct TReplaceRangeArgs {
+    TCharRange Range; std::string_view Text; TCharPos* End = nullptr; bool KeepLineBreaks = false;
+};
 struct TSetLineBreakArgs { int LineNum; TLineBreakStyle Style; };
 
 /// Without `UnElide` the caret may land in folded text.

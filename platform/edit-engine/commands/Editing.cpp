@@ -63,7 +63,8 @@ TEdResult ReplaceRange(TEkView& view, const TReplaceRangeArgs& args) {
     TEditorBuffer& buffer = *view.Editor;
     if (buffer.LockRefCount > 0)
         return TEdResult::ReadOnly;
-    TCharPos end = buffer.Replace(view, args.Range, buffer.WithOwnLineBreaks(args.Text), TEditKind::Writer);
+    const std::string text = args.KeepLineBreaks ? std::string(args.Text) : buffer.WithOwnLineBreaks(args.Text);
+    TCharPos end = buffer.Replace(view, args.Range, text, TEditKind::Writer);
     if (args.End)
         *args.End = end;
     return TEdResult::Ok;

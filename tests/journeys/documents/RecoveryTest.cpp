@@ -278,7 +278,10 @@ TEST_F(Recovery, AnOpenedCopyPutsTheCaretWhereTheSessionLeftIt) {
 }
 
 TEST_F(Recovery, AnOpenedCopyMarksTheLinesThatDifferFromTheFileAsChanged) {
-    Write("Unit1.pas", "unit Unit1;\n\ninterface\n\nvar\n  Count: Integer;\n\nimplementation\n\nend.\n");
+    // The line typed on ends as its file has it, apart from the others, and comes back so, byte for byte.
+    const std::string before = "unit Unit1;\r\n\r\ninterface\r\n\r\nvar\r\n  Count: Integer;\r\n",
+                      after = "implementation\r\n\r\nend.\r\n";
+    Write("Unit1.pas", before + "\n" + after);
     RunUntilEnded(
         {"-NS", Path("Unit1.pas")},
         [&] {
@@ -295,6 +298,7 @@ TEST_F(Recovery, AnOpenedCopyMarksTheLinesThatDifferFromTheFileAsChanged) {
         const auto& editor = *page->EkView.Editor;
         for (int line = 1; line <= editor.LastLine(); ++line)
             EXPECT_EQ((editor.LineFlags(line) & LineFlagUnsaved) != 0, line == 7) << "line " << line;
+        EXPECT_EQ(page->GetEditBuffer()->GetText(), before + "{ typed }\n" + after);
         ExpectMessage("Save changes to Unit1.pas?", "NoButton");
     });
 }

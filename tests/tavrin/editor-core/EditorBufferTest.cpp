@@ -117,6 +117,10 @@ TEST_F(EditorBuffer, EditedToAnotherTextMarksTheLinesThatDifferAndUndoesInOneSte
         {"a\r\nb\r\nc", "a\r\nb\r\nc\r\nd", {3, 4}},
         {"", "x\r\ny", {1, 2}},
         {"same\n", "same\n", {}},
+        // Mixed line ends, and a line whose line end alone changed, come out as the text has them.
+        {"a\r\nb\r\nc\r\n", "a\r\nB\nc\r\nd\n", {2, 4}},
+        {"a\nb\r\nc\n", "a\r\nb\r\nc", {1, 3}},
+        {"x\r\n", "x\r\ny\rz\n", {2, 3}},
     };
     for (const auto& [before, after, changed] : cases) {
         SCOPED_TRACE(testing::PrintToString(after));

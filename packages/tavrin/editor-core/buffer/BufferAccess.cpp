@@ -115,10 +115,18 @@ void TEditWriter::DeleteTo(int position) {
 }
 
 void TEditWriter::Insert(std::string_view text) {
+    Put(text, false);
+}
+
+void TEditWriter::InsertWithItsLineEnds(std::string_view text) {
+    Put(text, true);
+}
+
+void TEditWriter::Put(std::string_view text, bool keepLineBreaks) {
     if (!FBuffer || text.empty())
         return;
     CheckWritable(FBuffer->WrittenView(), FBuffer->WrittenFileName());
-    Edit([&](TEkView& view) { return InsertAt(view, FEdFile, text); });
+    Edit([&](TEkView& view) { return InsertAt(view, FEdFile, text, keepLineBreaks); });
     HideUnhideBlock(FBuffer->WrittenView(), false, false);
 }
 

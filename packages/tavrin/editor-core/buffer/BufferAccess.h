@@ -46,11 +46,14 @@ public:
     void CopyTo(int position) override;
     void DeleteTo(int position) override;
     void Insert(std::string_view text) override;
+    /// Insert, the text keeping its own line ends.
+    void InsertWithItsLineEnds(std::string_view text);
     int Position() override { return static_cast<int>(FEdFile.Pos); }
     TOTACharPos GetCurrentPos() override { return {FEdFile.CharPos.LineNum, FEdFile.CharPos.Index}; }
 
 private:
     void BeforeDestruction() override;
+    void Put(std::string_view text, bool keepLineBreaks);
     bool Edit(const std::function<bool(TEkView&)>& edit);
     void KeepRowsShown(TEkView& view);
 

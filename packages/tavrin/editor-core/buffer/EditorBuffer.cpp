@@ -314,7 +314,7 @@ void TEditBuffer::EditTextTo(std::string_view text) {
                 break;
             case TDiffEdit::Added:
                 writer->CopyTo(position);
-                writer->Insert(after[step.New]);
+                writer->InsertWithItsLineEnds(after[step.New]);
                 break;
         }
 }

@@ -84,7 +84,8 @@ public:
     Ref<TEditWriter> CreateWriter();
     Ref<TEditWriter> CreateUndoableWriter();
     /// Changes the text to this one by an edit that can be undone, of the lines that differ alone: as after typing,
-    /// those are the lines marked changed, and the lines put in take the buffer's line end.
+    /// those are the lines marked changed, and the lines put in keep their own line ends, so that the text is this
+    /// one byte for byte.
     void EditTextTo(std::string_view text);
     /// These replace the text, cannot be undone and leave the modified state alone.
     void SetText(std::string_view text);

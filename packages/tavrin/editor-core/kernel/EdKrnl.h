@@ -169,8 +169,8 @@ void SeekTo(const TEkView& view, TEdFile& file, int64_t offset, TSeekOrigin when
 size_t ReadChars(const TEkView& view, TEdFile& file, char* dest, size_t amount);
 /// A writer's edits, which pass a negative LockRefCount. Both answer whether they were made.
 bool DeleteTo(TEkView& view, const TEdFile& file, int64_t count);
-/// The text takes the buffer's line ends, and the cursor moves past it.
-bool InsertAt(TEkView& view, TEdFile& file, std::string_view text);
+/// The text takes the buffer's line ends, unless `keepLineBreaks` keeps its own, and the cursor moves past it.
+bool InsertAt(TEkView& view, TEdFile& file, std::string_view text, bool keepLineBreaks = false);
 
 // Lines
 

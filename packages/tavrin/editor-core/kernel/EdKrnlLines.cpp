@@ -79,9 +79,9 @@ bool DeleteTo(TEkView& view, const TEdFile& file, int64_t count) {
     return EkEval(view, {TReplaceRangeArgs{range, ""}}) == TEdResult::Ok;
 }
 
-bool InsertAt(TEkView& view, TEdFile& file, std::string_view text) {
+bool InsertAt(TEkView& view, TEdFile& file, std::string_view text, bool keepLineBreaks) {
     TCharPos pos = ConvertPosToCharPos(view, file.Pos), end;
-    if (EkEval(view, {TReplaceRangeArgs{{pos, pos}, text, &end}}) != TEdResult::Ok)
+    if (EkEval(view, {TReplaceRangeArgs{{pos, pos}, text, &end, keepLineBreaks}}) != TEdResult::Ok)
         return false;
     SeekTo(view, file, ConvertCharPosToPos(view, end), TSeekOrigin::Start);
     return true;
