@@ -159,14 +159,20 @@ TEST_F(PascalProjects, ABareSourceGetsAProjectWithItsOldOptions) {
 
 TEST_F(PascalProjects, AProgramOpenAsAFileOpensAsTheProjectWithItsEdits) {
     // Started with a program that has no project beside it, the file opens by itself, with nothing to run.
+    std::string notes;
+    for (int line = 1; line <= 80; ++line)
+        notes += Format("{ Note %d }\n", line);
     const std::string ran = Path("locked/ran.txt"),
                       source = Write("locked/Locked.pas",
-                                     Format("program Locked;\n\nvar\n  F: Text;\n\nbegin\n  Assign(F, '%s');\n"
+                                     Format("program Locked;\n\nvar\n  F: Text;\n\n%sbegin\n  Assign(F, '%s');\n"
                                             "  Rewrite(F);\n  Writeln(F, 'saved');\n  Close(F);\nend.\n",
-                                            ran));
+                                            notes, ran));
     Run({"-NS", source}, [&] {
         ASSERT_EQ(MainProjectGroup().GetActiveProjectObject(), nullptr);
         TypeBefore("saved", "un");
+        const TEdPos caret = Page().EkView.Cursor;
+        const int topLine = Page().EkView.WinTopLine;
+        ASSERT_GT(topLine, 1);
         ExpectFileDialog({source});
         Press("Ctrl+F11");
         WaitForDialogs();
@@ -177,6 +183,10 @@ TEST_F(PascalProjects, AProgramOpenAsAFileOpensAsTheProjectWithItsEdits) {
         ASSERT_NE(FindTopEditView(), nullptr);
         EXPECT_EQ(Page().GetEditBuffer()->FileName(), source);
         EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("'unsaved'"));
+        // Its page stands where the file's did, the caret after the letters typed.
+        EXPECT_EQ(Page().EkView.Cursor.LineNum, caret.LineNum);
+        EXPECT_EQ(Page().EkView.Cursor.Col, caret.Col);
+        EXPECT_EQ(Page().EkView.WinTopLine, topLine);
         Press("F9");
         WaitFor([&] { return FileExists(ran) && Read("locked/ran.txt") == "unsaved\n"; });
         Menu("FileSaveAllItem");

@@ -8,6 +8,8 @@
 #include "pellam/source-model/managers/PascalCodeManager.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor-core/views/PagePlace.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/files/ProjectXmlFile.h"
@@ -110,13 +112,18 @@ private:
         return importer ? Import(*importer, fileName, show) : nullptr;
     }
 
-    /// The project's source takes the edits of the file's own editor, which closes.
+    /// The project's source takes the edits of the file's own editor, which closes, and its page stands where the
+    /// file's page stood.
     static void TakeOverEditor(TDocModule& asFile, TDocModule& project, const std::string& fileName) {
         TEditBuffer *edited = asFile.GetEditorBuffer(fileName), *source = project.GetEditorBuffer(fileName);
         if (edited && source && edited->GetIsModified())
             source->EditTextTo(edited->GetText());
+        const std::optional<TPagePlace> place =
+            edited && !edited->Views().empty() ? std::optional(PlaceOf(edited->Views().front()->EkView)) : std::nullopt;
         asFile.Close(false);
         project.ShowName(fileName);
+        if (source = project.GetEditorBuffer(fileName); place && source && !source->Views().empty())
+            MovePage(*source->Views().front(), *place);
     }
 
     /// The source open already as a project or a project's member. One open as a file by itself opens as its
