@@ -1,3 +1,4 @@
+#include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
@@ -189,6 +190,7 @@ TEST_F(PascalProjects, AProgramOpenAsAFileOpensAsTheProjectWithItsEdits) {
         EXPECT_EQ(Page().EkView.WinTopLine, topLine);
         Press("F9");
         WaitFor([&] { return FileExists(ran) && Read("locked/ran.txt") == "unsaved\n"; });
+        WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
         Menu("FileSaveAllItem");
     });
 }
