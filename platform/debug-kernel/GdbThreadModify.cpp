@@ -310,11 +310,11 @@ TResult TThread::Modify(std::string_view expr, std::string_view value, const TCo
                 frame = found;
         }
     }
-    std::string error;
-    if (auto written = AssignCharacter(expr, value, frame)) {
+    // What the write refused, or else what the expression reads once written.
+    const auto answer = [&](std::string refused) -> TResult {
         Invalidate();
-        if (!written->empty()) {
-            result = *std::move(written);
+        if (!refused.empty()) {
+            result = std::move(refused);
             returnCode = 1;
             return Ok;
         }
@@ -324,7 +324,10 @@ TResult TThread::Modify(std::string_view expr, std::string_view value, const TCo
         result = info.Result;
         returnCode = info.ReturnCode;
         return Ok;
-    }
+    };
+    std::string error;
+    if (auto written = AssignCharacter(expr, value, frame))
+        return answer(*std::move(written));
     const std::string target = IndexDynamicArrays(GdbExpression(expr), frame);
     const std::string source = GdbExpression(value);
     // gdb's Pascal takes a quoted text of more than one character for a name, and cannot make the string that a
@@ -366,18 +369,7 @@ TResult TThread::Modify(std::string_view expr, std::string_view value, const TCo
         returnCode = info.ReturnCode;
         return Ok;
     }
-    Invalidate();
-    if (!error.empty()) {
-        result = error;
-        returnCode = 1;
-        return Ok;
-    }
-    TEvalResultInfo info;
-    if (const TResult outcome = EvaluateFrom(expr, {}, TSideEffects::None, frame, info); !IsOk(outcome))
-        return outcome;
-    result = info.Result;
-    returnCode = info.ReturnCode;
-    return Ok;
+    return answer(std::move(error));
 }
 
 std::optional<std::string> TThread::AssignCharacter(std::string_view target, std::string_view value, uint32_t frame) {

@@ -456,6 +456,18 @@ protected:
         return names;
     }
 
+    /// The form program and its unit open, text typed at the unit's top, and the IDE killed once its set holds it.
+    void KillWithTextTypedInTheUnit() {
+        RunUntilEnded(
+            {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
+            [&] {
+                Source("App/Unit1.pas")->GetUndoableWriter()->Insert("{ typed }\n");
+                WaitFor([] { return ContainsStr(LiveSets(), "Unit1.pas"); });
+                kill(getpid(), SIGKILL);
+            },
+            SIGKILL);
+    }
+
     static void NewApplicationWithAButton() {
         Menu("File|New|Application");
         Ref<IDesigner> designer;
@@ -493,14 +505,7 @@ TEST_F(RecoverySet, SigtermAfterDesignerWorkAndProjectOptionsKeepsUnitFormAndOpt
 /// it opened go only once its own hold the edits, so the next start offers them again.
 TEST_F(RecoverySet, AStartKilledJustAfterItsRecoveryWasOpenedOffersTheEditsAgain) {
     ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
-    RunUntilEnded(
-        {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
-        [&] {
-            Source("App/Unit1.pas")->GetUndoableWriter()->Insert("{ typed }\n");
-            WaitFor([] { return ContainsStr(LiveSets(), "Unit1.pas"); });
-            kill(getpid(), SIGKILL);
-        },
-        SIGKILL);
+    KillWithTextTypedInTheUnit();
     ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
     RunUntilEnded(
         {"-NS"},
@@ -523,14 +528,7 @@ TEST_F(RecoverySet, AStartKilledJustAfterItsRecoveryWasOpenedOffersTheEditsAgain
 
 TEST_F(RecoverySet, AUnitChangedAloneComesBackInsideItsProject) {
     ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
-    RunUntilEnded(
-        {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
-        [&] {
-            Source("App/Unit1.pas")->GetUndoableWriter()->Insert("{ typed }\n");
-            WaitFor([] { return ContainsStr(LiveSets(), "Unit1.pas"); });
-            kill(getpid(), SIGKILL);
-        },
-        SIGKILL);
+    KillWithTextTypedInTheUnit();
     ASSERT_EQ(RecoveryCopies().size(), 1u) << "the unit alone: the project had no changes";
 
     ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });

@@ -28,6 +28,16 @@ protected:
     static TEditWindow& Top() { return GetTopEditWindow(); }
     static TTabSet& Strip(TEditWindow& window = Top()) { return *FindComponent<TTabSet>(&window, "TabControl"); }
     static TEditControl& Editor(TEditWindow& window = Top()) { return *FindComponent<TEditControl>(&window, "Editor"); }
+    /// The place of the editor's History tab, -1 while it has none.
+    static int HistoryTab() {
+        TTabSet& views = *Top().StatusBar().ViewBar;
+        for (int index = 0; index < views.Count(); ++index)
+            if (views.Caption(index) == "History")
+                return index;
+        return -1;
+    }
+    /// Shows the editor's History tab as a click on it does.
+    static void ShowHistory() { ClickTab(HistoryTab(), Qt::LeftButton, *Top().StatusBar().ViewBar); }
 
     /// The captions of a strip, with the selected one in brackets: "a [b] c".
     static std::string Tabs(const TTabSet& strip = Strip()) {

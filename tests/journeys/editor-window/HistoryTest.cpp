@@ -70,10 +70,7 @@ TEST_F(EditorWindow, HistoryOfAProgramShowsTheProgramsVersionsAndNotTheProjectFi
     const std::string program = Write("Tally.dpr", "program Tally;\nbegin\nend.\n");
     Write("__history/Tally.dpr.~1~", "program Tally;\nend.\n");
     Run({"-NS", program}, [&] {
-        TTabSet& views = *Top().StatusBar().ViewBar;
-        for (int index = 0; index < views.Count(); ++index)
-            if (views.Caption(index) == "History")
-                ClickTab(index, Qt::LeftButton, views);
+        ShowHistory();
         auto& list = Get<QTreeWidget>("VersionList");
         ASSERT_EQ(list.topLevelItemCount(), 2);
         EXPECT_EQ(FromQt(Get<QPlainTextEdit>("ContentsPane").toPlainText()), "program Tally;\nbegin\nend.\n");
@@ -87,24 +84,17 @@ TEST_F(EditorWindow, HistoryOfAProgramShowsTheProgramsVersionsAndNotTheProjectFi
 // the disk, and its versions there once it is saved again.
 TEST_F(EditorWindow, ANewUnitSavedUnderANameHasItsHistoryAtOnce) {
     const std::string program = Write("Tally.dpr", "program Tally;\nbegin\nend.\n");
-    const auto historyTab = [] {
-        TTabSet& views = *Top().StatusBar().ViewBar;
-        for (int index = 0; index < views.Count(); ++index)
-            if (views.Caption(index) == "History")
-                return index;
-        return -1;
-    };
     Run({"-NS", program}, [&] {
         Menu("File|New|Unit");
-        EXPECT_LT(historyTab(), 0);
+        EXPECT_LT(HistoryTab(), 0);
         ExpectFileDialog({Path("Kept.pas")});
         Menu("FileSaveAsItem");
         WaitForDialogs();
         // Once the file is on the disk.
-        WaitFor([&] { return historyTab() >= 0; });
+        WaitFor([&] { return HistoryTab() >= 0; });
         Type("{ kept }");
         Press("Ctrl+S");
-        ClickTab(historyTab(), Qt::LeftButton, *Top().StatusBar().ViewBar);
+        ShowHistory();
         EXPECT_EQ(Get<QTreeWidget>("VersionList").topLevelItemCount(), 2);
         ExpectMessage("Save changes to project Tally?", "NoButton");
     });
@@ -115,10 +105,7 @@ TEST_F(EditorWindow, RevertingAFileWithUnsavedChangesKeepsThemInItsHistory) {
     Write("__history/Draft.pas.~1~", "old\n");
     Run({"-NS", unit}, [&] {
         Type("unsaved ");
-        TTabSet& views = *Top().StatusBar().ViewBar;
-        for (int index = 0; index < views.Count(); ++index)
-            if (views.Caption(index) == "History")
-                ClickTab(index, Qt::LeftButton, views);
+        ShowHistory();
         auto& list = Get<QTreeWidget>("VersionList");
         list.setCurrentItem(list.topLevelItem(RowOf(list, "~1~")));
         ExpectMessage("unsaved changes are saved first", "YesButton");
@@ -138,10 +125,7 @@ TEST_F(EditorWindow, RevertingWhileASaveIsOnItsWayWaitsForNoDiskAndShowsTheVersi
     Write("__history/Draft.pas.~1~", "old\n");
     Run({"-NS", unit}, [&] {
         Type("unsaved ");
-        TTabSet& views = *Top().StatusBar().ViewBar;
-        for (int index = 0; index < views.Count(); ++index)
-            if (views.Caption(index) == "History")
-                ClickTab(index, Qt::LeftButton, views);
+        ShowHistory();
         auto& list = Get<QTreeWidget>("VersionList");
         const int versions = list.topLevelItemCount();
         list.setCurrentItem(list.topLevelItem(RowOf(list, "~1~")));
