@@ -292,11 +292,13 @@ BENCHMARK(FirstFillOfOneGreatFolder)
 /// The Structure window's turn once the first fill of a folder of 200,000 routines in alphabetical order is done, the
 /// folder open as the user left it: its rows made anew from the tree, and painted.
 ///
-/// Last measured (release, six runs, a load of 33): 85 to 134 ms (80 to 89 ms of the main thread's CPU), in one turn,
-/// where it was 102 to 130 ms (90 to 105 ms) when the rebuild asked the selection's model about every row. About
-/// 65 ms of it is making the rows: the tree makes every child of a row that opens at once, and each row so made asks
-/// its node for its children (a method's node looks its name up for overloads) and whether it is open; the rest is
-/// the rebuild's walk over every row below an open one to give it its node's state.
+/// Last measured (release, the window shown and exposed before the timed turn, against the limit of 50 ms): 25 to
+/// 33 ms (25 to 27 ms of the main thread's CPU) in five runs at a load of 24, where it was 124 to 130 ms (124 to
+/// 130 ms) in three runs at a load of 10 when the tree initialised every row of a folder that opened, each asking
+/// its node for its children, whether it is open and its selection, and the rebuild walked them all to give them
+/// their nodes' states. Now only the rows in view are initialised, and the rows far below whose nodes are selected
+/// or focused in the turns after; what is left is the tree making its 200,000 rows (about 15 ms) and the view
+/// laying them out (about 11 ms).
 void StructureWindowOfOneGreatFolder(benchmark::State& state) {
     SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     NeedApplication();
@@ -317,6 +319,8 @@ void StructureWindowOfOneGreatFolder(benchmark::State& state) {
     service->Form = form;
     form->resize(300, 800);
     form->show();
+    // Shown and exposed, so that the timed repaint lays the rows out and paints them as the window would.
+    Application().ProcessMessages();
     double longest = 0, cpu = 0;
     int rows = 0;
     for (auto _ : state) {

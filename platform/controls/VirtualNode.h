@@ -37,10 +37,20 @@ public:
 
     /// Whether it has children, or promises some.
     bool HasChildren() const { return FChildrenPending || !FChildren.empty(); }
-    /// These see only the children that exist already, and answer null beyond them.
+    /// These see only the children that exist already, and answer null beyond them. A child that the tree made and
+    /// has not initialised yet is initialised first.
     int ChildCount() const { return static_cast<int>(FChildren.size()); }
     TVirtualNode* Child(int index) const {
-        return index >= 0 && index < ChildCount() ? FChildren[index].get() : nullptr;
+        TVirtualNode* child = ExistingChild(index);
+        if (child && child->FInitPending)
+            child->Initialise();
+        return child;
+    }
+    /// The child only if it has been initialised: an owner's walk over a great many children that costs nothing for
+    /// those not yet seen.
+    TVirtualNode* InitialisedChild(int index) const {
+        TVirtualNode* child = ExistingChild(index);
+        return child && !child->FInitPending ? child : nullptr;
     }
     TVirtualNode* NextSibling() const { return FParent->Child(FIndex + 1); }
     TVirtualNode* PreviousSibling() const { return FParent->Child(FIndex - 1); }
@@ -54,11 +64,19 @@ private:
     friend class TVirtualTree;
     friend class TVirtualTreeModel;
 
+    TVirtualNode* ExistingChild(int index) const {
+        return index >= 0 && index < ChildCount() ? FChildren[index].get() : nullptr;
+    }
+    /// Has the tree send it OnInitNode.
+    void Initialise();
+
     TVirtualNode* FParent = nullptr;
     std::vector<std::unique_ptr<TVirtualNode>> FChildren;
     int FIndex = 0;
     TCheckState FCheckState = TCheckState::None;
     bool FChildrenPending = false;
+    /// Made in bulk and not yet given to OnInitNode, which it gets when it is first asked for or shown.
+    bool FInitPending = false;
     bool FExpanded = false;
     bool FVisible = true;
 };

@@ -74,8 +74,8 @@ TVirtualTree::TVirtualTree(std::string_view name, QWidget* parent) : QTreeView(p
         SetChecked(&node, on);
         FCheckedNode = &node;
     };
-    FModel = std::make_unique<TVirtualTreeModel>(
-        TVirtualTreeModel::THost{OnEditing, OnStartDrag, OnGetText, OnGetImage, checked});
+    FModel = std::make_unique<TVirtualTreeModel>(TVirtualTreeModel::THost{
+        OnEditing, OnStartDrag, OnGetText, OnGetImage, checked, [this](TVirtualNode& node) { Initialised(&node); }});
     SetComponentName(this, name);
     setModel(FModel.get());
     setItemDelegate(new TVirtualTreeDelegate(*this));
@@ -92,10 +92,9 @@ TVirtualTree::TVirtualTree(std::string_view name, QWidget* parent) : QTreeView(p
     header()->setSectionsMovable(false);
     header()->setSectionsClickable(true);
 
-    Connect(this, &QTreeView::expanded, this,
-            [this](const QModelIndex& index) { NodeToggled(*FModel->NodeOf(index), true); });
+    Connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { NodeToggled(*NodeOf(index), true); });
     Connect(this, &QTreeView::collapsed, this,
-            [this](const QModelIndex& index) { NodeToggled(*FModel->NodeOf(index), false); });
+            [this](const QModelIndex& index) { NodeToggled(*NodeOf(index), false); });
     Connect(header(), &QHeaderView::sectionClicked, this, [this](int column) { OnHeaderClick.Send(column); });
     FSearchTimeout.setSingleShot(true);
     FSearchTimeout.setInterval(SearchTimeoutMs);
@@ -182,8 +181,24 @@ int TVirtualTree::ChildCount(const TVirtualNode* parent) const {
     return OrRoot(parent).ChildCount();
 }
 
+TVirtualNode* TVirtualTree::Initialised(TVirtualNode* node) const {
+    if (node && std::exchange(node->FInitPending, false) && OnInitNode)
+        OnInitNode(*node);
+    return node;
+}
+
+TVirtualNode* TVirtualTree::NodeOf(const QModelIndex& index) const {
+    return Initialised(FModel->NodeOf(index));
+}
+
 TVirtualNode* TVirtualTree::Child(const TVirtualNode* parent, int index) const {
     return OrRoot(parent).Child(index);
+}
+
+void TVirtualTree::InitChildren(TVirtualNode& parent, bool recursive) {
+    for (int index = 0; TVirtualNode* child = Child(&parent, index); ++index)
+        if (recursive)
+            InitChildren(*child, true);
 }
 
 void TVirtualTree::SetChildCount(TVirtualNode* parent, int count) {
@@ -213,9 +228,10 @@ void TVirtualTree::InsertNodes(TVirtualNode& parent, int index, int count, std::
     scheduleDelayedItemsLayout();
     parent.FChildrenPending = false;
     FModel->Insert(parent, index, count);
-    parent.Child(index)->Data = std::move(firstData);
-    for (int next = index; OnInitNode && next < index + count && parent.Child(next); ++next)
-        OnInitNode(*parent.Child(next));
+    parent.ExistingChild(index)->Data = std::move(firstData);
+    // Each is initialised when first asked for or shown: a folder of a great many costs no more than its rows in view.
+    for (int next = index; OnInitNode && next < index + count; ++next)
+        parent.ExistingChild(next)->FInitPending = true;
 }
 
 void TVirtualTree::MoveNode(TVirtualNode* node, TVirtualNode* newParent, int index) {
@@ -240,7 +256,7 @@ void TVirtualTree::DeleteNodes(TVirtualNode& parent, int index, int count) {
         if (node->FParent == &parent && node->FIndex >= index && node->FIndex < index + count)
             selectionModel()->clearCurrentIndex();
     for (int next = index; next < index + count; ++next)
-        Release(*parent.Child(next));
+        Release(*parent.ExistingChild(next));
     FModel->Remove(parent, index, count);
     FWidestRow = 0;
 }
@@ -286,7 +302,8 @@ void TVirtualTree::Release(TVirtualNode& node) {
     for (TVirtualNode** reference : {&FScrollTarget, &FCheckedNode, &FDropTarget, &FEdit.Node})
         if (*reference == &node)
             *reference = nullptr;
-    if (OnFreeNode)
+    // One that was never initialised was given nothing to free.
+    if (OnFreeNode && !node.FInitPending)
         Guarded([&] { OnFreeNode(node); });
 }
 
@@ -322,6 +339,7 @@ void TVirtualTree::ResetNode(TVirtualNode* node) {
 
 void TVirtualTree::Sort(TVirtualNode* parent, const TCompare& less, bool recursive) {
     auto update = Updating(*this);
+    InitChildren(OrRoot(parent), recursive);
     FModel->Sort(OrRoot(parent), less, recursive);
 }
 
@@ -347,7 +365,7 @@ TVirtualNode* TVirtualTree::Next(TVirtualNode* node, TWalk walk) {
 
 TVirtualNode* TVirtualTree::LastWithin(TVirtualNode* node, TWalk walk) {
     while (MayEnter(*node, walk))
-        node = node->FChildren.back().get();
+        node = node->Child(node->ChildCount() - 1);
     return node;
 }
 
@@ -433,7 +451,7 @@ void TVirtualTree::Invalidate() {
 }
 
 TVirtualNode* TVirtualTree::FocusedNode() const {
-    return FModel->NodeOf(currentIndex());
+    return NodeOf(currentIndex());
 }
 
 void TVirtualTree::SetFocusedNode(TVirtualNode* node) {
@@ -477,7 +495,7 @@ TVirtualTree::TNodes TVirtualTree::SelectedNodes(bool topmostOnly) const {
 TVirtualNode* TVirtualTree::FirstSelected() const {
     TVirtualNode* first = nullptr;
     for (const QItemSelectionRange& range : selectionModel()->selection())
-        if (TVirtualNode* node = FModel->NodeOf(range.topLeft()); node && (!first || PathTo(node) < PathTo(first)))
+        if (TVirtualNode* node = NodeOf(range.topLeft()); node && (!first || PathTo(node) < PathTo(first)))
             first = node;
     return first;
 }
@@ -555,7 +573,25 @@ void TVirtualTree::FitOnlyColumn() {
     setColumnWidth(0, std::max(viewport()->width(), scrolls ? FWidestRow : 0));
 }
 
+void TVirtualTree::InitRowsInView() {
+    // Each layout walks every row below an open one, so the rows in view that wait are found first and initialised
+    // together, and what that changes is laid out once; rows that it brings into view wait for the next round.
+    for (std::vector<TVirtualNode*> waiting;; waiting.clear()) {
+        executeDelayedItemsLayout();
+        const int bottom = viewport()->height();
+        for (QModelIndex row = indexAt({0, 0}); row.isValid() && visualRect(row).top() < bottom; row = indexBelow(row))
+            if (TVirtualNode* node = TVirtualTreeModel::NodeOf(row); node->FInitPending)
+                waiting.push_back(node);
+        if (waiting.empty())
+            return;
+        for (TVirtualNode* node : waiting)
+            Guarded([&] { Initialised(node); });
+    }
+}
+
 void TVirtualTree::paintEvent(QPaintEvent* event) {
+    // Painting must not change the tree, as initialising a row may.
+    InitRowsInView();
     QTreeView::paintEvent(event);
     PaintDropMark();
     if (!FModel->HasColumns() && columnWidth(0) != std::max(viewport()->width(), FWidestRow))
@@ -586,7 +622,7 @@ void TVirtualTreeDelegate::initStyleOption(QStyleOptionViewItem* option, const Q
     if (!FTree.OnGetStyle)
         return;
     TCellStyle style{option->font};
-    FTree.OnGetStyle(*TVirtualTreeModel::NodeOf(index), index.column(), style);
+    FTree.OnGetStyle(*FTree.NodeOf(index), index.column(), style);
     option->font = style.Font;
     option->fontMetrics = QFontMetrics(style.Font);
     option->displayAlignment = style.Alignment | Qt::AlignVCenter;
@@ -623,7 +659,7 @@ void TVirtualTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 
 void TVirtualTreeDelegate::PaintExtras(QPainter& painter, const QStyleOptionViewItem& cell,
                                        const QModelIndex& index) const {
-    TVirtualNode& node = *TVirtualTreeModel::NodeOf(index);
+    TVirtualNode& node = *FTree.NodeOf(index);
     const auto rectOf = [&](QStyle::SubElement part) { return FTree.style()->subElementRect(part, &cell, &FTree); };
     if (FTree.OnGetOverlay)
         FTree.OnGetOverlay(node, index.column()).paint(&painter, rectOf(QStyle::SE_ItemViewItemDecoration));
@@ -655,7 +691,7 @@ QSize TVirtualTreeDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
     try {
         size.rwidth() += QStyledItemDelegate::sizeHint(option, index).width();
         if (FTree.OnGetNodeWidth)
-            size.rwidth() += FTree.OnGetNodeWidth(*TVirtualTreeModel::NodeOf(index), option.fontMetrics);
+            size.rwidth() += FTree.OnGetNodeWidth(*FTree.NodeOf(index), option.fontMetrics);
     } catch (...) {
         // Painting the cell shows what is wrong with it.
     }
@@ -666,7 +702,7 @@ bool TVirtualTreeDelegate::helpEvent(QHelpEvent* event, QAbstractItemView*, cons
                                      const QModelIndex& index) {
     if (event->type() != QEvent::ToolTip || !index.isValid())
         return false;
-    TVirtualNode& node = *TVirtualTreeModel::NodeOf(index);
+    TVirtualNode& node = *FTree.NodeOf(index);
     std::string hint;
     Guarded([&] {
         if (FTree.OnGetHint)
@@ -683,7 +719,7 @@ bool TVirtualTreeDelegate::helpEvent(QHelpEvent* event, QAbstractItemView*, cons
 
 QWidget* TVirtualTreeDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                             const QModelIndex& index) const {
-    TVirtualNode& node = *TVirtualTreeModel::NodeOf(index);
+    TVirtualNode& node = *FTree.NodeOf(index);
     const int column = index.column();
     QWidget* editor = nullptr;
     Guarded([&] {

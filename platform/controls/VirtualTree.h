@@ -181,7 +181,9 @@ public:
 
     // Making and freeing nodes
 
-    /// A node was added: give it its data, and call SetHasChildren, SetExpanded or SetCheckState as need be.
+    /// A node was added: give it its data, and call SetHasChildren, SetExpanded or SetCheckState as need be. The
+    /// children that SetChildCount makes get it when the tree first hands them out, reads their state or shows them,
+    /// so that a parent of a great many costs only the rows that are seen.
     std::function<void(TVirtualNode&)> OnInitNode;
     /// Add the promised children, with AddChild or SetChildCount.
     std::function<void(TVirtualNode&)> OnInitChildren;
@@ -283,6 +285,12 @@ private:
     };
 
     TVirtualNode& OrRoot(const TVirtualNode* node) const;
+    /// Sends OnInitNode to a node that still waits for it.
+    TVirtualNode* Initialised(TVirtualNode* node) const;
+    TVirtualNode* NodeOf(const QModelIndex& index) const;
+    void InitChildren(TVirtualNode& parent, bool recursive);
+    /// Lays out and initialises the rows in view until none of them waits, so that painting changes nothing.
+    void InitRowsInView();
     void InsertNodes(TVirtualNode& parent, int index, int count, std::any firstData = {});
     void DeleteNodes(TVirtualNode& parent, int index, int count);
     void Release(TVirtualNode& node);

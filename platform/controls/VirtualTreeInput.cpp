@@ -17,7 +17,7 @@ THitInfo TVirtualTree::HitTest(QPoint point) {
     if (!index.isValid())
         return {};
 
-    THitInfo hit{FModel->NodeOf(index), index.column(), THitInfo::TPart::Item};
+    THitInfo hit{NodeOf(index), index.column(), THitInfo::TPart::Item};
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.rect = visualRect(index);

@@ -16,6 +16,14 @@ Qt::CheckState ToQtState(TCheckState state) {
 
 }  // namespace
 
+// A node's own, here beside the root that it reaches.
+void TVirtualNode::Initialise() {
+    TVirtualNode* root = this;
+    while (root->FParent)
+        root = root->FParent;
+    TVirtualTreeModel::InitNode(*root, *this);
+}
+
 QModelIndex TVirtualTreeModel::IndexOf(const TVirtualNode* node, int column) const {
     return node && node->FParent ? createIndex(node->FIndex, column, node) : QModelIndex();
 }
@@ -116,7 +124,8 @@ void TVirtualTreeModel::SetCaption(int column, const QString& caption) {
 }
 
 QModelIndex TVirtualTreeModel::index(int row, int column, const QModelIndex& parent) const {
-    return column >= 0 && column < columnCount() ? IndexOf(NodeOrRoot(parent).Child(row), column) : QModelIndex();
+    return column >= 0 && column < columnCount() ? IndexOf(NodeOrRoot(parent).ExistingChild(row), column)
+                                                 : QModelIndex();
 }
 
 QModelIndex TVirtualTreeModel::parent(const QModelIndex& child) const {
@@ -128,6 +137,8 @@ int TVirtualTreeModel::rowCount(const QModelIndex& parent) const {
 }
 
 bool TVirtualTreeModel::hasChildren(const QModelIndex& parent) const {
+    // Not initialised for it: the view asks it of every row it lays out. A row that gains children when it is
+    // initialised, before it is shown, has the view lay out again.
     return parent.column() <= 0 && NodeOrRoot(parent).HasChildren();
 }
 
@@ -142,7 +153,7 @@ Qt::ItemFlags TVirtualTreeModel::flags(const QModelIndex& index) const {
 
 QVariant TVirtualTreeModel::data(const QModelIndex& index, int role) const {
     try {
-        return index.isValid() ? CellData(*NodeOf(index), index.column(), role) : QVariant();
+        return index.isValid() ? CellData(*InitialisedNodeOf(index), index.column(), role) : QVariant();
     } catch (...) {
         // A message box would have the cell painted, and fail, again.
         return role == Qt::DisplayRole ? ToQt(CurrentExceptionMessage()) : QVariant();
@@ -163,7 +174,7 @@ QVariant TVirtualTreeModel::CellData(TVirtualNode& node, int column, int role) c
 bool TVirtualTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::CheckStateRole || !index.isValid())
         return false;
-    FHost.Checked(*NodeOf(index), value.toInt() == Qt::Checked);
+    FHost.Checked(*InitialisedNodeOf(index), value.toInt() == Qt::Checked);
     return true;
 }
 

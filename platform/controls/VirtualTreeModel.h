@@ -24,15 +24,27 @@ public:
         const std::function<QIcon(TVirtualNode&, int column)>& GetImage;
         /// The user changed the check box of the node.
         std::function<void(TVirtualNode&, bool checked)> Checked;
+        /// Makes sure the node has been through OnInitNode before its state or cells are read.
+        std::function<void(TVirtualNode&)> Init;
     };
 
     explicit TVirtualTreeModel(THost host) : FHost(std::move(host)) {}
 
+    /// Has the tree whose root that is initialise the node.
+    static void InitNode(TVirtualNode& root, TVirtualNode& node) { static_cast<TRoot&>(root).Model.FHost.Init(node); }
+
     /// The hidden parent of the top level. Its index is the invalid one.
-    TVirtualNode& Root() const { return *FRoot; }
+    TVirtualNode& Root() const { return FRoot; }
     QModelIndex IndexOf(const TVirtualNode* node, int column = 0) const;
     static TVirtualNode* NodeOf(const QModelIndex& index) {
         return static_cast<TVirtualNode*>(index.internalPointer());
+    }
+    /// As NodeOf, once the node has been initialised.
+    TVirtualNode* InitialisedNodeOf(const QModelIndex& index) const {
+        TVirtualNode* node = NodeOf(index);
+        if (node && node->FInitPending)
+            node->Initialise();
+        return node;
     }
 
     void Insert(TVirtualNode& parent, int index, int count);
@@ -61,8 +73,14 @@ private:
     static void Renumber(TVirtualNode& parent, int from);
     static void SortChildren(TVirtualNode& parent, const TNodeCompare& less, bool recursive);
 
+    /// The root knows its model, so that a node reached through its parent can be initialised.
+    struct TRoot : TVirtualNode {
+        explicit TRoot(TVirtualTreeModel& model) : Model(model) {}
+        TVirtualTreeModel& Model;
+    };
+
     THost FHost;
-    std::unique_ptr<TVirtualNode> FRoot = std::make_unique<TVirtualNode>();
+    mutable TRoot FRoot{*this};
     QStringList FCaptions;
 };
 

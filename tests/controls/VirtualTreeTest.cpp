@@ -310,4 +310,47 @@ TEST(VirtualTreeSize, AsksOnlyForTheRowsInView) {
     EXPECT_LT(asked.size(), 200u);
 }
 
+TEST(VirtualTreeSize, InitialisesTheChildrenOfAGreatCountAsTheyAreSeen) {
+    NeedApplication();
+    TVirtualTree tree;
+    std::set<int> initialised;
+    size_t freed = 0;
+    tree.OnInitNode = [&](TVirtualNode& node) {
+        initialised.insert(node.Index());
+        node.Data = "row " + std::to_string(node.Index());
+        if (node.Index() % 10 == 3)
+            tree.SetHasChildren(&node, true);
+    };
+    tree.OnInitChildren = [&](TVirtualNode& node) { tree.SetChildCount(&node, 2); };
+    tree.OnGetText = [](TVirtualNode& node, int) { return node.DataOr<std::string>(); };
+    tree.OnFreeNode = [&](TVirtualNode& node) { freed += !node.DataOr<std::string>().empty(); };
+    tree.SetRootNodeCount(100'000);
+    EXPECT_TRUE(initialised.empty());
+
+    tree.resize(300, 200);
+    tree.show();
+    // The view asks the first row for its height before it paints.
+    ASSERT_TRUE(WaitUntil([&] { return initialised.contains(5); }));
+    EXPECT_LT(initialised.size(), 200u);
+    // A row that gained children as it was shown offers to open.
+    const QModelIndex fourth = tree.model()->index(3, 0, {});
+    EXPECT_TRUE(tree.model()->hasChildren(fourth));
+    EXPECT_EQ(tree.model()->data(fourth).toString(), "row 3");
+
+    // Whatever hands a node out, the tree or the node's neighbours, initialises it first.
+    TVirtualNode* far = tree.Child(nullptr, 50'000);
+    EXPECT_EQ(far->DataOr<std::string>(), "row 50000");
+    EXPECT_EQ(far->NextSibling()->DataOr<std::string>(), "row 50001");
+    EXPECT_EQ(far->PreviousSibling()->DataOr<std::string>(), "row 49999");
+    EXPECT_EQ(tree.Last()->DataOr<std::string>(), "row 99999");
+    EXPECT_TRUE(tree.Child(nullptr, 50'003)->HasChildren());
+    EXPECT_EQ(tree.Next(tree.Child(nullptr, 70'000), TWalk::All)->DataOr<std::string>(), "row 70001");
+    EXPECT_LT(initialised.size(), 400u);
+
+    // Only the nodes that were initialised had anything to free.
+    const size_t seen = initialised.size();
+    tree.Clear();
+    EXPECT_EQ(freed, seen);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "base/Scope.h"
 #include "base/Text.h"
+#include "base/Threads.h"
 #include "controls/VirtualTree.h"
 #include "tavrin/structure/StructureViewServices.h"
 
@@ -71,8 +72,11 @@ private:
 
 /// Gives each row reached through expanded rows the state that its node keeps, first asking the preserver for it.
 /// `stale` tells whether the tree held a selection before the walk, as it does when refilling failed; a refilled
-/// tree's rows start unselected.
-void RestoreFromNodes(TVirtualTree& tree, TVirtualNode* row, IOTAStructureNodeStatePreserver* preserver, bool stale) {
+/// tree's rows start unselected. Without a preserver to ask, the rows below the top level that the tree has not
+/// initialised are passed by, as they take their nodes' states when initialised, and their parents' nodes are put in
+/// `waiting`.
+void RestoreFromNodes(TVirtualTree& tree, TVirtualNode* row, IOTAStructureNodeStatePreserver* preserver, bool stale,
+                      std::vector<Ref<IOTAStructureNode>>& waiting) {
     if (const auto node = TBaseStructureViewServices::NodeOf(row)) {
         if (preserver)
             preserver->RestoreNodeState(node);
@@ -86,8 +90,17 @@ void RestoreFromNodes(TVirtualTree& tree, TVirtualNode* row, IOTAStructureNodeSt
     }
     if (row && !row->Expanded())
         return;
-    for (int index = 0; TVirtualNode* child = tree.Child(row, index); ++index)
-        RestoreFromNodes(tree, child, preserver, stale);
+    // Below the top level, the rows that the tree has not initialised yet are passed by: they hold no node yet, and
+    // take its state when they get it.
+    bool passed = false;
+    for (int index = 0, count = tree.ChildCount(row); index < count; ++index)
+        if (TVirtualNode* child = row && !preserver ? row->InitialisedChild(index) : tree.Child(row, index))
+            RestoreFromNodes(tree, child, preserver, stale, waiting);
+        else
+            passed = true;
+    if (passed)
+        if (auto node = TBaseStructureViewServices::NodeOf(row))
+            waiting.push_back(std::move(node));
 }
 
 }  // namespace
@@ -114,17 +127,45 @@ void TBaseStructureViewServices::RebuildTree() {
     const QPoint scroll(tree.horizontalScrollBar()->value(), tree.verticalScrollBar()->value());
 
     // Also when refilling fails, the user keeps what can be restored.
+    const int rebuild = ++FRebuilds;
     const TFinally restore([&] {
+        std::vector<Ref<IOTAStructureNode>> waiting;
         if (mode == TOTANodePreservationMode::ByCaption)
             saved.RestoreNodeStates(tree, nullptr, 0);
         else
             RestoreFromNodes(tree, nullptr, mode == TOTANodePreservationMode::ByContext ? preserver.Get() : nullptr,
-                             tree.selectionModel()->hasSelection());
+                             tree.selectionModel()->hasSelection(), waiting);
+        if (!waiting.empty())
+            Post(&FDeferredInstance, [this, waiting = std::move(waiting), rebuild]() mutable {
+                RestoreWaitingRows(std::move(waiting), 0, rebuild);
+            });
         tree.horizontalScrollBar()->setValue(scroll.x());
         tree.verticalScrollBar()->setValue(scroll.y());
     });
     tree.Clear();
     tree.SetRootNodeCount(count);
+}
+
+void TBaseStructureViewServices::RestoreWaitingRows(std::vector<Ref<IOTAStructureNode>> parents, int from,
+                                                    int rebuild) {
+    if (rebuild != FRebuilds || !GetStructureForm())
+        return;
+    TVirtualTree& tree = GetStructureTree();
+    const auto start = std::chrono::steady_clock::now();
+    for (; !parents.empty(); parents.pop_back(), from = 0) {
+        // Below the top level, the rows of a parent that are not sorted stand in the order of its nodes.
+        const Ref<IOTAStructureNode> parent = parents.back();
+        TVirtualNode* row = RowOf(parent);
+        for (const int count = row ? std::min(tree.ChildCount(row), parent->GetChildCount()) : 0; from < count;) {
+            if (!row->InitialisedChild(from))
+                if (const auto node = parent->GetChild(from); node && (node->GetSelected() || node->GetFocused()))
+                    tree.Child(row, from);
+            if (++from % 256 == 0 && std::chrono::steady_clock::now() - start >= PostedCallsSlice / 2)
+                return Post(&FDeferredInstance, [this, parents = std::move(parents), from, rebuild]() mutable {
+                    RestoreWaitingRows(std::move(parents), from, rebuild);
+                });
+        }
+    }
 }
 
 }  // namespace tavrin

@@ -258,6 +258,17 @@ void TStructureViewForm::InitNode(TVirtualNode& row) {
         if (node->GetExpanded())
             FTree->SetExpanded(&row, true);
     }
+    // The tree initialises a row when it is first asked for or shown, which may be long after the rebuild: the row
+    // takes its node's selection then, as the rebuild would have given it, and that is no choice of the user's either.
+    const bool selected = node->GetSelected() && !FTree->IsSelected(&row);
+    if (selected || node->GetFocused()) {
+        const TScopedValue rebuilding(FRebuilding, true);
+        auto update = Updating(*FTree);
+        if (selected)
+            FTree->SetSelected(&row, true);
+        if (node->GetFocused())
+            FTree->SetFocusedNode(&row);
+    }
 }
 
 void TStructureViewForm::InitChildren(TVirtualNode& row) {

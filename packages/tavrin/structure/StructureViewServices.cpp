@@ -18,6 +18,32 @@ TVirtualNode* TBaseStructureViewServices::RowOf(const Ref<IOTAStructureNode>& no
     return node ? reinterpret_cast<TVirtualNode*>(node->GetData()) : nullptr;
 }
 
+TVirtualNode* TBaseStructureViewServices::MakeRowOf(const Ref<IOTAStructureNode>& node) {
+    if (TVirtualNode* row = RowOf(node); row || !node || !FCurrentContext)
+        return row;
+    const auto parent = node->GetParent();
+    if (!parent)
+        return nullptr;
+    // The top level shows the children of all root nodes one after the other; below it, the rows of a parent that
+    // are not sorted stand in the order of its nodes, and sorted ones are all initialised.
+    TVirtualNode* parentRow = nullptr;
+    int offset = 0;
+    bool topLevel = false;
+    for (int index = 0, roots = FCurrentContext->GetRootNodeCount(); index < roots && !topLevel; ++index)
+        if (const auto root = FCurrentContext->GetRootNode(index); root == parent)
+            topLevel = true;
+        else if (root)
+            offset += root->GetChildCount();
+    if (!topLevel && !(parentRow = MakeRowOf(parent)))
+        return nullptr;
+    for (int index = 0, count = parent->GetChildCount(); index < count; ++index)
+        if (parent->GetChild(index) == node) {
+            GetStructureTree().Child(parentRow, (topLevel ? offset : 0) + index);
+            break;
+        }
+    return RowOf(node);
+}
+
 TVirtualTree& TBaseStructureViewServices::GetStructureTree() {
     IStructureWindow* form = GetStructureForm();
     if (!form)
@@ -214,13 +240,13 @@ void TBaseStructureViewServices::NodeChanged(const Ref<IOTAStructureNode>& paren
                     break;
             int place = 0;
             if (index > 0)
-                if (TVirtualNode* previous = RowOf(parent->GetChild(index - 1)))
+                if (TVirtualNode* previous = MakeRowOf(parent->GetChild(index - 1)))
                     place = previous->Index() + 1;
             tree.InsertChild(parentRow, place);
             return;
         }
         case TOTANodeChange::Removed:
-            if (TVirtualNode* row = RowOf(node))
+            if (TVirtualNode* row = MakeRowOf(node))
                 tree.DeleteNode(row);
             return;
         case TOTANodeChange::Changed:
@@ -239,7 +265,7 @@ void TBaseStructureViewServices::ClearSelection() {
 void TBaseStructureViewServices::FocusNode(const Ref<IOTAStructureNode>& node) {
     TVirtualTree& tree = GetStructureTree();
     tree.setFocus();
-    tree.SetFocusedNode(RowOf(node));
+    tree.SetFocusedNode(MakeRowOf(node));
 }
 
 Ref<IOTAStructureNode> TBaseStructureViewServices::GetFirstSelected() {
@@ -269,9 +295,9 @@ void TBaseStructureViewServices::SelectNode(const Ref<IOTAStructureNode>& node) 
     for (auto ancestor = node->GetParent(); ancestor; ancestor = ancestor->GetParent())
         path.insert(path.begin(), ancestor);
     for (const auto& step : path)
-        if (TVirtualNode* row = RowOf(step))
+        if (TVirtualNode* row = MakeRowOf(step))
             tree.SetExpanded(row, true);
-    if (TVirtualNode* row = RowOf(node))
+    if (TVirtualNode* row = MakeRowOf(node))
         tree.SelectOnly(row);
 }
 

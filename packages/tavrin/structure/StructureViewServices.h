@@ -82,6 +82,8 @@ public:
     static Ref<IOTAStructureNode> NodeOf(const TVirtualNode* row);
     /// The row that shows a node, or null.
     static TVirtualNode* RowOf(const Ref<IOTAStructureNode>& node);
+    /// As RowOf, initialising the node's row if the tree has made it and not yet shown it.
+    TVirtualNode* MakeRowOf(const Ref<IOTAStructureNode>& node);
 
 protected:
     TBaseStructureViewServices() = default;
@@ -113,6 +115,9 @@ private:
 
     // In StructureRebuild.cpp
     void RebuildTree();
+    /// Gives the rows below the parents that the tree has not initialised yet the selection and focus of their nodes,
+    /// from the child given on, a slice of the main thread's time at a time, unless the tree is rebuilt meanwhile.
+    void RestoreWaitingRows(std::vector<Ref<IOTAStructureNode>> parents, int from, int rebuild);
 
     TNotifierList<IOTANotifier> FNotifiers;
     /// The context on its way to the main thread from a call on another.
@@ -126,6 +131,7 @@ private:
     /// Receives the deferred refreshes, and drops them when the service goes.
     TObject FDeferredInstance;
     int FContextChangingCount = 0;
+    int FRebuilds = 0;
 };
 
 /// The Structure window's service, as plug-ins and the window reach it through the services object

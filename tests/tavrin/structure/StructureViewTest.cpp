@@ -104,8 +104,14 @@ TEST_F(StructureTest, NodesKeepTheStatesOfRowsFarBelowTheVisiblePartAcrossARebui
     folder->Children[4800]->Expanded = true;
     folder->Children[4000]->Selected = true;
     folder->Children[4500]->Focused = true;
+    // Rows far below are initialised when first shown or asked for; those whose nodes keep a selection or the focus
+    // get theirs in the turns after the rebuild.
+    const auto restored = [&](int selected) {
+        return WaitUntil([&] { return Tree().FocusedNode() && Tree().SelectedCount() == selected; });
+    };
     Service->SetStructureContext(context);
     ASSERT_EQ(Tree().ChildCount(Row("Folder")), 5000);
+    ASSERT_TRUE(restored(1));
     EXPECT_TRUE(Tree().IsSelected(Row("P4000")));
     EXPECT_EQ(Tree().FocusedNode(), Row("P4500"));
     EXPECT_TRUE(Row("P4800")->Expanded());
@@ -120,6 +126,7 @@ TEST_F(StructureTest, NodesKeepTheStatesOfRowsFarBelowTheVisiblePartAcrossARebui
     folder->Children[4900]->Add("Other");
     folder->Children[4900]->Expanded = true;
     Service->StructureChanged(false);
+    ASSERT_TRUE(restored(1));
     EXPECT_FALSE(Tree().IsSelected(Row("P4000")));
     EXPECT_TRUE(Tree().IsSelected(Row("P4999")));
     EXPECT_EQ(Tree().SelectedNodes().size(), 1u);
