@@ -271,6 +271,32 @@ TEST_F(StructureTest, SelectNodeOpensTheWayAndNodeChangedFollowsTheContext) {
     EXPECT_EQ(Rows(Row("TData")), "Value Other");
 }
 
+TEST_F(StructureTest, SelectNodeAndNodeChangedReachRowsFarBelowThatWereNeverShown) {
+    auto context = New<TTestContext>();
+    auto folder = context->AddRoot()->Add("Folder");
+    folder->Expanded = true;
+    for (int i = 0; i < 3000; ++i)
+        folder->Add(Format("P%04d", i));
+    Service->SetStructureContext(context);
+    const auto caption = [&](int index) { return Tree().OnGetText(*Tree().Child(Row("Folder"), index), 0); };
+    Service->SelectNode(folder->Children[2500]);
+    ASSERT_EQ(Tree().SelectedCount(), 1);
+    EXPECT_EQ(Tree().OnGetText(*Tree().FirstSelected(), 0), "P2500");
+
+    // The rows after one removed or added far below still show their own nodes.
+    Service->NodeChanged(folder, folder->Children[2000], TOTANodeChange::Removed);
+    folder->Children.erase(folder->Children.begin() + 2000);
+    auto added = New<TTestNode>("Q");
+    added->Parent = folder;
+    folder->Children.insert(folder->Children.begin() + 2800, added);
+    Service->NodeChanged(folder, added, TOTANodeChange::Added);
+    ASSERT_EQ(Tree().ChildCount(Row("Folder")), 3000);
+    EXPECT_EQ(caption(2000), "P2001");
+    EXPECT_EQ(caption(2799), "P2800");
+    EXPECT_EQ(caption(2800), "Q");
+    EXPECT_EQ(caption(2999), "P2999");
+}
+
 TEST_F(StructureTest, TheRightButtonSelectsOnlyWhenTheContextAsksForIt) {
     const auto rightPress = [this](const char* caption) {
         QTest::mousePress(Tree().viewport(), Qt::RightButton, {}, Tree().CellRect(Row(caption)).center());
