@@ -297,8 +297,10 @@ BENCHMARK(FirstFillOfOneGreatFolder)
 /// 130 ms) in three runs at a load of 10 when the tree initialised every row of a folder that opened, each asking
 /// its node for its children, whether it is open and its selection, and the rebuild walked them all to give them
 /// their nodes' states. Now only the rows in view are initialised, and the rows far below whose nodes are selected
-/// or focused in the turns after; what is left is the tree making its 200,000 rows (about 15 ms) and the view
-/// laying them out (about 11 ms).
+/// or focused in the turns after; what is left is the tree making its 200,000 rows (about 15 ms, most of it the
+/// first touch of fresh memory) and the view laying them out (about 11 ms). Run after the other fills of this
+/// program, on memory that they freed, as a rebuild in the IDE runs on the memory of the tree before: 11.7 to
+/// 16.7 ms in four runs at a load of 15 to 17.
 void StructureWindowOfOneGreatFolder(benchmark::State& state) {
     SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     NeedApplication();
