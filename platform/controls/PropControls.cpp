@@ -2,6 +2,7 @@
 
 #include <QCompleter>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QTextDocument>
 
@@ -50,6 +51,17 @@ void TPropControl::Commit() {
     StoreValue(*FField);
 }
 
+namespace {
+
+/// Commits on Enter before the key goes on. Answers whether the value was refused: then the key is spent on the
+/// refusal, as a form's default button would otherwise close the form over it.
+bool RefusedOnEnter(TPropControl& control, const QKeyEvent& key) {
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    return enter && !Guarded([&control] { control.Commit(); });
+}
+
+}  // namespace
+
 void CommitPropControls(QWidget& parent) {
     for (QWidget* widget : parent.findChildren<QWidget*>()) {
         if (auto* control = dynamic_cast<TPropControl*>(widget)) {
@@ -80,6 +92,11 @@ TPropEdit::TPropEdit(std::string_view name, TPropField& field) {
     SetField(&field);
     Connect(this, &QLineEdit::textChanged, this, [this] { Edited(false); });
     Connect(this, &QLineEdit::editingFinished, this, [this] { Commit(); });
+}
+
+void TPropEdit::keyPressEvent(QKeyEvent* event) {
+    if (!RefusedOnEnter(*this, *event))
+        QLineEdit::keyPressEvent(event);
 }
 
 void TPropEdit::ShowValue(TPropField& field) {
@@ -122,7 +139,7 @@ TPropComboBox::TPropComboBox(std::string_view name, TPropField* field) {
         setSizeAdjustPolicy(AdjustToMinimumContentsLengthWithIcon);
         setMinimumContentsLength(8);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        Connect(lineEdit(), &QLineEdit::returnPressed, this, [this] { Commit(); });
+        lineEdit()->installEventFilter(this);
     }
     SetField(field);
     Connect(this, &QComboBox::currentTextChanged, this, [this] { Edited(!isEditable()); });
@@ -152,6 +169,13 @@ bool TPropComboBox::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip && OnGetHintText)
         Guarded([this] { setToolTip(Qt::convertFromPlainText(ToQt(OnGetHintText()))); });
     return QComboBox::event(event);
+}
+
+bool TPropComboBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress &&
+        RefusedOnEnter(*this, static_cast<QKeyEvent&>(*event)))
+        return true;
+    return QComboBox::eventFilter(watched, event);
 }
 
 void TPropComboBox::focusInEvent(QFocusEvent* event) {

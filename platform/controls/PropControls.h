@@ -60,6 +60,9 @@ class TPropEdit : public QLineEdit, public TPropControl {
 public:
     TPropEdit(std::string_view name, TPropField& field);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void ShowValue(TPropField& field) override;
     void StoreValue(TPropField& field) override;
@@ -89,6 +92,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;

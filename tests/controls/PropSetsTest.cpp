@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <QBoxLayout>
+#include <QDialog>
+#include <QPushButton>
 #include <QTest>
 
 #include "base/Settings.h"
@@ -127,6 +130,38 @@ TEST_F(PropSets, ARefusedEditShowsTheOldValueAgain) {
     size->setEditText("1000");
     EXPECT_THROW(CommitPropControls(*page), EPropFieldError);
     EXPECT_EQ(size->Text(), "16");
+}
+
+TEST_F(PropSets, EnterOnARefusedValueLeavesTheDialogOpen) {
+    NeedApplication();
+    TOptions options;
+    for (const bool inABox : {false, true}) {
+        SCOPED_TRACE(inABox ? "combo box" : "edit");
+        QDialog dialog;
+        QLineEdit* typed =
+            inABox ? (new TPropComboBox("Size", &options.Size))->lineEdit() : new TPropEdit("Size", options.Size);
+        auto* ok = new QPushButton("OK");
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(inABox ? typed->parentWidget() : typed);
+        layout->addWidget(ok);
+        dialog.show();
+
+        std::string refusal;
+        AnswerNextMessage("OKButton", &refusal);
+        typed->setText("1000");
+        QTest::keyClick(typed, Qt::Key_Return);
+        EXPECT_THAT(refusal, testing::HasSubstr("'1000' is not a valid value for The Size."));
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(options.Size.Value(), 8);
+
+        typed->setText("16");
+        QTest::keyClick(typed, Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(options.Size.Value(), 16);
+        options.Size.Set(8);
+    }
 }
 
 TEST_F(PropSets, ALongValueIsShownFromItsStart) {

@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 
 #include "base/Environment.h"
 #include "base/Process.h"
@@ -88,6 +90,34 @@ TEST_F(OptionsJourney, ABadProjectsFolderKeepsTheDialogOpen) {
             Screenshot("options-designer");
             EXPECT_TRUE(Get<QCheckBox>("cbASEditor").isChecked());
             EXPECT_EQ(Text(&Get("cbDefaultProject")), Path("new/projects"));
+            Click("CancelButton");
+        });
+        Menu("ToolsOptionsItem");
+    });
+}
+
+TEST_F(OptionsJourney, AValueRefusedOnReturnKeepsTheDialogOpen) {
+    Run({"-NS"}, [&] {
+        InOptions("Editor Options.Display", [&](QWidget& dialog) {
+            auto& margin = Get<QComboBox>("eoRightMargin");
+            margin.setFocus();
+            Press("Ctrl+A");
+            Type("abc");
+            ExpectMessage("'abc' is not a valid value for Right Margin.");
+            Press("Return");
+            WaitForDialogs();
+            ASSERT_TRUE(dialog.isVisible());
+            EXPECT_EQ(dialog.focusWidget(), &margin);
+            Press("Ctrl+A");
+            Type("100");
+            Press("Return");
+        });
+        Menu("ToolsOptionsItem");
+        WaitForDialogs();
+    });
+    Run({"-NS"}, [&] {
+        InOptions("Editor Options.Display", [&](QWidget&) {
+            EXPECT_EQ(Text(&Get("eoRightMargin")), "100");
             Click("CancelButton");
         });
         Menu("ToolsOptionsItem");
