@@ -133,6 +133,27 @@ TEST_F(FindInFiles, FollowsNoLinkToAFolderAndGoesOnPastWhatItCannotRead) {
     });
 }
 
+TEST_F(FindInFiles, RefusesABadRegularExpressionWithTheDialogOpen) {
+    Write("lib/Two.pas", "a(b\n");
+    With("unit One;\n", [&] {
+        ExpectDialog("SrchDialog", [&](QWidget& dialog) {
+            Fill("FileSearchText", "a(b");
+            Tick({"FileRegExp", "SearchDirectory"});
+            Fill("DirSpec", Path("lib"));
+            ExpectMessage("Unmatched ()s");
+            Click("OKButton");
+            WaitForDialogs();
+            ASSERT_TRUE(dialog.isVisible());
+            EXPECT_EQ(Text(&Get("FileSearchText")), "a(b");
+            Fill("FileSearchText", "a\\(b");
+            Click("OKButton");
+        });
+        Press("Ctrl+Shift+F");
+        WaitForSearch();
+        EXPECT_THAT(Lines(Results().GetLines()), ElementsAre("lib/Two.pas", "  lib/Two.pas(1): a(b"));
+    });
+}
+
 TEST_F(FindInFiles, SearchesTheFilesOfAProject) {
     Write("app/Used.pas", "unit Used;\ninterface\nconst Needle = 1;\nimplementation\nend.\n");
     Write("app/Stray.pas", "Needle\n");

@@ -10,6 +10,7 @@
 #include "base/Scope.h"
 #include "base/Threads.h"
 #include "base/Utf8.h"
+#include "edit-engine/search/SearchPattern.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
@@ -46,6 +47,11 @@ std::optional<TSearchThreads> Threads;
 /// The directory groups, which live as long as the searches.
 TOTAExtensionSlot GroupsSlot;
 TEventBase::THandlerId RepeatSearchHandler = 0;
+
+/// The text in the engine's own syntax, where the options ask for BRIEF's.
+std::string EnginePattern(std::string_view text, TEdSearchFlags flags) {
+    return EnvironmentOptions().BRIEFRegEx.Value() ? BriefToEk(text, flags) : std::string(text);
+}
 
 void RemoveLastSearchGroup() {
     std::erase_if(SearchGroups, [](const auto& group) { return !group || group->GetGroupIndex() < 0; });
@@ -125,11 +131,8 @@ public:
           FDirectories(std::move(directories)),
           FMasks(std::move(masks)),
           FIncludeSubDirs(search.AdvancedSearchFlags.Has(asfIncludeSubDirs)),
-          FPool(std::in_place, threads,
-                EnvironmentOptions().BRIEFRegEx.Value() ? BriefToEk(search.SearchString, search.SearchFlags)
-                                                        : search.SearchString,
-                search.SearchFlags, std::bind_front(&TSearchWork::SearchFile, this),
-                std::bind_front(&TSearchWork::TakeFile, this)),
+          FPool(std::in_place, threads, EnginePattern(search.SearchString, search.SearchFlags), search.SearchFlags,
+                std::bind_front(&TSearchWork::SearchFile, this), std::bind_front(&TSearchWork::TakeFile, this)),
           FReceiver(std::move(receiver)) {
         for (auto& [fileName, ignored] : GetEditorBufferFilenames(true))
             FOpenFiles.insert(std::move(fileName));
@@ -390,6 +393,10 @@ void TerminateFindInFiles() {
 
 bool SearchingInFiles() {
     return ActiveSearch && ActiveSearch->Running();
+}
+
+TSearchResult FindInFilesPatternError(std::string_view text, TEdSearchFlags flags) {
+    return TSearchPattern(EnginePattern(text, flags), flags).Error();
 }
 
 TAdvancedSearchFlags GetAdvancedSearchFlags() {

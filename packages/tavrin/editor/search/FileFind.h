@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "tavrin/editor-core/messages/SearchLines.h"
 
@@ -12,6 +13,9 @@ void DoFindInFiles(TSearchInFiles search);
 /// Stops the running search at once: its thread finishes the files that it is reading on its own.
 void TerminateFindInFiles();
 bool SearchingInFiles();
+
+/// The error of the text as Find in Files would search for it; SearchOk when it can be searched for.
+qvreditu::TSearchResult FindInFilesPatternError(std::string_view text, qvreditu::TEdSearchFlags flags);
 
 TAdvancedSearchFlags GetAdvancedSearchFlags();
 /// What an empty list of masks stands for.

@@ -102,8 +102,11 @@ private:
     }
 
     void Store() {
-        if (FText->Text().empty()) {
-            ShowSearchError(SearchEmptyString, {});
+        const TSearchResult error = FText->Text().empty()
+                                        ? SearchEmptyString
+                                        : FindInFilesPatternError(FText->Text(), FOptions.GetSearchFlags());
+        if (error != SearchOk) {
+            ShowSearchError(error, {});
             FocusControl(FText);
             throw EAbort();
         }
