@@ -133,19 +133,26 @@ TEST_F(FindInFiles, FollowsNoLinkToAFolderAndGoesOnPastWhatItCannotRead) {
     });
 }
 
-TEST_F(FindInFiles, RefusesABadRegularExpressionWithTheDialogOpen) {
+TEST_F(FindInFiles, RefusesABadRegularExpressionOrAMissingFolderWithTheDialogOpen) {
     Write("lib/Two.pas", "a(b\n");
     With("unit One;\n", [&] {
         ExpectDialog("SrchDialog", [&](QWidget& dialog) {
             Fill("FileSearchText", "a(b");
             Tick({"FileRegExp", "SearchDirectory"});
-            Fill("DirSpec", Path("lib"));
-            ExpectMessage("Unmatched ()s");
-            Click("OKButton");
-            WaitForDialogs();
-            ASSERT_TRUE(dialog.isVisible());
-            EXPECT_EQ(Text(&Get("FileSearchText")), "a(b");
+            Fill("DirSpec", Path("lib") + ";" + Path("none"));
+            const auto refused = [&](std::string message, std::string_view control, std::string_view text) {
+                ExpectMessage(std::move(message));
+                Click("OKButton");
+                WaitForDialogs();
+                ASSERT_TRUE(dialog.isVisible());
+                EXPECT_EQ(dialog.focusWidget(), &Get(control));
+                EXPECT_EQ(Text(&Get(control)), text);
+            };
+            refused("Unmatched ()s", "FileSearchText", "a(b");
             Fill("FileSearchText", "a\\(b");
+            refused("Cannot find the specified path: \"" + Path("none") + "/\"", "DirSpec",
+                    Path("lib") + ";" + Path("none"));
+            Fill("DirSpec", Path("lib"));
             Click("OKButton");
         });
         Press("Ctrl+Shift+F");

@@ -399,6 +399,10 @@ TSearchResult FindInFilesPatternError(std::string_view text, TEdSearchFlags flag
     return TSearchPattern(EnginePattern(text, flags), flags).Error();
 }
 
+void CheckSearchDirectories(std::string_view list) {
+    ResolveDirectories(list);
+}
+
 TAdvancedSearchFlags GetAdvancedSearchFlags() {
     const TEnvironmentOptions& options = EnvironmentOptions();
     TAdvancedSearchFlags flags;

@@ -16,6 +16,8 @@ bool SearchingInFiles();
 
 /// The error of the text as Find in Files would search for it; SearchOk when it can be searched for.
 qvreditu::TSearchResult FindInFilesPatternError(std::string_view text, qvreditu::TEdSearchFlags flags);
+/// Throws, naming the folder, when one of the list's folders or directory groups is not there.
+void CheckSearchDirectories(std::string_view list);
 
 TAdvancedSearchFlags GetAdvancedSearchFlags();
 /// What an empty list of masks stands for.

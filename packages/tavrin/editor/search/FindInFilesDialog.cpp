@@ -4,6 +4,7 @@
 
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "base/Scope.h"
 #include "controls/PropControls.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/search/DirectoryGroupDialog.h"
@@ -109,6 +110,11 @@ private:
             ShowSearchError(error, {});
             FocusControl(FText);
             throw EAbort();
+        }
+        if (FPlaces[asFileMask]->isChecked()) {
+            TFinally pointAtIt([this] { FocusControl(FDirSpec); });
+            CheckSearchDirectories(FDirSpec->Text());
+            pointAtIt.Dismiss();
         }
         FOptions.SearchText = FText->Text();
         for (const auto& [place, button] : FPlaces)
