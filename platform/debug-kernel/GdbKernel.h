@@ -642,8 +642,10 @@ public:
     bool IsStrayInterrupt(const TReply& reply) const;
     /// What an evaluation whose call was stopped answers.
     std::string CallStoppedText() const;
-    /// The nesting of evaluations in progress; while above 0 the process counts as busy.
-    int FEvaluating = 0;
+    /// The nesting of evaluations in progress; while above 0 the process counts as busy. Changed by the thread that
+    /// evaluates, which may be the one working aside, while the thread that serves the process asks whether it is
+    /// busy.
+    std::atomic<int> FEvaluating = 0;
     std::string FSideEffectsState;
     /// Why gdb cannot call the program's routines, once that is known; empty where it can.
     std::optional<std::string> FCallRefusal;
