@@ -187,10 +187,24 @@ private:
         return FDynamic ? Format("(%s)^%s", FExpr, name) : Format("(%s)%s", FExpr, name);
     }
 
-    /// The type as the sources spell it: Pascal's names ignore case, and so do those that compare them. An open or
-    /// dynamic array that has no name of its own is written as Pascal declares it, not as gdb's C does.
+    /// The type as the sources spell it: Pascal's names ignore case, and so do those that compare them. An array
+    /// that has no name of its own is written as Pascal declares it, not as gdb's C does: one of fixed bounds with the
+    /// lowest bound of each dimension, read from where its element 0 would lie.
     std::string TypeOf(const std::string& expr) {
-        return PascalArrayType(FThread->Respell(FThread->TypeName(expr, FFrame), FFrame));
+        const std::string type = FThread->Respell(FThread->TypeName(expr, FFrame), FFrame);
+        const size_t dimensions = FixedArrayDimensions(type);
+        if (dimensions == 0)
+            return PascalArrayType(type);
+        std::vector<int64_t> lows;
+        std::string dimension = FThread->InC(expr, FFrame);
+        for (size_t i = dimensions; i > 0; --i) {
+            const auto low = LowInC(dimension);
+            if (!low)
+                return type;
+            lows.push_back(*low);
+            dimension = Format("(%s)[%d]", dimension, *low);
+        }
+        return PascalArrayType(type, lows);
     }
 
     /// A field's type as its class declares it, from one look at the declaration of each class that the value's
@@ -471,8 +485,7 @@ private:
             const auto high = IntegerInC(Format("*((long long*)(%s) - 1)", expr));
             return high ? std::optional(std::pair(int64_t{0}, *high)) : std::nullopt;
         }
-        const auto low = IntegerInC(
-            Format("(long long)((char*)&(%s) - (char*)&(%s)[0]) / (long long)sizeof((%s)[0])", expr, expr, expr));
+        const auto low = LowInC(expr);
         const auto count = IntegerInC(Format("(long long)(sizeof(%s) / sizeof((%s)[0]))", expr, expr));
         if (!low || !count || *count < 1)
             return std::nullopt;
@@ -485,6 +498,12 @@ private:
             part.Name = FThread->Respell(part.Name, FFrame);
             part.Value = FThread->Respell(part.Value, FFrame);
         }
+    }
+
+    /// The lowest index of an array of fixed bounds that gdb's C reads, whose element addresses keep the bounds.
+    std::optional<int64_t> LowInC(const std::string& cExpr) {
+        return IntegerInC(
+            Format("(long long)((char*)&(%s) - (char*)&(%s)[0]) / (long long)sizeof((%s)[0])", cExpr, cExpr, cExpr));
     }
 
     std::optional<int64_t> IntegerInC(const std::string& expr) {

@@ -354,9 +354,26 @@ std::optional<std::string> ArrayDeclarator(std::string_view declarator, std::str
     return ArrayDeclarator(inner.substr(2, inner.size() - 3), "array of " + type);
 }
 
+/// The element counts of the dimensions that a C declarator of a fixed array gives, outermost first: "[3][2]" is
+/// {3, 2}; nothing where it is not one.
+std::vector<int64_t> FixedCounts(std::string_view declarator) {
+    std::vector<int64_t> counts;
+    while (!declarator.empty()) {
+        const size_t close = declarator.find(']');
+        if (!declarator.starts_with('[') || close == std::string_view::npos)
+            return {};
+        const auto count = TryStrToInt64(declarator.substr(1, close - 1));
+        if (!count || *count < 1)
+            return {};
+        counts.push_back(*count);
+        declarator.remove_prefix(close + 1);
+    }
+    return counts;
+}
+
 }  // namespace
 
-std::string PascalArrayType(std::string_view cType) {
+std::string PascalArrayType(std::string_view cType, const std::vector<int64_t>& lows) {
     const std::string_view type = TrimView(cType);
     const size_t declarator = type.find_first_of("([");
     if (declarator == std::string_view::npos || declarator == 0)
@@ -364,7 +381,21 @@ std::string PascalArrayType(std::string_view cType) {
     const std::string_view element = TrimView(type.substr(0, declarator));
     if (element.empty() || element.find_first_of("*& ") != std::string_view::npos)
         return std::string(type);
+    if (const std::vector<int64_t> counts = FixedCounts(type.substr(declarator)); !counts.empty()) {
+        if (counts.size() != lows.size())
+            return std::string(type);
+        std::string pascal(element);
+        for (size_t i = counts.size(); i-- > 0;)
+            pascal = Format("array[%d..%d] of %s", lows[i], lows[i] + counts[i] - 1, pascal);
+        return pascal;
+    }
     return ArrayDeclarator(type.substr(declarator), std::string(element)).value_or(std::string(type));
+}
+
+size_t FixedArrayDimensions(std::string_view cType) {
+    const std::string_view type = TrimView(cType);
+    const size_t declarator = type.find(" [");
+    return declarator == std::string_view::npos ? 0 : FixedCounts(type.substr(declarator + 1)).size();
 }
 
 std::string CurrencyText(int64_t scaled) {

@@ -31,8 +31,14 @@ std::optional<std::string> PascalText(std::string_view literal);
 
 /// An array's type that gdb's C named, as a Pascal program declares it: an open array "LongInt []" and a dynamic
 /// one "LongInt (*)[]" are "array of LongInt", a dynamic array of them "LongInt (*(*)[])[]" "array of array of
-/// LongInt". Any other type stays as it is, and so does an array of fixed bounds, whose lowest bound C does not keep.
-std::string PascalArrayType(std::string_view cType);
+/// LongInt". An array of fixed bounds, whose lowest bounds C does not keep, is written with those given, one for each
+/// of its dimensions, outermost first: "Byte [2][2]" with 0 and 5 is "array[0..1] of array[5..6] of Byte"; without them
+/// it stays as it is, and so does any other type.
+std::string PascalArrayType(std::string_view cType, const std::vector<int64_t>& lows = {});
+
+/// How many dimensions the array of fixed bounds that gdb's C named has: "LongInt [3]" 1, "Byte [2][2]" 2; 0 for any
+/// other type.
+size_t FixedArrayDimensions(std::string_view cType);
 
 /// A Currency, which holds ten thousand times its value, as Pascal reads it: 123456 is "12.3456".
 std::string CurrencyText(int64_t scaled);

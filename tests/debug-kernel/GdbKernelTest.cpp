@@ -1429,6 +1429,17 @@ TEST_F(GdbKernel, TheInspectorListsARangeOfAnArraysElementsByTheirOwnIndex) {
     ASSERT_TRUE(Read(thread->Inspect("I", {}, plain), plain));
     EXPECT_EQ(plain->GetStatus(), 0x8u);
     EXPECT_FALSE(IsOk(plain->SetRange(0, 1)));
+
+    // An array of fixed bounds is named as the program declares it, with its bounds, and so are its rows.
+    EXPECT_EQ(fixed->GetTypeName(), "array[1..300] of LongInt");
+    Ref<IVornInspect> board;
+    ASSERT_TRUE(Read(thread->Inspect("Board", {}, board), board));
+    ASSERT_FALSE(board->GetError()) << board->GetErrorText();
+    EXPECT_EQ(board->GetTypeName(), "array[0..1] of array[5..6] of Byte");
+    TInspectMember row;
+    ASSERT_TRUE(IsOk(board->GetMember(TMemberList::Data, 1, row)));
+    EXPECT_EQ(row.Name, "[1]");
+    EXPECT_EQ(row.Type, "array[5..6] of Byte");
 }
 
 TEST_F(GdbKernel, WithoutAProgramConstantsAreStillEvaluated) {

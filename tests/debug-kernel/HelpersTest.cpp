@@ -333,6 +333,24 @@ TEST(PascalValues, ArraysThatGdbsCNamesAreWrittenAsPascalDeclaresThem) {
     };
     for (const auto& [c, pascal] : cases)
         EXPECT_EQ(PascalArrayType(c), pascal) << c;
+    // An array of fixed bounds with the lowest bound of each dimension.
+    const struct {
+        std::string_view c;
+        std::vector<int64_t> lows;
+        std::string_view pascal;
+        size_t dimensions;
+    } fixed[] = {
+        {"LongInt [3]", {1}, "array[1..3] of LongInt", 1},
+        {"Byte [2][2]", {0, 5}, "array[0..1] of array[5..6] of Byte", 2},
+        {"TItem [4]", {-2}, "array[-2..1] of TItem", 1},
+        {"Byte [2][2]", {0}, "Byte [2][2]", 2},  // a bound missing
+        {"LongInt []", {1}, "array of LongInt", 0},
+        {"Char *[3]", {0}, "Char *[3]", 0},
+    };
+    for (const auto& [c, lows, pascal, dimensions] : fixed) {
+        EXPECT_EQ(PascalArrayType(c, lows), pascal) << c;
+        EXPECT_EQ(FixedArrayDimensions(c), dimensions) << c;
+    }
 }
 
 TEST(PascalValues, CurrencyKeepsFourDecimalsAtMostEvenAtItsExtremes) {
