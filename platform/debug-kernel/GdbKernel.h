@@ -284,6 +284,10 @@ public:
     /// as its kind and the field that its kind names, with a string or a number that an element holds by its address
     /// read there; nullopt where gdb cannot read them.
     std::optional<std::string> ConstElements(const std::string& cExpr, uint64_t count, uint32_t frame);
+    /// gdb's C text of one element of an array of const, whose C expression is given, as ConstElements gives each: a
+    /// ShortString and a Variant that it holds by their address as gdb's Pascal reads them, a Currency as the
+    /// decimal that it holds; nullopt where gdb cannot read its kind.
+    std::optional<std::string> ConstElement(const std::string& item, uint32_t frame);
     /// gdb's text of a record or object value whose text is given, with each field that is a dynamic array shown
     /// with its elements instead of its address.
     std::string ExpandArrayFields(std::string value, const std::string& text, uint32_t frame);

@@ -78,18 +78,14 @@ std::optional<std::string> TThread::ValueAsProgram(const std::string& text, uint
             auto chars = evaluate(Format("%s((%s).%s)", type, text, field), false);
             return chars && IsBarePointer(*chars) ? std::string("''") : chars;
         }
-    // An element of an array of const that holds a string or a number by its address: the string or the number.
-    if (value.find("VPCHAR = ") != std::string::npos)
-        for (const auto& [kind, read] :
-             {std::pair("{VTYPE = 3,", "*((%s).VEXTENDED)"),
-              std::pair("{VTYPE = 11,", "(ANSISTRING)((%s).VANSISTRING)"),
-              std::pair("{VTYPE = 15,", "(WIDESTRING)((%s).VWIDESTRING)"), std::pair("{VTYPE = 16,", "*((%s).VINT64)"),
-              std::pair("{VTYPE = 17,", "*((%s).VQWORD)"),
-              std::pair("{VTYPE = 18,", "(UNICODESTRING)((%s).VUNICODESTRING)")})
-            if (value.starts_with(kind)) {
-                auto held = evaluate(Format(read, InC(text, frame)), true);
-                return held && IsBarePointer(*held) ? std::string("''") : held;
-            }
+    // An element of an array of const, read by its kind as the elements of a whole array are: a string or a number
+    // that it holds by its address is read there.
+    if (value.starts_with("{VTYPE = ") && value.find("VPCHAR = ") != std::string::npos) {
+        FProc.Send("-gdb-set language c");
+        auto element = ConstElement("(" + InC(text, frame) + ")", frame);
+        FProc.Send("-gdb-set language auto");
+        return element;
+    }
     // Asked only of a decimal number: gdb's Pascal may die naming an unnamed array's type.
     if (IsDecimal(value)) {
         const auto type = TypeAnswer("whatis " + text, frame);
@@ -466,6 +462,17 @@ std::optional<std::string> TThread::Elements(const std::string& cExpr, const std
 }
 
 std::optional<std::string> TThread::ConstElements(const std::string& cExpr, uint64_t count, uint32_t frame) {
+    TStrings parts;
+    for (uint64_t i = 0; i < count; ++i) {
+        auto part = ConstElement(Format("(*%s)[%d]", cExpr, i), frame);
+        if (!part)
+            return std::nullopt;
+        parts.push_back(*std::move(part));
+    }
+    return "{" + Join(parts, ", ") + "}";
+}
+
+std::optional<std::string> TThread::ConstElement(const std::string& item, uint32_t frame) {
     // The field that holds each kind's value, and how the value is read from it: a string or a number that the
     // element holds by its address is read there.
     static constexpr std::pair<std::string_view, std::string_view> fields[] = {
@@ -481,7 +488,7 @@ std::optional<std::string> TThread::ConstElements(const std::string& cExpr, uint
         {"VWIDECHAR", ""},
         {"VPWIDECHAR", ""},
         {"VANSISTRING", "(ANSISTRING)"},
-        {"VCURRENCY", ""},
+        {"VCURRENCY", "*"},
         {"VVARIANT", ""},
         {"VINTERFACE", ""},
         {"VWIDESTRING", "(WIDESTRING)"},
@@ -489,23 +496,36 @@ std::optional<std::string> TThread::ConstElements(const std::string& cExpr, uint
         {"VQWORD", "*"},
         {"VUNICODESTRING", "(UNICODESTRING)"},
     };
-    TStrings parts;
-    for (uint64_t i = 0; i < count; ++i) {
-        const std::string item = Format("(*%s)[%d]", cExpr, i);
-        const auto kindReply = FProc.Send(EvaluationAt(item + ".VTYPE", frame));
-        if (!kindReply)
-            return std::nullopt;
-        const auto kind = TryStrToInt64(kindReply->Result.Results.Get("value"));
-        if (!kind || *kind < 0 || *kind >= static_cast<int64_t>(std::size(fields))) {
-            parts.push_back(Format("{VTYPE = %s}", kindReply->Result.Results.Get("value")));
-            continue;
+    constexpr int64_t shortString = 4, currency = 12, variant = 13;
+    const auto kindReply = FProc.Send(EvaluationAt(item + ".VTYPE", frame));
+    if (!kindReply)
+        return std::nullopt;
+    const auto kind = TryStrToInt64(kindReply->Result.Results.Get("value"));
+    if (!kind || *kind < 0 || *kind >= static_cast<int64_t>(std::size(fields)))
+        return Format("{VTYPE = %s}", kindReply->Result.Results.Get("value"));
+    const auto& [field, read] = fields[*kind];
+    const auto reply = FProc.Send(EvaluationAt(Format("%s(%s.%s)", read, item, field), frame));
+    std::string value = reply ? reply->Result.Results.Get("value") : std::string("0x0");
+    if (*kind == currency) {
+        if (const auto scaled = TryStrToInt64(value))
+            value = CurrencyText(*scaled);
+    } else if ((*kind == shortString || *kind == variant) && reply) {
+        // A ShortString and a Variant are read where they lie as gdb's Pascal reads them, which C does not: a
+        // ShortString is a record there, a Variant's small numbers characters.
+        const size_t number = value.find("0x");
+        const uint64_t at = number == std::string::npos ? 0 : ParseNumber(value.substr(number)).value_or(0);
+        if (at) {
+            const std::string held = Format("%s(%d)^", *kind == variant ? "PVARIANT" : "PSHORTSTRING", at);
+            FProc.Send("-gdb-set language auto");
+            if (const auto whole = FProc.Send(EvaluationAt(held, frame))) {
+                value = whole->Result.Results.Get("value");
+                if (*kind == variant)
+                    value = ValueAsProgram(held, frame, value).value_or(value);
+            }
+            FProc.Send("-gdb-set language c");
         }
-        const auto& [field, read] = fields[*kind];
-        const auto value = FProc.Send(EvaluationAt(Format("%s(%s.%s)", read, item, field), frame));
-        parts.push_back(Format("{VTYPE = %d, VPCHAR = 0x0, %s = %s}", *kind, field,
-                               value ? value->Result.Results.Get("value") : std::string("0x0")));
     }
-    return "{" + Join(parts, ", ") + "}";
+    return Format("{VTYPE = %d, VPCHAR = 0x0, %s = %s}", *kind, field, value);
 }
 
 std::string TThread::StringIndexOutOfRange(const std::string& operand, const std::string& index, uint32_t frame) {

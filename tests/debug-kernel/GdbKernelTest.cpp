@@ -1376,6 +1376,21 @@ TEST_F(GdbKernel, WalksAskedWhileAnEvaluationGoesOnAsideAreReadAfterItEachAnswer
     EXPECT_EQ(Where(*proc, *thread), "values.pas:26");
 }
 
+// An element of an array of const that holds a ShortString, a Currency or a Variant by its address shows the value
+// there, as the program's own variables of those types show, where it showed the address.
+TEST_F(GdbKernel, AnArrayOfConstShowsTheShortStringCurrencyAndVariantThatItHolds) {
+    const auto [proc, thread] = StartAndRunToLine("consts", 11);
+    for (const auto& [expr, value] : {
+             std::pair("C", "('short', 12.5, 42, 'wide', 7)"),
+             std::pair("C[0]", "'short'"),
+             std::pair("C[1]", "12.5"),
+             std::pair("C[2]", "42"),
+             std::pair("C[3]", "'wide'"),
+             std::pair("C[4]", "7"),
+         })
+        EXPECT_EQ(Evaluate(*thread, expr), value) << expr;
+}
+
 TEST_F(GdbKernel, TheInspectorListsARangeOfAnArraysElementsByTheirOwnIndex) {
     const auto [proc, thread] = StartAndRunToLine("ranges", 13);
     const auto names = [](IVornInspect& inspect) {
