@@ -483,7 +483,8 @@ struct IVornProc : virtual IInterface {
     virtual TResult GetEvaluator(uint32_t evalType, Ref<IVornEvaluator>& evaluator) = 0;
     virtual bool EvaluatorBusy() = 0;
     /// Whether nothing is evaluated or read aside, nor waits to be. If something is, `ready` is called from
-    /// ProcessEvents once all of it is over: for callers that read the stopped program only then.
+    /// ProcessEvents once all of it is over: for callers that read the stopped program only then. It is never called
+    /// where the process ends first, which NtfyProcGone tells.
     virtual bool WhenAsideDone(std::function<void()> ready) {
         (void)ready;
         return true;

@@ -113,7 +113,9 @@ void TWorkAside::Finish() {
         Guarded([&] { client->ApiComplete(info); });
 }
 
-void TWorkAside::Cancel() {
+void TWorkAside::Cancel(const std::string& ended) {
+    // Nobody who waits for the work to be over is called on a process that has gone: its end is told instead.
+    FDoneWaiters.clear();
     if (!Busy())
         return;
     if (FThread && FProc.FLink)
@@ -128,9 +130,22 @@ void TWorkAside::Cancel() {
         cut.push_back(std::exchange(FNow, {}));
     for (auto& waiting : std::exchange(FQueue, {}))
         cut.push_back(std::move(waiting));
-    for (auto& work : cut)
+    for (auto& work : cut) {
         if (work.Finished)
             Guarded([&] { work.Finished(false); });
+        if (ended.empty() || work.Kind == TErrInfoKind::None)
+            continue;
+        TErrInfo info;
+        info.Kind = work.Kind;
+        info.ErrNum = work.Call;
+        info.ErrCode = static_cast<uint32_t>(TKernelError::KernelGone);
+        info.ErrVal = ErrorResult(TKernelError::KernelGone);
+        info.Text = ended;
+        info.EvalResult.ReturnCode = 1;
+        info.EvalResult.Result = ended;
+        if (const auto client = FProc.FSession.Client())
+            Guarded([&] { client->ApiComplete(info); });
+    }
 }
 
 }  // namespace vorn::gdb

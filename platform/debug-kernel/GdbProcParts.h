@@ -413,8 +413,9 @@ public:
     /// Lets go of the work that waits: each hears that it was cut short, and its completion comes, failed, from
     /// ProcessEvents.
     void DropQueued();
-    /// Ends the work at once: gdb goes, and the thread with it.
-    void Cancel();
+    /// Ends the work at once: gdb goes, and the thread with it. Whoever waits for the work to be over is let go
+    /// uncalled. With the process's end given, the work that was asked for answers it, failed.
+    void Cancel(const std::string& ended = {});
 
 private:
     /// One piece of work: what it answers as, what it uses and who hears that it is over.

@@ -531,13 +531,15 @@ void TProc::WorkArrived() {
 void TProc::Ended(std::string reason) {
     if (FGone)
         return;
+    const bool told = reason != "exited" && reason != "detached" && reason != "terminated";
     FStart.Cancel();
-    FWorkAside.Cancel();
+    // What was asked aside and not answered hears why it never will be.
+    FWorkAside.Cancel(told ? reason : "The program ended before the value was read");
     FGone = true;
     FRunning = false;
     if (FPid && EndsWithDebugger() && !FDetached)
         kill(static_cast<pid_t>(FPid), SIGKILL);
-    if (reason != "exited" && reason != "detached" && reason != "terminated")
+    if (told)
         Log({.Type = TLogEventType::DebugOutput, .Text = reason});
     if (FClient) {
         Guarded([&] { FClient->NtfyNewEventLogData(); });

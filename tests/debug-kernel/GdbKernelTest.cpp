@@ -2796,6 +2796,46 @@ TEST_F(GdbKernel, ADeadGdbEndsItsProcessAndTheNextOneWorks) {
     EXPECT_EQ(Evaluate(*MainThread(*next), "Counter"), "0");
 }
 
+// gdb that dies while a watch's call waits in the program: the watch hears that the program ended, and whoever waits
+// for the evaluations to be over is not called on the process that has gone, whose end it hears instead.
+TEST_F(GdbKernel, AGdbThatDiesDuringAWatchsCallEndsTheWatchAndNoWaiterIsCalledOnTheGoneProcess) {
+    ASSERT_TRUE(IsOk(Session->SetOption({.Code = TOptionCode::CallTimeout, .Value = 60000})));
+    const auto [proc, thread] = StartAndRunToLine("locked", 61);
+    uint32_t pid = 0;
+    TProcAddr base;
+    proc->GetOsProcessInfo(pid, base);
+    const uint32_t gdb = ParentOf(pid);
+    ASSERT_NE(gdb, 0u);
+    TEvalResultInfo ignored;
+    const size_t before = Client->Completions.size();
+    ASSERT_TRUE(IsDeferred(thread->EvaluateAside("LockedCount()", {}, TSideEffects::Allowed, {}, ignored)))
+        << LastError();
+    // A watch read after it waits for it.
+    TEvalResultInfo queued;
+    ASSERT_TRUE(IsDeferred(thread->EvaluateAside("Held", {}, TSideEffects::None, {}, queued))) << LastError();
+    int waiterCalls = 0;
+    EXPECT_FALSE(proc->WhenAsideDone([&] { ++waiterCalls; }));
+    // The call runs: the program's thread waits for the lock that the other one holds, no longer held by gdb.
+    const auto sleeping = [&] {
+        std::ifstream status(Format("/proc/%d/task/%d/status", pid, pid));
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("State:"))
+                return line.find("sleeping") != std::string::npos;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(sleeping));
+    kill(static_cast<pid_t>(gdb), SIGKILL);
+    ASSERT_TRUE(WaitFor([&] { return Client->Gone && Client->Completions.size() >= before + 2; }))
+        << Join(Client->Events, ", ");
+    for (size_t watch = before; watch < before + 2; ++watch) {
+        EXPECT_NE(Client->Completions[watch].EvalResult.ReturnCode, 0);
+        EXPECT_THAT(Client->Completions[watch].EvalResult.Result, HasSubstr("The debugger ended unexpectedly"));
+    }
+    ASSERT_TRUE(WaitFor([&] { return Client->Deleted; }));
+    EXPECT_EQ(waiterCalls, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsAlive(pid); }));
+}
+
 TEST_F(GdbKernel, AStartAnswersBeforeGdbHasTheProgramAndAFailureComesWithItsCompletion) {
     // A file that is no program: gdb says so only once it has started and tried to read it.
     const std::string text = Folder + "/notes.txt";
