@@ -640,6 +640,9 @@ public:
     /// where that thread keeps SIGINT blocked; the signal sent, 0 where gdb holds the thread stopped, and the call is
     /// over.
     static int InterruptCall(uint32_t pid, uint32_t osThread);
+    /// Whether the thread (the process's first where 0) waits in the system to be woken as the C library waits for a
+    /// condition, an event, a semaphore or another thread's end; not as it waits for a plain lock.
+    static bool WaitsToBeWoken(uint32_t pid, uint32_t osThread);
     /// Whether the signal waits in the system for the process or one of its threads.
     static bool SignalPending(uint32_t pid, int signal);
     /// Whether a call's answer says that the signal left waiting for the program stopped it.
@@ -735,6 +738,9 @@ private:
     int FStraySignal = 0;
     /// The signal sent to stop the last call that was stopped.
     int FCallSignal = 0;
+    /// The last call that was stopped waited in the C library to be woken (an event, a condition, another thread):
+    /// gdb's unwinding leaves the waiter counted there, and what it waited on may lose a wake-up or never be freed.
+    bool FCallStoppedInWait = false;
     /// gdb has reported a stop that the client has not been told of: the kernel may still let the program run on
     /// from it, as from the first stop or a breakpoint that does not stop, while the client sees it running.
     bool FStopUntold = false;

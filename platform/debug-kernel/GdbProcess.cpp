@@ -1,3 +1,4 @@
+#include <linux/futex.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -88,7 +89,9 @@ TCallWatch TProc::WatchCall(std::string_view command) {
             if (const TThread* thread = FindThread(static_cast<uint32_t>(*id)))
                 osThread = thread->FOsId;
     // The call runs on this thread, which waits for its answer: the signal sent is known before the answer is read.
+    FCallStoppedInWait = false;
     return {.After = FSession.CallTimeout(), .Interrupt = [this, pid = FPid, osThread] {
+                FCallStoppedInWait = WaitsToBeWoken(pid, osThread);
                 FCallSignal = InterruptCall(pid, osThread);
                 return FCallSignal != 0 || !pid;
             }};
@@ -116,6 +119,21 @@ int TProc::InterruptCall(uint32_t pid, uint32_t osThread) {
     else
         kill(static_cast<pid_t>(pid), signal);
     return signal;
+}
+
+bool TProc::WaitsToBeWoken(uint32_t pid, uint32_t osThread) {
+    if (!pid)
+        return false;
+    // "202 0x7f3a5c1e8 0x189 ...": the system call that the thread waits in, then its arguments. The C library waits
+    // for a condition, a semaphore or a thread's end with a futex's bitset wait; for a plain lock with a plain one.
+    std::ifstream syscall(osThread ? Format("/proc/%d/task/%d/syscall", pid, osThread)
+                                   : Format("/proc/%d/syscall", pid));
+    long number = -1;
+    std::string word;
+    unsigned long long op = 0;
+    if (!(syscall >> number >> word >> std::hex >> op) || number != SYS_futex)
+        return false;
+    return (op & ~static_cast<unsigned long long>(FUTEX_PRIVATE_FLAG | FUTEX_CLOCK_REALTIME)) == FUTEX_WAIT_BITSET;
 }
 
 bool TProc::SignalPending(uint32_t pid, int signal) {
@@ -157,10 +175,16 @@ std::string TProc::CallStoppedText() const {
             time.pop_back();
         time += " s";
     }
-    return Format(
+    std::string text = Format(
         "The routine that the expression calls did not return within %s and was stopped; the program stays "
         "where it stopped",
         time);
+    if (FCallStoppedInWait)
+        text +=
+            ". It was stopped while it waited to be woken (for an event, a condition or another thread), which "
+            "the program still counts as waiting: the program may later miss a wake-up there, or hang where it "
+            "frees what it waited on";
+    return text;
 }
 
 void TProc::BeforeCalls() {

@@ -2796,6 +2796,26 @@ TEST_F(GdbKernel, ADeadGdbEndsItsProcessAndTheNextOneWorks) {
     EXPECT_EQ(Evaluate(*MainThread(*next), "Counter"), "0");
 }
 
+// A call stopped while it waited for an event says that the program may miss a wake-up there or hang freeing it, as
+// gdb's unwinding leaves the C library counting the waiter; one stopped while it waited for a lock says nothing more.
+TEST_F(GdbKernel, ACallStoppedWhileItWaitedForAnEventSaysWhatThatMayLeaveBehind) {
+    ASSERT_TRUE(IsOk(Session->SetOption({.Code = TOptionCode::CallTimeout, .Value = 500})));
+    const auto [proc, thread] = StartAndRunToLine("waiting", 33);
+    const auto read = [&](std::string_view expr) {
+        TEvalResultInfo result;
+        EXPECT_TRUE(IsOk(thread->Evaluate(expr, {}, TSideEffects::Allowed, {}, result))) << LastError();
+        return result.ReturnCode ? "error: " + result.Result : result.Result;
+    };
+    const std::string stopped = "did not return within 500 ms and was stopped", woken = "waited to be woken";
+    const std::string event = read("AwaitReady()");
+    EXPECT_THAT(event, HasSubstr(stopped));
+    EXPECT_THAT(event, HasSubstr(woken));
+    const std::string lock = read("AwaitLock()");
+    EXPECT_THAT(lock, HasSubstr(stopped));
+    EXPECT_THAT(lock, Not(HasSubstr(woken)));
+    EXPECT_EQ(Where(*proc, *thread), "waiting.pas:33");
+}
+
 // gdb that dies while a watch's call waits in the program: the watch hears that the program ended, and whoever waits
 // for the evaluations to be over is not called on the process that has gone, whose end it hears instead.
 TEST_F(GdbKernel, AGdbThatDiesDuringAWatchsCallEndsTheWatchAndNoWaiterIsCalledOnTheGoneProcess) {
