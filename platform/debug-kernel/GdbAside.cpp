@@ -53,18 +53,24 @@ void TWorkAside::StartQueued() {
     Start(std::move(next));
 }
 
+TErrInfo TWorkAside::Unanswered(const TWork& work, TKernelError error, const std::string& why) {
+    TErrInfo info;
+    info.Kind = work.Kind;
+    info.ErrNum = work.Call;
+    info.ErrCode = static_cast<uint32_t>(error);
+    info.ErrVal = ErrorResult(error);
+    info.Text = why;
+    return info;
+}
+
 void TWorkAside::DropQueued() {
     for (auto& waiting : std::exchange(FQueue, {})) {
         if (waiting.Finished)
             Guarded([&] { waiting.Finished(false); });
         if (waiting.Kind == TErrInfoKind::None)
             continue;
-        TErrInfo info;
-        info.Kind = waiting.Kind;
-        info.ErrNum = waiting.Call;
-        info.ErrCode = static_cast<uint32_t>(TKernelError::AlreadyRunning);
-        info.ErrVal = ErrorResult(TKernelError::AlreadyRunning);
-        info.Text = "The program went on before the value was read";
+        TErrInfo info =
+            Unanswered(waiting, TKernelError::AlreadyRunning, "The program went on before the value was read");
         FProc.Later([this, info]() mutable {
             if (const auto client = FProc.FSession.Client())
                 client->ApiComplete(info);
@@ -135,12 +141,7 @@ void TWorkAside::Cancel(const std::string& ended) {
             Guarded([&] { work.Finished(false); });
         if (ended.empty() || work.Kind == TErrInfoKind::None)
             continue;
-        TErrInfo info;
-        info.Kind = work.Kind;
-        info.ErrNum = work.Call;
-        info.ErrCode = static_cast<uint32_t>(TKernelError::KernelGone);
-        info.ErrVal = ErrorResult(TKernelError::KernelGone);
-        info.Text = ended;
+        TErrInfo info = Unanswered(work, TKernelError::KernelGone, ended);
         info.EvalResult.ReturnCode = 1;
         info.EvalResult.Result = ended;
         if (const auto client = FProc.FSession.Client())

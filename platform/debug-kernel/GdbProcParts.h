@@ -427,6 +427,8 @@ private:
         std::function<void(bool)> Finished;
     };
     void Start(TWork work);
+    /// The failed completion of work that is never done, and why.
+    static TErrInfo Unanswered(const TWork& work, TKernelError error, const std::string& why);
 
     TProc& FProc;
     /// While work goes on: its piece on the session's kept threads, which alone talks to gdb until it has finished,
