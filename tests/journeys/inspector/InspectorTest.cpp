@@ -304,18 +304,21 @@ TEST_F(Inspecting, APointerAmongTheLocalsShowsItsWholeAddress) {
     });
 }
 
-// The status line under the rows names an array that has no type name of its own as the program declares it.
-TEST_F(Inspecting, TheStatusLineNamesAnOpenOrDynamicArrayAsTheProgramDeclaresIt) {
-    const std::string program = Write("sums/Sums.spr",
-                                      "program Sums;\n\nprocedure Total(const Values: array of Integer);\nvar\n"
-                                      "  Grid: array of array of Byte;\n  Sum, I: Integer;\nbegin\n"
-                                      "  SetLength(Grid, 2, 2);\n  Sum := 0;\n  for I := 0 to High(Values) do\n"
-                                      "    Sum := Sum + Values[I];\n  Writeln(Sum + Length(Grid));\nend;\n\n"
-                                      "begin\n  Total([1, 2, 3]);\nend.\n");
+// The status line under the rows names an array that has no type name of its own as the program declares it, one of
+// fixed bounds with its bounds.
+TEST_F(Inspecting, TheStatusLineNamesAnOpenDynamicOrFixedArrayAsTheProgramDeclaresIt) {
+    const std::string program =
+        Write("sums/Sums.spr",
+              "program Sums;\n\nprocedure Total(const Values: array of Integer);\nvar\n"
+              "  Grid: array of array of Byte;\n  Sum, I: Integer; Fixed: array[1..3] of Byte;\n"
+              "begin\n"
+              "  SetLength(Grid, 2, 2);\n  Sum := 0; Fixed[1] := 1;\n  for I := 0 to High(Values) do\n"
+              "    Sum := Sum + Values[I];\n  Writeln(Sum + Length(Grid));\nend;\n\n"
+              "begin\n  Total([1, 2, 3]);\nend.\n");
     Run({"-NS", program}, [&] {
         BuildAndStopAt(program, 12);
         jostrin::TDebugInspector& window = ViewLocalsOfInnermostFrame();
-        WaitFor([&] { return RowTexts(window).size() >= 4; });
+        WaitFor([&] { return RowTexts(window).size() >= 5; });
         const auto statusFor = [&](std::string_view name) {
             window.SelectRow(RowOf(window, name));
             return FromQt(FindComponent<QLabel>(&window, "StatusBar")->text());
@@ -323,6 +326,7 @@ TEST_F(Inspecting, TheStatusLineNamesAnOpenOrDynamicArrayAsTheProgramDeclaresIt)
         // The compiler knows Integer by the type it stands for here.
         EXPECT_EQ(statusFor("Values"), "array of LongInt");
         EXPECT_EQ(statusFor("Grid"), "array of array of Byte");
+        EXPECT_EQ(statusFor("Fixed"), "array[1..3] of Byte");
         EXPECT_EQ(statusFor("Sum"), "LongInt");
         EndProgram();
     });
