@@ -126,9 +126,17 @@ void TCategoryButtons::EndUpdate() {
         Changed();
 }
 
+void TCategoryButtons::EndUpdateUnchanged() {
+    if (FUpdateCount > 0 && --FUpdateCount == 0 && FChangedInUpdate)
+        Changed();
+}
+
 void TCategoryButtons::Changed() {
-    if (FUpdateCount > 0)
+    if (FUpdateCount > 0) {
+        FChangedInUpdate = true;
         return;
+    }
+    FChangedInUpdate = false;
     UpdateScrollBar();
     viewport()->update();
 }

@@ -72,6 +72,9 @@ public:
     /// Between these the control neither paints nor reports selection; they nest.
     void BeginUpdate();
     void EndUpdate();
+    /// Ends an update in which the caller changed nothing itself: the view is laid out and painted again only if the
+    /// control's own calls changed it meanwhile.
+    void EndUpdateUnchanged();
 
     /// Edits the header's caption in place: Enter or leaving the editor ends it, Escape abandons it.
     void EditCategoryCaption(TButtonCategory& category);
@@ -218,6 +221,8 @@ private:
     bool FVerticalFlow = false;
     int FButtonSize = 22;
     int FUpdateCount = 0;
+    /// Something changed while an update went on.
+    bool FChangedInUpdate = false;
     QLineEdit* FCategoryEditor = nullptr;
     TButtonCategory* FEditedCategory = nullptr;
 };

@@ -20,6 +20,7 @@
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/about/Splash.h"
 #include "tavrin/services/packages/PakMgr.h"
+#include "tavrin/services/startup/IDETimerServices.h"
 #include "tests/journeys/Journey.h"
 #include "tests/plugins/Trace.h"
 #include "ui/Clipboard.h"
@@ -217,6 +218,31 @@ TEST_F(StartUp, OnAFirstStartTheToolPalettesMenuHoldsThePaletteStillUntilItClose
         WaitFor([&] { return held.has_value(); });
         EXPECT_FALSE(*held);
         EXPECT_FALSE(allIn);
+    });
+}
+
+TEST_F(StartUp, AWarmStartFillsTheToolPaletteOnlyWhenItsItemsChange) {
+    // The first start learns the design packages; the next registers them from the cache in the turn after its first
+    // frame, and the packages that load from their files in the turns after that, each in an update of its own.
+    const auto loads = [] {
+        int count = 0;
+        for (int index = 0; index < TimerServices().GetTimerCount(); ++index)
+            count += TimerServices().GetTimer(index)->GetDescription().starts_with("TToolForm.LoadPalette");
+        return count;
+    };
+    Run({"-NS"}, [&] { WaitFor([] { return Packages().FindPackage("Tamsel.qpl") != nullptr; }); });
+    Run({"-NS", "-ts" + Path("times.log")}, [&] {
+        WaitFor([] { return Packages().FindPackage("Tamsel.qpl") != nullptr && ToolForm(); });
+        Settle();
+        // The packages that the start holds, then the design packages from the cache; the updates of the packages
+        // that bring no item change nothing that it shows.
+        EXPECT_EQ(loads(), 2);
+        const std::string shown = PaletteText();
+        // The wizard of a design package that the cache registered is there.
+        EXPECT_NE(shown.find("Pagewell Application"), std::string::npos) << shown;
+        // What it shows is what a palette filled afresh shows.
+        ToolForm()->LoadPalette();
+        EXPECT_EQ(PaletteText(), shown);
     });
 }
 

@@ -67,7 +67,7 @@ public:
     }
     void BeginUpdate() override {
         if (FForm)
-            FForm->BeginUpdate();
+            FForm->BeginServicesUpdate();
     }
     void EndUpdate() override {
         if (FForm)
@@ -278,8 +278,40 @@ void TToolForm::LoadPalette() {
     if (TButtonCategory* category = selectedCategory.empty() ? nullptr : FPalette->FindCategory(selectedCategory))
         FPalette->SetSelectedCategory(category);
     FLastPaletteState = state;
+    // What an update's end loads is known to it; a load of another kind is not told apart, and the next update's end
+    // loads again.
+    FLoadedContent.clear();
     FLoading = false;
     FPalette->EndUpdate();
+}
+
+std::string TToolForm::PaletteContent() const {
+    if (!FPalServices)
+        return {};
+    std::string content = FPalServices->GetPaletteState();
+    // The items by themselves, as the buttons hold them: an item made again under the same name is another one. An
+    // item's id and hint are its own for as long as it lives; its name and whether it shows are not.
+    const auto add = [&content](const Ref<IOTAPaletteGroup>& group) {
+        if (!group)
+            return;
+        content += '\n';
+        content += group->GetName();
+        for (int child = 0; child < group->GetCount(); ++child) {
+            const auto item = group->GetItem(child);
+            if (!item)
+                continue;
+            const auto* address = static_cast<const void*>(item.Get());
+            content += item->GetVisible() ? '\t' : '\v';
+            content.append(reinterpret_cast<const char*>(&address), sizeof address);
+            content += item->GetName();
+        }
+    };
+    for (int index = 0; index < FComponentsGroup->GetCount(); ++index)
+        add(Supports<IOTAPaletteGroup>(FComponentsGroup->GetItem(index)));
+    add(FCurrentLayout->GetCopiedItems());
+    content += '\n';
+    content += FCurrentLayout->GetHiddenItems().CommaText();
+    return content;
 }
 
 bool TToolForm::ShowItem(const Ref<IOTABasePaletteItem>& item) {
@@ -360,7 +392,13 @@ void TToolForm::Modified() {
 }
 
 void TToolForm::BeginUpdate() {
+    BeginServicesUpdate();
+    FReloadAtEnd = true;
+}
+
+void TToolForm::BeginServicesUpdate() {
     if (FUpdateCount == 0) {
+        FReloadAtEnd = false;
         // The palette shows what it showed, search and all, until the update ends: the keys that come meanwhile walk
         // the buttons that the user sees, and the reload at the end goes on from where they got to.
         const std::string picked = ButtonItemId(FPalette->SelectedButton());
@@ -389,6 +427,21 @@ void TToolForm::EndUpdate() {
         FAwaitedEditGone = Connect(editor, &QObject::destroyed, this, [this] { EditEnded(); });
         return;
     }
+    // The start's packages come one in each turn, each in an update of its own, and most of them bring nothing to
+    // the palette: what shows stays, unpainted, unless the user changed it meanwhile.
+    std::string content = PaletteContent();
+    if (!std::exchange(FReloadAtEnd, false) && !FLayoutMappingDirty && !FCurrentLayout->GetDirty() &&
+        !FLoadedContent.empty() && content == FLoadedContent) {
+        FEndingUpdate = true;
+        FPalette->EndUpdateUnchanged();
+        RepickTool();
+        FLastSelectedItem.clear();
+        FLastFocusedItem.clear();
+        FLastSelectedCategory.clear();
+        FItemsInUpdate.clear();
+        FEndingUpdate = false;
+        return;
+    }
     FEndingUpdate = true;
     // What the keys reached, in the search or not: the header, or the focused button and the selected one.
     const TKeyPlace place{SelectedCategoryCaption(), ButtonItemId(FPalette->FocusedButton())};
@@ -408,6 +461,7 @@ void TToolForm::EndUpdate() {
     FLastFocusedItem = place.Focused;
     FLastSelectedItem = selected;
     LoadPalette();
+    FLoadedContent = std::move(content);
     auto scroll = FSavedScrollPos.find(FLastPaletteState);
     FPalette->SetScrollPosition(scroll == FSavedScrollPos.end() ? 0 : scroll->second);
     FPalette->EndUpdate();

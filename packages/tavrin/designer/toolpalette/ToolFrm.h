@@ -47,12 +47,17 @@ public:
     void ItemAdded(const Ref<IOTAPaletteGroup>& group, const Ref<IOTABasePaletteItem>& item);
     void ItemRemoved(const Ref<IOTAPaletteGroup>& group, const Ref<IOTABasePaletteItem>& item);
     void SelectedToolChanged(const Ref<IOTABasePaletteItem>& item);
+    /// An update of the form's own, which the end fills the palette again for.
     void BeginUpdate();
+    /// An update that the services began: its end fills the palette again only if what the services hold changed.
+    void BeginServicesUpdate();
     void EndUpdate();
     void Modified();
     void Destroyed();
 
     void LoadPalette();
+    /// What a load shows of the services' items, as text: the state, each group's items, the copies, the hidden.
+    std::string PaletteContent() const;
     /// Whether the item gets a button now.
     bool ShowItem(const Ref<IOTABasePaletteItem>& item);
     void DoItemExecute(TButtonItem& button);
@@ -211,6 +216,10 @@ private:
     /// The list of categories was never sized: its stored size is not used.
     bool FFirstPopup = true;
     int FUpdateCount = 0;
+    /// Whether the update's end fills the palette again whatever the services hold.
+    bool FReloadAtEnd = false;
+    /// What the services held at the last load, in `PaletteContent`'s terms; empty until one shows it all.
+    std::string FLoadedContent;
     std::string FLastFocusedItem;
     std::string FLastSelectedItem;
     std::string FLastSelectedCategory;
