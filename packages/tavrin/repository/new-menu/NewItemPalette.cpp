@@ -87,7 +87,7 @@ TToolPaletteNewItems::~TToolPaletteNewItems() {
     FreeItems();
 }
 
-void TToolPaletteNewItems::LoadItems() {
+void TToolPaletteNewItems::LoadItems(std::map<std::string, Ref<INewPaletteItem>> kept) {
     if (!ShowPaletteWizards() || !PaletteServices)
         return;
     // The palette reloads at every change of the active project: a damaged library is told of once, not each time.
@@ -113,7 +113,16 @@ void TToolPaletteNewItems::LoadItems() {
             continue;
         item->ImageIndex = -1;
         auto group = base->AddGroup(path, path);
-        Ref<INewPaletteItem> paletteItem = New<TNewPaletteItem>(std::move(item), *this);
+        Ref<INewPaletteItem> paletteItem;
+        // Kept only as it was: its hint comes from the gallery item.
+        if (auto old = kept.find(NewItemIdPrefix + idString);
+            old != kept.end() && old->second->GetName() == item->Name &&
+            old->second->GetHintText() == (item->Description.empty() ? item->Name : item->Description)) {
+            paletteItem = old->second;
+            paletteItem->SetGalleryItem(std::move(item));
+        } else {
+            paletteItem = New<TNewPaletteItem>(std::move(item), *this);
+        }
         group->AddItem(paletteItem);
         FItemsList->push_back(paletteItem);
     }
@@ -155,8 +164,14 @@ void TToolPaletteNewItems::ReloadItems() {
         return;
     services->BeginUpdate();
     TFinally ending([&] { services->EndUpdate(); });
+    // An item that comes again is the one that was there: the palette, whose buttons hold the items, sees nothing
+    // new where nothing changed.
+    std::map<std::string, Ref<INewPaletteItem>> kept;
+    if (FItemsList)
+        for (const auto& item : *FItemsList)
+            kept.emplace(item->GetIDString(), item);
     FreeItems();
-    LoadItems();
+    LoadItems(std::move(kept));
 }
 
 void TToolPaletteNewItems::UpdateNewItemsVisible() {

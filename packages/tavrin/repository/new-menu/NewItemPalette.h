@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,7 +88,8 @@ public:
     void ModuleUnloaded(const std::string& fileName);
 
 private:
-    void LoadItems();
+    /// Makes an item of each gallery item, or takes the one kept under its id.
+    void LoadItems(std::map<std::string, Ref<INewPaletteItem>> kept = {});
     void UpdateNewItemsVisible();
 
     bool FNewItemsVisible = false;
