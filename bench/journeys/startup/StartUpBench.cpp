@@ -6,13 +6,17 @@
 // Last measured (release; 15 cores, load 17 to 32; from outside on a private X server, each start typing as soon as the
 // title names the unit until a character is saved; the build before, this one and the bare window in 40 interleaved
 // rounds, medians): 73.0 -> 68.0 ms against the bare window's 47.3 (1.54 -> 1.44 times) at a load of 18, 127.6 -> 121.3
-// against 84.4 (1.51 -> 1.44) at 25 to 32; the main thread's CPU 43.2 and 43.7 ms, 40.8 and 40.9, the bare window's 27.3
-// and 26.6. The limit is not reached. Counted (callgrind, the main thread from the launch to the saved character, three
-// starts each): 176.9 to 178.9 -> 175.6 to 177.3 million instructions. The first frame showed the commands that cannot
-// run yet enabled, and the first idle moment painted 39 toolbar buttons again as it disabled them: their states are
-// settled as the frame is painted (the frame 20.56 -> 20.97 million, the paints after it 16.9 to 18.2 -> 14.9 to 16.6,
-// the pixels the same). Colours and keys named in the settings and the key map were looked for in lists, name by name:
-// the comparisons without case 36,243 -> 31,535. bench/README.md keeps the accounting; the earlier notes of this head,
+// against 84.4 (1.51 -> 1.44) at 25 to 32; the main thread's CPU 43.2 and 43.7 ms, 40.8 and 40.9, the bare
+// window's 27.3 and 26.6. The limit is not reached. Counted (callgrind, the main thread from the launch to the saved
+// character, three starts each): 176.9 to 178.9 -> 175.6 to 177.3 million instructions. The first frame showed the
+// commands that cannot run yet enabled, and the first idle moment painted 39 toolbar buttons again as it disabled them:
+// their states are settled as the frame is painted (the frame 20.56 -> 20.97 million, the paints after it 16.9 to 18.2
+// -> 14.9 to 16.6, the pixels the same). Colours and keys named in the settings and the key map were looked for in
+// lists, name by name: the comparisons without case 36,243 -> 31,535. Later, at a load of 19 to 22 in 12 interleaved
+// rounds beside a light editor: the list of the functions that a start runs made again, the peak 46.0 -> 43.3 MB
+// against the light editor's 41.3 (1.11 -> 1.05 times) and the bare window's 33.1, the start 81.4 -> 79.5 ms against
+// the bare window's 54.4 (1.50 -> 1.46 times, within the noise); this bench, at a load of 20, 74.1 ms against the bare
+// window's 49.3 to the title (1.50 times). bench/README.md keeps the accounting; the earlier notes of this head,
 // what was tried and dropped among them, are in its history.
 #include <benchmark/benchmark.h>
 
