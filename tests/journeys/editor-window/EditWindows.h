@@ -38,6 +38,9 @@ protected:
     }
     /// Shows the editor's History tab as a click on it does.
     static void ShowHistory() { ClickTab(HistoryTab(), Qt::LeftButton, *Top().StatusBar().ViewBar); }
+    /// Waits until the versions chosen on the History tab are read from the disk and shown: in the Contents pane and
+    /// compared.
+    static void VersionsShown();
 
     /// The captions of a strip, with the selected one in brackets: "a [b] c".
     static std::string Tabs(const TTabSet& strip = Strip()) {

@@ -9,6 +9,14 @@
 #include "tests/journeys/editor-window/EditWindows.h"
 #include "tests/support/Undo.h"
 
+void EditorWindow::VersionsShown() {
+    WaitFor([] {
+        return !Get<THistoryFrame>("HistoryFrame").Reading() && !Get<TDifferenceFrame>("DifferenceFrame").Comparing();
+    });
+    EXPECT_FALSE(Get("ReadingLabel").isVisible());
+    EXPECT_FALSE(Get("ComparingLabel").isVisible());
+}
+
 namespace {
 
 /// The row of the version list whose version column reads so.
@@ -45,9 +53,8 @@ TEST_F(EditorWindow, HistoryShowsTheSavedVersionsTheirDifferencesAndRevertsToOne
 
         // The second backup against the file: the one line differs on both sides.
         list.setCurrentItem(list.topLevelItem(RowOf(list, "~2~")));
-        // The versions are compared aside, the page saying so until the differences are in.
-        WaitFor([] { return !Get<TDifferenceFrame>("DifferenceFrame").Comparing(); });
-        EXPECT_FALSE(Get<QWidget>("ComparingLabel").isVisible());
+        // The versions are read and compared aside, the page saying so until they are in.
+        VersionsShown();
         EXPECT_EQ(FromQt(Get<QPlainTextEdit>("ContentsPane").toPlainText()), "afirst\n");
         EXPECT_EQ(FromQt(Get<QPlainTextEdit>("LeftPane").toPlainText()), "afirst");
         EXPECT_EQ(FromQt(Get<QPlainTextEdit>("RightPane").toPlainText()), "abcfirst");
@@ -73,9 +80,10 @@ TEST_F(EditorWindow, HistoryOfAProgramShowsTheProgramsVersionsAndNotTheProjectFi
         ShowHistory();
         auto& list = Get<QTreeWidget>("VersionList");
         ASSERT_EQ(list.topLevelItemCount(), 2);
+        VersionsShown();
         EXPECT_EQ(FromQt(Get<QPlainTextEdit>("ContentsPane").toPlainText()), "program Tally;\nbegin\nend.\n");
         list.setCurrentItem(list.topLevelItem(RowOf(list, "~1~")));
-        Settle();
+        VersionsShown();
         EXPECT_EQ(FromQt(Get<QPlainTextEdit>("ContentsPane").toPlainText()), "program Tally;\nend.\n");
     });
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -118,6 +119,16 @@ TEST_F(DiffView, ComparesAsideSayingSoAndShowsOnlyTheTextsSetLast) {
     EXPECT_EQ(CursorRow("RightPane"), 0);
     Frame.NextChange();
     EXPECT_EQ(CursorRow("LeftPane"), 1'000);
+
+    // Shown again, the panes let go of their old lines in later turns, and their new ones have the same font.
+    const QPointer<QTextDocument> old = Pane("LeftPane").document();
+    const QFont font = old->defaultFont();
+    Frame.SetTexts("first", "x\ny\n", "second", "x\nz\n");
+    Compared();
+    EXPECT_NE(Pane("LeftPane").document(), old.data());
+    EXPECT_EQ(Pane("LeftPane").document()->defaultFont(), font);
+    EXPECT_EQ(Frame.SideText(true), "x\nz");
+    ASSERT_TRUE(WaitUntil([&] { return !old; }));
 }
 
 TEST(MergeView, LaysMyTheBaseAndTheirChangesSideBySideAndKeepsMineInAConflict) {

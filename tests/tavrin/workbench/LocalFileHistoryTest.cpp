@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <QPlainTextEdit>
 #include <QTreeWidget>
 
 #include "base/Errors.h"
@@ -19,6 +20,7 @@
 #include "tavrin/workbench/navigation/HistoryServices.h"
 #include "tests/support/Gui.h"
 #include "tests/support/Undo.h"
+#include "ui/QtText.h"
 
 namespace {
 
@@ -190,6 +192,61 @@ TEST_F(LocalFileHistory, EachRevertKeepsWhatTheFileHeldUnderANumberOfItsOwn) {
     EXPECT_EQ(ReadFile(Folder / "__history/Unit1.pas.~3~"), "third");
     EXPECT_EQ(ReadFile(Folder / "__history/Unit1.pas.~4~"), "first");
     EXPECT_EQ(list.topLevelItemCount(), 5);
+}
+
+/// A version is read aside and shown in turns, the page saying so meanwhile; of versions chosen one after the other
+/// only the one chosen last shows.
+TEST_F(LocalFileHistory, TheHistoryPageReadsTheChosenVersionAsideAndShowsOnlyTheOneChosenLast) {
+    NeedApplication();
+    InitIDEServices();
+    InitModuleEvents();
+    InitHistoryServices();
+    InitLocalFileHistory();
+    const TFinally done([] {
+        DoneLocalFileHistory();
+        DoneModuleEvents();
+        DonePersonalityServices();
+    });
+    std::string large;
+    for (int line = 0; line < 50'000; ++line)
+        large += Format("    Value%d := Compute(Value%d);\n", line, line - 1);
+    Version("Unit1.pas.~1~", large, Start);
+    Version("Unit1.pas.~2~", "second\n", Start + Second);
+    Version("Unit1.pas", "third\n", Start + 2 * Second);
+    THistoryFrame frame;
+    frame.resize(800, 600);
+    frame.show();
+    frame.ShowFile(Unit);
+    auto& list = *frame.findChild<QTreeWidget*>("VersionList");
+    auto& contents = *frame.findChild<QPlainTextEdit*>("ContentsPane");
+    auto& reading = *frame.findChild<QWidget*>("ReadingLabel");
+    ASSERT_EQ(list.topLevelItemCount(), 3);
+    ASSERT_TRUE(WaitUntil([&] { return !frame.Reading(); }));
+    EXPECT_EQ(FromQt(contents.toPlainText()), "third\n");
+
+    list.setCurrentItem(list.topLevelItem(1));
+    EXPECT_TRUE(frame.Reading());
+    EXPECT_TRUE(reading.isVisible());
+    EXPECT_EQ(FromQt(contents.toPlainText()), "third\n") << "read on the main thread";
+    int turns = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        turns += frame.Reading() && !contents.document()->isEmpty();
+        return !frame.Reading();
+    }));
+    EXPECT_GT(turns, 1) << "filled in one turn";
+    EXPECT_FALSE(reading.isVisible());
+    EXPECT_EQ(FromQt(contents.toPlainText()), large);
+
+    list.setCurrentItem(list.topLevelItem(0));
+    list.setCurrentItem(list.topLevelItem(1));
+    list.setCurrentItem(list.topLevelItem(2));
+    ASSERT_TRUE(WaitUntil([&] { return !frame.Reading(); }));
+    EXPECT_EQ(FromQt(contents.toPlainText()), "second\n");
+    // What was read for the versions chosen before, ending late, changes nothing.
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_EQ(FromQt(contents.toPlainText()), "second\n");
+    EXPECT_FALSE(frame.Reading());
 }
 
 TEST_F(LocalFileHistory, MatchesTimesWithinTwoWholeSeconds) {

@@ -3,13 +3,16 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <chrono>
+#include <deque>
 #include <mutex>
 
 #include "base/Files.h"
@@ -77,14 +80,6 @@ void ScrollTogether(const std::vector<QPlainTextEdit*>& panes, QWidget* owner) {
             }
 }
 
-/// A mark of a pane, as far as it is known off the widgets: the row, and for changed characters their range in UTF-16
-/// units inside the row's line, which Qt counts.
-struct TPaneMark {
-    int Row;
-    int Start = -1, Length = 0;
-    QColor Color;
-};
-
 QTextEdit::ExtraSelection ExtraSelectionOf(QPlainTextEdit* pane, const TPaneMark& mark) {
     QTextEdit::ExtraSelection selection;
     const QTextBlock block = pane->document()->findBlockByNumber(mark.Row);
@@ -109,7 +104,7 @@ TPaneMark CharMark(int row, std::string_view line, TTextRange range, const QColo
 }
 
 /// How long a turn of the main thread fills the panes before it lets the window answer.
-constexpr auto FillTurn = std::chrono::milliseconds(3);
+constexpr auto FillTurnTime = std::chrono::milliseconds(3);
 /// The lines inserted between two looks at the clock.
 constexpr int FillLines = 200;
 
@@ -121,10 +116,6 @@ struct TDifferenceFrame::TCompared {
     std::unique_ptr<TSideBySide> Rows;
     QString Shown[2];
     std::vector<TPaneMark> Marks[2];
-    /// How far the panes are filled: the offset into each side's text.
-    qsizetype Filled[2] = {0, 0};
-    /// The side whose marks come next, or -1 while the panes are filled.
-    int Marked = -1;
 };
 
 namespace {
@@ -178,7 +169,137 @@ void DropFinished(std::vector<std::unique_ptr<TKeptJob>>& jobs) {
     std::erase_if(jobs, [](const auto& job) { return job->Finished(); });
 }
 
+/// A comparison or a merge that its frame leaves running ends aside: the texts it works on are its own.
+void LetJobsEndAside(std::vector<std::unique_ptr<TKeptJob>>& jobs) {
+    const std::lock_guard lock(LeftJobsMutex);
+    DropFinished(LeftJobs());
+    for (auto& job : jobs)
+        if (!job->Finished()) {
+            job->Terminate();
+            LeftJobs().push_back(std::move(job));
+        }
+}
+
+/// Texts on their way to their panes: how far each is filled, and whose marks come next.
+struct TPaneFilling {
+    std::vector<TPaneText> Texts;
+    std::vector<qsizetype> Filled;
+    /// The pane whose marks come next, or -1 while the panes are filled.
+    int Marked = -1;
+    std::function<bool()> Current;
+    std::function<void()> Done;
+};
+
+void FillTurn(QPointer<QWidget> owner, std::shared_ptr<TPaneFilling> filling) {
+    if (!owner || !filling->Current())
+        return;
+    const auto next = [&] {
+        Post(nullptr, [owner, filling = std::move(filling)]() mutable { FillTurn(owner, std::move(filling)); });
+    };
+    auto& texts = filling->Texts;
+    if (filling->Marked < 0) {
+        // Each turn appends a few hundred lines to every pane at a time, until its time is up.
+        const auto turnEnd = std::chrono::steady_clock::now() + FillTurnTime;
+        bool done = false;
+        while (!done && std::chrono::steady_clock::now() < turnEnd) {
+            done = true;
+            for (size_t side = 0; side < texts.size(); ++side) {
+                const QString& shown = texts[side].Text;
+                qsizetype& filled = filling->Filled[side];
+                if (filled >= shown.size())
+                    continue;
+                qsizetype end = filled;
+                for (int line = 0; line < FillLines && end >= 0; ++line)
+                    if ((end = shown.indexOf('\n', end)) >= 0)
+                        ++end;
+                end = end < 0 ? shown.size() : end;
+                QTextCursor cursor(texts[side].Pane->document());
+                cursor.movePosition(QTextCursor::End);
+                cursor.insertText(shown.mid(filled, end - filled));
+                filled = end;
+                done = done && filled >= shown.size();
+            }
+        }
+        filling->Marked = done ? 0 : -1;
+        return next();
+    }
+    // Then the marks, a pane in a turn: Qt lays out each marked line to paint it.
+    const size_t side = filling->Marked++;
+    if (side < texts.size()) {
+        QPlainTextEdit* pane = texts[side].Pane;
+        QList<QTextEdit::ExtraSelection> marks;
+        marks.reserve(static_cast<qsizetype>(texts[side].Marks.size()));
+        for (const TPaneMark& mark : texts[side].Marks)
+            marks.append(ExtraSelectionOf(pane, mark));
+        pane->setExtraSelections(marks);
+        if (side + 1 < texts.size())
+            return next();
+    }
+    filling->Done();
+}
+
+/// Documents that panes let go of, freed from their ends a slice of the main thread's time at a time.
+std::deque<std::unique_ptr<QTextDocument>>& LetGoDocuments() {
+    static auto* documents = new std::deque<std::unique_ptr<QTextDocument>>;
+    return *documents;
+}
+
+/// The lines removed from a let-go document between two looks at the clock.
+constexpr int FreeLines = 2'000;
+
+void FreeLetGoDocuments() {
+    const auto start = std::chrono::steady_clock::now();
+    auto& documents = LetGoDocuments();
+    while (!documents.empty()) {
+        QTextDocument& document = *documents.front();
+        if (document.blockCount() <= FreeLines) {
+            documents.pop_front();
+        } else {
+            QTextCursor cursor(document.findBlockByNumber(document.blockCount() - FreeLines));
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+        if (std::chrono::steady_clock::now() - start >= PostedCallsSlice / 2)
+            return Post(nullptr, FreeLetGoDocuments);
+    }
+}
+
 }  // namespace
+
+void EmptyPaneInTurns(QPlainTextEdit* pane) {
+    // Marks are cursors, which every change of the text would move.
+    pane->setExtraSelections({});
+    QTextDocument* old = pane->document();
+    if (old->isEmpty()) {
+        old->setUndoRedoEnabled(false);
+        return;
+    }
+    auto* fresh = new QTextDocument(pane);
+    fresh->setDocumentLayout(new QPlainTextDocumentLayout(fresh));
+    fresh->setDefaultFont(old->defaultFont());
+    fresh->setUndoRedoEnabled(false);
+    // The pane would delete a document of its own at once.
+    old->setParent(nullptr);
+    pane->setDocument(fresh);
+    old->setUndoRedoEnabled(false);
+    LetGoDocuments().emplace_back(old);
+    if (LetGoDocuments().size() == 1)
+        Post(nullptr, FreeLetGoDocuments);
+}
+
+void FillPanesInTurns(QWidget* owner, std::vector<TPaneText> texts, std::function<bool()> current,
+                      std::function<void()> done) {
+    for (const TPaneText& text : texts)
+        EmptyPaneInTurns(text.Pane);
+    auto filling = std::make_shared<TPaneFilling>();
+    filling->Filled.assign(texts.size(), 0);
+    filling->Texts = std::move(texts);
+    filling->Current = std::move(current);
+    filling->Done = std::move(done);
+    FillTurn(owner, std::move(filling));
+}
+
+namespace {}  // namespace
 
 TDifferenceFrame::TDifferenceFrame(QWidget* parent)
     : QWidget(parent),
@@ -217,18 +338,11 @@ TDifferenceFrame::TDifferenceFrame(QWidget* parent)
 }
 
 TDifferenceFrame::~TDifferenceFrame() {
-    // A comparison still running ends aside: the texts it compares are its own.
-    const std::lock_guard lock(LeftJobsMutex);
-    DropFinished(LeftJobs());
-    for (auto& job : FJobs)
-        if (!job->Finished()) {
-            job->Terminate();
-            LeftJobs().push_back(std::move(job));
-        }
+    LetJobsEndAside(FJobs);
 }
 
-void TDifferenceFrame::SetTexts(std::string_view leftName, std::string_view leftText, std::string_view rightName,
-                                std::string_view rightText) {
+void TDifferenceFrame::SetTexts(std::string_view leftName, std::string leftText, std::string_view rightName,
+                                std::string rightText) {
     FLeftName->setText(ToQt(leftName));
     FRightName->setText(ToQt(rightName));
     FComparing = true;
@@ -236,7 +350,7 @@ void TDifferenceFrame::SetTexts(std::string_view leftName, std::string_view left
     DropFinished(FJobs);
     const uint64_t request = ++FRequest;
     FJobs.push_back(SharedWorkers().Run(
-        "Comparison", [frame = QPointer(this), request, left = std::string(leftText), right = std::string(rightText),
+        "Comparison", [frame = QPointer(this), request, left = std::move(leftText), right = std::move(rightText),
                        colors = ColorsOfEditor()](const TKeptJob& job) {
             auto compared = std::make_shared<TCompared>();
             compared->Request = request;
@@ -252,72 +366,24 @@ void TDifferenceFrame::SetTexts(std::string_view leftName, std::string_view left
 void TDifferenceFrame::Show(std::shared_ptr<TCompared> compared) {
     if (compared->Request != FRequest)
         return;  // newer texts are being compared
-    // Nothing to go to until the panes hold the new rows. Marks are cursors, which every insertion would move: drop
-    // them before the text changes.
+    // Nothing to go to until the panes hold the new rows.
     FRows = std::make_unique<TSideBySide>(TStrings{}, TStrings{});
     FCurrentRow = -1;
-    for (QPlainTextEdit* pane : {FLeft, FRight}) {
-        pane->setExtraSelections({});
-        pane->document()->setUndoRedoEnabled(false);
-        pane->clear();
-    }
-    Fill(std::move(compared));
-}
-
-void TDifferenceFrame::Fill(std::shared_ptr<TCompared> compared) {
-    if (compared->Request != FRequest)
-        return;
-    QPlainTextEdit* const panes[2] = {FLeft, FRight};
-    const auto next = [&] {
-        Post(nullptr, [frame = QPointer(this), compared = std::move(compared)]() mutable {
-            if (frame)
-                frame->Fill(std::move(compared));
+    std::vector<TPaneText> texts;
+    for (int side = 0; side < 2; ++side)
+        texts.push_back(
+            {side == 0 ? FLeft : FRight, std::move(compared->Shown[side]), std::move(compared->Marks[side])});
+    const uint64_t request = compared->Request;
+    FillPanesInTurns(
+        this, std::move(texts), [this, request] { return request == FRequest; },
+        [this, compared] {
+            FRows = std::move(compared->Rows);
+            FComparing = false;
+            FComparingLabel->hide();
+            FCurrentRow = -1;
+            if (!FRows->Changes().empty())
+                GoTo(FRows->Changes().front());
         });
-    };
-    if (compared->Marked < 0) {
-        // Each turn appends a few hundred lines to both sides at a time, until its time is up.
-        const auto turnEnd = std::chrono::steady_clock::now() + FillTurn;
-        bool done = false;
-        while (!done && std::chrono::steady_clock::now() < turnEnd) {
-            done = true;
-            for (int side = 0; side < 2; ++side) {
-                const QString& shown = compared->Shown[side];
-                qsizetype& filled = compared->Filled[side];
-                if (filled >= shown.size())
-                    continue;
-                qsizetype end = filled;
-                for (int line = 0; line < FillLines && end >= 0; ++line)
-                    if ((end = shown.indexOf('\n', end)) >= 0)
-                        ++end;
-                end = end < 0 ? shown.size() : end;
-                QTextCursor cursor(panes[side]->document());
-                cursor.movePosition(QTextCursor::End);
-                cursor.insertText(shown.mid(filled, end - filled));
-                filled = end;
-                done = done && filled >= shown.size();
-            }
-        }
-        compared->Marked = done ? 0 : -1;
-        next();
-        return;
-    }
-    // Then the marks, a side in a turn: Qt lays out each marked line to paint it.
-    const int side = compared->Marked++;
-    QList<QTextEdit::ExtraSelection> marks;
-    marks.reserve(static_cast<qsizetype>(compared->Marks[side].size()));
-    for (const TPaneMark& mark : compared->Marks[side])
-        marks.append(ExtraSelectionOf(panes[side], mark));
-    panes[side]->setExtraSelections(marks);
-    if (side == 0) {
-        next();
-        return;
-    }
-    FRows = std::move(compared->Rows);
-    FComparing = false;
-    FComparingLabel->hide();
-    FCurrentRow = -1;
-    if (!FRows->Changes().empty())
-        GoTo(FRows->Changes().front());
 }
 
 std::string TDifferenceFrame::SideText(bool right) const {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QColor>
+#include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +21,30 @@ class TKeptJob;
 /// The IDE's own viewer of differences and merges: texts side by side, in the editor's font and colours.
 namespace tavrin {
 
+/// A mark of a pane, as far as it is known off the widgets: the row, and for changed characters their range in UTF-16
+/// units inside the row's line, which Qt counts. Without a range the whole line is marked.
+struct TPaneMark {
+    int Row;
+    int Start = -1, Length = 0;
+    QColor Color;
+};
+
+/// A read-only pane's text on its way to it, with its marks.
+struct TPaneText {
+    QPlainTextEdit* Pane;
+    QString Text;
+    std::vector<TPaneMark> Marks;
+};
+
+/// Empties the panes of `owner` at once and fills them in later turns of the main thread, a few milliseconds each,
+/// then sets their marks, a pane in a turn; `done` runs once everything is in place. The filling stops unseen once
+/// `owner` has gone or `current` answers false, as newer texts are on their way. The panes' old texts are let go of
+/// in turns too, so that no turn grows with them.
+void FillPanesInTurns(QWidget* owner, std::vector<TPaneText> texts, std::function<bool()> current,
+                      std::function<void()> done);
+/// Gives the pane an empty text at once and lets go of its old one in later turns.
+void EmptyPaneInTurns(QPlainTextEdit* pane);
+
 /// Two texts side by side, line beside line: changed lines and their changed characters are marked, both sides
 /// scroll together, and Previous and Next go from change to change.
 /// The texts are compared aside, the frame saying so meanwhile, and the panes are filled in turns of a few
@@ -27,8 +54,7 @@ public:
     explicit TDifferenceFrame(QWidget* parent = nullptr);
     ~TDifferenceFrame() override;
 
-    void SetTexts(std::string_view leftName, std::string_view leftText, std::string_view rightName,
-                  std::string_view rightText);
+    void SetTexts(std::string_view leftName, std::string leftText, std::string_view rightName, std::string rightText);
     /// Whether the texts set last are still being compared or shown.
     bool Comparing() const { return FComparing; }
 
@@ -46,7 +72,6 @@ public:
 private:
     void GoTo(int row);
     void Show(std::shared_ptr<TCompared> compared);
-    void Fill(std::shared_ptr<TCompared> compared);
 
     QLabel* FLeftName;
     QLabel* FRightName;

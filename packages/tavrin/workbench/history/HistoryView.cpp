@@ -59,6 +59,7 @@ void THistoryFrame::Build() {
     FList = new QTreeWidget(this);
     FTabs = new QTabWidget(this);
     FContents = new QPlainTextEdit(this);
+    FReadingLabel = new QLabel("Reading...", this);
     FInfo = new QLabel(this);
     FLeft = new QComboBox(this);
     FRight = new QComboBox(this);
@@ -72,6 +73,9 @@ void THistoryFrame::Build() {
     FContents->setReadOnly(true);
     FContents->setLineWrapMode(QPlainTextEdit::NoWrap);
     FContents->setFont(EnvironmentOptions().GetEdFont().FontRecord().Font({}));
+    FReadingLabel->setObjectName("ReadingLabel");
+    FReadingLabel->setTextFormat(Qt::PlainText);
+    FReadingLabel->hide();
     FInfo->setObjectName("InfoLabel");
     FInfo->setTextFormat(Qt::PlainText);
     FInfo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
@@ -88,7 +92,12 @@ void THistoryFrame::Build() {
     auto* differencesLayout = new QVBoxLayout(differences);
     differencesLayout->addLayout(choice);
     differencesLayout->addWidget(FDifferences);
-    FTabs->addTab(FContents, "&Contents");
+    auto* contents = new QWidget(this);
+    auto* contentsLayout = new QVBoxLayout(contents);
+    contentsLayout->setContentsMargins(0, 0, 0, 0);
+    contentsLayout->addWidget(FReadingLabel);
+    contentsLayout->addWidget(FContents);
+    FTabs->addTab(contents, "&Contents");
     FTabs->addTab(FInfo, "&Info");
     FTabs->addTab(differences, "&Differences");
 
@@ -156,28 +165,84 @@ void THistoryFrame::ShowFile(const std::string& fileName) {
 
 void THistoryFrame::SelectionChanged() {
     const int version = FList->currentItem() ? FList->indexOfTopLevelItem(FList->currentItem()) : -1;
-    FContents->setPlainText(ToQt(Content(version)));
     if (version < 0) {
         FInfo->clear();
-        return;
+    } else {
+        const TVersion& entry = FVersions[version];
+        FInfo->setText(ToQt(Format("File: %s\nVersion: %s\nDate: %s\nAuthor: %s\nComment: %s\nLabels: %s", FFileName,
+                                   entry.History->GetIdent(entry.Index),
+                                   FormatDateTime(DateFormat, entry.History->GetDate(entry.Index)),
+                                   entry.History->GetAuthor(entry.Index), entry.History->GetComment(entry.Index),
+                                   Join(entry.History->GetLabels(entry.Index), ", "))));
+        // The selected version against the next newer one, or against the file for the file itself.
+        const QSignalBlocker blockLeft(FLeft), blockRight(FRight);
+        FLeft->setCurrentIndex(version + 1 < VersionCount() && version == 0 ? 1 : version);
+        FRight->setCurrentIndex(0);
     }
-    const TVersion& entry = FVersions[version];
-    FInfo->setText(ToQt(Format("File: %s\nVersion: %s\nDate: %s\nAuthor: %s\nComment: %s\nLabels: %s", FFileName,
-                               entry.History->GetIdent(entry.Index),
-                               FormatDateTime(DateFormat, entry.History->GetDate(entry.Index)),
-                               entry.History->GetAuthor(entry.Index), entry.History->GetComment(entry.Index),
-                               Join(entry.History->GetLabels(entry.Index), ", "))));
-    // The selected version against the next newer one, or against the file for the file itself.
-    const QSignalBlocker blockLeft(FLeft), blockRight(FRight);
-    FLeft->setCurrentIndex(version + 1 < VersionCount() && version == 0 ? 1 : version);
-    FRight->setCurrentIndex(0);
-    UpdateDifferences();
+    ReadVersions(true);
 }
 
 void THistoryFrame::UpdateDifferences() {
+    ReadVersions(false);
+}
+
+void THistoryFrame::ReadVersions(bool contents) {
+    // A version is a file of any size: it is read, and made the pane's text, on a worker.
+    struct TChosen {
+        Ref<IOTAFileHistory> History;
+        int Index = -1;
+        std::string Read() const { return History ? History->GetContent(Index) : std::string(); }
+    };
+    const auto chosen = [this](int version) {
+        return version >= 0 && version < VersionCount() ? TChosen{FVersions[version].History, FVersions[version].Index}
+                                                        : TChosen{};
+    };
+    struct TRead {
+        QString Contents;
+        std::string Left, Right;
+        std::string Failure;
+    };
+    const int shown = FList->currentItem() ? FList->indexOfTopLevelItem(FList->currentItem()) : -1;
     const int left = FLeft->currentIndex(), right = FRight->currentIndex();
-    FDifferences->SetTexts(left >= 0 ? Caption(left) : "", Content(left), right >= 0 ? Caption(right) : "",
-                           Content(right));
+    const uint64_t contentsRequest = contents ? ++FContentsRequest : 0, differencesRequest = ++FDifferencesRequest;
+    FReadingContents = FReadingContents || contents;
+    FReadingDifferences = true;
+    FReadingLabel->setVisible(FReadingContents);
+    RunAside([frame = QPointer(this), contentsRequest, differencesRequest, shown = chosen(shown), left = chosen(left),
+              right = chosen(right), leftName = left >= 0 ? Caption(left) : "",
+              rightName = right >= 0 ? Caption(right) : ""]() mutable {
+        auto read = std::make_shared<TRead>();
+        try {
+            if (contentsRequest)
+                read->Contents = ToQt(shown.Read());
+            read->Left = left.Read();
+            read->Right = right.Read();
+        } catch (const std::exception& error) {
+            read->Failure = error.what();
+        }
+        // The versions' histories are let go of here, with what they hold.
+        shown = left = right = {};
+        Post(nullptr, [frame, contentsRequest, differencesRequest, read, leftName = std::move(leftName),
+                       rightName = std::move(rightName)] {
+            if (!frame)
+                return;
+            if (contentsRequest && contentsRequest == frame->FContentsRequest)
+                FillPanesInTurns(
+                    frame, {{frame->FContents, std::move(read->Contents), {}}},
+                    [frame, contentsRequest] { return contentsRequest == frame->FContentsRequest; },
+                    [frame] {
+                        frame->FReadingContents = false;
+                        frame->FReadingLabel->hide();
+                    });
+            if (differencesRequest == frame->FDifferencesRequest) {
+                frame->FDifferences->SetTexts(leftName, std::move(read->Left), rightName, std::move(read->Right));
+                frame->FReadingDifferences = false;
+            }
+            // A version that could not be read shows as empty, and says why.
+            if (!read->Failure.empty())
+                throw Exception(read->Failure);
+        });
+    });
 }
 
 void THistoryFrame::RevertSelected() {

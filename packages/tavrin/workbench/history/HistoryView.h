@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     int VersionCount() const { return static_cast<int>(FVersions.size()); }
     /// Asks, then makes the selected version the file's content; what it replaces is kept as a backup.
     void RevertSelected();
+    /// Whether the versions chosen last are still being read from the disk or shown.
+    bool Reading() const { return FReadingContents || FReadingDifferences; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -41,6 +44,9 @@ private:
     void Build();
     void SelectionChanged();
     void UpdateDifferences();
+    /// Reads the chosen versions aside: with `contents` the selected one for the Contents pane, and the two compared.
+    /// What comes back for versions chosen before others is dropped.
+    void ReadVersions(bool contents);
     /// Reads the versions anew once a revert has reached the disk.
     void Reverted(const std::string& fileName);
     std::string Content(int version) const;
@@ -51,10 +57,14 @@ private:
     QTreeWidget* FList = nullptr;
     QTabWidget* FTabs = nullptr;
     QPlainTextEdit* FContents = nullptr;
+    QLabel* FReadingLabel = nullptr;
     QLabel* FInfo = nullptr;
     QComboBox* FLeft = nullptr;
     QComboBox* FRight = nullptr;
     TDifferenceFrame* FDifferences = nullptr;
+    /// The reads asked for last, counted, of the Contents pane's version and of the compared ones.
+    uint64_t FContentsRequest = 0, FDifferencesRequest = 0;
+    bool FReadingContents = false, FReadingDifferences = false;
 };
 
 void InitHistoryView();
