@@ -135,6 +135,10 @@ TEST(MergeView, LaysMyTheBaseAndTheirChangesSideBySideAndKeepsMineInAConflict) {
     TWithOptions options;
     TMergeFrame frame;
     frame.SetTexts("mine", "A\nb\nX\nd\n", "base", "a\nb\nc\nd\n", "theirs", "a\nb\nY\nd\ne\n");
+    // Merged aside, and shown once it is done.
+    EXPECT_TRUE(frame.Merging());
+    EXPECT_EQ(FromQt(frame.findChild<QPlainTextEdit*>("TheirPane")->toPlainText()), "") << "merged on the main thread";
+    ASSERT_TRUE(WaitUntil([&] { return !frame.Merging(); }));
     EXPECT_EQ(frame.MergedText(), "A\nb\nX\nd\ne\n");
     EXPECT_EQ(frame.ConflictCount(), 1);
     EXPECT_EQ(FromQt(frame.findChild<QPlainTextEdit*>("TheirPane")->toPlainText()), "a\nb\nY\nd\ne");
@@ -152,7 +156,11 @@ TEST(MergeView, TheEditedResultIsSavedToTheOutputWithMyLineEndsAndOnlyOnSave) {
         frame->SetTexts("mine", "A\r\nb\r\nX\r\n", "base", "a\nb\nc\n", "theirs", "a\nb\nY\n");
         return last = frame;
     };
-    const auto editResult = [](QWidget& window) {
+    const auto editResult = [&](QWidget& window) {
+        // The result is there to edit and to save once the texts are merged.
+        ASSERT_TRUE(WaitUntil([&] { return !last->Merging(); }));
+        if (auto* save = window.findChild<QWidget*>("OKButton"))
+            EXPECT_TRUE(save->isEnabled());
         auto& result = *window.findChild<QPlainTextEdit*>("ResultPane");
         EXPECT_EQ(FromQt(result.toPlainText()), "A\nb\nX");
         EXPECT_EQ(result.extraSelections().size(), 1) << "the conflict is marked in the result";

@@ -6,6 +6,7 @@
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -92,10 +93,6 @@ QTextEdit::ExtraSelection ExtraSelectionOf(QPlainTextEdit* pane, const TPaneMark
     }
     selection.format.setBackground(mark.Color);
     return selection;
-}
-
-QTextEdit::ExtraSelection LineMark(QPlainTextEdit* pane, int row, const QColor& color) {
-    return ExtraSelectionOf(pane, {row, -1, 0, color});
 }
 
 TPaneMark CharMark(int row, std::string_view line, TTextRange range, const QColor& color) {
@@ -408,6 +405,59 @@ void TDifferenceFrame::PreviousChange() {
     GoTo(FRows->PreviousChange(FCurrentRow));
 }
 
+/// Three texts merged: each pane's text as shown and its marks, and the result with its conflicts marked.
+struct TMergeFrame::TMerge {
+    uint64_t Request;
+    QString Shown[3];
+    std::vector<TPaneMark> Marks[3];
+    QString Result;
+    std::vector<TPaneMark> ResultMarks;
+    std::string Merged, LineEnd;
+    int Conflicts = 0;
+};
+
+namespace {
+
+void Merge(TMergeFrame::TMerge& merge, std::string_view mine, std::string_view base, std::string_view theirs,
+           const TDiffColors& colors) {
+    using TKind = TMergeRegion::TKind;
+    std::string shown[3];
+    merge.LineEnd = mine.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+    int rowCount = 0, resultRow = 0;
+    for (const TMergeRegion& region : MergeLines(DiffLinesOf(base), DiffLinesOf(mine), DiffLinesOf(theirs))) {
+        const TStrings* lines[3] = {&region.Mine, &region.Base, &region.Theirs};
+        const size_t height = std::max({region.Mine.size(), region.Base.size(), region.Theirs.size()});
+        for (const std::string& line : region.Kind == TKind::Theirs ? region.Theirs : region.Mine) {
+            merge.Merged += line + "\n";
+            if (region.Kind == TKind::Conflict)
+                merge.ResultMarks.push_back({resultRow, -1, 0, colors.Removed});
+            ++resultRow;
+        }
+        merge.Conflicts += region.Kind == TKind::Conflict;
+        for (int side = 0; side < 3; ++side) {
+            const bool changed = (side == 0 && (region.Kind == TKind::Mine || region.Kind == TKind::Both)) ||
+                                 (side == 2 && (region.Kind == TKind::Theirs || region.Kind == TKind::Both));
+            const QColor color = region.Kind == TKind::Conflict ? colors.Removed : changed ? colors.Added : QColor();
+            for (size_t row = 0; row < height; ++row) {
+                if (row < lines[side]->size())
+                    shown[side] += (*lines[side])[row];
+                shown[side] += '\n';
+                if (color.isValid())
+                    merge.Marks[side].push_back({rowCount + static_cast<int>(row), -1, 0, color});
+            }
+        }
+        rowCount += static_cast<int>(height);
+    }
+    for (int side = 0; side < 3; ++side) {
+        if (!shown[side].empty())
+            shown[side].pop_back();
+        merge.Shown[side] = ToQt(shown[side]);
+    }
+    merge.Result = ToQt(std::string_view(merge.Merged).substr(0, merge.Merged.empty() ? 0 : merge.Merged.size() - 1));
+}
+
+}  // namespace
+
 TMergeFrame::TMergeFrame(QWidget* parent) : QWidget(parent) {
     setObjectName("MergeFrame");
     static const char* const names[3][2] = {
@@ -435,6 +485,10 @@ TMergeFrame::TMergeFrame(QWidget* parent) : QWidget(parent) {
     layout->addWidget(FResult, 2);
 }
 
+TMergeFrame::~TMergeFrame() {
+    LetJobsEndAside(FJobs);
+}
+
 std::string TMergeFrame::ResultText() const {
     std::string text = FromQt(FResult->toPlainText());
     if (!FMerged.empty() && FMerged.back() == '\n')
@@ -442,63 +496,48 @@ std::string TMergeFrame::ResultText() const {
     return FLineEnd == "\n" ? text : ReplaceStr(text, "\n", FLineEnd);
 }
 
-void TMergeFrame::SetTexts(std::string_view mineName, std::string_view mine, std::string_view baseName,
-                           std::string_view base, std::string_view theirName, std::string_view theirs) {
-    using TKind = TMergeRegion::TKind;
+void TMergeFrame::SetTexts(std::string_view mineName, std::string mine, std::string_view baseName, std::string base,
+                           std::string_view theirName, std::string theirs) {
     const std::string_view shownNames[3] = {mineName, baseName, theirName};
     for (int side = 0; side < 3; ++side)
         FNames[side]->setText(ToQt(shownNames[side]));
-    const TDiffColors colors = ColorsOfEditor();
-    std::string shown[3];
-    QList<QTextEdit::ExtraSelection> marks[3];
-    std::vector<std::pair<int, QColor>> rowMarks[3];
-    FMerged.clear();
-    FConflicts = 0;
-    FLineEnd = mine.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
-    QList<int> conflictRows;
-    int rowCount = 0, resultRow = 0;
-    for (const TMergeRegion& region : MergeLines(DiffLinesOf(base), DiffLinesOf(mine), DiffLinesOf(theirs))) {
-        const TStrings* lines[3] = {&region.Mine, &region.Base, &region.Theirs};
-        const size_t height = std::max({region.Mine.size(), region.Base.size(), region.Theirs.size()});
-        for (const std::string& line : region.Kind == TKind::Theirs ? region.Theirs : region.Mine) {
-            FMerged += line + "\n";
-            if (region.Kind == TKind::Conflict)
-                conflictRows.append(resultRow);
-            ++resultRow;
-        }
-        FConflicts += region.Kind == TKind::Conflict;
-        for (int side = 0; side < 3; ++side) {
-            const bool changed = (side == 0 && (region.Kind == TKind::Mine || region.Kind == TKind::Both)) ||
-                                 (side == 2 && (region.Kind == TKind::Theirs || region.Kind == TKind::Both));
-            const QColor color = region.Kind == TKind::Conflict ? colors.Removed : changed ? colors.Added : QColor();
-            for (size_t row = 0; row < height; ++row) {
-                if (row < lines[side]->size())
-                    shown[side] += (*lines[side])[row];
-                shown[side] += '\n';
-                if (color.isValid())
-                    rowMarks[side].emplace_back(rowCount + static_cast<int>(row), color);
-            }
-        }
-        rowCount += static_cast<int>(height);
-    }
-    for (int side = 0; side < 3; ++side) {
-        if (!shown[side].empty())
-            shown[side].pop_back();
-        FPanes[side]->setExtraSelections({});
-        FPanes[side]->setPlainText(ToQt(shown[side]));
-        for (const auto& [row, color] : rowMarks[side])
-            marks[side].append(LineMark(FPanes[side], row, color));
-        FPanes[side]->setExtraSelections(marks[side]);
-    }
-    std::string result = FMerged;
-    if (!result.empty())
-        result.pop_back();
-    FResult->setExtraSelections({});
-    FResult->setPlainText(ToQt(result));
-    QList<QTextEdit::ExtraSelection> resultMarks;
-    for (int row : conflictRows)
-        resultMarks.append(LineMark(FResult, row, colors.Removed));
-    FResult->setExtraSelections(resultMarks);
+    FMerging = true;
+    FResult->setReadOnly(true);
+    DropFinished(FJobs);
+    const uint64_t request = ++FRequest;
+    FJobs.push_back(
+        SharedWorkers().Run("Merge", [frame = QPointer(this), request, mine = std::move(mine), base = std::move(base),
+                                      theirs = std::move(theirs), colors = ColorsOfEditor()](const TKeptJob& job) {
+            auto merge = std::make_shared<TMerge>();
+            merge->Request = request;
+            Merge(*merge, mine, base, theirs, colors);
+            if (!job.Terminated())
+                Post(nullptr, [frame, merge = std::move(merge)]() mutable {
+                    if (frame)
+                        frame->Show(std::move(merge));
+                });
+        }));
+}
+
+void TMergeFrame::Show(std::shared_ptr<TMerge> merge) {
+    if (merge->Request != FRequest)
+        return;  // newer texts are being merged
+    std::vector<TPaneText> texts;
+    for (int side = 0; side < 3; ++side)
+        texts.push_back({FPanes[side], std::move(merge->Shown[side]), std::move(merge->Marks[side])});
+    texts.push_back({FResult, std::move(merge->Result), std::move(merge->ResultMarks)});
+    const uint64_t request = merge->Request;
+    FillPanesInTurns(
+        this, std::move(texts), [this, request] { return request == FRequest; },
+        [this, merge] {
+            FMerged = std::move(merge->Merged);
+            FLineEnd = std::move(merge->LineEnd);
+            FConflicts = merge->Conflicts;
+            FResult->document()->setUndoRedoEnabled(true);
+            FResult->setReadOnly(false);
+            FMerging = false;
+            Merged.Send();
+        });
 }
 
 bool ShowMergeWindow(TMergeFrame* frame, const std::string& outputFileName, bool wait) {
@@ -509,8 +548,15 @@ bool ShowMergeWindow(TMergeFrame* frame, const std::string& outputFileName, bool
     const bool saves = !outputFileName.empty();
     window->SetBody(Column{Stretch(frame), Buttons(saves ? Ok | Cancel : TButtons(TModalResult::Close))});
     if (saves) {
-        window->StandardButton(Ok)->setText("&Save");
-        window->StandardButton(Ok)->setToolTip(ToQt(outputFileName));
+        QPushButton* save = window->StandardButton(Ok);
+        save->setText("&Save");
+        save->setToolTip(ToQt(outputFileName));
+        // There is a result to save once the texts are merged.
+        save->setEnabled(!frame->Merging());
+        frame->Merged.Add([save = QPointer(save)] {
+            if (save)
+                save->setEnabled(true);
+        });
         // A failed write shows its message and keeps the window, and with it the result. The file holds the result
         // as the window closes, and it reaches the disk aside: until it is there the frame outlives its window, and
         // should it not get there, the old file is back and the frame comes back in a window of its own.

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Event.h"
 #include "base/TextDiff.h"
 
 class QLabel;
@@ -87,26 +88,42 @@ private:
 };
 
 /// A merge: my text, the base and their text side by side, region beside region, conflicts marked; below them the
-/// result, which the user edits before it is saved.
+/// result, which the user edits before it is saved. The texts are merged aside and the panes filled in turns, as the
+/// differences are; texts set again before that ends replace the ones before.
 class TMergeFrame : public QWidget {
 public:
     explicit TMergeFrame(QWidget* parent = nullptr);
+    ~TMergeFrame() override;
 
-    void SetTexts(std::string_view mineName, std::string_view mine, std::string_view baseName, std::string_view base,
-                  std::string_view theirName, std::string_view theirs);
+    void SetTexts(std::string_view mineName, std::string mine, std::string_view baseName, std::string base,
+                  std::string_view theirName, std::string theirs);
+    /// Whether the texts set last are still being merged or shown; the result cannot be edited meanwhile.
+    bool Merging() const { return FMerging; }
     /// Mine where both changed the same lines.
     const std::string& MergedText() const { return FMerged; }
     int ConflictCount() const { return FConflicts; }
     /// The result as the user left it, with the line ends of my text.
     std::string ResultText() const;
 
+    /// Sent once the texts set last are merged and shown.
+    TEvent<> Merged;
+
+    /// Three texts as merged aside, on their way to the panes.
+    struct TMerge;
+
 private:
+    void Show(std::shared_ptr<TMerge> merge);
+
     QLabel* FNames[3];
     QPlainTextEdit* FPanes[3];
     QPlainTextEdit* FResult;
     std::string FMerged;
     std::string FLineEnd = "\n";
     int FConflicts = 0;
+    /// The texts set last, counted: a merge of others is dropped when it comes in.
+    uint64_t FRequest = 0;
+    bool FMerging = false;
+    std::vector<std::unique_ptr<TKeptJob>> FJobs;
 };
 
 /// Shows a merge in a window of its own. With an output file the window offers Save, which writes the result
