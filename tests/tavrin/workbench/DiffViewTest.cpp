@@ -120,7 +120,7 @@ TEST_F(DiffView, ComparesAsideSayingSoAndShowsOnlyTheTextsSetLast) {
     Frame.NextChange();
     EXPECT_EQ(CursorRow("LeftPane"), 1'000);
 
-    // Shown again, the panes let go of their old lines in later turns, and their new ones have the same font.
+    // Shown again, the panes let go of their old lines aside, and their new ones have the same font.
     const QPointer<QTextDocument> old = Pane("LeftPane").document();
     const QFont font = old->defaultFont();
     Frame.SetTexts("first", "x\ny\n", "second", "x\nz\n");

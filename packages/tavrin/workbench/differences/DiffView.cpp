@@ -13,7 +13,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <chrono>
-#include <deque>
 #include <mutex>
 
 #include "base/Files.h"
@@ -155,7 +154,8 @@ void Compare(TDifferenceFrame::TCompared& compared, std::string_view leftText, s
     compared.Shown[1] = ToQt(rightShown);
 }
 
-/// The comparisons that frames destroyed left running, let go of once they have ended, so that no frame waits for one.
+/// The comparisons and merges that frames destroyed left running, and the texts that panes let go of as they are freed,
+/// let go of once they have ended, so that no frame waits for one.
 std::mutex LeftJobsMutex;
 std::vector<std::unique_ptr<TKeptJob>>& LeftJobs() {
     static auto* jobs = new std::vector<std::unique_ptr<TKeptJob>>;
@@ -235,35 +235,9 @@ void FillTurn(QPointer<QWidget> owner, std::shared_ptr<TPaneFilling> filling) {
     filling->Done();
 }
 
-/// Documents that panes let go of, freed from their ends a slice of the main thread's time at a time.
-std::deque<std::unique_ptr<QTextDocument>>& LetGoDocuments() {
-    static auto* documents = new std::deque<std::unique_ptr<QTextDocument>>;
-    return *documents;
-}
-
-/// The lines removed from a let-go document between two looks at the clock.
-constexpr int FreeLines = 2'000;
-
-void FreeLetGoDocuments() {
-    const auto start = std::chrono::steady_clock::now();
-    auto& documents = LetGoDocuments();
-    while (!documents.empty()) {
-        QTextDocument& document = *documents.front();
-        if (document.blockCount() <= FreeLines) {
-            documents.pop_front();
-        } else {
-            QTextCursor cursor(document.findBlockByNumber(document.blockCount() - FreeLines));
-            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-        }
-        if (std::chrono::steady_clock::now() - start >= PostedCallsSlice / 2)
-            return Post(nullptr, FreeLetGoDocuments);
-    }
-}
-
 }  // namespace
 
-void EmptyPaneInTurns(QPlainTextEdit* pane) {
+void EmptyPane(QPlainTextEdit* pane) {
     // Marks are cursors, which every change of the text would move.
     pane->setExtraSelections({});
     QTextDocument* old = pane->document();
@@ -278,16 +252,18 @@ void EmptyPaneInTurns(QPlainTextEdit* pane) {
     // The pane would delete a document of its own at once.
     old->setParent(nullptr);
     pane->setDocument(fresh);
-    old->setUndoRedoEnabled(false);
-    LetGoDocuments().emplace_back(old);
-    if (LetGoDocuments().size() == 1)
-        Post(nullptr, FreeLetGoDocuments);
+    // Freeing a text takes about as long as making it did, and it goes with no other object: on a worker, with no
+    // thread of its own meanwhile.
+    old->moveToThread(nullptr);
+    const std::lock_guard lock(LeftJobsMutex);
+    DropFinished(LeftJobs());
+    LeftJobs().push_back(SharedWorkers().Run("Freeing a text", [old](const TKeptJob&) { delete old; }));
 }
 
 void FillPanesInTurns(QWidget* owner, std::vector<TPaneText> texts, std::function<bool()> current,
                       std::function<void()> done) {
     for (const TPaneText& text : texts)
-        EmptyPaneInTurns(text.Pane);
+        EmptyPane(text.Pane);
     auto filling = std::make_shared<TPaneFilling>();
     filling->Filled.assign(texts.size(), 0);
     filling->Texts = std::move(texts);
@@ -336,6 +312,8 @@ TDifferenceFrame::TDifferenceFrame(QWidget* parent)
 
 TDifferenceFrame::~TDifferenceFrame() {
     LetJobsEndAside(FJobs);
+    for (QPlainTextEdit* pane : {FLeft, FRight})
+        EmptyPane(pane);
 }
 
 void TDifferenceFrame::SetTexts(std::string_view leftName, std::string leftText, std::string_view rightName,
@@ -487,6 +465,8 @@ TMergeFrame::TMergeFrame(QWidget* parent) : QWidget(parent) {
 
 TMergeFrame::~TMergeFrame() {
     LetJobsEndAside(FJobs);
+    for (QPlainTextEdit* pane : {FPanes[0], FPanes[1], FPanes[2], FResult})
+        EmptyPane(pane);
 }
 
 std::string TMergeFrame::ResultText() const {

@@ -40,11 +40,11 @@ struct TPaneText {
 /// Empties the panes of `owner` at once and fills them in later turns of the main thread, a few milliseconds each,
 /// then sets their marks, a pane in a turn; `done` runs once everything is in place. The filling stops unseen once
 /// `owner` has gone or `current` answers false, as newer texts are on their way. The panes' old texts are let go of
-/// in turns too, so that no turn grows with them.
+/// aside, so that no turn grows with them.
 void FillPanesInTurns(QWidget* owner, std::vector<TPaneText> texts, std::function<bool()> current,
                       std::function<void()> done);
-/// Gives the pane an empty text at once and lets go of its old one in later turns.
-void EmptyPaneInTurns(QPlainTextEdit* pane);
+/// Gives the pane an empty text at once and lets go of its old one aside.
+void EmptyPane(QPlainTextEdit* pane);
 
 /// Two texts side by side, line beside line: changed lines and their changed characters are marked, both sides
 /// scroll together, and Previous and Next go from change to change.
