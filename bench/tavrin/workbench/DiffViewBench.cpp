@@ -1,11 +1,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <algorithm>
-#include <chrono>
+#include <QPlainTextEdit>
 
 #include "base/Environment.h"
 #include "base/Format.h"
+#include "bench/tavrin/workbench/LongestTurn.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/workbench/differences/DiffView.h"
 #include "tests/support/Gui.h"
@@ -27,19 +27,15 @@ std::pair<std::string, std::string> Versions(int lines, int changes) {
 
 /// From two texts to a new viewer with both panes filled, aligned, marked and shown; "longest_turn_ms" is the
 /// longest that the main thread went without serving its event loop meanwhile.
+// Last measured (release, offscreen, 15 cores under a load of 21 to 28; the build before in the same minutes, two runs
+// each, interleaved): at 100,000 lines the longest turn 15.0 and 22.3 ms, the build before 20.2 and 20.6 ms.
 void ShowDifference(benchmark::State& state) {
     SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     NeedApplication();
     InitAppIniFile();
     const auto [before, after] = Versions(static_cast<int>(state.range(0)), 100);
     size_t changes = 0;
-    double longest = 0;
-    const auto timed = [&](const auto& turn) {
-        const auto start = std::chrono::steady_clock::now();
-        turn();
-        longest = std::max(longest,
-                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    };
+    TLongestTurn timed;
     for (auto _ : state) {
         TDifferenceFrame frame;
         frame.resize(1000, 700);
@@ -54,9 +50,71 @@ void ShowDifference(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
     state.counters["changes"] = static_cast<double>(changes);
-    state.counters["longest_turn_ms"] = longest;
+    state.counters["longest_turn_ms"] = timed.Longest;
 }
 BENCHMARK(ShowDifference)->Arg(2'500)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity();
+
+/// A viewer that shows two texts of `lines` lines is given two others as large: "longest_turn_ms" is the longest that
+/// the main thread went without serving its event loop from then until the new ones are shown and the old let go of.
+// Last measured (release, offscreen, 15 cores under a load of 21 to 28; the build before in the same minutes, two runs
+// each, interleaved): the longest turn 30.8 and 25.0 ms, the build before, which freed the old lines in one turn,
+// 25.7 and 31.7 ms. The lines now go on a worker; what is left is dropping the old marks and setting the new ones, 11
+// to 20 ms a pane under that load, as Qt lays out each marked line.
+void SwitchDifference(benchmark::State& state) {
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    NeedApplication();
+    InitAppIniFile();
+    const int lines = static_cast<int>(state.range(0));
+    const auto [first, firstChanged] = Versions(lines, 100);
+    const auto [second, secondChanged] = Versions(lines, 300);
+    TLongestTurn turns;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TDifferenceFrame frame;
+        frame.resize(1000, 700);
+        frame.show();
+        frame.SetTexts("before", first, "after", firstChanged);
+        while (frame.Comparing())
+            QApplication::processEvents();
+        state.ResumeTiming();
+        turns([&] { frame.SetTexts("before", second, "after", secondChanged); });
+        turns.ServeUntil([&] { return !frame.Comparing(); });
+    }
+    state.counters["longest_turn_ms"] = turns.Longest;
+}
+BENCHMARK(SwitchDifference)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+/// From three texts of `lines` lines, mine and theirs each changed in places of their own, to a merge view with its
+/// panes and its result filled and marked; "longest_turn_ms" is the longest that the main thread went without serving
+/// its event loop meanwhile.
+// Last measured (release, offscreen, 15 cores under a load of 21 to 28; the build before in the same minutes, two runs
+// each, interleaved): the longest turn 26.0 and 24.4 ms, 2.7 and 2.9 s in all; the build before, which merged and
+// filled on the main thread, 1,153 and 1,175 ms, in a merge of 1.3 s in all.
+void ShowMerge(benchmark::State& state) {
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    NeedApplication();
+    InitAppIniFile();
+    const int lines = static_cast<int>(state.range(0));
+    const auto [base, mine] = Versions(lines, 100);
+    const auto [sameBase, theirs] = Versions(lines, 70);
+    int conflicts = 0;
+    TLongestTurn turns;
+    for (auto _ : state) {
+        TMergeFrame frame;
+        frame.resize(1000, 700);
+        frame.show();
+        QApplication::processEvents();
+        turns([&] { frame.SetTexts("mine", mine, "base", base, "theirs", theirs); });
+        // The result can be edited once it is all there.
+        const auto* result = frame.findChild<QPlainTextEdit*>("ResultPane");
+        turns.ServeUntil([&] { return !result->isReadOnly(); });
+        conflicts = frame.ConflictCount();
+    }
+    state.SetComplexityN(state.range(0));
+    state.counters["conflicts"] = conflicts;
+    state.counters["longest_turn_ms"] = turns.Longest;
+}
+BENCHMARK(ShowMerge)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tavrin

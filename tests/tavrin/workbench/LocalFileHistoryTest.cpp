@@ -157,19 +157,26 @@ TEST_F(LocalFileHistory, ALargeVersionIsReadAndCopiedBackAside) {
     EXPECT_THAT(shown, ElementsAre(testing::HasSubstr(Unit)));
 }
 
-/// Two reverts in a row of a file that is not open, the first still on its way to the disk: each keeps what the file
-/// held then as a backup of its own, where both took the same number and the second copy replaced the first.
-TEST_F(LocalFileHistory, EachRevertKeepsWhatTheFileHeldUnderANumberOfItsOwn) {
-    NeedApplication();
-    InitIDEServices();
-    InitModuleEvents();
-    InitHistoryServices();
-    InitLocalFileHistory();
-    const TFinally done([] {
+/// What the History page stands on, for as long as it is there.
+struct THistoryPageServices {
+    THistoryPageServices() {
+        NeedApplication();
+        InitIDEServices();
+        InitModuleEvents();
+        InitHistoryServices();
+        InitLocalFileHistory();
+    }
+    ~THistoryPageServices() {
         DoneLocalFileHistory();
         DoneModuleEvents();
         DonePersonalityServices();
-    });
+    }
+};
+
+/// Two reverts in a row of a file that is not open, the first still on its way to the disk: each keeps what the file
+/// held then as a backup of its own, where both took the same number and the second copy replaced the first.
+TEST_F(LocalFileHistory, EachRevertKeepsWhatTheFileHeldUnderANumberOfItsOwn) {
+    const THistoryPageServices services;
     Version("Unit1.pas.~1~", "first", Start);
     Version("Unit1.pas.~2~", "second", Start + Second);
     Version("Unit1.pas", "third", Start + 2 * Second);
@@ -197,16 +204,7 @@ TEST_F(LocalFileHistory, EachRevertKeepsWhatTheFileHeldUnderANumberOfItsOwn) {
 /// A version is read aside and shown in turns, the page saying so meanwhile; of versions chosen one after the other
 /// only the one chosen last shows.
 TEST_F(LocalFileHistory, TheHistoryPageReadsTheChosenVersionAsideAndShowsOnlyTheOneChosenLast) {
-    NeedApplication();
-    InitIDEServices();
-    InitModuleEvents();
-    InitHistoryServices();
-    InitLocalFileHistory();
-    const TFinally done([] {
-        DoneLocalFileHistory();
-        DoneModuleEvents();
-        DonePersonalityServices();
-    });
+    const THistoryPageServices services;
     std::string large;
     for (int line = 0; line < 50'000; ++line)
         large += Format("    Value%d := Compute(Value%d);\n", line, line - 1);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+
+namespace tavrin {
+
+/// The longest turn of the main thread as a window serves its event loop.
+struct TLongestTurn {
+    double Longest = 0;
+    template <class F>
+    void operator()(const F& turn) {
+        const auto start = std::chrono::steady_clock::now();
+        turn();
+        Longest = std::max(Longest,
+                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    /// Serves the loop until `done` holds, then for a few turns more: what was let go of may be freed behind.
+    template <class F>
+    void ServeUntil(const F& done) {
+        do
+            (*this)([] { QApplication::processEvents(); });
+        while (!done());
+        for (int turn = 0; turn < 50; ++turn)
+            (*this)([] { QApplication::processEvents(); });
+    }
+};
+
+}  // namespace tavrin
