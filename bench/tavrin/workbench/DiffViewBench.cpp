@@ -25,14 +25,19 @@ std::pair<std::string, std::string> Versions(int lines, int changes) {
     return {before, after};
 }
 
+/// The viewers read the editor's font and colours when they are made.
+void NeedOffscreenOptions() {
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    NeedApplication();
+    InitAppIniFile();
+}
+
 /// From two texts to a new viewer with both panes filled, aligned, marked and shown; "longest_turn_ms" is the
 /// longest that the main thread went without serving its event loop meanwhile.
 // Last measured (release, offscreen, 15 cores under a load of 21 to 28; the build before in the same minutes, two runs
 // each, interleaved): at 100,000 lines the longest turn 15.0 and 22.3 ms, the build before 20.2 and 20.6 ms.
 void ShowDifference(benchmark::State& state) {
-    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
-    NeedApplication();
-    InitAppIniFile();
+    NeedOffscreenOptions();
     const auto [before, after] = Versions(static_cast<int>(state.range(0)), 100);
     size_t changes = 0;
     TLongestTurn timed;
@@ -61,9 +66,7 @@ BENCHMARK(ShowDifference)->Arg(2'500)->Arg(10'000)->Arg(100'000)->Unit(benchmark
 // 25.7 and 31.7 ms. The lines now go on a worker; what is left is dropping the old marks and setting the new ones, 11
 // to 20 ms a pane under that load, as Qt lays out each marked line.
 void SwitchDifference(benchmark::State& state) {
-    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
-    NeedApplication();
-    InitAppIniFile();
+    NeedOffscreenOptions();
     const int lines = static_cast<int>(state.range(0));
     const auto [first, firstChanged] = Versions(lines, 100);
     const auto [second, secondChanged] = Versions(lines, 300);
@@ -91,9 +94,7 @@ BENCHMARK(SwitchDifference)->Arg(100'000)->Unit(benchmark::kMillisecond);
 // each, interleaved): the longest turn 26.0 and 24.4 ms, 2.7 and 2.9 s in all; the build before, which merged and
 // filled on the main thread, 1,153 and 1,175 ms, in a merge of 1.3 s in all.
 void ShowMerge(benchmark::State& state) {
-    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
-    NeedApplication();
-    InitAppIniFile();
+    NeedOffscreenOptions();
     const int lines = static_cast<int>(state.range(0));
     const auto [base, mine] = Versions(lines, 100);
     const auto [sameBase, theirs] = Versions(lines, 70);
