@@ -238,10 +238,9 @@ void FillTurn(QPointer<QWidget> owner, std::shared_ptr<TPaneFilling> filling) {
 }  // namespace
 
 void EmptyPane(QPlainTextEdit* pane) {
-    // Marks are cursors, which every change of the text would move.
-    pane->setExtraSelections({});
     QTextDocument* old = pane->document();
     if (old->isEmpty()) {
+        pane->setExtraSelections({});
         old->setUndoRedoEnabled(false);
         return;
     }
@@ -252,6 +251,9 @@ void EmptyPane(QPlainTextEdit* pane) {
     // The pane would delete a document of its own at once.
     old->setParent(nullptr);
     pane->setDocument(fresh);
+    // Marks are cursors into the old text. Dropped while it is shown, each would have its line, and every line above
+    // it, laid out to repaint where it was.
+    pane->setExtraSelections({});
     // Freeing a text takes about as long as making it did, and it goes with no other object: on a worker, with no
     // thread of its own meanwhile.
     old->moveToThread(nullptr);
