@@ -61,10 +61,11 @@ BENCHMARK(ShowDifference)->Arg(2'500)->Arg(10'000)->Arg(100'000)->Unit(benchmark
 
 /// A viewer that shows two texts of `lines` lines is given two others as large: "longest_turn_ms" is the longest that
 /// the main thread went without serving its event loop from then until the new ones are shown and the old let go of.
-// Last measured (release, offscreen, 15 cores under a load of 21 to 28; the build before in the same minutes, two runs
-// each, interleaved): the longest turn 30.8 and 25.0 ms, the build before, which freed the old lines in one turn,
-// 25.7 and 31.7 ms. The lines now go on a worker; what is left is dropping the old marks and setting the new ones, 11
-// to 20 ms a pane under that load, as Qt lays out each marked line.
+// Last measured (release, offscreen, 15 cores under a load of 10 to 11; the build before in the same minutes, two runs
+// each, interleaved): the longest turn 24.7 and 23.4 ms, the build before, which freed the old lines in one turn,
+// 26.6 and 24.1 ms (under a load of 21 to 28: 30.8 and 25.0 ms against 25.7 and 31.7). The old lines and marks now go
+// at no cost to the main thread; what is left is the turn that sets the 300 new marks of a side, as Qt lays out every
+// line down to each mark to place it.
 void SwitchDifference(benchmark::State& state) {
     NeedOffscreenOptions();
     const int lines = static_cast<int>(state.range(0));
