@@ -204,19 +204,23 @@ void THistoryFrame::ReadVersions(bool contents) {
     };
     const int shown = FList->currentItem() ? FList->indexOfTopLevelItem(FList->currentItem()) : -1;
     const int left = FLeft->currentIndex(), right = FRight->currentIndex();
-    const uint64_t contentsRequest = contents ? ++FContentsRequest : 0, differencesRequest = ++FDifferencesRequest;
+    const uint64_t contentsRequest = contents ? ++FRequests->Contents : 0,
+                   differencesRequest = ++FRequests->Differences;
     FReadingContents = FReadingContents || contents;
     FReadingDifferences = true;
     FReadingLabel->setVisible(FReadingContents);
-    RunAside([frame = QPointer(this), contentsRequest, differencesRequest, shown = chosen(shown), left = chosen(left),
-              right = chosen(right), leftName = left >= 0 ? Caption(left) : "",
+    RunAside([frame = QPointer(this), requests = FRequests, contentsRequest, differencesRequest, shown = chosen(shown),
+              left = chosen(left), right = chosen(right), leftName = left >= 0 ? Caption(left) : "",
               rightName = right >= 0 ? Caption(right) : ""]() mutable {
         auto read = std::make_shared<TRead>();
         try {
-            if (contentsRequest)
+            // A user going down the list asks for many versions at once: only the last is worth reading.
+            if (contentsRequest && contentsRequest == requests->Contents)
                 read->Contents = ToQt(shown.Read());
-            read->Left = left.Read();
-            read->Right = right.Read();
+            if (differencesRequest == requests->Differences) {
+                read->Left = left.Read();
+                read->Right = right.Read();
+            }
         } catch (const std::exception& error) {
             read->Failure = error.what();
         }
@@ -226,15 +230,15 @@ void THistoryFrame::ReadVersions(bool contents) {
                        rightName = std::move(rightName)] {
             if (!frame)
                 return;
-            if (contentsRequest && contentsRequest == frame->FContentsRequest)
+            if (contentsRequest && contentsRequest == frame->FRequests->Contents)
                 FillPanesInTurns(
                     frame, {{frame->FContents, std::move(read->Contents), {}}},
-                    [frame, contentsRequest] { return contentsRequest == frame->FContentsRequest; },
+                    [frame, contentsRequest] { return contentsRequest == frame->FRequests->Contents; },
                     [frame] {
                         frame->FReadingContents = false;
                         frame->FReadingLabel->hide();
                     });
-            if (differencesRequest == frame->FDifferencesRequest) {
+            if (differencesRequest == frame->FRequests->Differences) {
                 frame->FDifferences->SetTexts(leftName, std::move(read->Left), rightName, std::move(read->Right));
                 frame->FReadingDifferences = false;
             }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,8 +64,12 @@ private:
     QComboBox* FLeft = nullptr;
     QComboBox* FRight = nullptr;
     TDifferenceFrame* FDifferences = nullptr;
-    /// The reads asked for last, counted, of the Contents pane's version and of the compared ones.
-    uint64_t FContentsRequest = 0, FDifferencesRequest = 0;
+    /// The reads asked for last, counted, of the Contents pane's version and of the compared ones; shared with the
+    /// thread that reads, which passes over what has been asked for again meanwhile.
+    struct TRequests {
+        std::atomic<uint64_t> Contents = 0, Differences = 0;
+    };
+    std::shared_ptr<TRequests> FRequests = std::make_shared<TRequests>();
     bool FReadingContents = false, FReadingDifferences = false;
 };
 
