@@ -47,6 +47,12 @@ THistoryFrame::THistoryFrame(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
 }
 
+// The Contents pane may hold a version of tens of MB: it is freed aside.
+THistoryFrame::~THistoryFrame() {
+    if (FContents)
+        EmptyPane(FContents);
+}
+
 void THistoryFrame::showEvent(QShowEvent* event) {
     Build();
     QWidget::showEvent(event);

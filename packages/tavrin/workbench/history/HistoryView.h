@@ -24,6 +24,7 @@ class TDifferenceFrame;
 class THistoryFrame : public QWidget {
 public:
     explicit THistoryFrame(QWidget* parent = nullptr);
+    ~THistoryFrame() override;
 
     /// Reads the versions anew. An empty name shows nothing.
     void ShowFile(const std::string& fileName);
