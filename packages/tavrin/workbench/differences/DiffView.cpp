@@ -274,8 +274,6 @@ void FillPanesInTurns(QWidget* owner, std::vector<TPaneText> texts, std::functio
     FillTurn(owner, std::move(filling));
 }
 
-namespace {}  // namespace
-
 TDifferenceFrame::TDifferenceFrame(QWidget* parent)
     : QWidget(parent),
       FLeftName(NewName(this, "LeftName")),
