@@ -40,7 +40,9 @@ void WriteUnitAndBackup(const std::string& unit, int megabytes) {
 /// "longest_turn_ms" is the longest that the main thread went without serving its event loop meanwhile.
 // Last measured (release, offscreen, 15 cores under a load of 21 to 28; the build before in the same minutes, two runs
 // each, interleaved), at 30 MB: the longest turn 40.2 and 35.3 ms, 5.6 and 5.2 s to the differences; the build before,
-// which read the version and filled the pane on the main thread, 1,685 and 1,643 ms, 6.5 and 6.6 s.
+// which read the version and filled the pane on the main thread, 1,685 and 1,643 ms, 6.5 and 6.6 s. Four runs later,
+// alone under a load of 11 to 12: 55.5, 61.6, 49.3 and 37.4 ms. The longest turns are turns of the fill in which Qt
+// grows a pane's text, 60 MB of UTF-16 at the end, by copying it whole: a turn of 3 ms then takes 25 to 50.
 void ChooseAVersion(benchmark::State& state) {
     SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     NeedApplication();
