@@ -56,7 +56,7 @@ void CloseDocument() {
 }
 
 void NewOtherItem() {
-    MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::CreateNewGroup);
+    // The dialog tells the group how its project relates to it, as the item runs.
     FileNewDialog(false);
 }
 

@@ -930,6 +930,41 @@ TEST_F(FileMenu, WhatIsCreatedWhileCloseAllWaitsForTheDiskComesAfterItAndStaysOp
     });
 }
 
+/// A project picked in New Items starts a group of its own, as File > New's projects do, even when a project that the
+/// user opened behind Close All has come in a group of its own while the dialog was up: it does not join that group.
+TEST_F(FileMenu, AProjectFromNewItemsStartsItsOwnGroupThoughAGroupCameBehindACloseWhileTheDialogWasUp) {
+    Write("other/Other.dpr", "program Other;\n\nbegin\nend.\n");
+    Run({"-NS", Write("app/App.dpr", "program App;\n\nbegin\nend.\n")}, [&] {
+        WaitFor([&] { return IsOpen("app/App.dpr") && FindTopEditView(); });
+        Prepend("app/App.dpr", "{ saved } ");
+        THeldWritesAside held(Path("Busy.txt"));
+        ExpectMessage("Save changes to", "YesButton");
+        Menu("FileCloseAllItem");
+        WaitForDialogs();
+        ExpectFileDialog({Path("other/Other.dpr")});
+        Press("Ctrl+F11");
+        WaitForDialogs();
+        ExpectDialog("New Items", [&](QWidget&) {
+            // The close ends, and the project opened behind it comes, while the user looks for the item.
+            held.Release();
+            WaitFor([&] { return !IsOpen("app/App.dpr") && IsOpen("other/Other.dpr"); });
+            auto& list = Get<TGalleryList>("GalleryList");
+            Fill("Filter", "Console");
+            Get<TFilterEdit>("Filter").Flush();
+            const auto console =
+                std::ranges::find(list.GetItems(), std::string("Console Application"), &TGalleryItem::Name);
+            ASSERT_NE(console, list.GetItems().end());
+            list.SelectItem((*console)->IDString);
+            Click("OkButton");
+        });
+        Menu("FileNewOtherItem");
+        WaitForDialogs();
+        WaitFor([&] { return !IsOpen("other/Other.dpr"); });
+        EXPECT_EQ(MainProjectGroup().GetItemCount(), 1) << "the new project joined the group of the one opened before";
+        ExpectMessage("Save changes to project", "NoButton");
+    });
+}
+
 /// A new unit chosen while Exit waits for its saves is not created on an IDE that ends: it neither opens behind the
 /// closed window nor asks to be saved.
 TEST_F(FileMenu, WhatIsChosenFromFileNewWhileExitWaitsForTheDiskIsNotCreatedOnTheEndingIde) {

@@ -356,10 +356,10 @@ bool TGalleryBrowseDlg::HandleFilterKey(QKeyEvent& key) {
 
 }  // namespace
 
-void RunAfterClosesThatWait(std::shared_ptr<TGalleryItem> item, TBrowseOption option) {
+void RunAfterClosesThatWait(std::shared_ptr<TGalleryItem> item, TBrowseOption option, TProjectCreateMode mode) {
     // Chosen while a close waits for the disk, what the item creates comes once the close has closed what it was
-    // chosen for, and so goes into no project that it closes.
-    const TProjectCreateMode mode = MainProjectGroup().GetProjectCreateMode();
+    // chosen for, and so goes into no project that it closes. The group is told how a project joins it only then:
+    // told at once, it would have told the commands still waiting before this one, and been told otherwise by them.
     AfterClosesThatWait([item = std::move(item), option, mode] {
         MainProjectGroup().SetProjectCreateMode(mode);
         RunGalleryItem(*item, option);
@@ -381,6 +381,9 @@ void FileNewDialog(bool projectsOnly) {
     const auto offers = [=](const TGalleryItem& item) {
         return !projectsOnly || (item.GetProject() && !dynamic_cast<const TNewWorkspaceItem*>(&item));
     };
+    // The dialog waits for the user, and what waited behind a close may run meanwhile, and open a group that the next
+    // project would join: File > New's project starts a group of its own, the group's new project joins that group.
+    const TProjectCreateMode mode = projectsOnly ? TProjectCreateMode::AddToGroup : TProjectCreateMode::CreateNewGroup;
     auto open = [=] {
         std::shared_ptr<TGalleryItem> chosen;
         TBrowseOption option{};
@@ -392,7 +395,7 @@ void FileNewDialog(bool projectsOnly) {
             chosen = dialog.TakeSelectedItem();
         }
         if (chosen)
-            RunAfterClosesThatWait(std::move(chosen), option);
+            RunAfterClosesThatWait(std::move(chosen), option, mode);
     };
     if (NewItemsGate)
         NewItemsGate(std::move(open));

@@ -8,15 +8,16 @@ namespace tavrin {
 
 class TGalleryItem;
 enum class TBrowseOption;
+enum class TProjectCreateMode;
 
 /// Offers only the items that pass the test, and runs the one picked at once.
 void BrowseNewDialog(std::function<bool(const TGalleryItem&)> offers);
 /// File > New > Other: the item picked runs behind the closes of many that wait for the disk, as File > New's own
 /// entries do.
 void FileNewDialog(bool projectsOnly);
-/// Runs an item chosen from File > New once no close of many waits for the disk, in the order chosen, with the way of
-/// creating projects that held when it was chosen; at once when none waits.
-void RunAfterClosesThatWait(std::shared_ptr<TGalleryItem> item, TBrowseOption option);
+/// Runs an item chosen from File > New once no close of many waits for the disk, in the order chosen, at once when
+/// none waits; the group is told how the project that the item makes relates to it as the item runs.
+void RunAfterClosesThatWait(std::shared_ptr<TGalleryItem> item, TBrowseOption option, TProjectCreateMode mode);
 /// What must come in before File > New > Other shows, however it was reached: handed the opening, the gate runs it
 /// now or later, once what brings its items has loaded. One gate at a time; an empty one opens at once.
 void SetNewItemsGate(std::function<void(std::function<void()> open)> gate);

@@ -107,8 +107,7 @@ void AttachFileNewMenu(TMenu& menu) {
     new TNewMenuItems(
         menu, [] { return LoadMenuEntries(IsItemVisible); },
         [](const std::shared_ptr<TGalleryItem>& item) {
-            MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::CreateNewGroup);
-            RunAfterClosesThatWait(item, TBrowseOption::Copy);
+            RunAfterClosesThatWait(item, TBrowseOption::Copy, TProjectCreateMode::CreateNewGroup);
         });
 }
 
