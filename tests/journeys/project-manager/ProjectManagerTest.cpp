@@ -5,19 +5,21 @@
 #include <QTest>
 
 #include "controls/TabSet.h"
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/PropInsp.h"
+#include "plugin-api/Services.h"
+#include "tavrin/designer/library/FormDesignerLoad.h"
+#include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/FileTabs.h"
-#include "tavrin/editor-core/views/BufferPages.h"
-#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/project-manager/menus/LocalMenus.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
-#include "tests/tavrin/project-manager/ProjectManagerWindow.h"
-#include "plugin-api/ModuleServices.h"
-#include "plugin-api/Services.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/IDEIntf.h"
-#include "tavrin/designer/library/FormDesignerLoad.h"
-#include "plugin-api/PropInsp.h"
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/Undo.h"
+#include "tests/tavrin/project-manager/ProjectManagerWindow.h"
 #include "tests/tavrin/project-manager/ProjectRows.h"
 #include "ui/QtText.h"
 
@@ -439,6 +441,45 @@ TEST_F(ProjectManagerWindow, AUnitRemovedFromOneProjectStaysOpenForTheOtherThatH
         ExpectMessage("Save changes to project Tool?", "NoButton");
         ExpectMessage("Save changes to project group All?", "NoButton");
     });
+}
+
+// What the user picks from a project's Add New while Close All waits for its saves comes once Close All has closed
+// what it was chosen for: it goes into no project that Close All closes, where a new unit was added to that project at
+// once and asked about as it closed.
+TEST_F(ProjectManagerWindow, AUnitAddedToAProjectWhileCloseAllWaitsForTheDiskGoesIntoNoProjectThatItCloses) {
+    const auto newUnits = [] {
+        return std::ranges::count_if(ModuleList(), [](TDocModule* module) {
+            return module->IsUnnamed && SameText(ExtractFileExt(module->GetFileName()), ".pas");
+        });
+    };
+    /// Picks the item of that caption from the row's Add New menu.
+    const auto addNew = [](std::string_view row, std::string_view caption) {
+        Select({std::string(row)});
+        DesktopProjectManager().LocalMenu()->Update();
+        TMenu& items = dynamic_cast<TIDEMenuItem&>(Get<TAction>("AddNew")).SubMenu();
+        items.Update();
+        for (QAction* item : items.actions())
+            if (FromQt(item->text()) == caption)
+                return item->trigger();
+        ADD_FAILURE() << "Add New offers no " << caption;
+    };
+    const std::string app = Read("app/App.spr");
+    Run({"-NS", Group, Path("app/Words.pas")}, [&] {
+        Type("{ typed }");
+        THeldWritesAside held(Path("Busy.txt"));
+        ExpectMessage("Save changes to project App?", "YesButton");
+        Menu("FileCloseAllItem");
+        WaitForDialogs();
+        addNew("App", "Unit");
+        Settle();
+        EXPECT_EQ(newUnits(), 0) << "added at once to the project that Close All closes";
+        held.Release();
+        WaitFor([&] { return !FindDocModule(Path("app/App.spr")); });
+        Settle();
+        EXPECT_EQ(newUnits(), 0) << "added to the project after it was closed";
+    });
+    EXPECT_EQ(Read("app/App.spr"), app);
+    EXPECT_THAT(Read("app/Words.pas"), StartsWith("{ typed }"));
 }
 
 TEST_F(ProjectManagerWindow, TheInspectorLetsGoOfARowWithNothingToShowAndOfAFileRemovedFromTheProject) {

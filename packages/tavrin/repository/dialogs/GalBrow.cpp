@@ -366,10 +366,12 @@ void RunAfterClosesThatWait(std::shared_ptr<TGalleryItem> item, TBrowseOption op
     });
 }
 
-void BrowseNewDialog(std::function<bool(const TGalleryItem&)> offers) {
+std::pair<std::shared_ptr<TGalleryItem>, TBrowseOption> BrowseNewDialog(
+    std::function<bool(const TGalleryItem&)> offers) {
     TGalleryBrowseDlg dialog(std::move(offers));
-    if (dialog.Execute() && dialog.SelectedItem())
-        RunGalleryItem(*dialog.SelectedItem(), dialog.BrowseOption());
+    if (!dialog.Execute() || !dialog.SelectedItem())
+        return {};
+    return {dialog.TakeSelectedItem(), dialog.BrowseOption()};
 }
 
 namespace {
@@ -385,15 +387,7 @@ void FileNewDialog(bool projectsOnly) {
     // project would join: File > New's project starts a group of its own, the group's new project joins that group.
     const TProjectCreateMode mode = projectsOnly ? TProjectCreateMode::AddToGroup : TProjectCreateMode::CreateNewGroup;
     auto open = [=] {
-        std::shared_ptr<TGalleryItem> chosen;
-        TBrowseOption option{};
-        {
-            TGalleryBrowseDlg dialog(offers);
-            if (!dialog.Execute() || !dialog.SelectedItem())
-                return;
-            option = dialog.BrowseOption();
-            chosen = dialog.TakeSelectedItem();
-        }
+        auto [chosen, option] = BrowseNewDialog(offers);
         if (chosen)
             RunAfterClosesThatWait(std::move(chosen), option, mode);
     };

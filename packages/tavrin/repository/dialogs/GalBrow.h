@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 /// The New Items dialog. It runs the item that the user picks.
 namespace tavrin {
@@ -10,8 +11,10 @@ class TGalleryItem;
 enum class TBrowseOption;
 enum class TProjectCreateMode;
 
-/// Offers only the items that pass the test, and runs the one picked at once.
-void BrowseNewDialog(std::function<bool(const TGalleryItem&)> offers);
+/// Offers only the items that pass the test; answers the one picked, which outlives the dialog, and how to run it, or
+/// no item when the user picked none.
+std::pair<std::shared_ptr<TGalleryItem>, TBrowseOption> BrowseNewDialog(
+    std::function<bool(const TGalleryItem&)> offers);
 /// File > New > Other: the item picked runs behind the closes of many that wait for the disk, as File > New's own
 /// entries do.
 void FileNewDialog(bool projectsOnly);

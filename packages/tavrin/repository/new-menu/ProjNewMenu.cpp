@@ -2,6 +2,7 @@
 
 #include "base/Scope.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/NodeIntf.h"
 #include "tavrin/projects/groups/CodeIProjectGroup.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -82,6 +83,16 @@ struct TNodeTarget {
             folders->SetNewItemFolder(place.VirtualFolderId);
     }
 
+    /// Runs what the user chose for the node once no close of many waits for the disk, and only if the node's project
+    /// is still the one open then: what it makes goes into no project that the close closes, nor into another opened
+    /// under its name meanwhile.
+    void AddOnceClosed(std::function<void()> run) const {
+        AfterClosesThatWait([node = *this, run = std::move(run), project = TWeak(ProjectFromContainer(Container))] {
+            if (project && ProjectFromContainer(node.Container) == project.Get())
+                node.Adding(run);
+        });
+    }
+
     void AddVirtualFolder() const {
         const auto folders = As<IVirtualFolders>(Container);
         const std::string& id = Place.VirtualFolderId;
@@ -118,11 +129,16 @@ void AddNewMenuItems(const Ref<IProjectContainer>& container, TMenu& menu, const
     const auto listed = [node](const TGalleryItem& item) { return node.Takes(item) && item.IsItemVisible(); };
     new TNewMenuItems(
         menu, [=] { return node.InProject([&] { return LoadMenuEntries(listed); }); },
-        [=](const std::shared_ptr<TGalleryItem>& item) { node.Adding([&] { RunFromMenu(*item); }); });
+        [=](const std::shared_ptr<TGalleryItem>& item) { node.AddOnceClosed([item] { RunFromMenu(*item); }); });
 
     menu.AddSeparator();
-    menu.Add(
-        {.Name = "NewOther", .Caption = "Other...", .Execute = [=] { node.Adding([&] { BrowseNewDialog(takes); }); }});
+    menu.Add({.Name = "NewOther", .Caption = "Other...", .Execute = [=] {
+                  std::shared_ptr<TGalleryItem> chosen;
+                  TBrowseOption option{};
+                  node.Adding([&] { std::tie(chosen, option) = BrowseNewDialog(takes); });
+                  if (chosen)
+                      node.AddOnceClosed([chosen, option] { RunGalleryItem(*chosen, option); });
+              }});
     menu.AddSeparator();
     if (newFolder)
         menu.Add({.Name = "NewFolder", .Caption = "Folder", .Icon = "folder-new", .Execute = std::move(newFolder)});
