@@ -482,6 +482,41 @@ TEST_F(ProjectManagerWindow, AUnitAddedToAProjectWhileCloseAllWaitsForTheDiskGoe
     EXPECT_THAT(Read("app/Words.pas"), StartsWith("{ typed }"));
 }
 
+// A package's unit that names no file, and that was not found as the package was read, is the one that the package
+// finds in its folder later: removed from the package, its page closes, though the program of the group has a unit of
+// the same name elsewhere, whose page stays.
+TEST_F(ProjectManagerWindow, AUnitRemovedFromAPackageIsToldApartFromAnotherProjectsUnitOfTheSameName) {
+    Write("lex/Lex.spk", "package Lex;\n\nrequires\n  rtl;\n\ncontains\n  Words;\n\nend.\n");
+    Run({"-NS", Path("lex/Lex.spk")});
+    Run({"-NS", Group, Path("app/Words.pas")}, [&] {
+        ExpectMessage("project(s) to the project group?", "YesButton");
+        DropFiles({Path("lex/Lex.sproj")}, "App");
+        ASSERT_THAT(Project().GetFileName(), EndsWith("Lex.sproj")) << "the package came in as the active project";
+        const std::string words = WriteUnit("lex/Words.pas", "Letter", "l");
+        ExpectFileDialog({words});
+        Press("Ctrl+O");
+        WaitFor([&] { return FindDocModule(words); });
+        ExpectDialog("Remove From Project", [](QWidget&) {
+            auto& list = Get<TVirtualTree>("ModuleListBox");
+            for (TVirtualNode* node = list.First(); node; node = list.Next(node)) {
+                list.SetSelected(node, true);
+                if (list.SelectedText().starts_with("Words\t"))
+                    break;
+                list.SetSelected(node, false);
+            }
+            Click("OKButton");
+        });
+        // Never built, the package has no resource file yet: its source, written anew, makes one.
+        ExpectMessage("Cannot find resource file");
+        Menu("ProjectRemoveItem");
+        WaitForDialogs();
+        EXPECT_THAT(MainSource(), Not(HasSubstr("Words")));
+        WaitFor([&] { return !FindDocModule(words); });
+        EXPECT_TRUE(FindDocModule(Path("app/Words.pas"))) << "the program's own unit of that name was closed";
+        MainProjectGroup().CloseProjectGroup();
+    });
+}
+
 TEST_F(ProjectManagerWindow, TheInspectorLetsGoOfARowWithNothingToShowAndOfAFileRemovedFromTheProject) {
     /// The value of the property that the inspector shows by that name; nullopt when it shows none.
     const auto shown = [](std::string_view name) -> std::optional<std::string> {

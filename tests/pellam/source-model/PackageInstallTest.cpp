@@ -47,6 +47,7 @@ struct TState : IPackageState {
     bool GetCanBuild() override { return CanBuild; }
     std::string GetFileName() override { return "/packages/P.spk"; }
     std::string GetDLLOutputFileName() override { return "out/P.qpl"; }
+    std::string ContainedUnitFile(std::string_view) override { return ""; }
     TStrings RegisteredComponents() override { return Palette; }
     void AfterRegistration(std::function<void()> then) override {
         if (Registering)

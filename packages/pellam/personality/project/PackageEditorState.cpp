@@ -49,6 +49,14 @@ std::string TPackageEditorState::GetFileName() {
     return State().FileName();
 }
 
+std::string TPackageEditorState::ContainedUnitFile(std::string_view unit) {
+    TPackageState* state = FindState();
+    if (!state)
+        return "";
+    const TPackageEntry* entry = state->FindContainsUnit(unit);
+    return entry && !entry->FileName.empty() ? entry->FileName : state->LocateUnitFile(unit);
+}
+
 std::string TPackageEditorState::GetDLLOutputFileName() {
     return State().DLLOutputFileName();
 }

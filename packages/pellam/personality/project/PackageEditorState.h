@@ -20,6 +20,7 @@ public:
     bool IsInstalled() override;
     bool GetCanBuild() override;
     std::string GetFileName() override;
+    std::string ContainedUnitFile(std::string_view unit) override;
     std::string GetDLLOutputFileName() override;
     TStrings RegisteredComponents() override;
     /// The design library holds the Pascal packages' code: their components register when it has loaded.

@@ -68,6 +68,8 @@ public:
     TPackageEntry* FindRequiresPackage(std::string_view package) const { return FindByName(FRequires, package); }
     TPackageEntry* FindResource(std::string_view resource) const { return FindByName(FResources, resource); }
     TPackageEntry* FindContainsUnitFile(std::string_view file) const { return FindByFile(FContains, file); }
+    /// The unit's file along the package's search path: its source, else its compiled unit; empty when neither is.
+    std::string LocateUnitFile(std::string_view unit) const;
     TPackageEntry* FindRequiresPackageFile(std::string_view file) const { return FindByFile(FRequires, file); }
     /// Throw EModuleError when the package has the unit or requires the package already.
     void ValidateUnit(std::string_view unit) const;
@@ -135,7 +137,6 @@ private:
     /// Opens the file as a module, unless it is open, and lets the module add itself to the project; false when it
     /// cannot be opened or added so.
     bool AddModuleItself(std::string_view unitFile);
-    std::string LocateUnitFile(std::string_view unit) const;
     std::string TargetName() const;
     /// After a build that made no new library.
     void RestoreBackup();

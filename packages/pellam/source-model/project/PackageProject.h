@@ -19,6 +19,9 @@ struct IPackageState : virtual IInterface {
     /// False while the package cannot be rebuilt, such as when the IDE cannot let go of it.
     virtual bool GetCanBuild() = 0;
     virtual std::string GetFileName() = 0;
+    /// The file of a unit that the package contains: the one that its entry names, else the one found along the
+    /// package's search path; empty when there is none.
+    virtual std::string ContainedUnitFile(std::string_view unit) = 0;
     /// The package library that the project makes; it may be relative to the project's folder.
     virtual std::string GetDLLOutputFileName() = 0;
     /// What the component palette offers now, by item name.

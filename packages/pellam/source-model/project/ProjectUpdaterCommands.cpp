@@ -97,7 +97,10 @@ void TPascalProjectUpdater::RemoveFileName(std::string_view name, bool ask) {
 }
 
 void TPascalPackageCodeUpdater::RemoveUnitName(std::string_view unitName, bool) {
-    if (CloseDocument(unitName))
+    // The entry names no file: the unit's document is that of the file the package finds for it, which another
+    // project may list as well, or may not, having a unit of the same name elsewhere.
+    const std::string fileName = FPackageState ? FPackageState->ContainedUnitFile(unitName) : "";
+    if (fileName.empty() || CloseDocument(fileName))
         FProjectMgr->Project()->RemoveModule(std::string(unitName));
 }
 
