@@ -71,4 +71,9 @@ void TDescriptionCache::Store(const std::string& libraryPath, const std::string&
     CommitAside(std::move(file), std::move(entry), {}, TAsideFailure::Ignored);
 }
 
+void TDescriptionCache::Remove(const std::string& libraryPath) const {
+    if (const auto key = Identity(libraryPath))
+        DeleteFile(EntryFile(*key));
+}
+
 }  // namespace design

@@ -16,6 +16,8 @@ public:
     /// Whether an entry may be stored for the library as it is now, without reading it: Find tells for sure.
     bool MayHold(const std::string& libraryPath) const;
     void Store(const std::string& libraryPath, const std::string& description) const;
+    /// Deletes the entry of the library as it is on disk now, before the library itself goes.
+    void Remove(const std::string& libraryPath) const;
 
 private:
     std::string EntryFile(const std::string& key) const;

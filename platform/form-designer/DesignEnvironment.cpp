@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/Environment.h"
+#include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
@@ -23,6 +24,48 @@ void AddFolder(std::string& key, const std::string& folder) {
             key += Format("%s %d %d\n", file.Name, file.Size, static_cast<int64_t>(file.Modified));
 }
 
+/// The folder of a library of these units: the key of what goes into it.
+std::string FolderOf(const std::string& cacheDirectory, const TDesignLibraryMaker& maker,
+                     const std::vector<TDesignUnit>& units) {
+    std::string key = maker.Source(units);
+    AddFolder(key, JoinPath(JoinPath(InstallDirectory(), "lib"), "tessel"));
+    for (const auto& unit : units)
+        AddFolder(key, unit.Directory);
+    return JoinPath(cacheDirectory, Format("library-%.16x", static_cast<uint64_t>(std::hash<std::string>{}(key))));
+}
+
+/// The note in a library's folder of the units that the library was made of, one a line.
+constexpr char UnitsNote[] = "made-of.txt";
+
+std::string UnitsNoteText(const std::vector<TDesignUnit>& units) {
+    std::string text;
+    for (const auto& unit : units)
+        text += Format("%s\t%s\t%d\t%s\n", unit.Name, unit.Directory, unit.Registers ? 1 : 0, unit.Package);
+    return text;
+}
+
+/// Nothing where the folder has no note, or one that cannot be read.
+std::optional<std::vector<TDesignUnit>> ReadUnitsNote(const std::string& folder) {
+    const std::string note = JoinPath(folder, UnitsNote);
+    if (!FileExists(note))
+        return {};
+    std::vector<TDesignUnit> units;
+    try {
+        for (const auto& line : SplitLines(ReadFile(note))) {
+            if (line.empty())
+                continue;
+            const TStrings fields = Split(line, "\t");
+            if (fields.size() != 4)
+                return {};
+            units.push_back(
+                {.Name = fields[0], .Directory = fields[1], .Registers = fields[2] == "1", .Package = fields[3]});
+        }
+    } catch (const EOSError&) {
+        return {};
+    }
+    return units;
+}
+
 /// The classes of a new library are read on the thread that described them, and kept as the library takes over.
 std::function<void()> ReadClasses(const std::string& libraryPath, const std::string& description) {
     Ref<IDesignClasses> classes = New<TDesignClasses>(description);
@@ -39,11 +82,7 @@ TDesignEnvironment::TDesignEnvironment(std::string cacheDirectory, std::vector<T
       FRuntime(JoinPath(FCacheDirectory, "descriptions")) {}
 
 std::string TDesignEnvironment::LibraryFolder(const std::vector<TDesignUnit>& units) const {
-    std::string key = FMaker.Source(units);
-    AddFolder(key, JoinPath(JoinPath(InstallDirectory(), "lib"), "tessel"));
-    for (const auto& unit : units)
-        AddFolder(key, unit.Directory);
-    return JoinPath(FCacheDirectory, Format("library-%.16x", static_cast<uint64_t>(std::hash<std::string>{}(key))));
+    return FolderOf(FCacheDirectory, FMaker, units);
 }
 
 std::string TDesignEnvironment::KeptLibrary(const std::string& folder) {
@@ -72,6 +111,7 @@ void TDesignEnvironment::Start() {
 }
 
 void TDesignEnvironment::StartKept(const std::string& kept) {
+    FFolderUnits[ExtractFileDir(kept)] = FUnits;
     // Loading is quick but runs the packages' start-up: after what the caller does now.
     FStarting = true;
     Post(this, [this, kept] {
@@ -124,6 +164,7 @@ void TDesignEnvironment::Resume() {
 
 void TDesignEnvironment::Build(const std::string& folder) {
     ForceDirectories(folder);
+    FFolderUnits[folder] = FUnits;
     ++FBuilds;
     auto build = [make = FMaker.Build, folder, units = FUnits](const std::function<bool()>& stopped) {
         return make(folder, units, stopped);
@@ -142,8 +183,10 @@ void TDesignEnvironment::Finished(const std::string& error) {
             throw Exception(Format("These design packages could not register their components:\n%s",
                                    FRuntime.Library().RegisterFailures()));
         });
-    if (error.empty() && FRuntime.Loaded())
+    if (error.empty() && FRuntime.Loaded()) {
         LibraryReplaced.Send();
+        PruneKept();
+    }
     // The palette and the inspector refill from the classes of the library now in use.
     if (error.empty() && FRuntime.Loaded())
         if (auto classes = Classes())
@@ -246,6 +289,59 @@ std::function<std::function<void()>()> TDesignEnvironment::KnownClassesAhead() {
                 classes();
         };
     };
+}
+
+void TDesignEnvironment::PruneKept() {
+    const std::string inUse = FRuntime.Library().Path();
+    if (std::ranges::find(FUsedLibraries, inUse) == FUsedLibraries.end())
+        FUsedLibraries.push_back(inUse);
+    const auto made = FFolderUnits.find(ExtractFileDir(inUse));
+    if (FPruning || made == FFolderUnits.end())
+        return;
+    FPruning = SharedWorkers().Run(
+        "Design library pruning",
+        [cache = FCacheDirectory, maker = FMaker, inUseFolder = made->first, units = made->second,
+         used = FUsedLibraries, descriptions = FRuntime.DescriptionCache()](const TKeptJob& job) {
+            const auto usedHere = [&](const std::string& library) {
+                return std::ranges::find(used, library) != used.end();
+            };
+            const auto deleteLibrary = [&](const std::string& library) {
+                descriptions.Remove(library);
+                DeleteFile(library);
+            };
+            // What cannot be read or deleted is left for the next session.
+            try {
+                if (const std::string note = JoinPath(inUseFolder, UnitsNote), text = UnitsNoteText(units);
+                    !FileHolds(note, text))
+                    WriteFile(note, text);
+                for (const auto& entry : ListDirectory(cache, "library-*")) {
+                    if (job.Terminated())
+                        return;
+                    const std::string folder = JoinPath(cache, entry.Name);
+                    const auto madeOf = entry.IsDirectory ? ReadUnitsNote(folder) : std::nullopt;
+                    // Made before such notes were kept, or still being made.
+                    if (!madeOf)
+                        continue;
+                    const auto libraries = ListDirectory(folder, "libdesign-*.so");
+                    if (folder == inUseFolder || FolderOf(cache, maker, *madeOf) == folder) {
+                        // Loadable still: only the copies that a library built anew in its place replaced go.
+                        const std::string kept = KeptLibrary(folder);
+                        for (const auto& library : libraries)
+                            if (const std::string path = JoinPath(folder, library.Name);
+                                path != kept && !usedHere(path))
+                                deleteLibrary(path);
+                        continue;
+                    }
+                    if (std::ranges::any_of(
+                            libraries, [&](const auto& library) { return usedHere(JoinPath(folder, library.Name)); }))
+                        continue;
+                    for (const auto& library : libraries)
+                        descriptions.Remove(JoinPath(folder, library.Name));
+                    DeleteTree(folder);
+                }
+            } catch (const EOSError&) {
+            }
+        });
 }
 
 Ref<IDesignClasses> TDesignEnvironment::Classes() {

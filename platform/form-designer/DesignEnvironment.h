@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "base/DesignUnit.h"
 #include "base/Event.h"
+#include "base/Threads.h"
 #include "design-runtime/DesignRuntime.h"
 #include "plugin-api/DesignIntf.h"
 
@@ -98,6 +101,11 @@ private:
     void Finished(const std::string& error);
     /// Lists FKeptLibraries the first time.
     void ListKept();
+    /// Once in a session, when a library has come into use: on a worker, notes the units that the library in use was
+    /// made of beside it, and deletes the libraries kept from before whose units are no longer as they were made of,
+    /// so that no project or package can load them any more, and the copies beside a kept library that it replaced.
+    /// A folder without such a note is left alone, and so is every library that this session used.
+    void PruneKept();
 
     std::string FCacheDirectory;
     std::vector<TDesignUnit> FUnits;
@@ -115,6 +123,11 @@ private:
     bool FKeptListed = false;
     /// Those whose classes KnownClassesAhead handed out to be read.
     std::vector<std::string> FKeptAhead;
+    /// The units that each library folder of this session was asked to hold, by folder.
+    std::map<std::string, std::vector<TDesignUnit>> FFolderUnits;
+    /// The libraries that this session used, which a form may still need.
+    std::vector<std::string> FUsedLibraries;
+    std::unique_ptr<TKeptJob> FPruning;
     design::TDesignRuntime FRuntime;
 };
 

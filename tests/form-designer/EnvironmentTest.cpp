@@ -256,6 +256,50 @@ TEST(DesignEnvironment, AFormAskedForBeforeTheLibraryIsBuiltOpensOnceItIs) {
 
 /// A library that fails to build leaves the waiting form on its frame with the reason; the next library that is
 /// built opens it.
+/// Once a library is in use, the libraries kept from before that nothing can load any more go, on a worker: the one of
+/// units whose files changed since it was made. One of other units as they still are stays, less a copy that a library
+/// built anew in its place replaced, and so does one kept before the units of libraries were noted.
+TEST(DesignEnvironment, OnceALibraryIsInUseTheKeptOnesThatNoUnitsCanLoadAnyMoreGo) {
+    NeedApplication();
+    TTempDirectory cache, packages;
+    const auto writeExtra = [&](std::string_view constant) {
+        WriteFile(packages / "Extra.pas",
+                  Format("unit Extra;\n\ninterface\n\nconst %s = 1;\n\nimplementation\n\nend.\n", constant));
+    };
+    writeExtra("Before");
+    const std::vector<ormic::TDesignUnit> extra{{.Name = "Extra", .Directory = packages.Path(), .Registers = false}};
+    std::string before;
+    {
+        TDesignEnvironment first(cache / "design", extra, FpcDesignLibrary());
+        first.Require();
+        WaitForDesignLibrary(first);
+        before = ExtractFileDir(first.Runtime().Library().Path());
+        const auto keptCopy = [&](const std::string& folder, std::string_view name) {
+            ForceDirectories(folder);
+            WriteFile(JoinPath(folder, name), ReadFile(first.Runtime().Library().Path()));
+        };
+        // A library of no units, with the note of them and a copy that one built anew replaced; and one of before.
+        const std::string none = first.LibraryFolder({});
+        keptCopy(none, "libdesign-a.so");
+        keptCopy(none, "libdesign-b.so");
+        WriteFile(JoinPath(none, "made-of.txt"), "");
+        keptCopy(cache / "design/library-1111111111111111", "libdesign-copy.so");
+    }
+    writeExtra("After");
+    TDesignEnvironment next(cache / "design", extra, FpcDesignLibrary());
+    next.Require();
+    WaitForDesignLibrary(next);
+    const std::string after = ExtractFileDir(next.Runtime().Library().Path());
+    EXPECT_NE(after, before);
+    ASSERT_TRUE(WaitUntil([&] { return !DirectoryExists(before); }, TMilliseconds(30'000)))
+        << "the library of the units as they were is kept";
+    EXPECT_TRUE(FileExists(next.Runtime().Library().Path()));
+    ASSERT_TRUE(WaitUntil([&] { return ListDirectory(next.LibraryFolder({}), "libdesign-*.so").size() == 1; },
+                          TMilliseconds(30'000)))
+        << "the copy that a library built anew replaced is kept";
+    EXPECT_TRUE(FileExists(cache / "design/library-1111111111111111/libdesign-copy.so"));
+}
+
 TEST(DesignEnvironment, AFormWhoseLibraryFailsWaitsForTheNextOne) {
     NeedApplication();
     TTempDirectory cache, packages;
