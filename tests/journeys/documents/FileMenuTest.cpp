@@ -217,6 +217,24 @@ protected:
         Settle();
         return MainWindow().windowTitle().toStdString();
     }
+    /// Changes the file and chooses Close All, whose save the user agrees to: the close waits for it to reach the disk
+    /// while a THeldWritesAside holds the disk.
+    void CloseAllBehindItsSave(std::string_view name) {
+        Prepend(name, "{ saved } ");
+        ExpectMessage("Save changes to", "YesButton");
+        Menu("FileCloseAllItem");
+        WaitForDialogs();
+    }
+    /// In New Items: filters the items and picks the one of that name.
+    static void PickNewItem(std::string_view filter, const std::string& name) {
+        auto& list = Get<TGalleryList>("GalleryList");
+        Fill("Filter", filter);
+        Get<TFilterEdit>("Filter").Flush();
+        const auto item = std::ranges::find(list.GetItems(), name, &TGalleryItem::Name);
+        ASSERT_NE(item, list.GetItems().end()) << name;
+        list.SelectItem((*item)->IDString);
+        Click("OkButton");
+    }
 };
 
 TEST_F(FileMenu, TheOpenDialogShowsEachColumnWhole) {
@@ -897,22 +915,11 @@ TEST_F(FileMenu, WhatIsCreatedWhileCloseAllWaitsForTheDiskComesAfterItAndStaysOp
     };
     Run({"-NS", Write("app/App.dpr", "program App;\n\nbegin\nend.\n")}, [&] {
         WaitFor([&] { return IsOpen("app/App.dpr") && FindTopEditView(); });
-        Prepend("app/App.dpr", "{ saved } ");
         THeldWritesAside held(Path("Busy.txt"));
-        ExpectMessage("Save changes to", "YesButton");
-        Menu("FileCloseAllItem");
-        WaitForDialogs();
+        CloseAllBehindItsSave("app/App.dpr");
         // At once, the user asks for a new unit, and another from New Items.
         Menu("File|New|Unit");
-        ExpectDialog("New Items", [](QWidget&) {
-            auto& list = Get<TGalleryList>("GalleryList");
-            Fill("Filter", "Unit");
-            Get<TFilterEdit>("Filter").Flush();
-            const auto unit = std::ranges::find(list.GetItems(), std::string("Unit"), &TGalleryItem::Name);
-            ASSERT_NE(unit, list.GetItems().end());
-            list.SelectItem((*unit)->IDString);
-            Click("OkButton");
-        });
+        ExpectDialog("New Items", [](QWidget&) { PickNewItem("Unit", "Unit"); });
         Menu("FileNewOtherItem");
         WaitForDialogs();
         Settle();
@@ -936,11 +943,8 @@ TEST_F(FileMenu, AProjectFromNewItemsStartsItsOwnGroupThoughAGroupCameBehindAClo
     Write("other/Other.dpr", "program Other;\n\nbegin\nend.\n");
     Run({"-NS", Write("app/App.dpr", "program App;\n\nbegin\nend.\n")}, [&] {
         WaitFor([&] { return IsOpen("app/App.dpr") && FindTopEditView(); });
-        Prepend("app/App.dpr", "{ saved } ");
         THeldWritesAside held(Path("Busy.txt"));
-        ExpectMessage("Save changes to", "YesButton");
-        Menu("FileCloseAllItem");
-        WaitForDialogs();
+        CloseAllBehindItsSave("app/App.dpr");
         ExpectFileDialog({Path("other/Other.dpr")});
         Press("Ctrl+F11");
         WaitForDialogs();
@@ -948,14 +952,7 @@ TEST_F(FileMenu, AProjectFromNewItemsStartsItsOwnGroupThoughAGroupCameBehindAClo
             // The close ends, and the project opened behind it comes, while the user looks for the item.
             held.Release();
             WaitFor([&] { return !IsOpen("app/App.dpr") && IsOpen("other/Other.dpr"); });
-            auto& list = Get<TGalleryList>("GalleryList");
-            Fill("Filter", "Console");
-            Get<TFilterEdit>("Filter").Flush();
-            const auto console =
-                std::ranges::find(list.GetItems(), std::string("Console Application"), &TGalleryItem::Name);
-            ASSERT_NE(console, list.GetItems().end());
-            list.SelectItem((*console)->IDString);
-            Click("OkButton");
+            PickNewItem("Console", "Console Application");
         });
         Menu("FileNewOtherItem");
         WaitForDialogs();
