@@ -133,7 +133,9 @@ TEST_F(Templates, AStoredProjectIsCopiedIntoAFolderAndBuildsThere) {
     Run({"-NS", WriteProgram("app/App.spr", "Write(Hello);", R"(Words in 'lib\Words.pas')")}, [&] {
         TypeBefore("Write(", " ");
         ExpectTitle("First", [&] { ExpectMessage("App must be saved", "YesButton"); });
+        const uint64_t syncs = MainThreadDiskSyncs();
         Menu("ProjectAddRepositoryItem");
+        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the project's save before its entry waited for the disk";
         for (const char* answer : {"NoButton", "YesButton"}) {
             ExpectTitle(answer, [&] { ExpectMessage("is already in the Repository", answer); });
             Menu("ProjectAddRepositoryItem");

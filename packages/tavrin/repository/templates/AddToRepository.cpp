@@ -57,11 +57,15 @@ public:
 
 private:
     void CheckProject() {
-        if (FProject.GetIsModified() || FProject.GetIsUnnamed()) {
+        // The IDE's own save goes on its way to the disk, where a plug-in's waits for it: the entry needs the files
+        // written, not yet durable.
+        const auto document = Supports<IDocModule>(&FProject);
+        TDocModule* module = document ? document->GetDocModule()->Module() : nullptr;
+        if ((module ? module->Saves().Needed() : FProject.GetIsModified()) || FProject.GetIsUnnamed()) {
             if (!Agrees(Format("%s must be saved before adding to Repository. Save now?",
                                ExtractFileName(ProjectFileName()))))
                 return;
-            if (!FProject.Save(false, true))
+            if (!(module ? module->Save(false, true) : FProject.Save(false, true)))
                 throw EAbort();
         }
         if (ItemInRepository(ProjectFileName()))
