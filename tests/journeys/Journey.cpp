@@ -293,6 +293,8 @@ public:
     static constexpr size_t StacksTold = 3;
     /// The system call of a thread that was on a processor.
     static constexpr long Running = -2;
+    /// Told of the samples of a thread that did not take the signal, which have no call stack.
+    static constexpr const char* NoStack = "without a call stack: the thread did not take the signal";
 
     struct TSample {
         /// Innermost first: the first is the instruction that the signal came at, the others return addresses.
@@ -366,7 +368,7 @@ public:
         std::map<std::string, int> kernel, stacks;
         for (const TSample& sample : samples) {
             ++kernel[KernelSide(sample)];
-            ++stacks[symbols.StackOf(sample)];
+            ++stacks[sample.Count ? symbols.StackOf(sample) : NoStack];
         }
         const auto mostSeen = [](const std::map<std::string, int>& counts) {
             std::vector<std::pair<int, std::string>> sorted;
@@ -389,8 +391,9 @@ public:
         if (!busy.empty())
             parts.back() += "; at work beside it: " + Join(busy, ", ");
         for (const auto& [count, stack] : mostSeen(stacks) | std::views::take(StacksTold))
-            parts.push_back(Format("%d of %d in %s", count, samples.size(),
-                                   stack.empty() ? "no function of the IDE's" : stack.c_str()));
+            parts.push_back(stack == NoStack ? Format("%d of %d %s", count, samples.size(), NoStack)
+                                             : Format("%d of %d in %s", count, samples.size(),
+                                                      stack.empty() ? "no function of the IDE's" : stack.c_str()));
         return Join(parts, " | ");
     }
 
@@ -625,9 +628,15 @@ private:
         for (int i = 0; i < 500 && Taken.load(std::memory_order_acquire) < 0; ++i)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         // The first two frames are the handler's and the signal's return. A sample that came once the gap had
-        // ended is of the thread's next turn.
+        // ended is of the thread's next turn. A thread that could not take the signal in time (it holds it blocked,
+        // or sleeps where no signal reaches it: a disk's wait, a child's start by vfork) is told by its kernel side
+        // alone, without a call stack.
         const int count = Taken.load(std::memory_order_acquire);
-        if (count <= 2 || FGap.load() != gap)
+        if (FGap.load() != gap)
+            return false;
+        if (count < 0)
+            return true;
+        if (count <= 2)
             return false;
         sample.Count = count - 2;
         std::copy(Frames + 2, Frames + count, sample.Frames.begin());

@@ -76,7 +76,8 @@ protected:
     /// "12 samples from 30 ms on: 11 in read, asleep in pipe_read, 1 running | the other threads were queued for a
     /// processor 3.1 ms meanwhile, "Parser Thread" 2.0 ms of it; at work beside it: "Parser Thread" running 4 |
     /// 11 of 12 in Wait() < Step() | ...": the kernel's side, the other threads, then the call stacks seen most,
-    /// innermost function first; empty if it was shorter.
+    /// innermost function first ("3 of 12 without a call stack: ..." for samples of a thread that could not take
+    /// the sampler's signal); empty if it was shorter.
     const std::string& LongestStallStack() const { return FLongestStallStack; }
     /// For a test of the stall meter itself, which holds the main thread on purpose: its stalls are the test's, not
     /// the IDE's, and stay out of the test's report, from which the journeys' figures are gathered.

@@ -33,6 +33,11 @@ namespace {
 
 using StartUp = Journey;
 
+class StallMeter : public Journey {
+protected:
+    TStrings StackOfAReadThatHolds(int held, bool blocked);
+};
+
 TEST_F(StartUp, ExitEndsTheIDE) {
     Run({}, [&] {
         Screenshot("foundation-main-window");
@@ -150,11 +155,9 @@ TEST_F(StartUp, TheStallMeterChargesACallIntoTheIDEToTheCallAndNotToTheWaitBefor
     }
 }
 
-// Over a stall the meter samples the main thread and says where it was: the function that waits, and on the kernel's
-// side the system call that it waits in, which tells a pipe read from a lock, a sleep or a process waited for.
-TEST_F(StartUp, TheStallMeterSaysWhereTheMainThreadWaitedWhileItStalled) {
-    KeepStallsOutOfTheReport();
-    constexpr int Held = 400;
+/// Holds the main thread in a read of a pipe that a worker writes to after `held` ms, with its signals blocked if so
+/// asked, and answers the parts of what the meter said of the longest stall, which is that one.
+TStrings StallMeter::StackOfAReadThatHolds(int held, bool blocked) {
     Run({"-NS"}, [&] {
         int ends[2];
         ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
@@ -162,27 +165,52 @@ TEST_F(StartUp, TheStallMeterSaysWhereTheMainThreadWaitedWhileItStalled) {
         std::promise<void> called;
         std::jthread worker([&, calledNow = called.get_future()] {
             calledNow.wait();
-            std::this_thread::sleep_for(std::chrono::milliseconds(Held));
+            std::this_thread::sleep_for(std::chrono::milliseconds(held));
             EXPECT_EQ(write(ends[1], "x", 1), 1);
         });
         WaitFor([] { return true; });
         Call("the wait for a worker", [&] {
+            sigset_t all, before;
+            sigfillset(&all);
+            pthread_sigmask(SIG_BLOCK, blocked ? &all : nullptr, &before);
             called.set_value();
             WaitForTheWorkersByte(ends[0]);
+            pthread_sigmask(SIG_SETMASK, &before, nullptr);
         });
         worker.join();
         close(ends[0]);
         close(ends[1]);
     });
-    EXPECT_GE(LongestStall(), Held);
-    const TStrings parts = Split(LongestStallStack(), " | ");
-    ASSERT_GE(parts.size(), 3u) << LongestStallStack();
+    EXPECT_GE(LongestStall(), held);
+    return Split(LongestStallStack(), " | ");
+}
+
+// Over a stall the meter samples the main thread and says where it was: the function that waits, and on the kernel's
+// side the system call that it waits in, which tells a pipe read from a lock, a sleep or a process waited for.
+TEST_F(StallMeter, SaysWhereTheMainThreadWaitedWhileItStalled) {
+    KeepStallsOutOfTheReport();
+    const TStrings parts = StackOfAReadThatHolds(400, false);
+    ASSERT_GE(parts.size(), 3u) << Join(parts, " | ");
     // A sample every few milliseconds from 30 ms on, each of them in the read.
     int samples = 0, inRead = 0;
     ASSERT_EQ(std::sscanf(parts[0].c_str(), "%d samples from 30 ms on: %d in read", &samples, &inRead), 2) << parts[0];
     EXPECT_GE(samples, 10);
     EXPECT_GE(inRead, samples * 9 / 10) << parts[0];
     EXPECT_THAT(parts[2], testing::MatchesRegex("[0-9]+ of [0-9]+ in [^<]*WaitForTheWorkersByte\\(\\) < .*"));
+}
+
+// A thread that cannot take the sampler's signal (it holds it blocked, or sleeps where no signal reaches it: a disk's
+// wait, a child's start by vfork) has no call stack to tell, but the kernel still tells where it sleeps.
+TEST_F(StallMeter, SaysWhereAMainThreadThatTakesNoSignalWaited) {
+    KeepStallsOutOfTheReport();
+    const TStrings parts = StackOfAReadThatHolds(400, true);
+    ASSERT_GE(parts.size(), 3u) << Join(parts, " | ");
+    // One sample each time the sampler has waited for the signal's handler in vain.
+    int samples = 0, inRead = 0;
+    ASSERT_EQ(std::sscanf(parts[0].c_str(), "%d samples from 30 ms on: %d in read", &samples, &inRead), 2) << parts[0];
+    EXPECT_GE(samples, 2);
+    EXPECT_EQ(inRead, samples) << parts[0];
+    EXPECT_THAT(parts[2], testing::MatchesRegex("[0-9]+ of [0-9]+ without a call stack: .*"));
 }
 
 // A key goes to the window that the step is in. Another window that shows as that one is activated takes the
