@@ -58,6 +58,22 @@ end.
     EXPECT_FALSE(FResolver->Find("Later", int(text.find("Later.Draw"))).empty());
 }
 
+// On the line where the nested routine ends, the columns tell which of the outer routine's locals it sees.
+TEST_F(ResolverTest, OnTheLineWhereANestedRoutineEndsItSeesTheOuterLocalsDeclaredBeforeItsEnd) {
+    const std::string text = std::string(Head) + R"(procedure Outer;
+var Early: Integer; procedure Nested; begin Early := 1; end; var Late: Integer;
+begin
+  Late := Early;
+end;
+end.
+)";
+    Resolve(text);
+    const int inNested = int(text.find("Early := 1"));
+    EXPECT_FALSE(FResolver->Find("Early", inNested).empty());
+    EXPECT_TRUE(FResolver->Find("Late", inNested).empty());
+    EXPECT_FALSE(FResolver->Find("Late", int(text.find("Late := Early"))).empty());
+}
+
 /// A program's variables, types and routines below a routine are not declared yet inside it: fpc does not find them
 /// there, so the list offers none of them and a name of the program's is found as the routine sees it.
 TEST_F(ResolverTest, WhatAProgramDeclaresBelowARoutineIsNotInScopeInIt) {

@@ -30,6 +30,8 @@ struct TResolver::TScopeEntry {
     bool Unknown = false;
     /// For the locals of a routine seen from one nested in it: only those declared before this offset are in scope.
     int VisibleBefore = std::numeric_limits<int>::max();
+    /// The line of that offset, which tells every symbol declared on another line without the symbol's offset.
+    int VisibleBeforeLine = std::numeric_limits<int>::max();
 };
 
 TResolver::TResolver(TParsedUnit unit, TUnitLookup lookup) : FUnit(std::move(unit)), FLookup(std::move(lookup)) {}
@@ -167,6 +169,7 @@ std::vector<TResolver::TScopeEntry> TResolver::ScopeChain(int position, size_t f
         if (const TCodeScope* declared = DeclaredLocals(**it)) {
             TScopeEntry locals{declared, nullptr, &unit, true};
             locals.VisibleBefore = nestedAt;
+            locals.VisibleBeforeLine = LineOfOffset(nestedAt);
             chain.push_back(std::move(locals));
         }
         // The nested routine's own name lies before its end, its locals are its own.
@@ -187,6 +190,7 @@ std::vector<TResolver::TScopeEntry> TResolver::ScopeChain(int position, size_t f
             continue;
         TScopeEntry declared{scope, nullptr, &unit, true};
         declared.VisibleBefore = unitVisibleBefore;
+        declared.VisibleBeforeLine = LineOfOffset(unitVisibleBefore);
         chain.push_back(std::move(declared));
     }
     return chain;
@@ -302,7 +306,15 @@ bool TResolver::InScope(const TScopeEntry& entry, const TCodeSymbol& symbol) con
     // Declared in a file that the unit includes, whose lines are not the unit's.
     if (!symbol.Declared.File.empty() && symbol.Declared.File.str() != FUnit.Unit->FileName)
         return true;
+    // A unit's scope holds thousands of symbols: only one declared on the line where the visible part ends needs
+    // its offset, which takes a walk over the lines before it.
+    if (symbol.Declared.Line != entry.VisibleBeforeLine)
+        return symbol.Declared.Line < entry.VisibleBeforeLine;
     return FUnit.Tokens->PositionOf(symbol.Declared.Line, symbol.Declared.Column) < entry.VisibleBefore;
+}
+
+int TResolver::LineOfOffset(int offset) const {
+    return offset == std::numeric_limits<int>::max() ? offset : FUnit.Tokens->LineOf(offset);
 }
 
 TResolver::TValue TResolver::ValueOf(const TCodeSymbol* symbol, const TGenericArgs& args) {

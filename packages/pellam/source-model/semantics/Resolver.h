@@ -160,6 +160,8 @@ private:
     std::vector<const TCodeSymbol*> BodiesAt(int position);
     /// Whether the symbol of the entry's scope is seen where the chain was made.
     bool InScope(const TScopeEntry& entry, const TCodeSymbol& symbol) const;
+    /// The line of a unit offset; the greatest int stays itself.
+    int LineOfOffset(int offset) const;
     /// The scope of an exception handler's variable (`on E: EType do`), from the tokens of its name and type.
     const ormic::insight::TCodeScope& HandlerScope(size_t name, size_t typeFirst, size_t typeEnd);
     /// The symbols of that name in the innermost scope of the chain that has any; `from` tells which scope (null for
