@@ -162,6 +162,8 @@ TEST_F(LargeUnitInsight, ADeletedDeclarationIsNoLongerListed) {
 /// before the cut: no parse of its own holds a model of it to start from.
 TEST_F(LargeUnitInsight, AUnitCutBelowTheSizeIsReadAsItNowStands) {
     const std::string source = LargeSource();
+    // Counted here: over the run, the test's own work on a source this large would hold the IDE's main thread.
+    const int member = MemberLine(source);
     RunOnLargeUnit(source, [&](const std::string&) {
         // Some thousand lines of routines go.
         Editor().Navigation().GotoLine(12);
@@ -176,11 +178,14 @@ TEST_F(LargeUnitInsight, AUnitCutBelowTheSizeIsReadAsItNowStands) {
                 at = source.find('\n', at) + 1;
             return at;
         };
-        ASSERT_LT(source.size() - (offsetOfLine(12 + cut) - offsetOfLine(12)), size_t(tavrin::MaxBackgroundParseSize));
+        Aside([&] {
+            EXPECT_LT(source.size() - (offsetOfLine(12 + cut) - offsetOfLine(12)),
+                      size_t(tavrin::MaxBackgroundParseSize));
+        });
         Editor().Navigation().GotoLine(8);
         Press("End");
         Type(" procedure Grow;");
-        Editor().Navigation().GotoLine(MemberLine(source) - cut);
+        Editor().Navigation().GotoLine(member - cut);
         Press("End");
         Press("Ctrl+Space");
         EXPECT_EQ(Editor().Status()->TempText(), "Reading the unit for code completion...")
