@@ -246,6 +246,16 @@ void CountMainThreadDiskWait() {
         ++MainThreadDiskSyncCount;
 }
 
+void StartWriting(int handle) {
+    CountMainThreadDiskWait();
+    sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+void StartWritingOffTheMainThread(int handle) {
+    if (!IsMainThread())
+        StartWriting(handle);
+}
+
 }  // namespace saving
 
 uint64_t MainThreadDiskSyncs() {
@@ -338,7 +348,7 @@ int TSafeFileStream::CommitWithoutWaitingAsNew(std::string_view fileName) {
     const int written = fcntl(FHandle, F_DUPFD_CLOEXEC, 0);
     if (written < 0)
         FailToSave("no handle is left to finish it with", errno);
-    sync_file_range(written, 0, 0, SYNC_FILE_RANGE_WRITE);
+    StartWritingOffTheMainThread(written);
     if (NameUnlessTaken(FTemporary, target) != 0) {
         const int error = errno;
         close(written);
@@ -356,7 +366,7 @@ int TSafeFileStream::CommitWithoutWaiting() {
     if (written < 0)
         FailToSave("no handle is left to finish it with", errno);
     TFinally closeOnFailure([&] { close(written); });
-    sync_file_range(written, 0, 0, SYNC_FILE_RANGE_WRITE);
+    StartWritingOffTheMainThread(written);
     if (RenameOver(FTemporary, FTarget) != 0)
         FailToSave(Format("the temporary file cannot replace \"%s\"", FTarget), errno);
     FTemporary.clear();

@@ -450,7 +450,7 @@ TSaveTogether::TReplacing TSaveTogether::SyncsInDone(const std::string& target, 
         return TReplacing::Alone;
     }
     // Under way now, the bytes take less of the wait in Done.
-    sync_file_range(written, 0, 0, SYNC_FILE_RANGE_WRITE);
+    StartWritingOffTheMainThread(written);
     if (holdBack) {
         // A file written again replaces what it held back before, which need not reach the disk.
         const auto again = std::ranges::find(FHeldBack, target, &THeldBack::Target);

@@ -38,6 +38,11 @@ int SaveFault(std::string_view target, TSaveStep step);
 int SyncToDisk(int handle, std::string_view target);
 /// Counts a wait for the disk, if the main thread is the one that waits (MainThreadDiskSyncs).
 void CountMainThreadDiskWait();
+/// Sends a new file's bytes on their way to the disk, so that the sync that makes them durable waits less. Where the
+/// disk is busy, its write throttle holds the start as long as a sync: on the main thread it counts as a wait.
+void StartWriting(int handle);
+/// StartWriting, but not on the main thread, whose files another thread makes durable.
+void StartWritingOffTheMainThread(int handle);
 
 /// ".<name><suffix>" in the folder.
 std::string Hidden(std::string_view folder, std::string_view name, std::string_view suffix);

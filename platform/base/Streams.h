@@ -115,7 +115,8 @@ protected:
 };
 
 /// How many times the main thread has waited for the disk: in a Commit outside a group, in a group's Done that has
-/// files to make durable, or for a group handed over: for checking that a path saves aside. One count for the process.
+/// files to make durable, for a group handed over, or to start a new file's writes: for checking that a path saves
+/// aside. One count for the process.
 uint64_t MainThreadDiskSyncs();
 
 /// The steps of a save that a test can make fail: the sync of the new file's bytes to the disk, the rename that
