@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "base/Paths.h"
 #include "base/Streams.h"
 #include "base/Text.h"
 #include "controls/TabSet.h"
@@ -65,6 +66,15 @@ protected:
             if (lines[index].find(part) != std::string::npos)
                 return static_cast<int>(index) + 1;
         throw Exception(Format("%s has no \"%s\"", fileName, part));
+    }
+    /// Closes everything by File > Close All, answering what it asks, and opens the project again by File > Open
+    /// Project.
+    void CloseAllAndReopen(std::string_view project) {
+        Menu("FileCloseAllItem");
+        WaitForDialogs();
+        ExpectFileDialog({Path(project)});
+        Menu("FileOpenProjectItem");
+        WaitForDialogs();
     }
     /// Runs the active project under the debugger until it stops at a breakpoint.
     static void RunToBreakpoint() {
@@ -204,6 +214,19 @@ protected:
                 Click(button);
             }
         });
+    }
+    /// Puts a breakpoint on the program's line, has `edit` change the text unsaved and ends the IDE by a signal: once
+    /// the copy that the next start offers is discarded, the project brings the breakpoint back on that line.
+    void DiscardTheCopyOfAnEditAroundABreakpoint(const std::string& program, int line,
+                                                 const std::function<void()>& edit) {
+        Run({"-NS", program}, [&] {
+            DebugMgr->ToggleBreakpoint(program, line);
+            edit();
+            EndBySignal();
+        });
+        AnswerEachRecoveryCopy("DiscardButton");
+        Run({"-NS", ChangeFileExt(program, ".sproj")},
+            [&] { EXPECT_THAT(Breakpoints(), ElementsAre(Format("%s:%d", ExtractFileName(program), line))); });
     }
 };
 
@@ -1238,11 +1261,7 @@ TEST_F(DebugWindows, ABreakpointThatUnsavedLinesMovedStandsOnItsSavedLineOnceThe
         TypeBefore("  Writeln(1)", "\n\n");
         EXPECT_THAT(Breakpoints(), ElementsAre(Format("Moved.spr:%d", saved + 2)));
         ExpectMessage("Save changes", "NoButton");
-        Menu("FileCloseAllItem");
-        WaitForDialogs();
-        ExpectFileDialog({Path("moved/Moved.sproj")});
-        Menu("FileOpenProjectItem");
-        WaitForDialogs();
+        CloseAllAndReopen("moved/Moved.sproj");
         EXPECT_THAT(Breakpoints(), ElementsAre(Format("Moved.spr:%d", saved)));
     });
 }
@@ -1252,15 +1271,10 @@ TEST_F(DebugWindows, ABreakpointThatUnsavedLinesMovedStandsOnItsSavedLineOnceThe
 TEST_F(DebugWindows, AfterASignalEndedTheSessionADiscardedCopyLeavesTheBreakpointOnItsSavedLine) {
     const std::string program = WriteProgram("ended/Ended.spr", "Writeln(1);\n  Writeln(2);");
     const int saved = LineOf(program, "Writeln(2)");
-    Run({"-NS", program}, [&] {
-        DebugMgr->ToggleBreakpoint(program, saved);
+    DiscardTheCopyOfAnEditAroundABreakpoint(program, saved, [&] {
         TypeBefore("  Writeln(1)", "\n\n");
         EXPECT_THAT(Breakpoints(), ElementsAre(Format("Ended.spr:%d", saved + 2)));
-        EndBySignal();
     });
-    AnswerEachRecoveryCopy("DiscardButton");
-    Run({"-NS", Path("ended/Ended.sproj")},
-        [&] { EXPECT_THAT(Breakpoints(), ElementsAre(Format("Ended.spr:%d", saved))); });
 }
 
 // The copy of the typed lines, opened at the next start, brings the breakpoint back on the line they moved it to.
@@ -1284,19 +1298,12 @@ TEST_F(DebugWindows, AfterASignalEndedTheSessionAnOpenedCopyBringsTheBreakpointW
 TEST_F(DebugWindows, ABreakpointThatAnUnsavedEditDeletedWithItsLineIsBackWhenTheEditIsDiscarded) {
     const std::string program = WriteProgram("deleted/Deleted.spr", "Writeln(1);\n  Writeln(2);");
     const int saved = LineOf(program, "Writeln(2)");
-    const auto reopen = [&] {
-        Menu("FileCloseAllItem");
-        WaitForDialogs();
-        ExpectFileDialog({Path("deleted/Deleted.sproj")});
-        Menu("FileOpenProjectItem");
-        WaitForDialogs();
-    };
     Run({"-NS", program}, [&] {
         DebugMgr->ToggleBreakpoint(program, saved);
         DeleteLineOf("  Writeln(2)");
         EXPECT_THAT(Breakpoints(), ElementsAre());
         ExpectMessage("Save changes", "NoButton");
-        reopen();
+        CloseAllAndReopen("deleted/Deleted.sproj");
         EXPECT_THAT(Breakpoints(), ElementsAre(Format("Deleted.spr:%d", saved)));
 
         ExpectFileDialog({program});
@@ -1305,7 +1312,7 @@ TEST_F(DebugWindows, ABreakpointThatAnUnsavedEditDeletedWithItsLineIsBackWhenThe
         DeleteLineOf("  Writeln(2)");
         Menu("FileSaveItem");
         WaitForDialogs();
-        reopen();
+        CloseAllAndReopen("deleted/Deleted.sproj");
         EXPECT_THAT(Breakpoints(), ElementsAre());
     });
 }
@@ -1374,11 +1381,7 @@ TEST_F(DebugWindows, BothBreakpointsOfADeletedLineComeBack) {
         Press("Shift+Ctrl+Z");
         EXPECT_THAT(Breakpoints(), ElementsAre());
         ExpectMessage("Save changes", "NoButton");
-        Menu("FileCloseAllItem");
-        WaitForDialogs();
-        ExpectFileDialog({Path("twice/Twice.sproj")});
-        Menu("FileOpenProjectItem");
-        WaitForDialogs();
+        CloseAllAndReopen("twice/Twice.sproj");
         EXPECT_EQ(Breakpoints(), both);
         EXPECT_EQ(logs(), 1);
     });
@@ -1389,15 +1392,10 @@ TEST_F(DebugWindows, BothBreakpointsOfADeletedLineComeBack) {
 TEST_F(DebugWindows, AfterASignalEndedTheSessionADiscardedCopyBringsBackTheBreakpointThatItsEditDeleted) {
     const std::string program = WriteProgram("gone/Gone.spr", "Writeln(1);\n  Writeln(2);");
     const int saved = LineOf(program, "Writeln(2)");
-    Run({"-NS", program}, [&] {
-        DebugMgr->ToggleBreakpoint(program, saved);
+    DiscardTheCopyOfAnEditAroundABreakpoint(program, saved, [] {
         DeleteLineOf("  Writeln(2)");
         EXPECT_THAT(Breakpoints(), ElementsAre());
-        EndBySignal();
     });
-    AnswerEachRecoveryCopy("DiscardButton");
-    Run({"-NS", Path("gone/Gone.sproj")},
-        [&] { EXPECT_THAT(Breakpoints(), ElementsAre(Format("Gone.spr:%d", saved))); });
 }
 
 // A save that the disk refuses leaves the old file in its place: the breakpoint that typed lines moved is still on its
@@ -1418,11 +1416,7 @@ TEST_F(DebugWindows, AfterAFailedSaveABreakpointThatUnsavedLinesMovedGoesBackToT
         EXPECT_EQ(LineOf(program, "Writeln(2)"), saved) << "the refused save reached the disk";
         EXPECT_THAT(Breakpoints(), ElementsAre(Format("Refused.spr:%d", saved + 2)));
         ExpectMessage("Save changes", "NoButton");
-        Menu("FileCloseAllItem");
-        WaitForDialogs();
-        ExpectFileDialog({Path("refused/Refused.sproj")});
-        Menu("FileOpenProjectItem");
-        WaitForDialogs();
+        CloseAllAndReopen("refused/Refused.sproj");
         EXPECT_THAT(Breakpoints(), ElementsAre(Format("Refused.spr:%d", saved)));
     });
 }
