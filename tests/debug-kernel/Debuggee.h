@@ -226,9 +226,11 @@ protected:
         Session->GetLastError(info);
         return info.Text;
     }
-    std::string Evaluate(IVornThread& thread, std::string_view expr, std::string_view formats = {}) {
+    /// What the expression reads in the thread's frame, or "error: " and why not.
+    std::string Evaluate(IVornThread& thread, std::string_view expr, std::string_view formats = {},
+                         TSideEffects sideEffects = TSideEffects::None) {
         TEvalResultInfo result;
-        EXPECT_TRUE(IsOk(thread.Evaluate(expr, formats, TSideEffects::None, {}, result))) << LastError();
+        EXPECT_TRUE(IsOk(thread.Evaluate(expr, formats, sideEffects, {}, result))) << LastError();
         return result.ReturnCode ? "error: " + result.Result : result.Result;
     }
     Ref<IVornThread> MainThread(IVornProc& proc) {

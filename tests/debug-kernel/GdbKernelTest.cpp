@@ -3205,9 +3205,7 @@ protected:
 TEST_F(GdbKernelProperties, APropertyReadsItsFieldOrCallsItsMethodWhereCallsAreAllowed) {
     const auto [proc, thread] = StartAndRunToLine("props", 59);
     const auto evaluate = [&](std::string_view expr, TSideEffects sideEffects) {
-        TEvalResultInfo result;
-        EXPECT_TRUE(IsOk(thread->Evaluate(expr, {}, sideEffects, {}, result))) << LastError();
-        return result.ReturnCode ? "error: " + result.Result : result.Result;
+        return Evaluate(*thread, expr, {}, sideEffects);
     };
     const struct {
         std::string expr, value;
@@ -3252,9 +3250,7 @@ TEST_F(GdbKernelProperties, APropertyReadsItsFieldOrCallsItsMethodWhereCallsAreA
 TEST_F(GdbKernelProperties, InAMethodSelfsPropertiesReadByTheirNamesAlone) {
     const auto [proc, thread] = StartAndRunToLine("props", 47);
     const auto evaluate = [&](std::string_view expr, TSideEffects sideEffects) {
-        TEvalResultInfo result;
-        EXPECT_TRUE(IsOk(thread->Evaluate(expr, {}, sideEffects, {}, result))) << LastError();
-        return result.ReturnCode ? "error: " + result.Result : result.Result;
+        return Evaluate(*thread, expr, {}, sideEffects);
     };
     EXPECT_EQ(evaluate("FName", TSideEffects::None), "'wheel'");
     EXPECT_EQ(evaluate("Name", TSideEffects::None), "'wheel'");
@@ -3296,11 +3292,7 @@ namespace {
 // and its parent as class references, which read on in turn, and its size; a class reference answers the same.
 TEST_F(Debuggee, AnObjectsClassFunctionsReadFromItsClassWithoutACall) {
     const auto [proc, thread] = StartAndRunToLine("classes", 36);
-    const auto evaluate = [&](std::string_view expr) {
-        TEvalResultInfo result;
-        EXPECT_TRUE(IsOk(thread->Evaluate(expr, {}, TSideEffects::None, {}, result))) << LastError();
-        return result.ReturnCode ? "error: " + result.Result : result.Result;
-    };
+    const auto evaluate = [&](std::string_view expr) { return Evaluate(*thread, expr); };
     const struct {
         std::string expr, value;
     } cases[] = {
@@ -3332,11 +3324,7 @@ TEST_F(Debuggee, AnObjectsClassFunctionsReadFromItsClassWithoutACall) {
 // method the class functions read of Self without naming it.
 TEST_F(Debuggee, ASendersClassNameIsItsObjectsClassAndSelfsNeedsNoName) {
     const auto [proc, thread] = StartAndRunToLine("classes", 21);
-    const auto evaluate = [&](std::string_view expr) {
-        TEvalResultInfo result;
-        EXPECT_TRUE(IsOk(thread->Evaluate(expr, {}, TSideEffects::None, {}, result))) << LastError();
-        return result.ReturnCode ? "error: " + result.Result : result.Result;
-    };
+    const auto evaluate = [&](std::string_view expr) { return Evaluate(*thread, expr); };
     EXPECT_EQ(evaluate("Sender.ClassName"), "'TDerived'");
     RunToLine(*proc, "classes", 16);
     EXPECT_EQ(evaluate("ClassName"), "'TDerived'");
