@@ -89,36 +89,22 @@ std::string LocatePackage(std::string_view fileName) {
     return FindPathIgnoringCase(ExpandFileName(fileName, bare ? BinDirectory() : ""));
 }
 
-/// The part of the library's memory that holds the relocations that the loader applies as it maps the library,
-/// cut to whole pages of a read-only segment; empty where it has none.
-std::pair<uintptr_t, uintptr_t> RelocationPages(const dl_phdr_info& library) {
-    const Elf64_Phdr* dynamic = nullptr;
+/// The library's dynamic section, ended by its DT_NULL entry; none where it has none.
+const Elf64_Dyn* DynamicSection(const dl_phdr_info& library) {
     for (const Elf64_Phdr& header : std::span(library.dlpi_phdr, library.dlpi_phnum))
         if (header.p_type == PT_DYNAMIC)
-            dynamic = &header;
-    if (!dynamic)
-        return {};
-    uintptr_t start = 0, size = 0, lazyStart = 0;
-    for (auto* entry = reinterpret_cast<const Elf64_Dyn*>(library.dlpi_addr + dynamic->p_vaddr);
-         entry->d_tag != DT_NULL; ++entry) {
-        if (entry->d_tag == DT_RELA)
-            start = entry->d_un.d_ptr;
-        else if (entry->d_tag == DT_RELASZ)
-            size = entry->d_un.d_val;
-        else if (entry->d_tag == DT_JMPREL)
-            lazyStart = entry->d_un.d_ptr;
-    }
-    if (!start || !size)
-        return {};
-    // The loader has made the addresses of its dynamic section absolute, but where that section is read-only.
-    const auto absolute = [&](uintptr_t address) {
-        return address && address < library.dlpi_addr ? address + library.dlpi_addr : address;
-    };
-    start = absolute(start);
-    uintptr_t end = start + size;
-    // Some linkers count the relocations of lazily bound functions in, which are read again at each first call.
-    if (const uintptr_t lazy = absolute(lazyStart); lazy > start && lazy < end)
-        end = lazy;
+            return reinterpret_cast<const Elf64_Dyn*>(library.dlpi_addr + header.p_vaddr);
+    return nullptr;
+}
+
+/// An address that the library's dynamic section holds, made absolute: the loader has made them so, but where that
+/// section is read-only.
+uintptr_t Absolute(const dl_phdr_info& library, uintptr_t address) {
+    return address && address < library.dlpi_addr ? address + library.dlpi_addr : address;
+}
+
+/// The whole pages from `start` to `end` where they lie in one read-only segment of the library; empty elsewhere.
+std::pair<uintptr_t, uintptr_t> ReadOnlyPages(const dl_phdr_info& library, uintptr_t start, uintptr_t end) {
     const bool readOnly =
         std::ranges::any_of(std::span(library.dlpi_phdr, library.dlpi_phnum), [&](const auto& header) {
             const uintptr_t segment = library.dlpi_addr + header.p_vaddr;
@@ -129,6 +115,31 @@ std::pair<uintptr_t, uintptr_t> RelocationPages(const dl_phdr_info& library) {
     start = (start + page - 1) / page * page;
     end = end / page * page;
     return readOnly && start < end ? std::pair(start, end) : std::pair<uintptr_t, uintptr_t>();
+}
+
+/// The part of the library's memory that holds the relocations that the loader applies as it maps the library,
+/// cut to whole pages of a read-only segment; empty where it has none.
+std::pair<uintptr_t, uintptr_t> RelocationPages(const dl_phdr_info& library) {
+    const Elf64_Dyn* dynamic = DynamicSection(library);
+    if (!dynamic)
+        return {};
+    uintptr_t start = 0, size = 0, lazyStart = 0;
+    for (const Elf64_Dyn* entry = dynamic; entry->d_tag != DT_NULL; ++entry) {
+        if (entry->d_tag == DT_RELA)
+            start = entry->d_un.d_ptr;
+        else if (entry->d_tag == DT_RELASZ)
+            size = entry->d_un.d_val;
+        else if (entry->d_tag == DT_JMPREL)
+            lazyStart = entry->d_un.d_ptr;
+    }
+    if (!start || !size)
+        return {};
+    start = Absolute(library, start);
+    uintptr_t end = start + size;
+    // Some linkers count the relocations of lazily bound functions in, which are read again at each first call.
+    if (const uintptr_t lazy = Absolute(library, lazyStart); lazy > start && lazy < end)
+        end = lazy;
+    return ReadOnlyPages(library, start, end);
 }
 
 /// The number of symbols in the library's dynamic symbol table, as its GNU hash table tells: the table's chains end
@@ -150,15 +161,11 @@ size_t DynamicSymbolCount(const uint32_t* hash) {
 /// The whole pages of the library's dynamic symbol table, its names, its hash table and the versions of its symbols,
 /// which linkers lay side by side in a read-only segment; empty where they lie elsewhere.
 std::pair<uintptr_t, uintptr_t> SymbolTablePages(const dl_phdr_info& library) {
-    const Elf64_Phdr* dynamic = nullptr;
-    for (const Elf64_Phdr& header : std::span(library.dlpi_phdr, library.dlpi_phnum))
-        if (header.p_type == PT_DYNAMIC)
-            dynamic = &header;
+    const Elf64_Dyn* dynamic = DynamicSection(library);
     if (!dynamic)
         return {};
     uintptr_t symbols = 0, names = 0, namesSize = 0, hash = 0, versions = 0;
-    for (auto* entry = reinterpret_cast<const Elf64_Dyn*>(library.dlpi_addr + dynamic->p_vaddr);
-         entry->d_tag != DT_NULL; ++entry)
+    for (const Elf64_Dyn* entry = dynamic; entry->d_tag != DT_NULL; ++entry)
         switch (entry->d_tag) {
         case DT_SYMTAB: symbols = entry->d_un.d_ptr; break;
         case DT_STRTAB: names = entry->d_un.d_ptr; break;
@@ -168,10 +175,8 @@ std::pair<uintptr_t, uintptr_t> SymbolTablePages(const dl_phdr_info& library) {
         }
     if (!symbols || !names || !hash)
         return {};
-    const auto absolute = [&](uintptr_t address) {
-        return address && address < library.dlpi_addr ? address + library.dlpi_addr : address;
-    };
-    symbols = absolute(symbols), names = absolute(names), hash = absolute(hash), versions = absolute(versions);
+    symbols = Absolute(library, symbols), names = Absolute(library, names), hash = Absolute(library, hash),
+    versions = Absolute(library, versions);
     const auto* hashWords = reinterpret_cast<const uint32_t*>(hash);
     const size_t count = DynamicSymbolCount(hashWords);
     const uintptr_t hashEnd = hash + (4 + hashWords[2] * (sizeof(uintptr_t) / 4) + hashWords[0]) * 4 +
@@ -180,16 +185,7 @@ std::pair<uintptr_t, uintptr_t> SymbolTablePages(const dl_phdr_info& library) {
                                                                          names + namesSize, hashEnd});
     if (versions)
         start = std::min(start, versions), end = std::max(end, versions + count * sizeof(Elf64_Half));
-    const bool readOnly =
-        std::ranges::any_of(std::span(library.dlpi_phdr, library.dlpi_phnum), [&](const auto& header) {
-            const uintptr_t segment = library.dlpi_addr + header.p_vaddr;
-            return header.p_type == PT_LOAD && !(header.p_flags & PF_W) && segment <= start &&
-                   end <= segment + header.p_memsz;
-        });
-    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    start = (start + page - 1) / page * page;
-    end = end / page * page;
-    return readOnly && start < end ? std::pair(start, end) : std::pair<uintptr_t, uintptr_t>();
+    return ReadOnlyPages(library, start, end);
 }
 
 /// The whole pages of the exception tables of the library loaded from the file at `base`, which lie in read-only
