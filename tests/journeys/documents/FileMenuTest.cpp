@@ -729,16 +729,22 @@ TEST_F(FileMenu, ANewGroupOrAProjectOpenedInOneComesOnceTheOpenGroupsSavesAreOnT
         EXPECT_EQ(MainProjectGroup().GetItemCount(), 1);
         EXPECT_THAT(ReadFile(Path("app/App.dpr")), StartsWith("{ saved } "));
 
+        // What File > New makes, chosen while the save that its close asks for is held from the disk, waits for it,
+        // the window going on, with the file still open; then the disk is let go.
+        const auto newWhileTheSaveIsHeld = [&](std::string_view item, std::string_view open, std::string_view what) {
+            held.Hold(Path("Busy.txt"));
+            ExpectMessage("Save changes to", "YesButton");
+            Menu(item);
+            WaitForDialogs();
+            Settle();
+            EXPECT_EQ(MainThreadDiskSyncs(), syncs) << what << " waited for the disk";
+            ASSERT_TRUE(IsOpen(open)) << "closed before the save was on the disk";
+            held.Release();
+        };
+
         // So does a new group.
         Prepend("other/Other.dpr", "{ saved } ");
-        held.Hold(Path("Busy.txt"));
-        ExpectMessage("Save changes to", "YesButton");
-        Menu("File|New|Project Group");
-        WaitForDialogs();
-        Settle();
-        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the new group waited for the disk";
-        ASSERT_TRUE(IsOpen("other/Other.dpr")) << "closed before the save was on the disk";
-        held.Release();
+        ASSERT_NO_FATAL_FAILURE(newWhileTheSaveIsHeld("File|New|Project Group", "other/Other.dpr", "the new group"));
         WaitFor([&] { return !IsOpen("other/Other.dpr"); });
         WaitFor([&] { return MainProjectGroup().HasProjectGroup(); });
         EXPECT_EQ(MainProjectGroup().GetItemCount(), 0);
@@ -749,14 +755,8 @@ TEST_F(FileMenu, ANewGroupOrAProjectOpenedInOneComesOnceTheOpenGroupsSavesAreOnT
         Menu("FileOpenProjectItem");
         WaitFor([&] { return IsOpen("app/App.dpr") && FindTopEditView(); });
         Prepend("app/App.dpr", "{ again } ");
-        held.Hold(Path("Busy.txt"));
-        ExpectMessage("Save changes to", "YesButton");
-        Menu("File|New|Console Application");
-        WaitForDialogs();
-        Settle();
-        EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the new project waited for the disk";
-        ASSERT_TRUE(IsOpen("app/App.dpr")) << "closed before the save was on the disk";
-        held.Release();
+        ASSERT_NO_FATAL_FAILURE(
+            newWhileTheSaveIsHeld("File|New|Console Application", "app/App.dpr", "the new project"));
         WaitFor([&] { return !IsOpen("app/App.dpr") && MainProjectGroup().GetItemCount() == 1; });
         EXPECT_THAT(ReadFile(Path("app/App.dpr")), StartsWith("{ again } "));
         ExpectMessage("Save changes to project", "NoButton");
