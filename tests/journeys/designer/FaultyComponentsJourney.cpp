@@ -27,7 +27,7 @@ using namespace tavrin;
 /// A design package whose components' code is wrong: one writes through nil when it is painted, another never returns
 /// from painting, another's setter never returns once Value is set, and the last one's getter of Stuck never returns
 /// once its Tag is set. Another's setter is busy for twelve seconds, and has the application serve its events all
-/// along.
+/// along. The two whose setter of Value is at fault share its declaration.
 constexpr char FaultyUnit[] = R"(unit FaultyParts;
 
 interface
@@ -51,20 +51,23 @@ type
     procedure Loaded; override;
   end;
 
-  TLooper = class(TComponent)
+  TValued = class(TComponent)
   private
     FValue: Integer;
-    procedure SetValue(Value: Integer);
+  protected
+    procedure SetValue(Value: Integer); virtual; abstract;
   published
     property Value: Integer read FValue write SetValue default 0;
   end;
 
-  TPumper = class(TComponent)
-  private
-    FValue: Integer;
-    procedure SetValue(Value: Integer);
-  published
-    property Value: Integer read FValue write SetValue default 0;
+  TLooper = class(TValued)
+  protected
+    procedure SetValue(Value: Integer); override;
+  end;
+
+  TPumper = class(TValued)
+  protected
+    procedure SetValue(Value: Integer); override;
   end;
 
   TStuckReader = class(TComponent)
