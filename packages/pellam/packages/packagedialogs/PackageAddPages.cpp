@@ -29,19 +29,45 @@ void SetHostDefaultButton(QWidget& page, bool ok, QPushButton& browse) {
     browse.setAutoDefault(!ok);
 }
 
-// Units
+// Both
 
-TPackageAddUnitFilePage::TPackageAddUnitFilePage()
-    : TPackageAddBasePage("Add Unit", AddUnitHelp),
+TPackageAddFilePage::TPackageAddFilePage(std::string_view caption, int helpContext, std::string_view nameLabel)
+    : TPackageAddBasePage(caption, helpContext),
       FEditFileName(Edit("EditFileName")),
       FEditSearchPath(Edit("EditSearchPath")),
       FBrowseButton(Button("BrowseButton", "&Browse...", [this] {
           if (FDirector && FDirector->OpenButtonClick())
               SetDefaultButton();
       })) {
-    SetBody(Column{Form{{"&Unit file name:", Row{Stretch(FEditFileName), FBrowseButton}},
-                        {"&Search path:", FEditSearchPath}},
-                   Stretch()});
+    SetBody(Column{
+        Form{{std::string(nameLabel), Row{Stretch(FEditFileName), FBrowseButton}}, {"&Search path:", FEditSearchPath}},
+        Stretch()});
+}
+
+TPackageAddFilePage::~TPackageAddFilePage() = default;
+
+const TStrings& TPackageAddFilePage::GetResultFiles() {
+    FResultFiles = tavrin::ListFilesString(Text(FEditFileName));
+    return FResultFiles;
+}
+
+std::string TPackageAddFilePage::GetResultSearchPath() const {
+    return Text(FEditSearchPath);
+}
+
+void TPackageAddFilePage::SetPaths(std::string_view fileName, std::string_view searchPath) {
+    FDirector->Initialize(*FEditFileName, *FEditSearchPath, std::string(searchPath));
+    FDirector->SetFilePath(std::string(fileName));
+}
+
+void TPackageAddFilePage::Validate() {
+    if (!FDirector || !FDirector->Validate())
+        throw EAbort();
+}
+
+// Units
+
+TPackageAddUnitFilePage::TPackageAddUnitFilePage() : TPackageAddFilePage("Add Unit", AddUnitHelp, "&Unit file name:") {
     OnChange({FEditFileName, FEditSearchPath}, [this] {
         if (FDirector)
             FDirector->EditChange();
@@ -53,31 +79,14 @@ TPackageAddUnitFilePage::TPackageAddUnitFilePage()
     });
 }
 
-TPackageAddUnitFilePage::~TPackageAddUnitFilePage() = default;
-
-const TStrings& TPackageAddUnitFilePage::GetResultFiles() {
-    FResultFiles = tavrin::ListFilesString(Text(FEditFileName));
-    return FResultFiles;
-}
-
 std::string TPackageAddUnitFilePage::GetResultFileName() const {
     const TStrings files = tavrin::ListFilesString(Text(FEditFileName));
     return files.empty() ? std::string() : files.front();
 }
 
-std::string TPackageAddUnitFilePage::GetResultSearchPath() const {
-    return Text(FEditSearchPath);
-}
-
 void TPackageAddUnitFilePage::SetPaths(std::string_view fileName, std::string_view searchPath) {
     FDirector = tavrin::GetBrowseUnitFileDirector()(FProject);
-    FDirector->Initialize(*FEditFileName, *FEditSearchPath, std::string(searchPath));
-    FDirector->SetFilePath(std::string(fileName));
-}
-
-void TPackageAddUnitFilePage::Validate() {
-    if (!FDirector || !FDirector->Validate())
-        throw EAbort();
+    TPackageAddFilePage::SetPaths(fileName, searchPath);
 }
 
 void TPackageAddUnitFilePage::SetDefaultButton() {
@@ -89,18 +98,9 @@ void TPackageAddUnitFilePage::SetDefaultButton() {
 // Packages
 
 TPackageAddRequiresPage::TPackageAddRequiresPage()
-    : TPackageAddBasePage("Requires", AddRequiresHelp),
-      FEditFileName(Edit("EditFileName")),
-      FEditSearchPath(Edit("EditSearchPath")),
-      FBrowseButton(Button("BrowseButton", "&Browse...", [this] {
-          if (FDirector->OpenButtonClick())
-              SetDefaultButton();
-      })),
-      FDirector(tavrin::GetBrowsePackageFileDirector()(nullptr)) {
+    : TPackageAddFilePage("Requires", AddRequiresHelp, "&Package name:") {
     FAddType = TAddType::atRequiredPackage;
-    SetBody(Column{Form{{"&Package name:", Row{Stretch(FEditFileName), FBrowseButton}},
-                        {"&Search path:", FEditSearchPath}},
-                   Stretch()});
+    FDirector = tavrin::GetBrowsePackageFileDirector()(nullptr);
     FDirector->Initialize(*FEditFileName, *FEditSearchPath, {});
     // The search path may change without changing what OK does.
     OnChange({FEditFileName}, [this] {
@@ -114,29 +114,8 @@ TPackageAddRequiresPage::TPackageAddRequiresPage()
     });
 }
 
-TPackageAddRequiresPage::~TPackageAddRequiresPage() = default;
-
-const TStrings& TPackageAddRequiresPage::GetResultFiles() {
-    FResultFiles = tavrin::ListFilesString(Text(FEditFileName));
-    return FResultFiles;
-}
-
 std::string TPackageAddRequiresPage::GetResultFileName() const {
     return Text(FEditFileName);
-}
-
-std::string TPackageAddRequiresPage::GetResultSearchPath() const {
-    return Text(FEditSearchPath);
-}
-
-void TPackageAddRequiresPage::SetPaths(std::string_view fileName, std::string_view searchPath) {
-    FDirector->Initialize(*FEditFileName, *FEditSearchPath, std::string(searchPath));
-    FDirector->SetFilePath(std::string(fileName));
-}
-
-void TPackageAddRequiresPage::Validate() {
-    if (!FDirector->Validate())
-        throw EAbort();
 }
 
 void TPackageAddRequiresPage::SetDefaultButton() {
