@@ -72,8 +72,6 @@ public:
 
     const std::string& ModuleFileName() const { return FModuleFileName; }
     const std::string& AncestorFileName() const { return FAncestorFileName; }
-    /// The user answered No to one of the questions.
-    bool Declined() const { return FDeclined; }
 
 private:
     void UpdateOk() { StandardButton(Ok)->setEnabled(SelectedModule() != nullptr); }
@@ -113,19 +111,9 @@ private:
         FAncestorFileName = ancestors;
     }
 
-    /// Cancel keeps the dialog open.
-    bool Agrees(std::string_view question) {
-        const TModalResult answer = MessageDlg(question, TMsgDlgType::Confirmation, Yes | No | Cancel);
-        if (answer == Cancel)
-            throw EAbort();
-        FDeclined = answer == No;
-        return !FDeclined;
-    }
-
     QComboBox* FForms = ComboBox("cmbxForms");
     std::vector<TWeak<TDocModule>> FModules;
     std::string FModuleFileName, FAncestorFileName;
-    bool FDeclined = false;
 };
 
 std::string PresetCategory() {

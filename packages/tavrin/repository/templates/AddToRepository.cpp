@@ -52,8 +52,6 @@ public:
     }
 
     std::string ProjectFileName() const { return ChangeFileExt(FProject.GetFileName(), ""); }
-    /// The user answered No to one of the questions.
-    bool Declined() const { return FDeclined; }
 
 private:
     void CheckProject() {
@@ -72,17 +70,7 @@ private:
             Agrees(Format("%s is already in the Repository. Replace it?", ProjectFileName()));
     }
 
-    /// Cancel keeps the dialog open.
-    bool Agrees(std::string_view question) {
-        const TModalResult answer = MessageDlg(question, TMsgDlgType::Confirmation, Yes | No | Cancel);
-        if (answer == Cancel)
-            throw EAbort();
-        FDeclined = answer == No;
-        return !FDeclined;
-    }
-
     ICustomProject& FProject;
-    bool FDeclined = false;
 };
 
 std::string PresetCategory(std::string_view personality) {

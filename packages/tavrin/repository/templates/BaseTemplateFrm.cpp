@@ -73,6 +73,14 @@ void TBaseTemplateForm::SetCurrentCategory(std::string_view id) {
     SelectCategory(*FCategories, id);
 }
 
+bool TBaseTemplateForm::Agrees(std::string_view question) {
+    const TModalResult answer = MessageDlg(question, TMsgDlgType::Confirmation, Yes | No | Cancel);
+    if (answer == Cancel)
+        throw EAbort();
+    FDeclined = answer == No;
+    return !FDeclined;
+}
+
 void TBaseTemplateForm::LoadCategories() {
     GetCategories(*FCategories);
     FCategories->FullExpand();

@@ -21,6 +21,12 @@ public:
     /// Empty when none is selected.
     std::string GetCurrentCategory() const;
     void SetCurrentCategory(std::string_view id);
+    /// The user answered No to one of the questions that OK asked.
+    bool Declined() const { return FDeclined; }
+
+protected:
+    /// A question that OK asks before it goes on: whether the user answered Yes. Cancel keeps the dialog open.
+    bool Agrees(std::string_view question);
 
 private:
     void LoadCategories();
@@ -34,6 +40,7 @@ private:
     QLineEdit* FAuthor = Edit("edAuthor");
     QLabel* FImage = Label("Image");
     TGalleryIcon FIcon;
+    bool FDeclined = false;
 };
 
 /// "Edit Object Info". Answers whether the user confirmed; only then is the item changed.
