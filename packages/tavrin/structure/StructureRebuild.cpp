@@ -103,6 +103,23 @@ void RestoreFromNodes(TVirtualTree& tree, TVirtualNode* row, IOTAStructureNodeSt
             waiting.push_back(std::move(node));
 }
 
+/// The indexes that lead from the top level to a row.
+std::vector<int> PathTo(const TVirtualNode* row) {
+    std::vector<int> path;
+    for (; row; row = row->Parent())
+        path.insert(path.begin(), row->Index());
+    return path;
+}
+
+/// The row that a path leads to, when it is shown below expanded rows.
+TVirtualNode* ShownRowAt(TVirtualTree& tree, const std::vector<int>& path) {
+    TVirtualNode* row = nullptr;
+    for (const int index : path)
+        if ((row && !row->Expanded()) || !(row = tree.Child(row, index)))
+            return nullptr;
+    return row;
+}
+
 }  // namespace
 
 void TBaseStructureViewServices::RebuildTree() {
@@ -125,6 +142,7 @@ void TBaseStructureViewServices::RebuildTree() {
     else if (mode == TOTANodePreservationMode::ByContext)
         preserver->PreserveNodeStates();
     const QPoint scroll(tree.horizontalScrollBar()->value(), tree.verticalScrollBar()->value());
+    const std::vector<int> top = PathTo(tree.TopNode());
 
     // Also when refilling fails, the user keeps what can be restored.
     const int rebuild = ++FRebuilds;
@@ -135,12 +153,18 @@ void TBaseStructureViewServices::RebuildTree() {
         else
             RestoreFromNodes(tree, nullptr, mode == TOTANodePreservationMode::ByContext ? preserver.Get() : nullptr,
                              tree.selectionModel()->hasSelection(), waiting);
-        if (!waiting.empty())
+        const bool passed = !waiting.empty();
+        if (passed)
             Post(&FDeferredInstance, [this, waiting = std::move(waiting), rebuild]() mutable {
                 RestoreWaitingRows(std::move(waiting), 0, rebuild);
             });
         tree.horizontalScrollBar()->setValue(scroll.x());
         tree.verticalScrollBar()->setValue(scroll.y());
+        // Rows passed by are not expanded until they are shown, so those above the view would have it scroll
+        // further down the tree than it stood: the row that was at the top is put there again.
+        if (passed)
+            if (TVirtualNode* row = ShownRowAt(tree, top))
+                tree.SetTopNode(row);
     });
     tree.Clear();
     tree.SetRootNodeCount(count);

@@ -136,6 +136,40 @@ TEST_F(StructureTest, NodesKeepTheStatesOfRowsFarBelowTheVisiblePartAcrossARebui
     EXPECT_NE(Row("Other"), nullptr);
 }
 
+TEST_F(StructureTest, ARebuildKeepsTheRowsInViewBelowOpenRowsThatItHasNotShownAgain) {
+    struct TPreservingContext : TTestContext, IOTAStructureNodeStatePreserver {
+        TOTANodePreservationMode GetNodePreservationMode() override { return TOTANodePreservationMode::ByNode; }
+        void PreserveNodeStates() override {}
+        void RestoreNodeState(const Ref<IOTAStructureNode>&) override {}
+    };
+    auto context = New<TPreservingContext>();
+    auto folder = context->AddRoot()->Add("Folder");
+    folder->Expanded = true;
+    for (int i = 0; i < 3000; ++i)
+        folder->Add(Format("P%04d", i));
+    for (int i = 2; i < 8; ++i) {
+        for (int member = 0; member < 5; ++member)
+            folder->Children[i]->Add(Format("M%d", member));
+        folder->Children[i]->Expanded = true;
+    }
+    Service->SetStructureContext(context);
+    // The user sees the open rows at the top, then scrolls far below them.
+    ASSERT_TRUE(WaitUntil([&] {
+        const TVirtualNode* open = Row("Folder")->InitialisedChild(7);
+        return open && open->Expanded();
+    }));
+    const auto top = [&] {
+        TVirtualNode* row = Tree().NodeAt({0, 0});
+        return row ? Tree().OnGetText(*row, 0) : std::string();
+    };
+    Tree().SetTopNode(Tree().Child(Row("Folder"), 2000));
+    ASSERT_TRUE(WaitUntil([&] { return top() == "P2000"; }));
+
+    // The open rows above the view, not shown since, still count where the view stands.
+    Service->StructureChanged(false);
+    EXPECT_TRUE(WaitUntil([&] { return top() == "P2000"; })) << top();
+}
+
 TEST_F(StructureTest, RequestsBetweenBeginAndEndUpdateGiveOneRefresh) {
     Service->SetStructureContext(Unit());
     const int before = Service->Refreshes;
