@@ -370,7 +370,9 @@ void TStructureViewForm::SelectionChanged() {
 }
 
 void TStructureViewForm::FocusChanged(TVirtualNode* row) {
-    if (FFocusedNode)
+    // A rebuild that leaves no row focused may have passed by the focused node's row far below, which takes the
+    // focus from its node in a later turn: the node keeps it until then.
+    if (FFocusedNode && (row || !FRebuilding))
         FFocusedNode->SetFocused(false);
     FFocusedNode = TBaseStructureViewServices::NodeOf(row);
     if (!FFocusedNode)

@@ -170,6 +170,28 @@ TEST_F(StructureTest, ARebuildKeepsTheRowsInViewBelowOpenRowsThatItHasNotShownAg
     EXPECT_TRUE(WaitUntil([&] { return top() == "P2000"; })) << top();
 }
 
+TEST_F(StructureTest, TheRowThatTheUserFocusedFarBelowKeepsTheFocusAcrossARebuild) {
+    struct TPreservingContext : TTestContext, IOTAStructureNodeStatePreserver {
+        TOTANodePreservationMode GetNodePreservationMode() override { return TOTANodePreservationMode::ByNode; }
+        void PreserveNodeStates() override {}
+        void RestoreNodeState(const Ref<IOTAStructureNode>&) override {}
+    };
+    auto context = New<TPreservingContext>();
+    auto folder = context->AddRoot()->Add("Folder");
+    folder->Expanded = true;
+    for (int i = 0; i < 5000; ++i)
+        folder->Add(Format("P%04d", i));
+    Service->SetStructureContext(context);
+    Tree().SetFocusedNode(Tree().Child(Row("Folder"), 4500));
+    ASSERT_TRUE(folder->Children[4500]->Focused);
+
+    // The context's nodes stay as they are; the rows are made anew.
+    Service->StructureChanged(false);
+    EXPECT_TRUE(WaitUntil([&] { return Tree().FocusedNode(); }));
+    EXPECT_TRUE(folder->Children[4500]->Focused);
+    EXPECT_EQ(Tree().FocusedNode(), Tree().Child(Row("Folder"), 4500));
+}
+
 TEST_F(StructureTest, RequestsBetweenBeginAndEndUpdateGiveOneRefresh) {
     Service->SetStructureContext(Unit());
     const int before = Service->Refreshes;
