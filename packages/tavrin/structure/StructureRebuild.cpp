@@ -142,7 +142,8 @@ void TBaseStructureViewServices::RebuildTree() {
     else if (mode == TOTANodePreservationMode::ByContext)
         preserver->PreserveNodeStates();
     const QPoint scroll(tree.horizontalScrollBar()->value(), tree.verticalScrollBar()->value());
-    const std::vector<int> top = PathTo(tree.TopNode());
+    // Finding the top row lays out the tree if a layout is pending; at the very top there is nothing to find.
+    const std::vector<int> top = scroll.y() > 0 ? PathTo(tree.TopNode()) : std::vector<int>();
 
     // Also when refilling fails, the user keeps what can be restored.
     const int rebuild = ++FRebuilds;
