@@ -248,6 +248,11 @@ void TVirtualTree::DeleteNode(TVirtualNode* node) {
         DeleteNodes(*node->FParent, node->FIndex, 1);
 }
 
+void TVirtualTree::DeleteChild(TVirtualNode* parent, int index) {
+    if (index >= 0 && index < ChildCount(parent))
+        DeleteNodes(OrRoot(parent), index, 1);
+}
+
 void TVirtualTree::DeleteNodes(TVirtualNode& parent, int index, int count) {
     auto update = Updating(*this);
     scheduleDelayedItemsLayout();

@@ -113,6 +113,8 @@ public:
     /// `index` is its place among the new siblings. A move below itself is ignored.
     void MoveNode(TVirtualNode* node, TVirtualNode* newParent, int index);
     void DeleteNode(TVirtualNode* node);
+    /// Deletes the child at that place without initialising it first.
+    void DeleteChild(TVirtualNode* parent, int index);
     void Clear() { SetRootNodeCount(0); }
     /// As Clear, in a time that does not grow with the nodes: they leave the tree at once and are freed a slice at a
     /// time in later turns, also when the tree has gone by then. Sends no OnFreeNode; a tree that has a handler for it

@@ -7,6 +7,26 @@
 #include "controls/VirtualTree.h"
 
 namespace tavrin {
+namespace {
+
+/// The place of the row that showed a node which the context has already taken out of the parent, when the tree had
+/// not initialised that row; -1 when there is none. Rows not initialised take their nodes by their places, so it is
+/// the one just before the first initialised row whose node has moved up a place, or else the last.
+int PlaceOfRemovedRow(const TVirtualNode& parentRow, IOTAStructureNode& parent) {
+    const int count = parent.GetChildCount();
+    if (parentRow.ChildCount() != count + 1)
+        return -1;
+    int place = count;
+    for (int index = 0; index <= count; ++index)
+        if (const TVirtualNode* row = parentRow.InitialisedChild(index))
+            if (index == count || TBaseStructureViewServices::NodeOf(row) != parent.GetChild(index)) {
+                place = index - 1;
+                break;
+            }
+    return place >= 0 && !parentRow.InitialisedChild(place) ? place : -1;
+}
+
+}  // namespace
 
 // Plumbing
 
@@ -248,6 +268,8 @@ void TBaseStructureViewServices::NodeChanged(const Ref<IOTAStructureNode>& paren
         case TOTANodeChange::Removed:
             if (TVirtualNode* row = MakeRowOf(node))
                 tree.DeleteNode(row);
+            else if (TVirtualNode* parentRow = parent ? RowOf(parent) : nullptr)
+                tree.DeleteChild(parentRow, PlaceOfRemovedRow(*parentRow, *parent));
             return;
         case TOTANodeChange::Changed:
             if (TVirtualNode* row = RowOf(parent))

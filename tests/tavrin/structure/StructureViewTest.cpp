@@ -353,6 +353,30 @@ TEST_F(StructureTest, SelectNodeAndNodeChangedReachRowsFarBelowThatWereNeverShow
     EXPECT_EQ(caption(2999), "P2999");
 }
 
+TEST_F(StructureTest, NodeChangedRemovesARowFarBelowAfterTheContextTookItsNodeOut) {
+    auto context = New<TTestContext>();
+    auto folder = context->AddRoot()->Add("Folder");
+    folder->Expanded = true;
+    for (int i = 0; i < 3000; ++i)
+        folder->Add(Format("P%04d", i));
+    Service->SetStructureContext(context);
+    const auto caption = [&](int index) { return Tree().OnGetText(*Tree().Child(Row("Folder"), index), 0); };
+    EXPECT_EQ(caption(2600), "P2600");
+
+    // The context takes the nodes out first, then tells; one of them has a row that was asked for, one has not.
+    for (const int index : {2600, 2000}) {
+        const Ref<IOTAStructureNode> removed = folder->Children[index];
+        folder->Children.erase(folder->Children.begin() + index);
+        Service->NodeChanged(folder, removed, TOTANodeChange::Removed);
+    }
+    ASSERT_EQ(Tree().ChildCount(Row("Folder")), 2998);
+    EXPECT_EQ(caption(1999), "P1999");
+    EXPECT_EQ(caption(2000), "P2001");
+    EXPECT_EQ(caption(2598), "P2599");
+    EXPECT_EQ(caption(2599), "P2601");
+    EXPECT_EQ(caption(2997), "P2999");
+}
+
 TEST_F(StructureTest, TheRightButtonSelectsOnlyWhenTheContextAsksForIt) {
     const auto rightPress = [this](const char* caption) {
         QTest::mousePress(Tree().viewport(), Qt::RightButton, {}, Tree().CellRect(Row(caption)).center());
