@@ -14,6 +14,22 @@ namespace {
 
 using testing::ElementsAre;
 
+/// A context whose nodes keep their own states, as a parsed unit's do.
+struct TNodesKeepStates : TTestContext, IOTAStructureNodeStatePreserver {
+    TOTANodePreservationMode GetNodePreservationMode() override { return TOTANodePreservationMode::ByNode; }
+    void PreserveNodeStates() override {}
+    void RestoreNodeState(const Ref<IOTAStructureNode>&) override {}
+};
+
+/// An open folder of routines "P0000" on, in a root of its own.
+Ref<TTestNode> AddOpenFolder(TTestContext& context, int count) {
+    auto folder = context.AddRoot()->Add("Folder");
+    folder->Expanded = true;
+    for (int i = 0; i < count; ++i)
+        folder->Add(Format("P%04d", i));
+    return folder;
+}
+
 TEST_F(StructureTest, ShowsTheChildrenOfAllRootsAndMakesRowsWhenFirstShown) {
     auto context = Unit();
     context->AddRoot();  // no children
@@ -90,16 +106,8 @@ TEST_F(StructureTest, NodesOrTheContextMayKeepTheStatesThemselves) {
 }
 
 TEST_F(StructureTest, NodesKeepTheStatesOfRowsFarBelowTheVisiblePartAcrossARebuild) {
-    struct TPreservingContext : TTestContext, IOTAStructureNodeStatePreserver {
-        TOTANodePreservationMode GetNodePreservationMode() override { return TOTANodePreservationMode::ByNode; }
-        void PreserveNodeStates() override {}
-        void RestoreNodeState(const Ref<IOTAStructureNode>&) override {}
-    };
-    auto context = New<TPreservingContext>();
-    auto folder = context->AddRoot()->Add("Folder");
-    folder->Expanded = true;
-    for (int i = 0; i < 5000; ++i)
-        folder->Add(Format("P%04d", i));
+    auto context = New<TNodesKeepStates>();
+    auto folder = AddOpenFolder(*context, 5000);
     folder->Children[4800]->Add("Inner");
     folder->Children[4800]->Expanded = true;
     folder->Children[4000]->Selected = true;
@@ -137,16 +145,8 @@ TEST_F(StructureTest, NodesKeepTheStatesOfRowsFarBelowTheVisiblePartAcrossARebui
 }
 
 TEST_F(StructureTest, ARebuildKeepsTheRowsInViewBelowOpenRowsThatItHasNotShownAgain) {
-    struct TPreservingContext : TTestContext, IOTAStructureNodeStatePreserver {
-        TOTANodePreservationMode GetNodePreservationMode() override { return TOTANodePreservationMode::ByNode; }
-        void PreserveNodeStates() override {}
-        void RestoreNodeState(const Ref<IOTAStructureNode>&) override {}
-    };
-    auto context = New<TPreservingContext>();
-    auto folder = context->AddRoot()->Add("Folder");
-    folder->Expanded = true;
-    for (int i = 0; i < 3000; ++i)
-        folder->Add(Format("P%04d", i));
+    auto context = New<TNodesKeepStates>();
+    auto folder = AddOpenFolder(*context, 3000);
     for (int i = 2; i < 8; ++i) {
         for (int member = 0; member < 5; ++member)
             folder->Children[i]->Add(Format("M%d", member));
@@ -171,16 +171,8 @@ TEST_F(StructureTest, ARebuildKeepsTheRowsInViewBelowOpenRowsThatItHasNotShownAg
 }
 
 TEST_F(StructureTest, TheRowThatTheUserFocusedFarBelowKeepsTheFocusAcrossARebuild) {
-    struct TPreservingContext : TTestContext, IOTAStructureNodeStatePreserver {
-        TOTANodePreservationMode GetNodePreservationMode() override { return TOTANodePreservationMode::ByNode; }
-        void PreserveNodeStates() override {}
-        void RestoreNodeState(const Ref<IOTAStructureNode>&) override {}
-    };
-    auto context = New<TPreservingContext>();
-    auto folder = context->AddRoot()->Add("Folder");
-    folder->Expanded = true;
-    for (int i = 0; i < 5000; ++i)
-        folder->Add(Format("P%04d", i));
+    auto context = New<TNodesKeepStates>();
+    auto folder = AddOpenFolder(*context, 5000);
     Service->SetStructureContext(context);
     Tree().SetFocusedNode(Tree().Child(Row("Folder"), 4500));
     ASSERT_TRUE(folder->Children[4500]->Focused);
@@ -329,10 +321,7 @@ TEST_F(StructureTest, SelectNodeOpensTheWayAndNodeChangedFollowsTheContext) {
 
 TEST_F(StructureTest, SelectNodeAndNodeChangedReachRowsFarBelowThatWereNeverShown) {
     auto context = New<TTestContext>();
-    auto folder = context->AddRoot()->Add("Folder");
-    folder->Expanded = true;
-    for (int i = 0; i < 3000; ++i)
-        folder->Add(Format("P%04d", i));
+    auto folder = AddOpenFolder(*context, 3000);
     Service->SetStructureContext(context);
     const auto caption = [&](int index) { return Tree().OnGetText(*Tree().Child(Row("Folder"), index), 0); };
     Service->SelectNode(folder->Children[2500]);
@@ -355,10 +344,7 @@ TEST_F(StructureTest, SelectNodeAndNodeChangedReachRowsFarBelowThatWereNeverShow
 
 TEST_F(StructureTest, NodeChangedRemovesARowFarBelowAfterTheContextTookItsNodeOut) {
     auto context = New<TTestContext>();
-    auto folder = context->AddRoot()->Add("Folder");
-    folder->Expanded = true;
-    for (int i = 0; i < 3000; ++i)
-        folder->Add(Format("P%04d", i));
+    auto folder = AddOpenFolder(*context, 3000);
     Service->SetStructureContext(context);
     const auto caption = [&](int index) { return Tree().OnGetText(*Tree().Child(Row("Folder"), index), 0); };
     EXPECT_EQ(caption(2600), "P2600");
