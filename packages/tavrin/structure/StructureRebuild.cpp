@@ -183,8 +183,14 @@ void TBaseStructureViewServices::RestoreWaitingRows(std::vector<Ref<IOTAStructur
         TVirtualNode* row = RowOf(parent);
         for (const int count = row ? std::min(tree.ChildCount(row), parent->GetChildCount()) : 0; from < count;) {
             if (!row->InitialisedChild(from))
-                if (const auto node = parent->GetChild(from); node && (node->GetSelected() || node->GetFocused()))
-                    tree.Child(row, from);
+                if (const auto node = parent->GetChild(from)) {
+                    // An open one makes its rows as it is initialised, and they are gone through in their turn.
+                    const bool opens = node->GetExpanded() && node->GetChildCount() > 0;
+                    if (opens || node->GetSelected() || node->GetFocused())
+                        tree.Child(row, from);
+                    if (opens)
+                        parents.insert(parents.begin(), node);
+                }
             if (++from % 256 == 0 && std::chrono::steady_clock::now() - start >= PostedCallsSlice / 2)
                 return Post(&FDeferredInstance, [this, parents = std::move(parents), from, rebuild]() mutable {
                     RestoreWaitingRows(std::move(parents), from, rebuild);

@@ -116,7 +116,8 @@ private:
     // In StructureRebuild.cpp
     void RebuildTree();
     /// Gives the rows below the parents that the tree has not initialised yet the selection and focus of their nodes,
-    /// from the child given on, a slice of the main thread's time at a time, unless the tree is rebuilt meanwhile.
+    /// and opens those whose nodes are open to go on below them, from the child given on, a slice of the main thread's
+    /// time at a time, unless the tree is rebuilt meanwhile.
     void RestoreWaitingRows(std::vector<Ref<IOTAStructureNode>> parents, int from, int rebuild);
 
     TNotifierList<IOTANotifier> FNotifiers;

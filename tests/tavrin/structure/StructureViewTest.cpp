@@ -184,6 +184,25 @@ TEST_F(StructureTest, TheRowThatTheUserFocusedFarBelowKeepsTheFocusAcrossARebuil
     EXPECT_EQ(Tree().FocusedNode(), Tree().Child(Row("Folder"), 4500));
 }
 
+TEST_F(StructureTest, ARowSelectedBelowAnOpenRowFarBelowIsSelectedAfterARebuild) {
+    auto context = New<TNodesKeepStates>();
+    auto folder = AddOpenFolder(*context, 5000);
+    folder->Children[4800]->Expanded = true;
+    auto inner = folder->Children[4800]->Add("Inner");
+    folder->Children[4800]->Add("Focused")->Focused = true;
+    inner->Selected = true;
+    Service->SetStructureContext(context);
+    ASSERT_TRUE(WaitUntil([&] { return Tree().SelectedCount() == 1 && Tree().FocusedNode(); }));
+    EXPECT_EQ(Service->GetFirstSelected(), inner);
+    EXPECT_EQ(Tree().OnGetText(*Tree().FocusedNode(), 0), "Focused");
+
+    // What the user selects after it stays the only selection when the rows below come into view.
+    Tree().SelectOnly(Tree().Child(Row("Folder"), 1));
+    ASSERT_NE(Row("Inner"), nullptr);
+    EXPECT_EQ(Tree().SelectedCount(), 1);
+    EXPECT_FALSE(inner->Selected);
+}
+
 TEST_F(StructureTest, RequestsBetweenBeginAndEndUpdateGiveOneRefresh) {
     Service->SetStructureContext(Unit());
     const int before = Service->Refreshes;
