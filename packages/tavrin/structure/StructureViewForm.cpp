@@ -260,7 +260,13 @@ void TStructureViewForm::InitNode(TVirtualNode& row) {
     }
     // The tree initialises a row when it is first asked for or shown, which may be long after the rebuild: the row
     // takes its node's selection then, as the rebuild would have given it, and that is no choice of the user's either.
-    const bool selected = node->GetSelected() && !FTree->IsSelected(&row);
+    bool selected = node->GetSelected() && !FTree->IsSelected(&row);
+    // A selection made since then has replaced the node's.
+    if (const TBaseStructureViewServices* owner = selected ? GetBaseViewService() : nullptr;
+        owner && !owner->NodesHoldSelection()) {
+        node->SetSelected(false);
+        selected = false;
+    }
     if (selected || node->GetFocused()) {
         const TScopedValue rebuilding(FRebuilding, true);
         auto update = Updating(*FTree);

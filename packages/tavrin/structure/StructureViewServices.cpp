@@ -208,6 +208,7 @@ void TBaseStructureViewServices::ClearTree() {
 // Telling the context and the notifiers
 
 void TBaseStructureViewServices::NodeSelected(const Ref<IOTAStructureNode>& node) {
+    FNodesHoldSelection = false;
     if (FCurrentContext)
         FCurrentContext->ContextNodeSelected(node);
     ForEachNotifier<IOTAStructureNotifier>([&](auto& notifier) { notifier.NodeSelected(node); });

@@ -84,6 +84,9 @@ public:
     static TVirtualNode* RowOf(const Ref<IOTAStructureNode>& node);
     /// As RowOf, initialising the node's row if the tree has made it and not yet shown it.
     TVirtualNode* MakeRowOf(const Ref<IOTAStructureNode>& node);
+    /// Whether the rows that the tree initialises late take their nodes' selection: from a rebuild until a selection
+    /// is next reported, which leaves the nodes' earlier one out of date.
+    bool NodesHoldSelection() const { return FNodesHoldSelection; }
 
 protected:
     TBaseStructureViewServices() = default;
@@ -133,6 +136,7 @@ private:
     TObject FDeferredInstance;
     int FContextChangingCount = 0;
     int FRebuilds = 0;
+    bool FNodesHoldSelection = false;
 };
 
 /// The Structure window's service, as plug-ins and the window reach it through the services object

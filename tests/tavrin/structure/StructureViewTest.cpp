@@ -203,6 +203,23 @@ TEST_F(StructureTest, ARowSelectedBelowAnOpenRowFarBelowIsSelectedAfterARebuild)
     EXPECT_FALSE(inner->Selected);
 }
 
+TEST_F(StructureTest, ASelectionMadeRightAfterARebuildIsNotTakenBackByRowsFarBelow) {
+    auto context = New<TNodesKeepStates>();
+    auto folder = AddOpenFolder(*context, 5000);
+    folder->Children[4000]->Selected = true;
+    Service->SetStructureContext(context);
+    ASSERT_TRUE(WaitUntil([&] { return Tree().SelectedCount() == 1; }));
+
+    // The editor selects the node at the caret as soon as the structure is refreshed.
+    Service->StructureChanged(false);
+    Service->SelectNode(folder->Children[1]);
+    folder->Children[4999]->Focused = true;
+    ASSERT_TRUE(WaitUntil([&] { return Tree().FocusedNode() == Tree().Child(Row("Folder"), 4999); }));
+    EXPECT_EQ(Tree().SelectedCount(), 1);
+    EXPECT_EQ(Service->GetFirstSelected(), folder->Children[1]);
+    EXPECT_FALSE(folder->Children[4000]->Selected);
+}
+
 TEST_F(StructureTest, RequestsBetweenBeginAndEndUpdateGiveOneRefresh) {
     Service->SetStructureContext(Unit());
     const int before = Service->Refreshes;
