@@ -147,7 +147,7 @@ void TBaseStructureViewServices::RebuildTree() {
 
     // Also when refilling fails, the user keeps what can be restored.
     const int rebuild = ++FRebuilds;
-    FNodesHoldSelection = true;
+    FNodesHoldSelection = FNodesHoldFocus = true;
     const TFinally restore([&] {
         std::vector<Ref<IOTAStructureNode>> waiting;
         if (mode == TOTANodePreservationMode::ByCaption)

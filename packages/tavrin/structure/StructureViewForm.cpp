@@ -261,18 +261,24 @@ void TStructureViewForm::InitNode(TVirtualNode& row) {
     // The tree initialises a row when it is first asked for or shown, which may be long after the rebuild: the row
     // takes its node's selection then, as the rebuild would have given it, and that is no choice of the user's either.
     bool selected = node->GetSelected() && !FTree->IsSelected(&row);
-    // A selection made since then has replaced the node's.
-    if (const TBaseStructureViewServices* owner = selected ? GetBaseViewService() : nullptr;
-        owner && !owner->NodesHoldSelection()) {
-        node->SetSelected(false);
-        selected = false;
+    bool focused = node->GetFocused();
+    // A selection or focus given since then has replaced the node's.
+    if (const TBaseStructureViewServices* owner = selected || focused ? GetBaseViewService() : nullptr) {
+        if (selected && !owner->NodesHoldSelection()) {
+            node->SetSelected(false);
+            selected = false;
+        }
+        if (focused && !owner->NodesHoldFocus()) {
+            node->SetFocused(false);
+            focused = false;
+        }
     }
-    if (selected || node->GetFocused()) {
+    if (selected || focused) {
         const TScopedValue rebuilding(FRebuilding, true);
         auto update = Updating(*FTree);
         if (selected)
             FTree->SetSelected(&row, true);
-        if (node->GetFocused())
+        if (focused)
             FTree->SetFocusedNode(&row);
     }
 }

@@ -215,6 +215,7 @@ void TBaseStructureViewServices::NodeSelected(const Ref<IOTAStructureNode>& node
 }
 
 void TBaseStructureViewServices::NodeFocused(const Ref<IOTAStructureNode>& node) {
+    FNodesHoldFocus = false;
     if (FCurrentContext)
         FCurrentContext->ContextNodeFocused(node);
     ForEachNotifier<IOTAStructureNotifier>([&](auto& notifier) { notifier.NodeFocused(node); });

@@ -84,9 +84,10 @@ public:
     static TVirtualNode* RowOf(const Ref<IOTAStructureNode>& node);
     /// As RowOf, initialising the node's row if the tree has made it and not yet shown it.
     TVirtualNode* MakeRowOf(const Ref<IOTAStructureNode>& node);
-    /// Whether the rows that the tree initialises late take their nodes' selection: from a rebuild until a selection
-    /// is next reported, which leaves the nodes' earlier one out of date.
+    /// Whether the rows that the tree initialises late take their nodes' selection, and focus: from a rebuild until a
+    /// selection, or focus, is next reported, which leaves the nodes' earlier one out of date.
     bool NodesHoldSelection() const { return FNodesHoldSelection; }
+    bool NodesHoldFocus() const { return FNodesHoldFocus; }
 
 protected:
     TBaseStructureViewServices() = default;
@@ -137,6 +138,7 @@ private:
     int FContextChangingCount = 0;
     int FRebuilds = 0;
     bool FNodesHoldSelection = false;
+    bool FNodesHoldFocus = false;
 };
 
 /// The Structure window's service, as plug-ins and the window reach it through the services object

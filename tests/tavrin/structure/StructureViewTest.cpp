@@ -207,17 +207,18 @@ TEST_F(StructureTest, ASelectionMadeRightAfterARebuildIsNotTakenBackByRowsFarBel
     auto context = New<TNodesKeepStates>();
     auto folder = AddOpenFolder(*context, 5000);
     folder->Children[4000]->Selected = true;
+    folder->Children[4500]->Focused = true;
     Service->SetStructureContext(context);
-    ASSERT_TRUE(WaitUntil([&] { return Tree().SelectedCount() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return Tree().SelectedCount() == 1 && Tree().FocusedNode(); }));
 
-    // The editor selects the node at the caret as soon as the structure is refreshed.
+    // The editor selects the node at the caret as soon as the structure is refreshed; the nodes' earlier selection
+    // and focus are given up as their rows are reached.
     Service->StructureChanged(false);
     Service->SelectNode(folder->Children[1]);
-    folder->Children[4999]->Focused = true;
-    ASSERT_TRUE(WaitUntil([&] { return Tree().FocusedNode() == Tree().Child(Row("Folder"), 4999); }));
+    ASSERT_TRUE(WaitUntil([&] { return !folder->Children[4000]->Selected && !folder->Children[4500]->Focused; }));
     EXPECT_EQ(Tree().SelectedCount(), 1);
     EXPECT_EQ(Service->GetFirstSelected(), folder->Children[1]);
-    EXPECT_FALSE(folder->Children[4000]->Selected);
+    EXPECT_EQ(Tree().FocusedNode(), Tree().Child(Row("Folder"), 1));
 }
 
 TEST_F(StructureTest, RequestsBetweenBeginAndEndUpdateGiveOneRefresh) {
