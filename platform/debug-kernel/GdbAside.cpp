@@ -69,13 +69,18 @@ void TWorkAside::DropQueued() {
             Guarded([&] { waiting.Finished(false); });
         if (waiting.Kind == TErrInfoKind::None)
             continue;
-        TErrInfo info =
-            Unanswered(waiting, TKernelError::AlreadyRunning, "The program went on before the value was read");
-        FProc.Later([this, info]() mutable {
-            if (const auto client = FProc.FSession.Client())
-                client->ApiComplete(info);
-        });
+        FUntold.push_back(
+            Unanswered(waiting, TKernelError::AlreadyRunning, "The program went on before the value was read"));
     }
+    // What the process posts goes if it ends first; what was let go of is told then all the same.
+    if (!FUntold.empty())
+        FProc.Later([this] { TellUntold(); });
+}
+
+void TWorkAside::TellUntold() {
+    for (auto& info : std::exchange(FUntold, {}))
+        if (const auto client = FProc.FSession.Client())
+            Guarded([&] { client->ApiComplete(info); });
 }
 
 bool TWorkAside::WhenDone(std::function<void()> ready) {
@@ -122,6 +127,9 @@ void TWorkAside::Finish() {
 void TWorkAside::Cancel(const std::string& ended) {
     // Nobody who waits for the work to be over is called on a process that has gone: its end is told instead.
     FDoneWaiters.clear();
+    if (ended.empty())
+        FUntold.clear();
+    TellUntold();
     if (!Busy())
         return;
     if (FThread && FProc.FLink)

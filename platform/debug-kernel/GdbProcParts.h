@@ -411,7 +411,7 @@ public:
     /// Calls what waits for the work, once none goes on or waits.
     void TellDone();
     /// Lets go of the work that waits: each hears that it was cut short, and its completion comes, failed, from
-    /// ProcessEvents.
+    /// ProcessEvents, or from Cancel where the process ends first.
     void DropQueued();
     /// Ends the work at once: gdb goes, and the thread with it. Whoever waits for the work to be over is let go
     /// uncalled. With the process's end given, the work that was asked for answers it, failed.
@@ -444,6 +444,10 @@ private:
     std::vector<std::function<void()>> FAfter;
     /// What waits for the work to be over.
     std::vector<std::function<void()>> FDoneWaiters;
+    /// The failed completions of work let go of, not yet told.
+    std::vector<TErrInfo> FUntold;
+    /// Tells the completions let go of.
+    void TellUntold();
 };
 
 /// A line table of one source file: code addresses and their lines, by address.

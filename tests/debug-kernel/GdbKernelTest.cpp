@@ -120,6 +120,27 @@ protected:
         EXPECT_EQ(MainThreadWaits(), waits);
     }
 
+    /// A watch's call under way in "locked": its process and gdb's, and the completions told before the call.
+    struct TCallUnderWay {
+        Ref<IVornProc> Proc;
+        Ref<IVornThread> Thread;
+        uint32_t Pid = 0, Gdb = 0;
+        size_t Before = 0;
+    };
+    /// Runs the program to where another of its threads holds a lock, and asks aside for a call that waits for it.
+    void StartACallThatWaits(TCallUnderWay& call) {
+        ASSERT_TRUE(IsOk(Session->SetOption({.Code = TOptionCode::CallTimeout, .Value = 60000})));
+        std::tie(call.Proc, call.Thread) = StartAndRunToLine("locked", 61);
+        TProcAddr base;
+        call.Proc->GetOsProcessInfo(call.Pid, base);
+        call.Gdb = ParentOf(call.Pid);
+        ASSERT_NE(call.Gdb, 0u);
+        TEvalResultInfo ignored;
+        call.Before = Client->Completions.size();
+        ASSERT_TRUE(IsDeferred(call.Thread->EvaluateAside("LockedCount()", {}, TSideEffects::Allowed, {}, ignored)))
+            << LastError();
+    }
+
     enum class TAfterAttach { Stay, RunOn };
 
     /// Attaches to the running program and waits for it to stop there; to run on from that stop, if asked.
@@ -2816,34 +2837,28 @@ TEST_F(GdbKernel, ACallStoppedWhileItWaitedForAnEventSaysWhatThatMayLeaveBehind)
     EXPECT_EQ(Where(*proc, *thread), "waiting.pas:33");
 }
 
+// Whether the program's main thread sleeps, as one waiting for a lock does.
+bool MainThreadSleeps(uint32_t pid) {
+    std::ifstream status(Format("/proc/%d/task/%d/status", pid, pid));
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("State:"))
+            return line.find("sleeping") != std::string::npos;
+    return false;
+}
+
 // gdb that dies while a watch's call waits in the program: the watch hears that the program ended, and whoever waits
 // for the evaluations to be over is not called on the process that has gone, whose end it hears instead.
 TEST_F(GdbKernel, AGdbThatDiesDuringAWatchsCallEndsTheWatchAndNoWaiterIsCalledOnTheGoneProcess) {
-    ASSERT_TRUE(IsOk(Session->SetOption({.Code = TOptionCode::CallTimeout, .Value = 60000})));
-    const auto [proc, thread] = StartAndRunToLine("locked", 61);
-    uint32_t pid = 0;
-    TProcAddr base;
-    proc->GetOsProcessInfo(pid, base);
-    const uint32_t gdb = ParentOf(pid);
-    ASSERT_NE(gdb, 0u);
-    TEvalResultInfo ignored;
-    const size_t before = Client->Completions.size();
-    ASSERT_TRUE(IsDeferred(thread->EvaluateAside("LockedCount()", {}, TSideEffects::Allowed, {}, ignored)))
-        << LastError();
+    TCallUnderWay call;
+    ASSERT_NO_FATAL_FAILURE(StartACallThatWaits(call));
+    const auto& [proc, thread, pid, gdb, before] = call;
     // A watch read after it waits for it.
     TEvalResultInfo queued;
     ASSERT_TRUE(IsDeferred(thread->EvaluateAside("Held", {}, TSideEffects::None, {}, queued))) << LastError();
     int waiterCalls = 0;
     EXPECT_FALSE(proc->WhenAsideDone([&] { ++waiterCalls; }));
     // The call runs: the program's thread waits for the lock that the other one holds, no longer held by gdb.
-    const auto sleeping = [&] {
-        std::ifstream status(Format("/proc/%d/task/%d/status", pid, pid));
-        for (std::string line; std::getline(status, line);)
-            if (line.starts_with("State:"))
-                return line.find("sleeping") != std::string::npos;
-        return false;
-    };
-    ASSERT_TRUE(WaitFor(sleeping));
+    ASSERT_TRUE(WaitFor([&] { return MainThreadSleeps(pid); }));
     kill(static_cast<pid_t>(gdb), SIGKILL);
     ASSERT_TRUE(WaitFor([&] { return Client->Gone && Client->Completions.size() >= before + 2; }))
         << Join(Client->Events, ", ");
@@ -2854,6 +2869,25 @@ TEST_F(GdbKernel, AGdbThatDiesDuringAWatchsCallEndsTheWatchAndNoWaiterIsCalledOn
     ASSERT_TRUE(WaitFor([&] { return Client->Deleted; }));
     EXPECT_EQ(waiterCalls, 0);
     EXPECT_TRUE(WaitFor([&] { return !IsAlive(pid); }));
+}
+
+// A watch let go of because the program was told to go on while a call went on aside still hears so when gdb dies
+// before that is told.
+TEST_F(GdbKernel, AWatchLetGoOfByARunHearsOnceWhenGdbDiesBeforeItIsTold) {
+    TCallUnderWay call;
+    ASSERT_NO_FATAL_FAILURE(StartACallThatWaits(call));
+    const auto& [proc, thread, pid, gdb, before] = call;
+    TEvalResultInfo queued;
+    const TResult held = thread->EvaluateAside("Held", {}, TSideEffects::None, {}, queued);
+    ASSERT_TRUE(IsDeferred(held)) << LastError();
+    ASSERT_TRUE(IsOk(proc->Run())) << LastError();
+    ASSERT_TRUE(WaitFor([&] { return MainThreadSleeps(pid); }));
+    kill(static_cast<pid_t>(gdb), SIGKILL);
+    ASSERT_TRUE(WaitFor([&] { return Client->Deleted; })) << Join(Client->Events, ", ");
+    const auto heard =
+        std::ranges::count_if(std::ranges::subrange(Client->Completions.begin() + before, Client->Completions.end()),
+                              [&](const TErrInfo& info) { return info.ErrNum == DeferredApiNum(held); });
+    EXPECT_EQ(heard, 1) << Join(Client->Events, ", ");
 }
 
 TEST_F(GdbKernel, AStartAnswersBeforeGdbHasTheProgramAndAFailureComesWithItsCompletion) {
