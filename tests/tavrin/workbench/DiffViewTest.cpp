@@ -16,6 +16,7 @@
 #include "base/WritesAside.h"
 #include "tavrin/services/AppStrs.h"
 #include "tests/support/Gui.h"
+#include "ui/Connect.h"
 #include "ui/QtText.h"
 
 namespace {
@@ -129,6 +130,18 @@ TEST_F(DiffView, ComparesAsideSayingSoAndShowsOnlyTheTextsSetLast) {
     EXPECT_EQ(Pane("LeftPane").document()->defaultFont(), font);
     EXPECT_EQ(Frame.SideText(true), "x\nz");
     ASSERT_TRUE(WaitUntil([&] { return !old; }));
+
+    // A double click leaves the pane holding a cursor into its text, which the main thread lets go of later: that
+    // text is freed where it lives.
+    auto& pane = Pane("LeftPane");
+    QTest::mouseDClick(pane.viewport(), Qt::LeftButton, {}, pane.cursorRect().center());
+    bool freedOnTheMainThread = false;
+    Connect(pane.document(), &QObject::destroyed, pane.document(), [&] { freedOnTheMainThread = IsMainThread(); });
+    const QPointer<QTextDocument> clicked = pane.document();
+    Frame.SetTexts("third", "a\nb\n", "fourth", "a\nc\n");
+    Compared();
+    ASSERT_TRUE(WaitUntil([&] { return !clicked; }));
+    EXPECT_TRUE(freedOnTheMainThread);
 }
 
 TEST(MergeView, LaysMyTheBaseAndTheirChangesSideBySideAndKeepsMineInAConflict) {

@@ -1,6 +1,7 @@
 #include "tavrin/workbench/differences/DiffView.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextDocumentLayout>
@@ -235,9 +236,33 @@ void FillTurn(QPointer<QWidget> owner, std::shared_ptr<TPaneFilling> filling) {
     filling->Done();
 }
 
+/// A double click leaves the pane's text control holding a cursor into the text shown until the next double click or
+/// the pane's end, which the main thread lets go of then; a text that may be so held is not freed aside.
+class TDoubleClickWatch : public QObject {
+public:
+    explicit TDoubleClickWatch(QPlainTextEdit* pane) : QObject(pane) { pane->viewport()->installEventFilter(this); }
+
+    static TDoubleClickWatch& Of(QPlainTextEdit* pane) {
+        for (QObject* child : pane->children())
+            if (auto* watch = dynamic_cast<TDoubleClickWatch*>(child))
+                return *watch;
+        return *new TDoubleClickWatch(pane);
+    }
+
+    bool Clicked = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        Clicked |= event->type() == QEvent::MouseButtonDblClick;
+        return false;
+    }
+};
+
 }  // namespace
 
 void EmptyPane(QPlainTextEdit* pane) {
+    // Watched from the first fill on, before the user can click into the text.
+    const bool heldByAClick = std::exchange(TDoubleClickWatch::Of(pane).Clicked, false);
     QTextDocument* old = pane->document();
     if (old->isEmpty()) {
         pane->setExtraSelections({});
@@ -254,6 +279,10 @@ void EmptyPane(QPlainTextEdit* pane) {
     // Marks are cursors into the old text. Dropped while it is shown, each would have its line, and every line above
     // it, laid out to repaint where it was.
     pane->setExtraSelections({});
+    if (heldByAClick) {
+        delete old;
+        return;
+    }
     // Freeing a text takes about as long as making it did, and it goes with no other object: on a worker, with no
     // thread of its own meanwhile.
     old->moveToThread(nullptr);
