@@ -2,7 +2,6 @@
 
 #include <map>
 #include <mutex>
-#include <regex>
 
 #include "base/DateTime.h"
 #include "base/Encodings.h"
@@ -12,6 +11,7 @@
 #include "base/Packages.h"
 #include "base/Paths.h"
 #include "base/StringList.h"
+#include "base/Text.h"
 #include "base/WritesAside.h"
 #include "compiler/SourceSet.h"
 #include "plugin-api/Personalities.h"
@@ -25,13 +25,47 @@
 namespace pellam {
 namespace {
 
-/// Whether the unit's interface declares a Register procedure.
-bool DeclaresRegister(const std::string& source) {
-    static const std::regex implementation(R"(\bimplementation\b)", std::regex::icase);
-    static const std::regex declaration(R"(\bprocedure\s+Register\s*;)", std::regex::icase);
-    std::smatch found;
-    const auto end = std::regex_search(source, found, implementation) ? found[0].first : source.end();
-    return std::regex_search(source.begin(), end, declaration);
+bool IsWordChar(char c) {
+    return IsAsciiLetter(c) || IsDigit(c) || c == '_';
+}
+
+bool IsSpaceChar(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+/// Whether the word, given in lower case, stands at `at` in any case as a whole word.
+bool WordAt(std::string_view text, size_t at, std::string_view word) {
+    if (text.size() - at < word.size() || (at > 0 && IsWordChar(text[at - 1])))
+        return false;
+    for (size_t index = 0; index < word.size(); ++index)
+        if (AsciiLower(text[at + index]) != word[index])
+            return false;
+    return at + word.size() == text.size() || !IsWordChar(text[at + word.size()]);
+}
+
+size_t SkipSpaces(std::string_view text, size_t at) {
+    while (at < text.size() && IsSpaceChar(text[at]))
+        ++at;
+    return at;
+}
+
+/// Whether the unit's interface declares a Register procedure: `procedure Register;` before the word
+/// `implementation`, in any case, as they stand in the text.
+bool DeclaresRegister(std::string_view source) {
+    constexpr std::string_view Implementation = "implementation", Procedure = "procedure", Register = "register";
+    for (size_t at = 0; at < source.size(); ++at) {
+        const char first = AsciiLower(source[at]);
+        if (first == Implementation[0] && WordAt(source, at, Implementation))
+            return false;
+        if (first != Procedure[0] || !WordAt(source, at, Procedure))
+            continue;
+        const size_t name = SkipSpaces(source, at + Procedure.size());
+        if (name == at + Procedure.size() || !WordAt(source, name, Register))
+            continue;
+        if (const size_t end = SkipSpaces(source, name + Register.size()); end < source.size() && source[end] == ';')
+            return true;
+    }
+    return false;
 }
 
 /// Beside the library, else where the Pascal compiler writes the symbol files of packages.
