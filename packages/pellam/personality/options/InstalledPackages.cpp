@@ -205,6 +205,27 @@ private:
 /// Those of a new project, while no project is open.
 std::optional<TLoadTurns> DefaultTurns;
 
+/// The default options that the start's reading of them and the default packages' turns after it load from, read once
+/// for all of them: each reading builds the options anew from the defaults, which only their save changes (the pages
+/// that edit them write through options of their own), so they are read again once the defaults have been saved.
+struct TTurnsDefaults {
+    Ref<ICustomProjectOptions> Options;
+    int Saves = 0;
+};
+std::optional<TTurnsDefaults> TurnsDefaults;
+
+Ref<ICustomProjectOptions> DefaultsOfTheTurns() {
+    if (!TurnsDefaults || TurnsDefaults->Saves != TProjOptsManager::DefaultSaves())
+        TurnsDefaults = TTurnsDefaults{DefaultProject->GetPersonalityDefaultOptions(sSarvikPersonality),
+                                       TProjOptsManager::DefaultSaves()};
+    return TurnsDefaults->Options;
+}
+
+void EndDefaultTurns() {
+    DefaultTurns.reset();
+    TurnsDefaults.reset();
+}
+
 /// The design library waits for the turn after the command that opened a project whose packages loaded at once:
 /// loading it for the project's form followed the command, which made the project, its form and its editor, in one
 /// stretch. Its packages' turns hold it themselves.
@@ -232,14 +253,14 @@ void FinishDefaultTurns() {
 void LoadDefaultPackages() {
     if (MainProjectGroup().GetItemCount() > 0 || LoadedList == TLoadedList::Defaults || !DefaultProject ||
         !DefaultProject->SupportsDefaultOptions(sSarvikPersonality)) {
-        DefaultTurns.reset();
+        EndDefaultTurns();
         return;
     }
     const TScopedValue loadingDefaults(LoadingDefaults, true);
-    const auto options = DefaultProject->GetPersonalityDefaultOptions(sSarvikPersonality);
+    const auto options = DefaultsOfTheTurns();
     auto* defaults = dynamic_cast<TProjectOptions*>(options.Get());
     if (!defaults) {
-        DefaultTurns.reset();
+        EndDefaultTurns();
         return;
     }
     const int loadsBefore = DefaultTurns ? DefaultTurns->LoadsBefore : PackageLoadCount();
@@ -259,7 +280,7 @@ void LoadDefaultPackages() {
         return;
     }
     defaults->Manager().LoadPackages();
-    DefaultTurns.reset();
+    EndDefaultTurns();
     // The last turn finds the packages of the turns before loaded already: what they registered is written here, so
     // that a start that ends soon after, as a kill ends it, does not leave the next one to load them again.
     if (PackageLoadCount() != loadsBefore && tavrin::ComponentPackageCache)
@@ -472,7 +493,7 @@ void ReadDefaultOptions() {
         return;
     if (MainProjectGroup().GetItemCount() == 0 && DefaultProject &&
         DefaultProject->SupportsDefaultOptions(sSarvikPersonality))
-        DefaultProject->GetPersonalityDefaultOptions(sSarvikPersonality);
+        DefaultsOfTheTurns();
     QTimer::singleShot(1, QCoreApplication::instance(), [] { Guarded(LoadStartPackages); });
 }
 
@@ -547,7 +568,7 @@ void DoneDefaultPackages() {
     StartTurn.reset();
     CommandHold.reset();
     HeldPackages.reset();
-    DefaultTurns.reset();
+    EndDefaultTurns();
     Listener.reset();
     LoadedList = TLoadedList::None;
     WindowShown = false;

@@ -31,6 +31,8 @@ namespace {
 
 constexpr char DefaultOutputDir[] = ".\\$(Config)\\$(Platform)";
 
+int DefaultSaveCount = 0;
+
 bool UsesMSBuild(const Ref<IProject>& project) {
     const auto custom = Supports<ICustomProject>(project);
     return custom && custom->GetSupportMSBuild();
@@ -201,10 +203,15 @@ void TProjOptsManager::Save() {
     file->SetGlobalProperty("ORMIC_ORMICCompiler", SameText(FPersonality, sSarvikPersonality) ? "ORMIC32" : "ORMICIL");
 }
 
+int TProjOptsManager::DefaultSaves() {
+    return DefaultSaveCount;
+}
+
 void TProjOptsManager::SaveAsDefault() {
     const auto node = DefaultProject ? DefaultProject->GetPersonalityOptionsNode(FPersonality) : nullptr;
     if (!node)
         return;
+    ++DefaultSaveCount;
     node->Clear();
     FConfigurations->SaveAsDefaults(*node);
     TXmlIniFile ini(node);

@@ -64,6 +64,8 @@ public:
     void LoadFrom(TCustomIniFile& ini, bool importing);
     void Save();
     void SaveAsDefault();
+    /// How many times the defaults were saved in this session: options read from them before are out of date.
+    static int DefaultSaves();
     /// Brings the options in line with the project's source, once they are loaded.
     virtual void Initialize(bool newProject);
 
