@@ -230,7 +230,7 @@ void RunMainForm(TMainForm& mainForm, TSettingsSaver& settings) {
     // The palette's services start inside an update, so that the packages fill it before any view loads.
     if (auto palette = Service<IOTAPaletteServices>())
         palette->EndUpdate();
-    Guarded(OfferRecoveryCopies);
+    Guarded([&] { OfferRecoveryCopies(mainForm); });
     Guarded([] { MainFormShown().Send(); });
     NotifyMainFormShown();
     if (debugCommandLine)

@@ -1,5 +1,6 @@
 #include "host/MainForm.h"
 
+#include <QBoxLayout>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
@@ -27,7 +28,12 @@ TMainForm::TMainForm() {
     SetComponentName(this, "MainForm");
     resize(screen()->availableSize() * 0.85);
     Application().SetMainForm(this);
-    setCentralWidget(new tavrin::TMainWorkForm);
+    auto* inside = new QWidget;
+    FBarsAndWork = new QVBoxLayout(inside);
+    FBarsAndWork->setContentsMargins({});
+    FBarsAndWork->setSpacing(0);
+    FBarsAndWork->addWidget(new tavrin::TMainWorkForm, 1);
+    setCentralWidget(inside);
     tavrin::MainWorkForm->LoadBounds(tavrin::AppIniFile());
 
     for (auto addMenu : {AddFileMenu, AddEditMenu, AddSearchMenu, AddViewMenu, AddProjectMenu, AddRunMenu,
@@ -57,6 +63,10 @@ TAction& TMainForm::AddCommand(TMenu& menu, TActionInfo command) {
     TAction* action = FActions->Add(std::move(command));
     menu.Add(action, itemName);
     return *action;
+}
+
+void TMainForm::AddBar(QWidget* bar) {
+    FBarsAndWork->insertWidget(FBarsAndWork->count() - 1, bar);
 }
 
 QToolBar* TMainForm::GetToolBar(std::string_view name) {

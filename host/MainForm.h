@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+class QBoxLayout;
+
 #include "host/WindowTitle.h"
 #include "tavrin/services/IDEIntf.h"
 #include "ui/Actions.h"
@@ -32,6 +34,10 @@ public:
     void OpenFile(std::string_view fileName) override;
     void SetBuildStatus(std::string_view status) override { FTitle.SetBuildStatus(status); }
 
+    /// Shows a bar across the window above the work area, such as a notice that waits for no answer; the window owns
+    /// it, and it goes when it is deleted.
+    void AddBar(QWidget* bar);
+
 protected:
     QMenu* createPopupMenu() override;
     void closeEvent(QCloseEvent* event) override;
@@ -42,6 +48,8 @@ private:
     /// The window's place and its toolbars', as the IDE ends.
     void SaveBoundsForExit();
 
+    /// The bars above the work area, and the work area.
+    QBoxLayout* FBarsAndWork;
     TActionList* FActions = new TActionList(this, "ToolbarActionList");
     TImageList FImages;
     TWindowTitle FTitle{*this};

@@ -37,8 +37,10 @@
 #include "tavrin/services/files/Recovery.h"
 #include "tavrin/services/resources/ResUtils.h"
 #include "ui/Application.h"
+#include "ui/Components.h"
 #include "ui/Connect.h"
 #include "ui/DesktopWindows.h"
+#include "ui/Dialogs.h"
 #include "ui/Forms.h"
 #include "ui/Layout.h"
 #include "ui/QtText.h"
@@ -337,10 +339,12 @@ public:
     }
 };
 
+/// The copies still on offer: those that the bar and its dialog have neither opened nor discarded.
+using TPendingCopies = std::vector<TRecoveryCopy>;
+
 class TRecoveryDialog : public TDialog {
 public:
-    explicit TRecoveryDialog(std::vector<TRecoveryCopy> copies)
-        : TDialog("Recover Unsaved Edits"), FCopies(std::move(copies)) {
+    explicit TRecoveryDialog(TPendingCopies& copies) : TDialog("Recover Unsaved Edits"), FCopies(copies) {
         FList = ListBox("RecoveryList");
         for (const auto& copy : FCopies)
             FList->addItem(ToQt(Format("%s  (%s%s)", copy.Original, KindName(copy), FormatUserDateTime(copy.Written))));
@@ -358,11 +362,15 @@ private:
         const int row = FList->currentRow();
         if (row < 0 || row >= static_cast<int>(FCopies.size()))
             return;
-        Guarded([&] { (this->*action)(FCopies[row]); });
+        // A copy of its own: the action takes it out of the list that it is in.
+        const TRecoveryCopy copy = FCopies[row];
+        Guarded([&] { (this->*action)(copy); });
     }
 
     void Forget(const TRecoveryCopy& copy) {
         const auto found = std::ranges::find(FCopies, copy.Copy, &TRecoveryCopy::Copy);
+        if (found == FCopies.end())
+            return;
         const int row = static_cast<int>(found - FCopies.begin());
         delete FList->takeItem(row);
         FCopies.erase(found);
@@ -390,13 +398,57 @@ private:
     void Compare(const TRecoveryCopy& copy) { TCompareDialog(copy).ShowModal(); }
 
     void Discard(const TRecoveryCopy& copy) {
-        const TRecoveryCopy taken = copy;
-        DiscardRecoveryCopy(taken);
-        Forget(taken);
+        DiscardRecoveryCopy(copy);
+        Forget(copy);
     }
 
-    std::vector<TRecoveryCopy> FCopies;
+    TPendingCopies& FCopies;
     QListWidget* FList;
+};
+
+/// Across the main window, above its work area, while copies that an earlier session left are on offer: it holds up
+/// nothing, and the user opens the list of them, or discards them all, when it suits. It goes once none is left.
+class TRecoveryBar : public TFrame {
+public:
+    explicit TRecoveryBar(TPendingCopies copies) : FCopies(std::move(copies)) {
+        SetComponentName(this, "RecoveryBar");
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::ToolTipBase);
+        setForegroundRole(QPalette::ToolTipText);
+        auto* note = Note("RecoveryNote", "Edits that were not saved when the IDE was last ended can be recovered.");
+        note->setForegroundRole(QPalette::ToolTipText);
+        SetBody(Row{Stretch(note), Button("RecoveryShowButton", "Recover...", [this] { Show(); }),
+                    Button("RecoveryDiscardAllButton", "Discard All", [this] { DiscardAll(); })},
+                TMargins::Usual);
+    }
+
+private:
+    void Show() {
+        TRecoveryDialog(FCopies).ShowModal();
+        GoneIfNoneLeft();
+    }
+
+    void DiscardAll() {
+        if (!Confirm("Discard every edit that was not saved when the IDE was last ended? It cannot be recovered "
+                     "afterwards."))
+            return;
+        // The copies that could not be deleted stay on offer.
+        for (auto copy = FCopies.begin(); copy != FCopies.end();)
+            if (Guarded([&] { DiscardRecoveryCopy(*copy); }))
+                copy = FCopies.erase(copy);
+            else
+                ++copy;
+        GoneIfNoneLeft();
+    }
+
+    void GoneIfNoneLeft() {
+        if (!FCopies.empty())
+            return;
+        hide();
+        deleteLater();
+    }
+
+    TPendingCopies FCopies;
 };
 
 }  // namespace
@@ -481,9 +533,9 @@ bool RecoveryCopiesSettled() {
     return !LiveRecovery || LiveRecovery->Settled();
 }
 
-void OfferRecoveryCopies() {
+void OfferRecoveryCopies(TMainForm& form) {
     if (auto copies = TakeRecoveryCopies(); !copies.empty())
-        TRecoveryDialog(std::move(copies)).ShowModal();
+        form.AddBar(new TRecoveryBar(std::move(copies)));
 }
 
 }  // namespace host

@@ -32,7 +32,9 @@ bool WriteRecoveryCopies();
 /// session.
 bool RecoveryCopiesSettled();
 
-/// Offers the recovery copies that an earlier session left: open, compare or discard each.
-void OfferRecoveryCopies();
+/// Offers the recovery copies that an earlier session left in a bar of the main window, which holds up nothing: its
+/// list opens, compares or discards each, and it discards all of them too. They stay on the disk, held by this
+/// session, until they are opened (and this session's own copies hold their edits) or discarded.
+void OfferRecoveryCopies(TMainForm& form);
 
 }  // namespace host

@@ -225,8 +225,10 @@ protected:
             EndBySignal();
         });
         AnswerEachRecoveryCopy("DiscardButton");
-        Run({"-NS", ChangeFileExt(program, ".sproj")},
-            [&] { EXPECT_THAT(Breakpoints(), ElementsAre(Format("%s:%d", ExtractFileName(program), line))); });
+        Run({"-NS", ChangeFileExt(program, ".sproj")}, [&] {
+            Click("RecoveryShowButton");
+            EXPECT_THAT(Breakpoints(), ElementsAre(Format("%s:%d", ExtractFileName(program), line)));
+        });
     }
 };
 
@@ -1288,6 +1290,7 @@ TEST_F(DebugWindows, AfterASignalEndedTheSessionAnOpenedCopyBringsTheBreakpointW
     });
     AnswerEachRecoveryCopy("OpenButton");
     Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
         EXPECT_THAT(Breakpoints(), ElementsAre(Format("Opened.spr:%d", saved + 2)));
         ExpectMessage("Save changes", "NoButton");
     });

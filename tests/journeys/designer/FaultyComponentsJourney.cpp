@@ -353,16 +353,19 @@ TEST_F(FaultyComponents, WhatWasTypedJustBeforeAGetterStallsOutlivesTheKill) {
         return copy.Kind == TRecoveryKind::Text && copy.Original == other &&
                ReadFile(copy.Copy).starts_with("{ typed }");
     })) << "the text typed in the other unit";
-    // The next start offers it.
+    // The next start says which component held the IDE, and offers it.
+    ExpectMessage(
+        "The component StuckReader1 (TStuckReader, package FaultPack) did not return from reading Stuck; "
+        "the IDE was ended.");
     ExpectDialog("RecoveryDialog", [&](QWidget& dialog) {
         EXPECT_THAT(Items(&Get<QListWidget>("RecoveryList")), testing::Contains(testing::HasSubstr(other)));
         while (dialog.isVisible())
             Click("DiscardButton");
     });
-    ExpectMessage(
-        "The component StuckReader1 (TStuckReader, package FaultPack) did not return from reading Stuck; "
-        "the IDE was ended.");
-    Run({"-NS"}, [&] { WaitForDialogs(); });
+    Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
+        WaitForDialogs();
+    });
     EXPECT_TRUE(RecoveryCopies().empty());
 }
 
@@ -394,14 +397,18 @@ TEST_F(FaultyComponents, ASetterThatNeverReturnsStillEndsBySigtermWithTheCopiesO
         return copy.Kind == TRecoveryKind::Form && ContainsStr(ReadFile(copy.Copy), "Looper1");
     })) << "the form with the component placed before the setter stalled";
 
-    // The next start offers the copies first, then says which component held the IDE.
+    // The next start says which component held the IDE, and offers the copies.
+    ExpectMessage(
+        "The component Looper1 (TLooper, package FaultPack) did not return from setting Value; the IDE "
+        "was ended.");
     ExpectDialog("RecoveryDialog", [](QWidget& dialog) {
         while (dialog.isVisible())
             Click("DiscardButton");
     });
-    ExpectMessage("The component Looper1 (TLooper, package FaultPack) did not return from setting Value; the IDE "
-                  "was ended.");
-    Run({"-NS"}, [&] { WaitForDialogs(); });
+    Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
+        WaitForDialogs();
+    });
     EXPECT_TRUE(RecoveryCopies().empty());
     EXPECT_FALSE(FileExists(StallRecord()));
 }

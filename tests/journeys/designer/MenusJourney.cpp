@@ -265,6 +265,7 @@ TEST_F(MenusJourney, ACaptionBeingTypedAsTheSessionEndsComesBackAtTheNextStart) 
 
     ExpectDialog("RecoveryDialog", [](QWidget&) { Click("OpenButton"); });
     Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
         WaitForDialogs();
         ShowDesign();
         WaitFor([] { return Component("Window1") != nullptr; });

@@ -124,6 +124,7 @@ TEST_F(OptionsRecovery, RunParametersOfANewApplicationComeBackAfterSigkill) {
 
     ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
     Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
         EXPECT_EQ(RunParameters(), "alpha beta");
         EXPECT_THAT(TextEndingIn("Unit1.pas"), HasSubstr("{ typed }"));
         Menu("FileSaveAllItem");
@@ -158,6 +159,7 @@ TEST_F(OptionsRecovery, ASavedProjectWhoseRunParametersAloneChangedIsOfferedAndA
 
         ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
         Run({"-NS"}, [&] {
+            Click("RecoveryShowButton");
             EXPECT_EQ(RunParameters(), "alpha beta");
             ExpectMessage("Save changes to project App?", "YesButton");
             ExpectMessage("Save changes to notes.txt?", "NoButton");
@@ -183,6 +185,7 @@ TEST_F(OptionsRecovery, AProjectWhoseProgramAloneWasTypedInOffersNoProjectOption
         Click("OpenButton");
     });
     Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
         EXPECT_THAT(TextEndingIn("App.spr"), HasSubstr("{ typed }"));
         ExpectMessage("Save changes to project App?", "NoButton");
     });
@@ -286,7 +289,10 @@ TEST_F(OptionsRecovery, EachProjectOptionsPageOfASavedProjectComesBackAfterSigki
         Click("CompareButton");
         Click("OpenButton");
     });
-    Run({"-NS"}, [&] { Menu("FileSaveAllItem"); });
+    Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
+        Menu("FileSaveAllItem");
+    });
     for (const auto& [page, change, file, text] : cases)
         EXPECT_THAT(Read(Concat({"App/App", file})), HasSubstr(text)) << page;
     TResFile resources;
@@ -356,6 +362,7 @@ TEST_F(OptionsRecovery, VersionInformationUntickedComesBackUntickedAfterSigkill)
 
         ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
         Run({"-NS"}, [&] {
+            Click("RecoveryShowButton");
             EXPECT_FALSE(include(std::nullopt)) << "the box is as the user left it";
             Menu("FileSaveAllItem");
         });
@@ -430,6 +437,7 @@ TEST_F(OptionsRecovery, AProjectGroupsProjectsComeBackAfterSigkill) {
             Click("OpenButton");
         });
         Run({"-NS"}, [&] {
+            Click("RecoveryShowButton");
             EXPECT_THAT(order(), testing::ElementsAreArray(expected));
             ExpectMessage(Format("Save changes to project group %s?", ExtractFileStem(group)), "YesButton");
         });
@@ -467,7 +475,7 @@ TEST_F(OptionsRecovery, BreakpointsAndWatchesSetSinceTheDesktopWasWrittenComeBac
         EXPECT_EQ(Get<QListWidget>("RecoveryList").count(), 1);
         Click("DiscardButton");
     });
-    Run({"-NS"});
+    Run({"-NS"}, [] { Click("RecoveryShowButton"); });
 
     RunUntilKilled({"-NS", Path("App/App.sproj")}, [&] {
         ASSERT_THAT(lines(), testing::ElementsAre(one)) << "the desktop holds the first";
@@ -494,6 +502,7 @@ TEST_F(OptionsRecovery, BreakpointsAndWatchesSetSinceTheDesktopWasWrittenComeBac
         Click("OpenButton");
     });
     Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
         EXPECT_THAT(lines(), testing::ElementsAre(two));
         ASSERT_EQ(WatchGroups().WatchCount(), 1);
         EXPECT_EQ(WatchGroups()[0].Watches.front()->Expr, "Total");
@@ -531,7 +540,10 @@ TEST_F(OptionsRecovery, BreakpointsOfAProjectClosedWhileItsDesktopIsOnItsWayCome
         EXPECT_EQ(Get<QListWidget>("RecoveryList").findItems("breakpoints and watches", Qt::MatchContains).size(), 1);
         Click("OpenButton");
     });
-    Run({"-NS", Write("notes.txt", "notes\n")}, [&] { WaitFor([&] { return lines() == std::vector{one, two}; }); });
+    Run({"-NS", Write("notes.txt", "notes\n")}, [&] {
+        Click("RecoveryShowButton");
+        WaitFor([&] { return lines() == std::vector{one, two}; });
+    });
 }
 
 /// Bookmarks live in each view's section of the desktop file, which only a close writes: one set by its keys since
@@ -566,6 +578,7 @@ TEST_F(OptionsRecovery, ABookmarkSetByItsKeysComesBackAfterSigkillAndItsKeyGoesT
         Click("OpenButton");
     });
     Run({"-NS", Write("notes.txt", "notes\n")}, [&] {
+        Click("RecoveryShowButton");
         WaitFor([&] { return bookmark(3) == two; });
         ShowEditor(*FindEditBuffer(program), true);
         Press("Ctrl+Home");
@@ -591,7 +604,7 @@ TEST_F(OptionsRecovery, ABookmarkSetByItsKeysComesBackAfterSigkillAndItsKeyGoesT
         EXPECT_EQ(list.findItems("breakpoints", Qt::MatchContains).size(), 0);
         Click("CloseButton");
     });
-    Run({"-NS"});
+    Run({"-NS"}, [] { Click("RecoveryShowButton"); });
 }
 
 /// Without a project the user's own desktop keeps the bookmarks, and it too is written only by a close: one set since
@@ -627,6 +640,7 @@ TEST_F(OptionsRecovery, ABookmarkInAFileOpenWithoutAProjectComesBackAfterSigkill
         Click("OpenButton");
     });
     Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
         WaitFor([&] { return bookmark(3) == 2; });
         ShowEditor(*FindEditBuffer(notes), true);
         Press("Ctrl+End");
@@ -717,6 +731,7 @@ TEST_P(BreakpointRecovery, ABreakpointSetByF5ComesBackInTheGutterAndTheBreakpoin
         Click("OpenButton");
     });
     Run({"-NS", Write("notes.txt", "notes\n")}, [&] {
+        Click("RecoveryShowButton");
         ASSERT_TRUE(FindEditBuffer(unit));
         const int line = LineOf(unit, "implementation");
         const std::string expected = Format("%s:%d", ExtractFileName(unit), line);
@@ -759,6 +774,7 @@ TEST_F(OptionsRecovery, ABreakpointInANewApplicationThatWasNeverSavedComesBackWi
 
     ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
     Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
         const auto& breakpoints = DebugMgr->Breakpoints.Items();
         ASSERT_EQ(breakpoints.size(), 1u);
         EXPECT_THAT(breakpoints.front()->GetFileName(), EndsWith("/Unit1.pas"));

@@ -117,6 +117,7 @@ TEST_F(Recovery, UnsavedEditsOutliveSigtermAndComeBackAtTheNextStart) {
         Click("CloseButton");
     });
     Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
         EXPECT_EQ(TextOf("a.txt"), "my old\n");
         EXPECT_TRUE(RecoveryCopies().empty());
         ExpectMessage("Save changes to a.txt?", "YesButton");
@@ -231,7 +232,10 @@ TEST_F(Recovery, SighupKeepsEditsTooAndADiscardedCopyIsGone) {
     Write("b.txt", "b\n");
     EndedBySystemWith(SIGHUP, "b.txt", "x");
     ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("DiscardButton"); });
-    Run({"-NS"}, [&] { EXPECT_TRUE(RecoveryCopies().empty()); });
+    Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
+        EXPECT_TRUE(RecoveryCopies().empty());
+    });
     EXPECT_EQ(Read("b.txt"), "b\n");
 }
 
@@ -267,6 +271,7 @@ TEST_F(Recovery, AnOpenedCopyPutsTheCaretWhereTheSessionLeftIt) {
             signal == SIGKILL ? SIGKILL : 0);
         ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
         Run({"-NS"}, [&] {
+            Click("RecoveryShowButton");
             EXPECT_THAT(TextOf("Unit1.pas"), HasSubstr("\n{ typed }\nimplementation"));
             const TEditView* page = FindTopEditView();
             ASSERT_TRUE(page);
@@ -275,6 +280,68 @@ TEST_F(Recovery, AnOpenedCopyPutsTheCaretWhereTheSessionLeftIt) {
             ExpectMessage("Save changes to Unit1.pas?", "NoButton");
         });
     }
+}
+
+/// The offer of what a kill left holds up nothing: the unit on the command line opens in its editor, focused and named
+/// by the title, and takes a key and Ctrl+S at once. The offer stays until it is taken up, through a kill meanwhile
+/// and beside this session's own copies, and its Open brings the edits back over the later save, as an edit that
+/// undo takes back.
+TEST_F(Recovery, TheOfferOfEditsAKillLeftHoldsUpNothingAndStaysUntilTakenUp) {
+    constexpr std::string_view saved = "unit Unit1;\n\ninterface\n\nimplementation\n\nend.\n";
+    Write("Unit1.pas", saved);
+    const auto typeThenKill = [&](std::string_view typed) {
+        Press("Ctrl+Home");
+        Type(typed);
+        WaitFor(host::RecoveryCopiesSettled);
+        kill(getpid(), SIGKILL);
+    };
+    RunUntilEnded({"-NS", Path("Unit1.pas")}, [&] { typeThenKill("{ lost }"); }, SIGKILL);
+    ASSERT_EQ(RecoveryCopies().size(), 1u);
+
+    const auto disk = [&] { return FileExists(Path("Unit1.pas")) ? ReadFile(Path("Unit1.pas")) : ""; };
+    RunUntilEnded(
+        {"-NS", Path("Unit1.pas")},
+        [&] {
+            EXPECT_THAT(FromQt(MainWindow().windowTitle()), HasSubstr("Unit1"));
+            Press("Ctrl+Home");
+            Type("k");
+            Press("Ctrl+S");
+            WaitFor([&] { return disk() == Concat({"k", saved}); });
+            EXPECT_TRUE(Get("RecoveryBar").isVisible()) << "the offer, untouched";
+            // This session's own copy joins the pending one and leaves it as it is.
+            typeThenKill("{ later }");
+        },
+        SIGKILL);
+    ASSERT_EQ(RecoveryCopies().size(), 2u) << "the offer pending at the kill, and what the kill left";
+
+    ExpectDialog("RecoveryDialog", [&](QWidget&) {
+        EXPECT_EQ(Get<QListWidget>("RecoveryList").count(), 2);
+        Click("CloseButton");
+    });
+    ExpectDialog("RecoveryDialog", [&](QWidget&) {
+        Get<QListWidget>("RecoveryList").setCurrentRow(0);  // the oldest
+        Click("OpenButton");
+        EXPECT_EQ(Get<QListWidget>("RecoveryList").count(), 1);
+        Click("CloseButton");
+    });
+    ExpectMessage("Discard every edit that was not saved", "YesButton");
+    Run({"-NS", Path("Unit1.pas")}, [&] {
+        Press("Ctrl+Home");
+        Type("x");
+        Click("RecoveryShowButton");
+        EXPECT_TRUE(Get("RecoveryBar").isVisible()) << "closed with copies left";
+        Click("RecoveryShowButton");
+        EXPECT_EQ(TextOf("Unit1.pas"), Concat({"{ lost }", saved}));
+        Press("Ctrl+Z");
+        EXPECT_EQ(TextOf("Unit1.pas"), Concat({"xk", saved})) << "the edit made before the copy opened";
+        EXPECT_TRUE(Get("RecoveryBar").isVisible()) << "a copy left";
+        Click("RecoveryDiscardAllButton");
+        WaitFor([] { return !FindComponent<QWidget>(&MainWindow(), "RecoveryBar"); });
+        EXPECT_TRUE(RecoveryCopies().empty());
+        ExpectMessage("Save changes to Unit1.pas?", "NoButton");
+    });
+    EXPECT_EQ(Read("Unit1.pas"), Concat({"k", saved}));
+    EXPECT_TRUE(RecoveryCopies().empty());
 }
 
 TEST_F(Recovery, AnOpenedCopyMarksTheLinesThatDifferFromTheFileAsChanged) {
@@ -293,6 +360,7 @@ TEST_F(Recovery, AnOpenedCopyMarksTheLinesThatDifferFromTheFileAsChanged) {
         SIGKILL);
     ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
     Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
         const TEditView* page = FindTopEditView();
         ASSERT_TRUE(page);
         const auto& editor = *page->EkView.Editor;
@@ -438,6 +506,7 @@ protected:
     void OpenTheSetAndSaveAll(const std::function<void()>& steps = [] {}) {
         ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
         Run({"-NS"}, [&] {
+            Click("RecoveryShowButton");
             EXPECT_TRUE(RecoveryCopies().empty());
             steps();
             if (!HasFatalFailure())
@@ -510,6 +579,7 @@ TEST_F(RecoverySet, AStartKilledJustAfterItsRecoveryWasOpenedOffersTheEditsAgain
     RunUntilEnded(
         {"-NS"},
         [&] {
+            Click("RecoveryShowButton");
             EXPECT_THAT(TextOf("App/Unit1.pas"), StartsWith("{ typed }"));
             kill(getpid(), SIGKILL);
         },
@@ -520,6 +590,7 @@ TEST_F(RecoverySet, AStartKilledJustAfterItsRecoveryWasOpenedOffersTheEditsAgain
             Click("OpenButton");
     });
     Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
         EXPECT_THAT(TextOf("App/Unit1.pas"), StartsWith("{ typed }"));
         Menu("FileSaveAllItem");
     });
@@ -533,6 +604,7 @@ TEST_F(RecoverySet, AUnitChangedAloneComesBackInsideItsProject) {
 
     ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
     Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
         EXPECT_TRUE(FindDocModule(Path("App/App.sproj"))) << "the project that was open";
         ASSERT_TRUE(ActiveProjectModule());
         EXPECT_EQ(ActiveProjectModule()->GetFileName(), Path("App/App.sproj"));
@@ -580,6 +652,7 @@ TEST_F(RecoverySet, AUnitDeletedOutsideComesBackUnderItsOwnNameAndIsSavedThere) 
 
         ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
         Run({"-NS"}, [&] {
+            Click("RecoveryShowButton");
             EXPECT_TRUE(RecoveryCopies().empty());
             for (TDocModule* module : ModuleList())
                 EXPECT_THAT(module->GetFileName(), Not(StartsWith(RecoveryDirectory()))) << "a copy was opened";
@@ -655,6 +728,7 @@ TEST_F(RecoverySet, WorkSavedJustBeforeSigkillIsNotOfferedAgainAndUnsavedWorkBes
         Click("OpenButton");
     });
     Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
         EXPECT_THAT(TextOf("Unit2.pas"), StartsWith("{ unsaved }unit Unit2;"));
         ExpectMessage("Save changes to Unit2.pas?", "NoButton");
     });
@@ -901,6 +975,7 @@ TEST_F(RecoverySet, ANewApplicationThatWasNeverSavedComesBackWholeAfterSigkill) 
     ExpectMessage(std::strerror(EIO));
     const uint64_t syncs = MainThreadDiskSyncs();
     Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
         EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the recovered files put back waited for the disk";
         EXPECT_TRUE(RecoveryCopies().empty());
         const auto root = Supports<IRoot>(FindDocModule(JoinPath(folder, "Unit1.pas")));
@@ -945,6 +1020,7 @@ TEST_F(RecoverySet, TheSourceOfANewApplicationThatAPageShowedComesBackInItsPage)
 
     ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
     Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
         WaitFor([&] { return FindDocModule(JoinPath(folder, "Unit1.pas")) != nullptr; });
         WaitForDialogs();
         EXPECT_EQ(PagedFiles(), (TStrings{"Project1.spr", "Unit1.pas"}));
@@ -1009,6 +1085,7 @@ TEST_F(Recovery, TypingJustBeforeTheConnectionToTheDisplayIsLostComesBackAtTheNe
 
     ExpectDialog("RecoveryDialog", [](QWidget&) { Click("OpenButton"); });
     Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
         EXPECT_EQ(TextOf("d.txt"), "late early d\n");
         ExpectMessage("Save changes to d.txt?", "NoButton");
     });
