@@ -417,9 +417,12 @@ public:
         setForegroundRole(QPalette::ToolTipText);
         auto* note = Note("RecoveryNote", "Edits that were not saved when the IDE was last ended can be recovered.");
         note->setForegroundRole(QPalette::ToolTipText);
-        SetBody(Row{Stretch(note), Button("RecoveryShowButton", "Recover...", [this] { Show(); }),
-                    Button("RecoveryDiscardAllButton", "Discard All", [this] { DiscardAll(); })},
-                TMargins::Usual);
+        auto* show = Button("RecoveryShowButton", "Recover...", [this] { Show(); });
+        auto* discard = Button("RecoveryDiscardAllButton", "Discard All", [this] { DiscardAll(); });
+        // A click leaves the focus in the editor that has it; Tab still reaches the buttons.
+        for (QPushButton* button : {show, discard})
+            button->setFocusPolicy(Qt::TabFocus);
+        SetBody(Row{Stretch(note), show, discard}, TMargins::Usual);
     }
 
 private:

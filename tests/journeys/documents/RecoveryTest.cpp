@@ -2,6 +2,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 
@@ -328,12 +329,14 @@ TEST_F(Recovery, TheOfferOfEditsAKillLeftHoldsUpNothingAndStaysUntilTakenUp) {
     Run({"-NS", Path("Unit1.pas")}, [&] {
         Press("Ctrl+Home");
         Type("x");
-        Click("RecoveryShowButton");
+        // As the mouse clicks it, which leaves the keys going to the unit.
+        QTest::mouseClick(&Get<QPushButton>("RecoveryShowButton"), Qt::LeftButton);
         EXPECT_TRUE(Get("RecoveryBar").isVisible()) << "closed with copies left";
+        Type("y");
         Click("RecoveryShowButton");
         EXPECT_EQ(TextOf("Unit1.pas"), Concat({"{ lost }", saved}));
         Press("Ctrl+Z");
-        EXPECT_EQ(TextOf("Unit1.pas"), Concat({"xk", saved})) << "the edit made before the copy opened";
+        EXPECT_EQ(TextOf("Unit1.pas"), Concat({"xyk", saved})) << "the edit made before the copy opened";
         EXPECT_TRUE(Get("RecoveryBar").isVisible()) << "a copy left";
         Click("RecoveryDiscardAllButton");
         WaitFor([] { return !FindComponent<QWidget>(&MainWindow(), "RecoveryBar"); });
