@@ -314,6 +314,9 @@ TEST_F(Recovery, TheOfferOfEditsAKillLeftHoldsUpNothingAndStaysUntilTakenUp) {
         },
         SIGKILL);
     ASSERT_EQ(RecoveryCopies().size(), 2u) << "the offer pending at the kill, and what the kill left";
+    // A close in good order leaves the offer for the next start too.
+    Run({"-NS"}, [&] { EXPECT_TRUE(Get("RecoveryBar").isVisible()); });
+    ASSERT_EQ(RecoveryCopies().size(), 2u) << "the offer left at File > Exit";
 
     ExpectDialog("RecoveryDialog", [&](QWidget&) {
         EXPECT_EQ(Get<QListWidget>("RecoveryList").count(), 2);
