@@ -214,6 +214,9 @@ std::optional<TCompilation::TOutcome> TCompilation::Run(TStage& stage, bool link
     const bool keepUnits = !FOptions.UnitOutputDir.empty() && (link || FTarget.empty());
     const std::string units = keepUnits ? FOptions.UnitOutputDir : stage.Scratch(link ? "units" : "checked");
     ForceDirectories(units);
+    // A folder that cannot be made fails the build before the compile that it would end, and at its stage.
+    if (link)
+        ForceDirectories(ExtractFileDir(FTarget));
     // fpc would go on linking what they once were.
     for (const auto& unit : Sources().LostUnits)
         DeleteFile(FindPathIgnoringCase(JoinPath(units, unit + ".ppu")));

@@ -203,6 +203,43 @@ TEST_F(Building, TheProgressCountsTheLastLineOfASourceWithoutALineEnd) {
     EXPECT_EQ(RunProcess({.Arguments = {Path("app/Debug/Linux64/App")}}).Output, "built\n");
 }
 
+/// A build whose program's folder cannot be made fails before it compiles, and says so at that stage: nothing was
+/// linked.
+TEST_F(Building, TheProgressOfABuildThatCannotMakeItsOutputFolderSaysWhereItStopped) {
+    SetCompiling("Show Compiler Progress", true);
+    Write("app/App.spr", "program App;\nbegin\n  WriteLn('built');\nend.\n");
+    Write("app/App.sproj", R"xml(<Project xmlns="http://schemas.microsoft.com/developer/msbuild/2003">
+  <PropertyGroup>
+    <MainSource>App.spr</MainSource>
+    <ProjectGuid>{2C9E4B71-0D3A-4E58-B6F2-81A7C5D9E340}</ProjectGuid>
+    <ProjectVersion>12.3</ProjectVersion>
+    <ORMIC_ExeOutput>out\bin</ORMIC_ExeOutput>
+    <ORMIC_ScuOutput>units</ORMIC_ScuOutput>
+  </PropertyGroup>
+  <ItemGroup><SarvikCompile Include="$(MainSource)"><MainSource>MainSource</MainSource></SarvikCompile></ItemGroup>
+  <Import Project="$(ORVO)\Bin\Mirtane.Sarvik.Targets"/>
+  <ProjectExtensions>
+    <Quorvel.Personality>Sarvik.Personality</Quorvel.Personality><ProjectFileVersion>12</ProjectFileVersion>
+  </ProjectExtensions>
+</Project>)xml");
+    Write("app/out", "a file where the output folder would be");
+
+    Run({"-NS", Path("app/App.sproj")}, [&] {
+        Tolerate("ProgressForm");
+        Menu("ProjectBuildItem");
+        QWidget& progress = Get("ProgressForm");
+        const auto text = [&](const char* name) { return FindComponent<QLabel>(&progress, name)->text(); };
+        WaitFor([&] { return FindComponent<QPushButton>(&progress, "CancelButton")->text() == "OK"; });
+        Screenshot("progress-without-its-output-folder");
+        EXPECT_EQ(text("Action"), "Compiling:");
+        EXPECT_EQ(text("FileName"), "There are errors.");
+        EXPECT_EQ(text("ErrorCount"), "1");
+        ClickButton(progress, "CancelButton");
+        EXPECT_THAT(BuildMessages(), HasSubstr(Format("Cannot create directory \"%s\"", Path("app/out/bin"))));
+    });
+    EXPECT_FALSE(FileExists(Path("app/units/App.o"))) << "the program was compiled for nothing";
+}
+
 TEST_F(Building, CloseAllDuringABackgroundBuildStopsItAndClosesOnceItHasEnded) {
     SetCompiling("BackgroundCompilation", true);
     WriteSlowProgram();
