@@ -4,6 +4,7 @@
 #include "form-designer/SfmDesigner.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
+#include "tests/journeys/packages/PaletteItems.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/DesignLibrary.h"
 #include "ui/QtText.h"
@@ -77,6 +78,47 @@ TEST_F(StandardPackageJourney, UntickedItsPagesLeaveThePaletteTickedTheyReturnAn
     Run({"-NS", Path("App/App.sproj")}, [&] {
         WaitForLibrary();
         WaitFor(PagesShown);
+    });
+}
+
+/// The Tool Palette holds still behind Install Packages, with a project open and without: it keeps what it showed as
+/// the dialog opened until OK, also when the untick unloads a package's library.
+TEST_F(StandardPackageJourney, ThePaletteKeepsShowingItsComponentsWhileInstallPackagesIsOpenAfterAnUntick) {
+    const auto untick = [&](const char* description, const std::string& expected) {
+        ExpectDialog("SarvikProjectOptionsDialog", [&](QWidget&) {
+            auto& list = Get<QListWidget>("DesignPackageList");
+            const auto lines = list.findItems(description, Qt::MatchExactly);
+            ASSERT_EQ(lines.size(), 1);
+            lines[0]->setCheckState(Qt::Unchecked);
+            Settle();
+            Screenshot("palette-behind-install-packages");
+            EXPECT_EQ(PaletteText(), expected) << "unticked " << description;
+            Click("OKButton");
+        });
+        Menu("Component|Install Packages...");
+        WaitForDialogs();
+    };
+    const auto showPalette = [&] {
+        Menu("File|New|Form");
+        WaitForLibrary();
+        Menu("ViewToolPaletteItem");
+        WaitFor([&] { return PaletteText().find(" TButton") != std::string::npos; });
+    };
+    // A library written in C++ is unloaded as it is unticked; its components leave the palette as the dialog closes.
+    Run({"-NS"}, [&] {
+        showPalette();
+        const std::string before = PaletteText();
+        ASSERT_THAT(before, HasSubstr("Touch: TTouchKeyboard\n"));
+        untick("Olvanta Touch Components", before);
+        EXPECT_THAT(PaletteText(), Not(HasSubstr("TTouchKeyboard")));
+        ExpectMessage("Save changes", "NoButton");
+    });
+    // One written in Pascal leaves the design library as the dialog closes.
+    Run({"-NS", WriteProgram("App/App.spr", "")}, [&] {
+        showPalette();
+        untick(StandardDescription, PaletteText());
+        WaitFor([&] { return PaletteText().find(" TButton") == std::string::npos; });
+        ExpectMessage("Save changes", "NoButton");
     });
 }
 

@@ -22,6 +22,7 @@
 #include "tavrin/services/packages/PakMgr.h"
 #include "tavrin/services/startup/IDETimerServices.h"
 #include "tests/journeys/Journey.h"
+#include "tests/journeys/packages/PaletteItems.h"
 #include "tests/plugins/Trace.h"
 #include "ui/Clipboard.h"
 #include "ui/Images.h"
@@ -159,19 +160,6 @@ TEST_F(StartUp, OnAFirstStartFileNewOtherByItsShortcutShowsTheWizardsOfTheDesign
         WaitForDialogs();
         EXPECT_TRUE(offered);
     });
-}
-
-/// The palette's categories and buttons, as the user sees them.
-std::string PaletteText() {
-    const TCategoryButtons& palette = ToolForm()->Palette();
-    std::string text;
-    for (int index = 0; index < palette.CategoryCount(); ++index) {
-        text += palette.Category(index).Caption + ":";
-        for (const auto& button : palette.Category(index).Items)
-            text += " " + button->Caption;
-        text += "\n";
-    }
-    return text;
 }
 
 TEST_F(StartUp, OnAFirstStartTheToolPalettesMenuLearnsTheDesignPackagesHeldBackAndThePaletteShowsThemOnceItCloses) {

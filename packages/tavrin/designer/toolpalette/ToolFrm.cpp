@@ -209,7 +209,7 @@ TToolForm::TToolForm()
     LoadInitialOptions();
     LoadOptions();
     EnvironmentOptions().EvToolPaletteOptionsChanged.Add(this, [this] { PaletteOptionsChanged(); });
-    PackageUnloading().Add(this, [this](TLibraryModule& module) { ToolFormModuleUnloaded(module.FileName()); });
+    PackageUnloading().Add(this, [this](TLibraryModule& module) { ToolFormModuleUnloaded(module); });
     if (auto insight = Service<INTAIDEInsightService>())
         FIDEInsightActionListIndex = insight->AddActionList(actnlstPalette, "", "Tool Palette");
 }
@@ -721,14 +721,29 @@ bool TToolForm::FormHelp() {
     return true;
 }
 
-void TToolForm::ToolFormModuleUnloaded(const std::string& fileName) {
+void TToolForm::ToolFormModuleUnloaded(const TLibraryModule& module) {
     // The test module of the package tests holds nothing of the palette's.
-    if (SameFileName(ExtractFileName(fileName), "fendrow.qpl"))
+    if (SameFileName(ExtractFileName(module.FileName()), "fendrow.qpl"))
         return;
     // No button may keep an item of the module that goes.
     FLastPaletteState.clear();
     RemoveCurrentFilter();
     ForgetButtons();
+    // While an update is open, as Install Packages holds one, the palette holds still but for the module's own items:
+    // emptied, it would stay empty until the update ends.
+    if (FUpdateCount > 0 && !FEndingUpdate) {
+        std::vector<TButtonItem*> owned;
+        for (int index = 0; index < FPalette->CategoryCount(); ++index)
+            for (const auto& button : FPalette->Category(index).Items)
+                if (const auto item = ItemOf(button.get())) {
+                    const IOTABasePaletteItem& made = *item;
+                    if (PackageHolding(&typeid(made)) == &module)
+                        owned.push_back(button.get());
+                }
+        for (TButtonItem* button : owned)
+            FPalette->DeleteButton(button);
+        return;
+    }
     FPalette->Clear();
     FCurrentLayout->Clear();
 }

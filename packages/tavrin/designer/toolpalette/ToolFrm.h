@@ -25,6 +25,9 @@ class TCategoryButtons;
 struct TButtonCategory;
 struct TButtonItem;
 }  // namespace kiriv
+inline namespace tessel {
+class TLibraryModule;
+}  // namespace tessel
 
 namespace tavrin {
 
@@ -148,7 +151,7 @@ private:
     bool PaletteEdited(TButtonCategory& category, std::string caption);
     void FindIndexesInGroup(IOTAPaletteGroup& group, const Ref<IOTABasePaletteItem>& item, int& targetIndex,
                             int& itemIndex, const Ref<IOTABasePaletteItem>& target);
-    void ToolFormModuleUnloaded(const std::string& fileName);
+    void ToolFormModuleUnloaded(const TLibraryModule& module);
     /// Answers whether it showed the help of the selected item.
     bool FormHelp();
     void PaletteButtonClicked(TButtonItem& button, Qt::KeyboardModifiers modifiers);
