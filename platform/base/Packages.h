@@ -22,8 +22,11 @@ struct TUnit {
     const char* Name;
     void (*Init)() = nullptr;
     void (*Done)() = nullptr;
-    /// Called by the IDE after it has loaded the package as an IDE package, or as a design-time package.
+    /// Called by the IDE after it has loaded the package as one of its own, from "Known IDE Packages". A design-time
+    /// package that the user installs runs no IDERegister: what it adds to the IDE, wizards included, it registers
+    /// in Register.
     void (*IDERegister)() = nullptr;
+    /// Called as a design-time package is installed, and when the IDE loads it on demand.
     void (*Register)() = nullptr;
 };
 

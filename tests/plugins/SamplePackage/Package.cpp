@@ -2,7 +2,8 @@
 #include "plugin-api/Experts.h"
 #include "plugin-api/Messages.h"
 
-// A package that registers a menu wizard and an old-style expert as it is installed; both go when it is unloaded.
+// An IDE package, listed under "Known IDE Packages", that registers a menu wizard and an old-style expert as the IDE
+// loads it; both go when it is unloaded.
 
 namespace {
 
