@@ -140,4 +140,32 @@ TEST_F(NewComponentJourney, AUnitAddedToTheOpenPackageIsOneOfItsUnits) {
     });
 }
 
+// The wizard's first page has nothing behind it; the unit's name follows the class name until the user names the unit.
+TEST_F(NewComponentJourney, TheFirstPageHasNoBackAndTheUnitNameFollowsTheClassName) {
+    Run({"-NS"}, [&] {
+        OpenAForm();
+        const auto unitName = [] { return Get<QLineEdit>("EditFileName").text().toStdString(); };
+        ExpectDialog("New Component", [&](QWidget&) {
+            EXPECT_EQ(Title(), "Ancestor Component");
+            EXPECT_FALSE(Get<QPushButton>("BackButton").isEnabled()) << "on the first page";
+            ChooseAncestor("TButton");
+            EXPECT_FALSE(Get<QPushButton>("BackButton").isEnabled()) << "once an ancestor is chosen";
+            Next("Component");
+            EXPECT_EQ(unitName(), "Button1.pas");
+            Fill("NewClassName", "TMyButton");
+            EXPECT_EQ(unitName(), "MyButton.pas");
+            Click("BackButton");
+            EXPECT_FALSE(Get<QPushButton>("BackButton").isEnabled()) << "on the first page again";
+            Next("Component");
+            EXPECT_EQ(unitName(), "MyButton.pas");
+            // Once the user has named the unit, the class name leaves it alone.
+            Fill("EditFileName", "Knobs.pas");
+            Fill("NewClassName", "TKnob");
+            EXPECT_EQ(unitName(), "Knobs.pas");
+            Click("CancelButton");
+        });
+        Menu("ComponentNewItem");
+    });
+}
+
 }  // namespace

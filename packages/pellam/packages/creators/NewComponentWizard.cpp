@@ -1,5 +1,6 @@
 #include "pellam/packages/creators/NewComponentWizard.h"
 
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPointer>
@@ -36,9 +37,12 @@
 #include "tavrin/services/startup/FrameworkAPI.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
 #include "ui/Application.h"
+#include "ui/Components.h"
+#include "ui/Connect.h"
 #include "ui/Dialogs.h"
 #include "ui/Images.h"
 #include "ui/Menus.h"
+#include "ui/QtText.h"
 
 namespace pellam {
 namespace {
@@ -179,6 +183,7 @@ public:
         FImportProcess = FPersonalitySpecified ? ipAddToActiveProject : ipNone;
     }
     ~TNewComponentWizard() override {
+        QObject::disconnect(FFollowing);
         if (const auto services = PersonalityServices(); services && !FOriginalPersonality.empty())
             Guarded([&] { services->SetCurrentPersonality(FOriginalPersonality); });
     }
@@ -240,6 +245,7 @@ private:
         return folder.empty() || DirectoryExists(folder) ? std::string() : folder;
     }
     void Release() {
+        QObject::disconnect(FFollowing);
         FWizard = nullptr;
         FFrameworkPage = nullptr;
         FParentPage = nullptr;
@@ -254,6 +260,9 @@ private:
     Ref<IWizardPage> HandleNewComponent(const Ref<IWizardPage>& page);
     Ref<IWizardPage> HandleInstallChoice(const Ref<IWizardPage>& page);
     void FillComponentPage();
+    /// The unit's name follows the class name as long as it is the one proposed: once the user has named the unit,
+    /// it stays.
+    void FollowClassName(const std::string& folder);
     void BrowseUnit();
     void BrowsePackage();
     /// The package that the unit goes into, made or opened; null for the other choices.
@@ -275,6 +284,8 @@ private:
     Ref<ISelectionPage> FExistingPackagePage;
     Ref<INewPackagePage> FNewPackagePage;
     int FCreatorId = -1;
+    std::string FProposedUnit;
+    QMetaObject::Connection FFollowing;
     std::string FProjectFilter, FPackageExt;
     std::string FPersonality, FOriginalPersonality, FPlatform;
     TImportProcess FImportProcess;
@@ -393,10 +404,28 @@ void TNewComponentWizard::FillComponentPage() {
     std::string folder = tavrin::ExpandRootMacro(Setting("UnitDirName"));
     if (!folder.empty())
         folder = IncludeTrailingPathDelimiter(folder);
-    FNewComponentPage->SetUnitFileName(folder + ProposeUnitName(name, tavrin::UnitSourceExt()));
+    FProposedUnit = folder + ProposeUnitName(name, tavrin::UnitSourceExt());
+    FNewComponentPage->SetUnitFileName(FProposedUnit);
+    FollowClassName(folder);
     const auto options = tavrin::GetCompilerEnvOptions(FPersonality);
     FNewComponentPage->SetSearchPath(options ? options->GetValue(tavrin::TCompilerEnvOption::LibraryPath, {}) : "");
     FNewComponentPage->SetPalettePage(Setting("PalettePage", "Samples"));
+}
+
+void TNewComponentWizard::FollowClassName(const std::string& folder) {
+    // Its controls are made inside the wizard's window, as they are once the wizard shows the page.
+    if (FWizard)
+        FNewComponentPage->SetWizard(FWizard);
+    auto* className = FindComponent<QLineEdit>(FNewComponentPage->Page(), "NewClassName");
+    if (!className)
+        return;
+    QObject::disconnect(FFollowing);
+    FFollowing = Connect(className, &QLineEdit::textChanged, className, [this, folder](const QString& text) {
+        if (!FNewComponentPage || FNewComponentPage->GetUnitFileName() != FProposedUnit)
+            return;
+        FProposedUnit = folder + ProposeUnitName(FromQt(text), tavrin::UnitSourceExt());
+        FNewComponentPage->SetUnitFileName(FProposedUnit);
+    });
 }
 
 void TNewComponentWizard::BrowseUnit() {

@@ -119,6 +119,10 @@ void TWizard::SetButton(TButtonSlot slot, bool& flag, bool enabled) {
     flag = enabled;
     if (!FWizardForm)
         return;
+    // A page that the wizard reached by passing over one with a single choice has nothing to go back to, whatever its
+    // owner or its own list ask for.
+    if (slot == TButtonSlot::Back && FCurrent && !FCurrent->GetAllowBack())
+        enabled = false;
     QPushButton* buttons[] = {FWizardForm->BackButton, FWizardForm->NextButton, FWizardForm->FinishButton,
                               FWizardForm->CancelButton};
     QPushButton* button = buttons[static_cast<int>(slot)];
