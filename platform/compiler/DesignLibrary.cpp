@@ -62,20 +62,6 @@ private:
     int FHandle;
 };
 
-/// Whether a library of an earlier build may go: one of this process's, or of a process that has ended, or named as
-/// builds were before they named their process. Another running IDE may be about to load its own, or have it loaded.
-bool EarlierBuildMayGo(std::string_view fileName) {
-    std::string_view stem = fileName;
-    stem.remove_prefix(std::min(stem.size(), std::string_view("libdesign-").size()));
-    if (stem.ends_with(".so"))
-        stem.remove_suffix(3);
-    const TStrings parts = Split(stem, "-");
-    if (parts.size() != 3)
-        return true;
-    const int builder = StrToIntDef(parts[1], 0);
-    return builder <= 0 || builder == getpid() || (kill(builder, 0) != 0 && errno == ESRCH);
-}
-
 void CheckUnitName(const TDesignUnit& unit) {
     if (!IsValidIdent(unit.Name))
         throw Exception(Format("'%s' is not a valid unit name", unit.Name));
@@ -107,6 +93,18 @@ std::string RegistrationSymbol(std::string_view unitName) {
     if (!name.empty())
         name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
     return Format("@%s@Register$qqrv", name);
+}
+
+bool EarlierBuildMayGo(std::string_view fileName) {
+    std::string_view stem = fileName;
+    stem.remove_prefix(std::min(stem.size(), std::string_view("libdesign-").size()));
+    if (stem.ends_with(".so"))
+        stem.remove_suffix(3);
+    const TStrings parts = Split(stem, "-");
+    if (parts.size() != 3)
+        return true;
+    const int builder = StrToIntDef(parts[1], 0);
+    return builder <= 0 || builder == getpid() || (kill(builder, 0) != 0 && errno == ESRCH);
 }
 
 std::string TDesignLibraryBuilder::LibrarySource(std::span<const TDesignUnit> units) {

@@ -15,6 +15,11 @@ using tessel::TDesignUnit;
 /// package's export table holds a unit's registration routine.
 std::string RegistrationSymbol(std::string_view unitName);
 
+/// Whether the library of an earlier build, by the name of its file, may be deleted: one of this process's, or of a
+/// process that has ended, or named as builds were before they named their process. Another running IDE may be about
+/// to load its own, or have it loaded.
+bool EarlierBuildMayGo(std::string_view fileName);
+
 /// Links the one design library: the design bridge, Tessel, and the units of every installed design package (Tessel's
 /// own palette pages among them, while the standard package is installed), in one Pascal run-time. A loaded library
 /// stays mapped for the rest of the session, and a path once opened always gives its first code, so each build gets a

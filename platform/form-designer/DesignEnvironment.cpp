@@ -36,6 +36,9 @@ std::string FolderOf(const std::string& cacheDirectory, const TDesignLibraryMake
 
 /// The note in a library's folder of the units that the library was made of, one a line.
 constexpr char UnitsNote[] = "made-of.txt";
+/// What a library's folder is renamed to before it is deleted, so that one that a session ending midway left half
+/// deleted is never taken for a library's.
+constexpr char PrunedPrefix[] = "pruned-";
 
 std::string UnitsNoteText(const std::vector<TDesignUnit>& units) {
     std::string text;
@@ -309,8 +312,13 @@ void TDesignEnvironment::PruneKept() {
                 descriptions.Remove(library);
                 DeleteFile(library);
             };
+            const auto mayDelete = [&](const std::string& fileName) {
+                return maker.MayDelete && maker.MayDelete(fileName);
+            };
             // What cannot be read or deleted is left for the next session.
             try {
+                for (const auto& entry : ListDirectory(cache, std::string(PrunedPrefix) + "*"))
+                    DeleteTree(JoinPath(cache, entry.Name));
                 if (const std::string note = JoinPath(inUseFolder, UnitsNote), text = UnitsNoteText(units);
                     !FileHolds(note, text))
                     WriteFile(note, text);
@@ -328,16 +336,24 @@ void TDesignEnvironment::PruneKept() {
                         const std::string kept = KeptLibrary(folder);
                         for (const auto& library : libraries)
                             if (const std::string path = JoinPath(folder, library.Name);
-                                path != kept && !usedHere(path))
+                                path != kept && !usedHere(path) && mayDelete(library.Name))
                                 deleteLibrary(path);
                         continue;
                     }
-                    if (std::ranges::any_of(
-                            libraries, [&](const auto& library) { return usedHere(JoinPath(folder, library.Name)); }))
+                    if (std::ranges::any_of(libraries, [&](const auto& library) {
+                            return usedHere(JoinPath(folder, library.Name)) || !mayDelete(library.Name);
+                        }))
                         continue;
                     for (const auto& library : libraries)
                         descriptions.Remove(JoinPath(folder, library.Name));
-                    DeleteTree(folder);
+                    const std::string pruned = JoinPath(cache, PrunedPrefix + entry.Name);
+                    try {
+                        RenameFile(folder, pruned);
+                    } catch (const EOSError&) {
+                        // Another IDE's pruning took it first.
+                        continue;
+                    }
+                    DeleteTree(pruned);
                 }
             } catch (const EOSError&) {
             }

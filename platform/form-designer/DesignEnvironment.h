@@ -25,6 +25,10 @@ struct TDesignLibraryMaker {
     std::function<std::string(const std::string& folder, std::span<const TDesignUnit> units,
                               const std::function<bool()>& stopped)>
         Build;
+    /// Whether a library in a folder, by the name of its file, may be deleted, as far as the processes that build
+    /// them go: another IDE that runs on the same folders may be about to load the one it built, or have it loaded.
+    /// Where empty, the kept libraries are never deleted.
+    std::function<bool(std::string_view fileName)> MayDelete;
 };
 
 /// The design library of the IDE: built of the installed design packages' units, kept on disk between sessions

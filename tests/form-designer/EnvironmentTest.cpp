@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QLabel>
 #include <QPushButton>
 #include "base/Files.h"
@@ -284,6 +286,14 @@ TEST(DesignEnvironment, OnceALibraryIsInUseTheKeptOnesThatNoUnitsCanLoadAnyMoreG
         keptCopy(none, "libdesign-b.so");
         WriteFile(JoinPath(none, "made-of.txt"), "");
         keptCopy(cache / "design/library-1111111111111111", "libdesign-copy.so");
+        // Built by another IDE that still runs, which may be about to load them: beside the one in use, and in a
+        // folder of units that changed. And what a session that ended while it pruned left half deleted.
+        const std::string running = Format("libdesign-1-%d-0.so", static_cast<int>(getppid()));
+        keptCopy(none, running);
+        const std::string changed = cache / "design/library-2222222222222222";
+        keptCopy(changed, running);
+        WriteFile(JoinPath(changed, "made-of.txt"), Format("Extra\t%s\t0\t\n", packages.Path()));
+        keptCopy(cache / "design/pruned-library-3333333333333333", "libdesign-half.so");
     }
     writeExtra("After");
     TDesignEnvironment next(cache / "design", extra, FpcDesignLibrary());
@@ -294,10 +304,15 @@ TEST(DesignEnvironment, OnceALibraryIsInUseTheKeptOnesThatNoUnitsCanLoadAnyMoreG
     ASSERT_TRUE(WaitUntil([&] { return !DirectoryExists(before); }, TMilliseconds(30'000)))
         << "the library of the units as they were is kept";
     EXPECT_TRUE(FileExists(next.Runtime().Library().Path()));
-    ASSERT_TRUE(WaitUntil([&] { return ListDirectory(next.LibraryFolder({}), "libdesign-*.so").size() == 1; },
+    ASSERT_TRUE(WaitUntil([&] { return ListDirectory(next.LibraryFolder({}), "libdesign-*.so").size() == 2; },
                           TMilliseconds(30'000)))
         << "the copy that a library built anew replaced is kept";
     EXPECT_TRUE(FileExists(cache / "design/library-1111111111111111/libdesign-copy.so"));
+    ASSERT_TRUE(WaitUntil([&] { return ListDirectory(cache / "design", "pruned-*").empty(); }, TMilliseconds(30'000)))
+        << "a folder left half deleted is kept";
+    const std::string running = Format("libdesign-1-%d-0.so", static_cast<int>(getppid()));
+    EXPECT_TRUE(FileExists(JoinPath(next.LibraryFolder({}), running)));
+    EXPECT_TRUE(FileExists(JoinPath(cache / "design/library-2222222222222222", running)));
 }
 
 TEST(DesignEnvironment, AFormWhoseLibraryFailsWaitsForTheNextOne) {

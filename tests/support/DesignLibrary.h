@@ -9,7 +9,7 @@
 
 /// The design library made as the IDE makes it: linked by fpc.
 inline designer::TDesignLibraryMaker FpcDesignLibrary() {
-    return {ormic::TDesignLibraryBuilder::LibrarySource, ormic::BuildDesignLibrary};
+    return {ormic::TDesignLibraryBuilder::LibrarySource, ormic::BuildDesignLibrary, ormic::EarlierBuildMayGo};
 }
 
 /// For a test that needs the design library before it goes on: runs the event loop, as the IDE goes on serving the

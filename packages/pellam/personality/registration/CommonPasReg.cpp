@@ -59,7 +59,7 @@ constexpr char PascalExtensions[] = ".pas;.pp;.p;.lpr;.dpr;.spr;.spk;.spkw;.spkl
 void InstallFormDesigner() {
     tavrin::FormDesigner().InstallFormDesigner(
         DesignCacheDirectory(), InstalledPascalUnits(),
-        {ormic::TDesignLibraryBuilder::LibrarySource, ormic::BuildDesignLibrary});
+        {ormic::TDesignLibraryBuilder::LibrarySource, ormic::BuildDesignLibrary, ormic::EarlierBuildMayGo});
     // Packages that are still loading one at a time bring units of their own: the library waits for them.
     if (auto* environment = LoadedFormDesignEnvironment())
         HoldNewDesignEnvironment(*environment);
