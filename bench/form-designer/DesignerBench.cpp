@@ -116,6 +116,10 @@ BENCHMARK(OpeningAFormOf300ControlsOnTheDesignSurface)->Unit(benchmark::kMillise
 /// to 302 ms at 5,000, 5.1 to 5.6 times; closing them 6.3 to 8.8 ms, 14.6 to 19.8 ms at 2,000 and 46.5 to 54.9 ms at
 /// 5,000: 2.2 to 2.3 times from 1,000 to 2,000 and 6.2 to 7.3 times from 1,000 to 5,000, a close that grows a little
 /// faster than its controls, where the opening grows as they do.
+/// Again on 2027-01-03 (release; 15 cores shared with other builds and tests under a load of 37 to 45; three runs
+/// among the other figures of a round): 98 to 128 ms at 1,000 controls and 510 to 666 ms at 5,000, 5.2 to 5.9 times;
+/// closing them 9.9 to 12.7 ms, 21.0 to 27.3 ms at 2,000 and 62.0 to 73.5 ms at 5,000, 5.8 to 6.2 times from 1,000
+/// to 5,000.
 void OpeningAFormOnTheDesignSurface(benchmark::State& state) {
     auto& bench = Bench();
     const std::string file = bench.FileOf(static_cast<int>(state.range(0)));

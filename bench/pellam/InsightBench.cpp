@@ -124,6 +124,10 @@ double Percentile95(const std::vector<double>& values) {
 ///
 /// Again (release; 15 cores under a load of 12 to 20; three runs among the other figures of a round): warm, 0.30 to
 /// 0.32 ms at the median and 0.33 to 0.35 ms at the 90th percentile; the first list after opening 2.4 to 2.5 ms.
+///
+/// Again on 2027-01-03 (release; 15 cores shared with other builds and tests under a load of 37 to 48; three runs
+/// among the other figures of a round): warm, 0.51 to 0.53 ms at the median and 0.52 to 0.56 ms at the 90th
+/// percentile; the first list after opening 3.9 to 4.1 ms, of which the processor's 3.7 ms.
 void CompleteWarm(benchmark::State& state) {
     static std::map<int64_t, std::pair<std::unique_ptr<TProject>, std::unique_ptr<TSymbolBrowser>>> projects;
     auto& [project, browser] = projects[state.range(0)];

@@ -63,6 +63,11 @@
 // and after in turn): the first paint 0.81 to 0.87 ms after the key, settled after 2.6 to 2.9 ms at the median and
 // 3.3 to 4.5 ms at the longest, the stop told after 1.5 to 1.6 ms; before, 0.79 to 0.94, 2.4 to 3.0, 4.8 to 9.9 and
 // 1.5 to 1.6 ms.
+//
+// Again on 2027-01-03 (release; 15 cores shared with other builds and tests under a load of 37 to 45; three runs of
+// 30 steps among the other figures of a round): the first paint 0.87 to 0.93 ms after the key, settled after 3.2 to
+// 3.9 ms at the median and 5.9, 8.2 and 17.1 ms at the longest, the stop told after 1.7 to 2.2 ms; the editor and
+// the call stack painted once a step.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractScrollArea>

@@ -60,6 +60,8 @@ void OpenAll(TDefaultFileSystem& files, qvreditu::TEkView& view, qvreditu::TEkIn
 /// core.
 /// Again (release; 15 cores under a load of 12 to 20; three runs among the other figures of a round): 0.81, 0.89 and
 /// 0.89 times cat, 19 to 21 us a file.
+/// Again on 2027-01-03 (release; 15 cores shared with other builds and tests under a load of 38 to 50; three runs
+/// among the other figures of a round): 1.01, 1.03 and 1.07 times cat, 36 to 38 us a file.
 void OpenTheFpcSourcesAgainstCat(benchmark::State& state) {
     if (Sources().empty())
         return state.SkipWithError("The fpc sources are not installed");

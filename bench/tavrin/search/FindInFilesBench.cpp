@@ -183,6 +183,9 @@ BENCHMARK_CAPTURE(FindInFilesAgainstGrep, AnyCase, false)
 // Again (release; 15 cores under a load of 42 to 52; two rounds of five runs, five searches each, the peers in the
 // same runs): a literal 0.84 to 1.20 times rg, 0.94 at the median, then 0.78 to 1.09, 0.97 at the median; the word
 // 0.65 to 0.73, the regular expression 0.76 to 1.06, 0.97 at the median; 0.20 to 0.60 times grep.
+// Again on 2027-01-03 (release; 15 cores shared with other builds and tests under a load of 38 to 51; three runs of
+// five searches each, the peers in the same runs): a literal 1.12, 1.10 and 1.36 times rg (137 to 154 ms), the word
+// 0.84, 1.23 and 1.04, the regular expression 1.03, 1.15 and 1.06; 0.27 to 0.57 times grep.
 
 constexpr char FpcSources[] = "/usr/share/fpcsrc/3.2.2";
 
