@@ -66,7 +66,8 @@ TEST_F(EditorWindow, HistoryShowsTheSavedVersionsTheirDifferencesAndRevertsToOne
         ExpectMessage("Revert Notes.pas", "YesButton");
         Get<QAction>("HistoryRevertAction").trigger();
         WaitForDialogs();
-        EXPECT_EQ(Editor().Lines().Get(0), "first");
+        // Once the version is read aside.
+        WaitFor([&] { return Editor().Lines().Get(0) == "first"; });
         WaitFor([&] { return Get<QTreeWidget>("VersionList").topLevelItemCount() == 5; });
     });
     EXPECT_EQ(ReadFile(unit), "first\n");
@@ -119,15 +120,15 @@ TEST_F(EditorWindow, RevertingAFileWithUnsavedChangesKeepsThemInItsHistory) {
         ExpectMessage("unsaved changes are saved first", "YesButton");
         Get<QAction>("HistoryRevertAction").trigger();
         WaitForDialogs();
-        EXPECT_EQ(Editor().Lines().Get(0), "old");
+        WaitFor([&] { return Editor().Lines().Get(0) == "old"; });
     });
     EXPECT_EQ(ReadFile(unit), "old\n");
     EXPECT_EQ(ReadFile(Path("__history/Draft.pas.~2~")), "saved\n");
     EXPECT_EQ(ReadFile(Path("__history/Draft.pas.~3~")), "unsaved saved\n");
 }
 
-/// A revert while a save is on its way to the disk holds up no window: its saves go on behind, and the versions show
-/// it once they are there.
+/// A revert while a save is on its way to the disk holds up no window: its version is read behind it, its saves go on
+/// behind that, and the versions show it once they are there.
 TEST_F(EditorWindow, RevertingWhileASaveIsOnItsWayWaitsForNoDiskAndShowsTheVersionsOnceItIsThere) {
     const std::string unit = Write("Draft.pas", "saved\n");
     Write("__history/Draft.pas.~1~", "old\n");
@@ -144,8 +145,10 @@ TEST_F(EditorWindow, RevertingWhileASaveIsOnItsWayWaitsForNoDiskAndShowsTheVersi
         WaitForDialogs();
         Settle();
         EXPECT_EQ(MainThreadDiskSyncs(), syncs) << "the revert waited for the disk";
-        EXPECT_EQ(Editor().Lines().Get(0), "old");
+        // The version is read behind the save, and nothing changes until it is.
+        EXPECT_EQ(Editor().Lines().Get(0), "unsaved saved");
         held.Release();
+        WaitFor([&] { return Editor().Lines().Get(0) == "old"; });
         WaitFor([&] { return Get<QTreeWidget>("VersionList").topLevelItemCount() == versions + 2; });
     });
     EXPECT_EQ(ReadFile(unit), "old\n");

@@ -173,9 +173,48 @@ struct THistoryPageServices {
     }
 };
 
-/// Two reverts in a row of a file that is not open, the first still on its way to the disk: each keeps what the file
-/// held then as a backup of its own, where both took the same number and the second copy replaced the first.
-TEST_F(LocalFileHistory, EachRevertKeepsWhatTheFileHeldUnderANumberOfItsOwn) {
+/// A revert of a file that is not open reads its version aside, behind the writes on their way, and writes nothing
+/// until then; one asked for while the one before is still on its way to the disk comes after it, and each keeps what
+/// the file held then as a backup of its own.
+TEST_F(LocalFileHistory, EachRevertIsReadAsideAndKeepsWhatTheFileHeldUnderANumberOfItsOwn) {
+    const THistoryPageServices services;
+    Version("Unit1.pas.~1~", "first", Start);
+    Version("Unit1.pas.~2~", "second", Start + Second);
+    Version("Unit1.pas", "third", Start + 2 * Second);
+    THistoryFrame frame;
+    frame.ShowFile(Unit);
+    auto& list = *frame.findChild<QTreeWidget*>("VersionList");
+    ASSERT_EQ(list.topLevelItemCount(), 3);
+    {
+        THeldWritesAside held(Folder / "busy");
+        list.setCurrentItem(list.topLevelItem(1));
+        AnswerNextMessage("YesButton");
+        frame.RevertSelected();
+        ProcessPostedCalls();
+        EXPECT_THAT(GetBackupFiles(Folder / "__history/Unit1.pas"), testing::SizeIs(2)) << "written before it was read";
+        EXPECT_EQ(ReadFile(Unit), "third");
+        held.Release();
+        FinishWritesAside();
+        // The version is read: the revert is handed to the writer, held again.
+        held.Hold(Folder / "busy");
+        ProcessPostedCalls();
+        EXPECT_THAT(GetBackupFiles(Folder / "__history/Unit1.pas"), testing::SizeIs(3));
+        list.setCurrentItem(list.topLevelItem(2));
+        AnswerNextMessage("YesButton");
+        frame.RevertSelected();
+    }
+    for (int round = 0; round < 3; ++round) {
+        FinishWritesAside();
+        ProcessPostedCalls();
+    }
+    EXPECT_EQ(ReadFile(Unit), "second");
+    EXPECT_EQ(ReadFile(Folder / "__history/Unit1.pas.~3~"), "third");
+    EXPECT_EQ(ReadFile(Folder / "__history/Unit1.pas.~4~"), "first");
+    EXPECT_EQ(list.topLevelItemCount(), 5);
+}
+
+/// Of reverts asked for while none has been read yet, only the last is made.
+TEST_F(LocalFileHistory, OfRevertsAskedForOneAfterTheOtherOnlyTheLastIsMade) {
     const THistoryPageServices services;
     Version("Unit1.pas.~1~", "first", Start);
     Version("Unit1.pas.~2~", "second", Start + Second);
@@ -191,14 +230,15 @@ TEST_F(LocalFileHistory, EachRevertKeepsWhatTheFileHeldUnderANumberOfItsOwn) {
             AnswerNextMessage("YesButton");
             frame.RevertSelected();
         }
-        EXPECT_THAT(GetBackupFiles(Folder / "__history/Unit1.pas"), testing::SizeIs(4));
     }
-    FinishWritesAside();
-    ProcessPostedCalls();
+    for (int round = 0; round < 3; ++round) {
+        FinishWritesAside();
+        ProcessPostedCalls();
+    }
     EXPECT_EQ(ReadFile(Unit), "second");
     EXPECT_EQ(ReadFile(Folder / "__history/Unit1.pas.~3~"), "third");
-    EXPECT_EQ(ReadFile(Folder / "__history/Unit1.pas.~4~"), "first");
-    EXPECT_EQ(list.topLevelItemCount(), 5);
+    EXPECT_THAT(GetBackupFiles(Folder / "__history/Unit1.pas"), testing::SizeIs(3));
+    EXPECT_EQ(list.topLevelItemCount(), 4);
 }
 
 /// A version is read aside and shown in turns, the page saying so meanwhile; of versions chosen one after the other

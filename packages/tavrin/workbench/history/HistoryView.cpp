@@ -265,17 +265,33 @@ void THistoryFrame::RevertSelected() {
                                  (unsaved ? "\n\nIts unsaved changes are saved first and kept in its history." : "");
     if (!Confirm(question))
         return;
-    const std::string text = Content(version);
-    if (const auto content = OpenEditorContent(FFileName, false)) {
+    // The version is a file of any size: it is read aside, after the saves on their way to the disk, and nothing is
+    // written until it is there. Of reverts asked for one after the other only the last is made.
+    const uint64_t request = ++FRequests->Revert;
+    RunAside([frame = QPointer(this), requests = FRequests, request, fileName = FFileName,
+              history = FVersions[version].History, index = FVersions[version].Index]() mutable {
+        if (request != requests->Revert)
+            return;
+        auto text = std::make_shared<std::string>(history->GetContent(index));
+        history = {};
+        Post(nullptr, [frame, requests, request, fileName, text] {
+            if (request == requests->Revert)
+                Revert(frame, fileName, std::move(*text));
+        });
+    });
+}
+
+void THistoryFrame::Revert(QPointer<THistoryFrame> frame, const std::string& fileName, std::string text) {
+    if (const auto content = OpenEditorContent(fileName, false)) {
         // Saving keeps what was on disk as a backup. The saves go on to the disk as the user's own do, the window
         // answering meanwhile, and the versions are read anew once they are there.
-        TDocModule* module = FindDocModule(FFileName);
-        if (unsaved)
+        TDocModule* module = FindDocModule(fileName);
+        if (OpenEditorContent(fileName, true))
             module->Save(false, true);
         TMemoryStream stream(text);
         content->SetContent(stream);
         module->Save(false, true);
-        WhenSavesHaveReachedTheDisk([frame = QPointer(this), fileName = FFileName](bool) {
+        WhenSavesHaveReachedTheDisk([frame, fileName](bool) {
             if (frame)
                 frame->Reverted(fileName);
         });
@@ -283,10 +299,9 @@ void THistoryFrame::RevertSelected() {
     }
     // The old content becomes the backup at once, under a number that no other copy holds, and the version takes the
     // file's place on the thread that writes aside; the versions are read anew once it is on the disk.
-    const std::string fileName = FFileName;
     KeepAsBackup(fileName, MakeBackupFileName(fileName, true));
-    WriteFileWhollyAside(fileName, text);
-    RunAside([frame = QPointer(this), fileName]() mutable {
+    WriteFileWhollyAside(fileName, std::move(text));
+    RunAside([frame, fileName]() mutable {
         Post(nullptr, [frame = std::move(frame), fileName] {
             if (frame)
                 frame->Reverted(fileName);
