@@ -144,6 +144,42 @@ TEST_F(DiffView, ComparesAsideSayingSoAndShowsOnlyTheTextsSetLast) {
     EXPECT_TRUE(freedOnTheMainThread);
 }
 
+/// A Diff view or a merge view closed while its texts are still compared or merged aside, or while its panes are
+/// filled, goes at once: what its worker makes then goes nowhere, and the texts that its panes held are freed.
+TEST(ClosedViews, GoWhileTheirTextsAreComparedMergedOrFilledAndLeaveNoTextBehind) {
+    const TWithOptions options;
+    std::string left, right;
+    for (int line = 0; line < 20'000; ++line) {
+        left += Format("line %d\n", line);
+        right += Format("line %d%s\n", line, line % 1'000 == 0 ? " changed" : "");
+    }
+    for (const bool filling : {false, true}) {
+        SCOPED_TRACE(filling ? "while filled" : "while compared");
+        auto* frame = new TDifferenceFrame;
+        frame->show();
+        frame->SetTexts("old", left, "new", right);
+        auto* pane = frame->findChild<QPlainTextEdit*>("LeftPane");
+        if (filling)
+            ASSERT_TRUE(WaitUntil([&] { return !pane->document()->isEmpty() || !frame->Comparing(); }));
+        const QPointer<QTextDocument> shown = pane->document();
+        delete frame;
+        ASSERT_TRUE(WaitUntil([&] { return !shown; })) << "a pane's text was left behind";
+
+        auto* merge = new TMergeFrame;
+        merge->show();
+        merge->SetTexts("mine", right, "base", left, "theirs", left + "end\n");
+        auto* result = merge->findChild<QPlainTextEdit*>("ResultPane");
+        if (filling)
+            ASSERT_TRUE(WaitUntil([&] { return !result->document()->isEmpty() || !merge->Merging(); }));
+        const QPointer<QTextDocument> merged = result->document();
+        delete merge;
+        ASSERT_TRUE(WaitUntil([&] { return !merged; })) << "the result's text was left behind";
+    }
+    // What the workers of the closed views still send goes nowhere.
+    QTest::qWait(300);
+    ProcessPostedCalls();
+}
+
 TEST(MergeView, LaysMyTheBaseAndTheirChangesSideBySideAndKeepsMineInAConflict) {
     TWithOptions options;
     TMergeFrame frame;

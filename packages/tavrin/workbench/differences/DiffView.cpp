@@ -178,6 +178,19 @@ void LetJobsEndAside(std::vector<std::unique_ptr<TKeptJob>>& jobs) {
         }
 }
 
+/// Runs `free` on a worker: freeing a text of tens of MB takes about as long as making it did, several turns.
+void FreeAside(std::function<void()> free) {
+    const std::lock_guard lock(LeftJobsMutex);
+    DropFinished(LeftJobs());
+    LeftJobs().push_back(SharedWorkers().Run("Freeing a text", [free = std::move(free)](const TKeptJob&) { free(); }));
+}
+
+void FreeAside(QString text) {
+    if (text.isEmpty())
+        return;
+    FreeAside([text = std::move(text)]() mutable { text = QString(); });
+}
+
 /// Texts on their way to their panes: how far each is filled, and whose marks come next.
 struct TPaneFilling {
     std::vector<TPaneText> Texts;
@@ -189,8 +202,11 @@ struct TPaneFilling {
 };
 
 void FillTurn(QPointer<QWidget> owner, std::shared_ptr<TPaneFilling> filling) {
-    if (!owner || !filling->Current())
+    if (!owner || !filling->Current()) {
+        for (TPaneText& text : filling->Texts)
+            FreeAside(std::move(text.Text));
         return;
+    }
     const auto next = [&] {
         Post(nullptr, [owner, filling = std::move(filling)]() mutable { FillTurn(owner, std::move(filling)); });
     };
@@ -215,7 +231,10 @@ void FillTurn(QPointer<QWidget> owner, std::shared_ptr<TPaneFilling> filling) {
                 cursor.movePosition(QTextCursor::End);
                 cursor.insertText(shown.mid(filled, end - filled));
                 filled = end;
-                done = done && filled >= shown.size();
+                if (filled < shown.size())
+                    done = false;
+                else
+                    FreeAside(std::move(texts[side].Text));
             }
         }
         filling->Marked = done ? 0 : -1;
@@ -286,9 +305,7 @@ void EmptyPane(QPlainTextEdit* pane) {
     // Freeing a text takes about as long as making it did, and it goes with no other object: on a worker, with no
     // thread of its own meanwhile.
     old->moveToThread(nullptr);
-    const std::lock_guard lock(LeftJobsMutex);
-    DropFinished(LeftJobs());
-    LeftJobs().push_back(SharedWorkers().Run("Freeing a text", [old](const TKeptJob&) { delete old; }));
+    FreeAside([old] { delete old; });
 }
 
 void FillPanesInTurns(QWidget* owner, std::vector<TPaneText> texts, std::function<bool()> current,
