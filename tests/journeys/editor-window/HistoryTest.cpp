@@ -58,8 +58,8 @@ TEST_F(EditorWindow, HistoryShowsTheSavedVersionsTheirDifferencesAndRevertsToOne
         EXPECT_EQ(FromQt(Get<QPlainTextEdit>("ContentsPane").toPlainText()), "afirst\n");
         EXPECT_EQ(FromQt(Get<QPlainTextEdit>("LeftPane").toPlainText()), "afirst");
         EXPECT_EQ(FromQt(Get<QPlainTextEdit>("RightPane").toPlainText()), "abcfirst");
-        EXPECT_EQ(Get<QPlainTextEdit>("LeftPane").extraSelections().size(), 1);   // the line
-        EXPECT_EQ(Get<QPlainTextEdit>("RightPane").extraSelections().size(), 2);  // the line and "bc"
+        EXPECT_EQ(Get<TMarkedPane>("LeftPane").Marks().size(), 1u);   // the line
+        EXPECT_EQ(Get<TMarkedPane>("RightPane").Marks().size(), 2u);  // the line and "bc"
         Screenshot("history-differences");
 
         list.setCurrentItem(list.topLevelItem(RowOf(list, "~1~")));

@@ -7,7 +7,9 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -34,6 +36,7 @@ struct TWithOptions {
 struct DiffView : testing::Test, TWithOptions {
     QPlainTextEdit& Pane(const char* name) { return *Frame.findChild<QPlainTextEdit*>(name); }
     int CursorRow(const char* name) { return Pane(name).textCursor().blockNumber(); }
+    const std::vector<TPaneMark>& Marks(const char* name) { return Frame.findChild<TMarkedPane*>(name)->Marks(); }
     void Compared() {
         ASSERT_TRUE(WaitUntil([this] { return !Frame.Comparing(); }));
     }
@@ -47,8 +50,8 @@ TEST_F(DiffView, ShowsTheSidesAlignedWithEachChangeMarkedAndGoesFromChangeToChan
     EXPECT_EQ(Frame.SideText(false), "a\nb\nc\nd\n");
     EXPECT_EQ(Frame.SideText(true), "a\nB\nc\nd\ne");
     // One mark for each changed line on its side, and one for the changed character.
-    EXPECT_EQ(Pane("LeftPane").extraSelections().size(), 2);
-    EXPECT_EQ(Pane("RightPane").extraSelections().size(), 3);
+    EXPECT_EQ(Marks("LeftPane").size(), 2u);
+    EXPECT_EQ(Marks("RightPane").size(), 3u);
     EXPECT_EQ(Frame.CurrentRow(), 1);
     EXPECT_EQ(CursorRow("RightPane"), 1);
 
@@ -116,8 +119,15 @@ TEST_F(DiffView, ComparesAsideSayingSoAndShowsOnlyTheTextsSetLast) {
     EXPECT_EQ(Frame.SideText(false), left.substr(0, left.size() - 1));
     EXPECT_EQ(Frame.SideText(true), right.substr(0, right.size() - 1));
     EXPECT_EQ(Frame.Rows().Changes().size(), 20u);
-    EXPECT_EQ(Pane("RightPane").extraSelections().size(), 40);  // each line and its " changed"
+    EXPECT_EQ(Marks("RightPane").size(), 40u);  // each line and its " changed"
     EXPECT_EQ(CursorRow("RightPane"), 0);
+    // Marking lays out no line out of view, and a mark in view is painted across its line.
+    const QTextBlock unseen = Pane("RightPane").document()->findBlockByNumber(18'000);
+    EXPECT_EQ(unseen.layout()->lineCount(), 0) << "a line out of view was laid out";
+    QPlainTextEdit& shown = Pane("RightPane");
+    const QImage painted = shown.viewport()->grab().toImage();
+    const int y = qRound(shown.cursorRect().center().y() * painted.devicePixelRatio());  // on the first change
+    EXPECT_EQ(painted.pixelColor(painted.width() - 4, y), Marks("RightPane")[0].Color);
     Frame.NextChange();
     EXPECT_EQ(CursorRow("LeftPane"), 1'000);
 

@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -13,6 +15,7 @@
 #include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 
@@ -48,8 +51,10 @@ TDiffColors ColorsOfEditor() {
     return result;
 }
 
-QPlainTextEdit* NewPane(QWidget* parent, const char* name) {
-    auto* pane = new QPlainTextEdit(parent);
+/// A pane whose marks are painted from their rows, or, for one the user edits, kept as selections that move with the
+/// edits.
+QPlainTextEdit* NewPane(QWidget* parent, const char* name, bool edited = false) {
+    auto* pane = edited ? new QPlainTextEdit(parent) : new TMarkedPane(parent);
     pane->setObjectName(name);
     pane->setReadOnly(true);
     pane->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -240,15 +245,19 @@ void FillTurn(QPointer<QWidget> owner, std::shared_ptr<TPaneFilling> filling) {
         filling->Marked = done ? 0 : -1;
         return next();
     }
-    // Then the marks, a pane in a turn: Qt lays out each marked line to paint it.
+    // Then the marks, a pane in a turn: where they are selections, Qt lays out each marked line to paint it.
     const size_t side = filling->Marked++;
     if (side < texts.size()) {
         QPlainTextEdit* pane = texts[side].Pane;
-        QList<QTextEdit::ExtraSelection> marks;
-        marks.reserve(static_cast<qsizetype>(texts[side].Marks.size()));
-        for (const TPaneMark& mark : texts[side].Marks)
-            marks.append(ExtraSelectionOf(pane, mark));
-        pane->setExtraSelections(marks);
+        if (auto* marked = dynamic_cast<TMarkedPane*>(pane)) {
+            marked->SetMarks(std::move(texts[side].Marks));
+        } else {
+            QList<QTextEdit::ExtraSelection> marks;
+            marks.reserve(static_cast<qsizetype>(texts[side].Marks.size()));
+            for (const TPaneMark& mark : texts[side].Marks)
+                marks.append(ExtraSelectionOf(pane, mark));
+            pane->setExtraSelections(marks);
+        }
         if (side + 1 < texts.size())
             return next();
     }
@@ -279,9 +288,44 @@ protected:
 
 }  // namespace
 
+void TMarkedPane::SetMarks(std::vector<TPaneMark> marks) {
+    std::ranges::stable_sort(marks, {}, &TPaneMark::Row);
+    FMarks = std::move(marks);
+    viewport()->update();
+}
+
+void TMarkedPane::paintEvent(QPaintEvent* event) {
+    if (!FMarks.empty()) {
+        QPainter painter(viewport());
+        const QPointF offset = contentOffset();
+        const qreal width = viewport()->width();
+        QTextBlock block = firstVisibleBlock();
+        qreal top = blockBoundingGeometry(block).translated(offset).top();
+        auto mark = std::ranges::lower_bound(FMarks, block.blockNumber(), {}, &TPaneMark::Row);
+        for (; block.isValid() && mark != FMarks.end() && top <= event->rect().bottom(); block = block.next()) {
+            const qreal height = blockBoundingRect(block).height();
+            for (; mark != FMarks.end() && mark->Row <= block.blockNumber(); ++mark) {
+                if (mark->Row < block.blockNumber())
+                    continue;  // a line folded away
+                if (mark->Start < 0) {
+                    painter.fillRect(QRectF(0, top, width, height), mark->Color);
+                } else if (const QTextLine line = block.layout()->lineForTextPosition(mark->Start); line.isValid()) {
+                    const qreal left = line.cursorToX(mark->Start), right = line.cursorToX(mark->Start + mark->Length);
+                    painter.fillRect(QRectF(offset.x() + left, top + line.y(), right - left, line.height()),
+                                     mark->Color);
+                }
+            }
+            top += height;
+        }
+    }
+    QPlainTextEdit::paintEvent(event);
+}
+
 void EmptyPane(QPlainTextEdit* pane) {
     // Watched from the first fill on, before the user can click into the text.
     const bool heldByAClick = std::exchange(TDoubleClickWatch::Of(pane).Clicked, false);
+    if (auto* marked = dynamic_cast<TMarkedPane*>(pane))
+        marked->SetMarks({});
     QTextDocument* old = pane->document();
     if (old->isEmpty()) {
         pane->setExtraSelections({});
@@ -496,7 +540,7 @@ TMergeFrame::TMergeFrame(QWidget* parent) : QWidget(parent) {
         sides->addLayout(column);
     }
     ScrollTogether({FPanes[0], FPanes[1], FPanes[2]}, this);
-    FResult = NewPane(this, "ResultPane");
+    FResult = NewPane(this, "ResultPane", true);
     FResult->setReadOnly(false);
     QLabel* resultName = NewName(this, "ResultName");
     resultName->setText("&Result:");

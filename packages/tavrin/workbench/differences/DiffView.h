@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPlainTextEdit>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -13,7 +14,6 @@
 #include "base/TextDiff.h"
 
 class QLabel;
-class QPlainTextEdit;
 
 inline namespace tessel {
 class TKeptJob;
@@ -28,6 +28,24 @@ struct TPaneMark {
     int Row;
     int Start = -1, Length = 0;
     QColor Color;
+};
+
+/// A read-only pane that paints its marks from their rows as it paints its lines: setting them lays out no line, and
+/// painting lays out only the lines in view, where marks kept as selections in the text had every line above each of
+/// them laid out.
+class TMarkedPane : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+    void SetMarks(std::vector<TPaneMark> marks);
+    /// By row; within a row a line's own mark comes before those of its characters, and is painted under them.
+    const std::vector<TPaneMark>& Marks() const { return FMarks; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<TPaneMark> FMarks;
 };
 
 /// A read-only pane's text on its way to it, with its marks.
