@@ -35,7 +35,9 @@ void NeedOffscreenOptions() {
 /// From two texts to a new viewer with both panes filled, aligned, marked and shown; "longest_turn_ms" is the
 /// longest that the main thread went without serving its event loop meanwhile.
 // Last measured (release, offscreen, 15 cores under a load of 21 to 28; the build before in the same minutes, two runs
-// each, interleaved): at 100,000 lines the longest turn 15.0 and 22.3 ms, the build before 20.2 and 20.6 ms.
+// each, interleaved): at 100,000 lines the longest turn 15.0 and 22.3 ms, the build before 20.2 and 20.6 ms. Again
+// with the marks painted from their rows, under a load of 42 and 61: 21.8 and 33.0 ms, the build before 14.3 and
+// 20.0 ms.
 void ShowDifference(benchmark::State& state) {
     NeedOffscreenOptions();
     const auto [before, after] = Versions(static_cast<int>(state.range(0)), 100);
@@ -65,7 +67,9 @@ BENCHMARK(ShowDifference)->Arg(2'500)->Arg(10'000)->Arg(100'000)->Unit(benchmark
 // each, interleaved): the longest turn 24.7 and 23.4 ms, the build before, which freed the old lines in one turn,
 // 26.6 and 24.1 ms (under a load of 21 to 28: 30.8 and 25.0 ms against 25.7 and 31.7). The old lines and marks now go
 // at no cost to the main thread; what is left is the turn that sets the 300 new marks of a side, as Qt lays out every
-// line down to each mark to place it.
+// line down to each mark to place it. With the marks painted from their rows, which lays out no line to set them,
+// under a load of 42 and 61 (the whole workbench bench, the build before interleaved): 22.6 and 23.0 ms, the build
+// before 32.6 and 30.9 ms.
 void SwitchDifference(benchmark::State& state) {
     NeedOffscreenOptions();
     const int lines = static_cast<int>(state.range(0));
@@ -93,7 +97,8 @@ BENCHMARK(SwitchDifference)->Arg(100'000)->Unit(benchmark::kMillisecond);
 /// its event loop meanwhile.
 // Last measured (release, offscreen, 15 cores under a load of 21 to 28; the build before in the same minutes, two runs
 // each, interleaved): the longest turn 26.0 and 24.4 ms, 2.7 and 2.9 s in all; the build before, which merged and
-// filled on the main thread, 1,153 and 1,175 ms, in a merge of 1.3 s in all.
+// filled on the main thread, 1,153 and 1,175 ms, in a merge of 1.3 s in all. Again, under a load of 42 and 61 (the
+// whole workbench bench, the build before interleaved): 18.1 and 31.6 ms, the build before 24.9 and 18.9 ms.
 void ShowMerge(benchmark::State& state) {
     NeedOffscreenOptions();
     const int lines = static_cast<int>(state.range(0));

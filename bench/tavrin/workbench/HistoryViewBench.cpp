@@ -40,9 +40,13 @@ void WriteUnitAndBackup(const std::string& unit, int megabytes) {
 /// "longest_turn_ms" is the longest that the main thread went without serving its event loop meanwhile.
 // Last measured (release, offscreen, 15 cores under a load of 21 to 28; the build before in the same minutes, two runs
 // each, interleaved), at 30 MB: the longest turn 40.2 and 35.3 ms, 5.6 and 5.2 s to the differences; the build before,
-// which read the version and filled the pane on the main thread, 1,685 and 1,643 ms, 6.5 and 6.6 s. Four runs later,
-// alone under a load of 11 to 12: 55.5, 61.6, 49.3 and 37.4 ms. The longest turns are turns of the fill in which Qt
-// grows a pane's text, 60 MB of UTF-16 at the end, by copying it whole: a turn of 3 ms then takes 25 to 50.
+// which read the version and filled the pane on the main thread, 1,685 and 1,643 ms, 6.5 and 6.6 s. Measured again
+// once the bench bounds the C library's large blocks as the IDE does (the whole workbench bench, beside the build
+// before in the same minutes, interleaved): 29.6 ms under a load of 42, 115.6 ms under a load of 61; the build before,
+// 56.1 and 75.7 ms. Without that bound the long turns were turns of the fill in which a pane's text and its lists of
+// lines and pieces grew by a copy of themselves on the heap: 27 to 45 ms of the thread's own time in a turn. With it
+// they grow by a remap, no turn of the fill took more than 15 ms of the thread's own time in a run, and what is left
+// of a long turn is the time the thread waits for a processor (20 to 39 ms in all for 2 to 15 of its own time).
 void ChooseAVersion(benchmark::State& state) {
     SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     NeedApplication();
