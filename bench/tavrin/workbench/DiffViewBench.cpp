@@ -58,6 +58,7 @@ void ShowDifference(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
     state.counters["changes"] = static_cast<double>(changes);
     state.counters["longest_turn_ms"] = timed.Longest;
+    state.counters["longest_own_ms"] = timed.LongestOwn;
 }
 BENCHMARK(ShowDifference)->Arg(2'500)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity();
 
@@ -69,7 +70,8 @@ BENCHMARK(ShowDifference)->Arg(2'500)->Arg(10'000)->Arg(100'000)->Unit(benchmark
 // at no cost to the main thread; what is left is the turn that sets the 300 new marks of a side, as Qt lays out every
 // line down to each mark to place it. With the marks painted from their rows, which lays out no line to set them,
 // under a load of 42 and 61 (the whole workbench bench, the build before interleaved): 22.6 and 23.0 ms, the build
-// before 32.6 and 30.9 ms.
+// before 32.6 and 30.9 ms; two runs later under a load of 40 to 46 and 28 to 41, 13.2 and 17.7 ms, of which the
+// thread's own 8.4 and 10.8 ms, the build before 35.2 and 23.1 ms.
 void SwitchDifference(benchmark::State& state) {
     NeedOffscreenOptions();
     const int lines = static_cast<int>(state.range(0));
@@ -89,6 +91,7 @@ void SwitchDifference(benchmark::State& state) {
         turns.ServeUntil([&] { return !frame.Comparing(); });
     }
     state.counters["longest_turn_ms"] = turns.Longest;
+    state.counters["longest_own_ms"] = turns.LongestOwn;
 }
 BENCHMARK(SwitchDifference)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
@@ -120,6 +123,7 @@ void ShowMerge(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
     state.counters["conflicts"] = conflicts;
     state.counters["longest_turn_ms"] = turns.Longest;
+    state.counters["longest_own_ms"] = turns.LongestOwn;
 }
 BENCHMARK(ShowMerge)->Arg(100'000)->Unit(benchmark::kMillisecond);
 

@@ -47,6 +47,8 @@ void WriteUnitAndBackup(const std::string& unit, int megabytes) {
 // lines and pieces grew by a copy of themselves on the heap: 27 to 45 ms of the thread's own time in a turn. With it
 // they grow by a remap, no turn of the fill took more than 15 ms of the thread's own time in a run, and what is left
 // of a long turn is the time the thread waits for a processor (20 to 39 ms in all for 2 to 15 of its own time).
+// "longest_own_ms" is the most of the thread's own time that a turn took: two runs later under a load of 40 to 46 and
+// 28 to 41, 8.4 and 10.3 ms, in longest turns of 49.4 and 33.0 ms; the build before, 53.4 and 34.0 ms.
 void ChooseAVersion(benchmark::State& state) {
     SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
     NeedApplication();
@@ -83,6 +85,7 @@ void ChooseAVersion(benchmark::State& state) {
     DoneModuleEvents();
     DonePersonalityServices();
     state.counters["longest_turn_ms"] = turns.Longest;
+    state.counters["longest_own_ms"] = turns.LongestOwn;
 }
 BENCHMARK(ChooseAVersion)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3);
 
