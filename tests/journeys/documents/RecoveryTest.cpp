@@ -1125,6 +1125,9 @@ TEST_F(RecoverySet, ANewApplicationClosedUnsavedOnPurposeIsNotOfferedAfterAKillB
             [&] {
                 NewApplicationWithAButton();
                 WaitFor([] { return ContainsStr(LiveSets(), "Unit1.sfm") && ContainsStr(LiveSets(), ".sproj"); });
+                // The writer is done with its sets: one that it is still at as the answer comes leaves the copies to
+                // the next, which comes a moment later.
+                WaitFor(host::RecoveryCopiesSettled);
                 ExpectMessage("Save changes to project", answer);
                 Menu("FileCloseAllItem");
                 WaitForDialogs();

@@ -173,6 +173,19 @@ TEST_F(Recovery, ASavedTextAndFormLeaveTheSetAtOnce) {
     EXPECT_THAT(Originals(), ElementsAre("/p/P.sproj=options"));
 }
 
+/// What the user closed unsaved while the writer was yet to write, or was writing, a set taken before the close: the
+/// set that follows names it no more.
+TEST_F(Recovery, WhatIsLetGoWhileAnEarlierSetIsOnItsWayLeavesTheSetThatFollows) {
+    {
+        TRecoveryKeeper keeper;
+        keeper.Keep({Unit, Form});
+        keeper.LetGo({Form});
+        while (!keeper.Idle())
+            std::this_thread::yield();
+    }
+    EXPECT_THAT(Originals(), ElementsAre("/p/Unit1.sfm=form"));
+}
+
 /// A copy whose item is as it was in the set before stays under its name, unwritten; one whose bytes changed, even to
 /// as many others, is written again.
 TEST_F(Recovery, AnUnchangedCopyStaysAndAChangedOneIsWrittenAgain) {

@@ -648,6 +648,9 @@ void TRecoveryKeeper::LetGo(const TRecoverySnapshot& unsaved) {
                    return kept.Kind == item.Kind && kept.Original == item.Original;
                });
     });
+    // A set taken before the close, that the writer is at work on or is yet to take up, still names them: the next one
+    // it writes is this snapshot, which does not, and which is no set to write again if it is what stands now.
+    Keep(unsaved);
 }
 
 void TRecoveryKeeper::Leave(const std::function<bool(const TWritten&)>& gone) {

@@ -121,7 +121,8 @@ public:
     void Saved(const std::vector<std::string>& originals);
     /// What the user closed unsaved on purpose, having answered that its changes may go: the copies of what
     /// `unsaved`, the snapshot taken since, no longer holds leave the written set now, on this thread, as saved ones
-    /// do, so that no later start offers them, even after a kill. Throws.
+    /// do, so that no later start offers them, even after a kill; while the writer is busy, or has a set to take up,
+    /// they leave with the next set it writes, which is `unsaved`. Throws.
     void LetGo(const TRecoverySnapshot& unsaved);
 
     /// Copies of ended sessions whose edits were just brought back, unsaved: they stay on the disk until the set of a
