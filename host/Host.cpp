@@ -6,6 +6,7 @@
 #include <QThreadPool>
 #include <cstdio>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <optional>
 #include <set>
@@ -93,15 +94,30 @@ void SaveEnvOptionsWhenIdle(const TObject& receiver, std::unique_ptr<TKeptJob>& 
 /// Qt's raster engine hands a fill of 96 runs of pixels or more to the global thread pool in bands, and waits for them:
 /// the first frame's lines and edges of tall widgets, a few hundred pixels each, had the pool start four threads, on
 /// the main thread, for work that one does as quickly. Until the first idle moment the pool keeps one; after it, the
-/// size it had, for what else may hand it work.
+/// size it had, for what else may hand it work. The pool makes a thread on the thread that hands it work and finds
+/// none idle, and lets an idle one go after half a minute: a fill made it on the main thread then, which waits for the
+/// process's memory map while another thread maps or reads in a file (a second under load). Its threads are made
+/// aside, first the one and then the rest at the first idle moment, and kept.
 void FillOnOnePooledThreadUntilIdle(const TObject& receiver) {
     QThreadPool* pool = QThreadPool::globalInstance();
     const int size = pool->maxThreadCount();
     pool->setMaxThreadCount(1);
+    pool->setExpiryTimeout(-1);
+    static std::unique_ptr<TKeptJob> first, rest;
+    const auto makeAside = [pool](std::unique_ptr<TKeptJob>& making, int count) {
+        making = SharedWorkers().Run("pooled threads", [pool, count](const TKeptJob&) {
+            pool->setMaxThreadCount(count);
+            // Each waits for the others, so that none is handed the next and each is a thread of its own.
+            const auto started = std::make_shared<std::latch>(count);
+            for (int i = 0; i < count; ++i)
+                pool->start([started] { started->arrive_and_wait(); });
+        });
+    };
+    makeAside(first, 1);
     static TEventBase::THandlerId once;
-    once = Application().Idle.Add(&receiver, [pool, size] {
+    once = Application().Idle.Add(&receiver, [makeAside, size] {
         Application().Idle.Remove(once);
-        pool->setMaxThreadCount(size);
+        makeAside(rest, size);
     });
 }
 
