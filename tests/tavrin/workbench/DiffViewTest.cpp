@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <atomic>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -18,6 +19,7 @@
 #include "base/WritesAside.h"
 #include "tavrin/services/AppStrs.h"
 #include "tests/support/Gui.h"
+#include "ui/Application.h"
 #include "ui/Connect.h"
 #include "ui/QtText.h"
 
@@ -188,6 +190,20 @@ TEST(ClosedViews, GoWhileTheirTextsAreComparedMergedOrFilledAndLeaveNoTextBehind
     // What the workers of the closed views still send goes nowhere.
     QTest::qWait(300);
     ProcessPostedCalls();
+}
+
+TEST_F(DiffView, TheEndOfTheApplicationWaitsForTheTextsBeingFreedAside) {
+    // Large enough that freeing it aside cannot end before the application's end is reached.
+    QString text;
+    for (int line = 0; line < 200'000; ++line)
+        text += QString("line %1\n").arg(line);
+    QPlainTextEdit pane;
+    pane.setPlainText(text);
+    std::atomic<bool> freed = false;
+    QObject::connect(pane.document(), &QObject::destroyed, [&] { freed = true; });
+    EmptyPane(&pane);
+    Application().Ending.Send();
+    EXPECT_TRUE(freed);
 }
 
 TEST(MergeView, LaysMyTheBaseAndTheirChangesSideBySideAndKeepsMineInAConflict) {
