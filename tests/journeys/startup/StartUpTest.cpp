@@ -205,10 +205,11 @@ TEST_F(StallMeter, SaysWhereAMainThreadThatTakesNoSignalWaited) {
     KeepStallsOutOfTheReport();
     const TStrings parts = StackOfAReadThatHolds(400, true);
     ASSERT_GE(parts.size(), 3u) << Join(parts, " | ");
-    // One sample each time the sampler has waited for the signal's handler in vain.
+    // One sample each time the sampler has waited for the signal's handler in vain: on a busy machine the sampler
+    // itself may wait for a processor most of the stall, so one is all that can be counted on.
     int samples = 0, inRead = 0;
     ASSERT_EQ(std::sscanf(parts[0].c_str(), "%d samples from 30 ms on: %d in read", &samples, &inRead), 2) << parts[0];
-    EXPECT_GE(samples, 2);
+    EXPECT_GE(samples, 1);
     EXPECT_EQ(inRead, samples) << parts[0];
     EXPECT_THAT(parts[2], testing::MatchesRegex("[0-9]+ of [0-9]+ without a call stack: .*"));
 }
