@@ -1,5 +1,6 @@
 #include "controls/PropControls.h"
 
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -254,10 +255,26 @@ void THistoryPropComboBox::SetAutoComplete(bool on) {
     FCompleter->setCompletionMode(QCompleter::PopupCompletion);
     // Otherwise Qt turns a typed "Count" into the list's "count".
     FCompleter->setCaseSensitivity(Qt::CaseSensitive);
+    // The list takes Return before the box sees it: the choice, or the typed text where none is chosen, is checked
+    // there, so that a refusal is shown at once and not left for the form's OK.
     Connect(FCompleter, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& text) {
         setEditText(text);
-        Edited(false);
+        Edited(true);
     });
+    FCompleter->popup()->installEventFilter(this);
+}
+
+bool THistoryPropComboBox::eventFilter(QObject* watched, QEvent* event) {
+    if (FCompleter && watched == FCompleter->popup() && event->type() == QEvent::KeyPress) {
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+        if (enter && !FCompleter->popup()->currentIndex().isValid()) {
+            FCompleter->popup()->hide();
+            Guarded([this] { Commit(); });
+            return true;
+        }
+    }
+    return TPropComboBox::eventFilter(watched, event);
 }
 
 void THistoryPropComboBox::showPopup() {

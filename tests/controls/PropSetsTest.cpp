@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <QAbstractItemView>
 #include <QBoxLayout>
+#include <QCompleter>
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
@@ -162,6 +164,54 @@ TEST_F(PropSets, EnterOnARefusedValueLeavesTheDialogOpen) {
         EXPECT_EQ(options.Size.Value(), 16);
         options.Size.Set(8);
     }
+}
+
+TEST_F(PropSets, ReturnInAnOpenCompletionListChecksTheValueAndLeavesTheDialogOpen) {
+    NeedApplication();
+    TOptions options;
+    for (const char* entry : {"16", "200", "2000"})
+        options.History.UpdateHistoryList("hlSizes", entry);
+    QDialog dialog;
+    auto* box = new THistoryPropComboBox("Size", options.History, "hlSizes", &options.Size);
+    box->SetAutoComplete(true);
+    auto* ok = new QPushButton("OK");
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(box);
+    layout->addWidget(ok);
+    dialog.show();
+    auto* completer = box->findChild<QCompleter*>();
+    ASSERT_NE(completer, nullptr);
+    QAbstractItemView* list = completer->popup();
+
+    const struct {
+        const char* Typed;
+        bool Choose;
+        const char* Refused;
+    } cases[] = {{"20", true, "'2000'"}, {"200", false, "'200'"}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Typed);
+        box->setEditText(each.Typed);
+        box->showPopup();
+        ASSERT_TRUE(list->isVisible());
+        if (each.Choose)
+            QTest::keyClick(list, Qt::Key_Down);
+        std::string refusal;
+        AnswerNextMessage("OKButton", &refusal);
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_THAT(refusal, testing::HasSubstr(std::string(each.Refused) + " is not a valid value for The Size."));
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(options.Size.Value(), 8);
+    }
+
+    box->setEditText("1");
+    box->showPopup();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(box->Text(), "16");
+    EXPECT_EQ(options.Size.Value(), 16);
 }
 
 TEST_F(PropSets, ALongValueIsShownFromItsStart) {
