@@ -9,21 +9,38 @@
 namespace tavrin {
 namespace {
 
-/// The place of the row that showed a node which the context has already taken out of the parent, when the tree had
-/// not initialised that row; -1 when there is none. Rows not initialised take their nodes by their places, so it is
-/// the one just before the first initialised row whose node has moved up a place, or else the last.
+/// The place of a row that showed a node which the context has already taken out of the parent, when the tree had
+/// not initialised that row; -1 when there is none. Rows not initialised take their nodes by their places, so such a
+/// row stands where the rows not initialised between two initialised ones outnumber the parent's nodes between
+/// theirs. The context may have taken out several before telling of any: each telling takes one of those rows, the
+/// last of the first such run, and once all are told the rows left match the nodes whatever the order.
 int PlaceOfRemovedRow(const TVirtualNode& parentRow, IOTAStructureNode& parent) {
+    const int rows = parentRow.ChildCount();
     const int count = parent.GetChildCount();
-    if (parentRow.ChildCount() != count + 1)
+    if (rows <= count)
         return -1;
-    int place = count;
-    for (int index = 0; index <= count; ++index)
-        if (const TVirtualNode* row = parentRow.InitialisedChild(index))
-            if (index == count || TBaseStructureViewServices::NodeOf(row) != parent.GetChild(index)) {
-                place = index - 1;
-                break;
-            }
-    return place >= 0 && !parentRow.InitialisedChild(place) ? place : -1;
+    int next = 0;  // the parent's index of the node that the next row not initialised would show
+    int waiting = 0;
+    int last = -1;
+    for (int place = 0; place < rows; ++place) {
+        const TVirtualNode* row = parentRow.InitialisedChild(place);
+        if (!row) {
+            ++waiting;
+            last = place;
+            continue;
+        }
+        const Ref<IOTAStructureNode> node = TBaseStructureViewServices::NodeOf(row);
+        int index = next;
+        while (index < count && parent.GetChild(index) != node)
+            ++index;
+        if (index == count)
+            continue;  // its node is out too, and its own telling deletes it
+        if (waiting > index - next)
+            return last;
+        next = index + 1;
+        waiting = 0;
+    }
+    return waiting > count - next ? last : -1;
 }
 
 }  // namespace

@@ -400,6 +400,47 @@ TEST_F(StructureTest, NodeChangedRemovesARowFarBelowAfterTheContextTookItsNodeOu
     EXPECT_EQ(caption(2997), "P2999");
 }
 
+TEST_F(StructureTest, NodeChangedRemovesEachRowWhenTheContextTookSeveralOutBeforeTellingOfAny) {
+    // Shown has a row that was asked for (none where -1), the others have not; LaterFirst tells of them in the
+    // reverse order.
+    const struct {
+        int Shown;
+        int Unshown;
+        int AlsoUnshown;
+        bool LaterFirst;
+    } cases[] = {{2600, 2000, -1, false}, {2600, 2000, -1, true}, {-1, 2500, 1000, false},
+                 {-1, 2500, 1000, true},  {1500, 2999, 0, false}, {1500, 2999, 0, true}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(testing::Message() << each.Shown << " " << each.Unshown << " " << each.AlsoUnshown << " "
+                                        << each.LaterFirst);
+        auto context = New<TTestContext>();
+        auto folder = AddOpenFolder(*context, 3000);
+        Service->SetStructureContext(context);
+        const auto caption = [&](int index) { return Tree().OnGetText(*Tree().Child(Row("Folder"), index), 0); };
+        if (each.Shown >= 0)
+            EXPECT_EQ(caption(each.Shown), Format("P%04d", each.Shown));
+
+        std::vector<int> out;
+        for (const int index : {each.Shown, each.Unshown, each.AlsoUnshown})
+            if (index >= 0)
+                out.push_back(index);
+        decltype(folder->Children) removed;
+        for (const int index : out)
+            removed.push_back(folder->Children[index]);
+        for (const auto& node : removed)
+            std::erase(folder->Children, node);
+        if (each.LaterFirst)
+            std::reverse(removed.begin(), removed.end());
+        for (const auto& node : removed)
+            Service->NodeChanged(folder, node, TOTANodeChange::Removed);
+
+        ASSERT_EQ(Tree().ChildCount(Row("Folder")), 3000 - int(out.size()));
+        for (int place = 0, index = 0; index < 3000; ++index)
+            if (std::ranges::find(out, index) == out.end())
+                ASSERT_EQ(caption(place++), Format("P%04d", index)) << "at " << place - 1;
+    }
+}
+
 TEST_F(StructureTest, TheRightButtonSelectsOnlyWhenTheContextAsksForIt) {
     const auto rightPress = [this](const char* caption) {
         QTest::mousePress(Tree().viewport(), Qt::RightButton, {}, Tree().CellRect(Row(caption)).center());
