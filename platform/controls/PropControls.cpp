@@ -54,11 +54,14 @@ void TPropControl::Commit() {
 
 namespace {
 
+bool IsEnter(const QKeyEvent& key) {
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
+
 /// Commits on Enter before the key goes on. Answers whether the value was refused: then the key is spent on the
 /// refusal, as a form's default button would otherwise close the form over it.
 bool RefusedOnEnter(TPropControl& control, const QKeyEvent& key) {
-    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
-    return enter && !Guarded([&control] { control.Commit(); });
+    return IsEnter(key) && !Guarded([&control] { control.Commit(); });
 }
 
 }  // namespace
@@ -266,9 +269,7 @@ void THistoryPropComboBox::SetAutoComplete(bool on) {
 
 bool THistoryPropComboBox::eventFilter(QObject* watched, QEvent* event) {
     if (FCompleter && watched == FCompleter->popup() && event->type() == QEvent::KeyPress) {
-        const auto& key = static_cast<const QKeyEvent&>(*event);
-        const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
-        if (enter && !FCompleter->popup()->currentIndex().isValid()) {
+        if (IsEnter(static_cast<const QKeyEvent&>(*event)) && !FCompleter->popup()->currentIndex().isValid()) {
             FCompleter->popup()->hide();
             Guarded([this] { Commit(); });
             return true;
