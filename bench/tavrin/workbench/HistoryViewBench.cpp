@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QTreeWidget>
 
 #include "base/Environment.h"
@@ -35,6 +37,31 @@ void WriteUnitAndBackup(const std::string& unit, int megabytes) {
     WriteFile(ExtractFilePath(unit) + "__history/" + ExtractFileName(unit) + ".~1~", before);
 }
 
+/// The services that the History page reads and writes through, as the IDE starts them and ends them.
+struct THistoryServices {
+    THistoryServices() {
+        SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+        NeedApplication();
+        InitAppIniFile();
+        InitIDEServices();
+        InitModuleEvents();
+        InitHistoryServices();
+        InitLocalFileHistory();
+    }
+    void Done() {
+        FinishWritesAside();
+        DoneLocalFileHistory();
+        DoneModuleEvents();
+        DonePersonalityServices();
+    }
+};
+
+/// The page no longer says it reads, and the differences are in.
+bool Shown(const THistoryFrame& frame) {
+    const auto* reading = frame.findChild<QWidget*>("ReadingLabel");
+    return (!reading || reading->isHidden()) && !frame.findChild<TDifferenceFrame*>("DifferenceFrame")->Comparing();
+}
+
 /// The History page of a unit of tens of MB, from a click on its backup to that version in the Contents pane and
 /// compared with the file, as a user sees it: the page no longer says it reads, and the differences are in.
 /// "longest_turn_ms" is the longest that the main thread went without serving its event loop meanwhile.
@@ -50,13 +77,7 @@ void WriteUnitAndBackup(const std::string& unit, int megabytes) {
 // "longest_own_ms" is the most of the thread's own time that a turn took: two runs later under a load of 40 to 46 and
 // 28 to 41, 8.4 and 10.3 ms, in longest turns of 49.4 and 33.0 ms; the build before, 53.4 and 34.0 ms.
 void ChooseAVersion(benchmark::State& state) {
-    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
-    NeedApplication();
-    InitAppIniFile();
-    InitIDEServices();
-    InitModuleEvents();
-    InitHistoryServices();
-    InitLocalFileHistory();
+    THistoryServices services;
     TTempDirectory folder;
     const std::string unit = folder / "Large.pas";
     WriteUnitAndBackup(unit, static_cast<int>(state.range(0)));
@@ -66,9 +87,7 @@ void ChooseAVersion(benchmark::State& state) {
         frame.resize(1000, 700);
         frame.show();
         auto& list = *frame.findChild<QTreeWidget*>("VersionList");
-        const auto* reading = frame.findChild<QWidget*>("ReadingLabel");
-        auto& differences = *frame.findChild<TDifferenceFrame*>("DifferenceFrame");
-        const auto shown = [&] { return (!reading || reading->isHidden()) && !differences.Comparing(); };
+        const auto shown = [&] { return Shown(frame); };
         for (auto _ : state) {
             state.PauseTiming();
             frame.ShowFile(unit);
@@ -80,14 +99,73 @@ void ChooseAVersion(benchmark::State& state) {
             turns.ServeUntil(shown);
         }
     }
-    FinishWritesAside();
-    DoneLocalFileHistory();
-    DoneModuleEvents();
-    DonePersonalityServices();
+    services.Done();
     state.counters["longest_turn_ms"] = turns.Longest;
     state.counters["longest_own_ms"] = turns.LongestOwn;
 }
 BENCHMARK(ChooseAVersion)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// A key pressed and let go in `widget`, as a user types it.
+void Press(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(&widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(&widget, &release);
+}
+
+/// A version of a unit of tens of MB shown in the History page's Contents pane, then the page made wider, narrower,
+/// taller and shorter, and the pane taken to its end with Ctrl+End, back with Ctrl+Home and down with Page Down, as a
+/// user does. "resize_turn_ms" and "scroll_turn_ms" are the longest turns of the main thread meanwhile, each beside
+/// the most of the thread's own time that a turn took.
+// Last measured (release, offscreen, 15 cores under a load of 39 to 44; the build before in the same minutes, two runs
+// each, interleaved), at 30 MB: resizing, the longest turn 20.2 and 19.0 ms, of which the thread's own 5.9 and 3.3
+// ms; the build before, which laid out every line of the pane again at each change of its width, 220.5 and 256.8 ms,
+// of which its own 200.5 and 203.9 ms. Ctrl+End, Ctrl+Home and Page Down: 1.0 and 0.9 ms; the build before, 0.8 and
+// 1.1 ms.
+void ResizeAndScrollAVersion(benchmark::State& state) {
+    THistoryServices services;
+    TTempDirectory folder;
+    const std::string unit = folder / "Large.pas";
+    WriteUnitAndBackup(unit, static_cast<int>(state.range(0)));
+    TLongestTurn resizing, scrolling;
+    {
+        THistoryFrame frame;
+        frame.resize(1000, 700);
+        frame.show();
+        auto& list = *frame.findChild<QTreeWidget*>("VersionList");
+        auto& contents = *frame.findChild<QPlainTextEdit*>("ContentsPane");
+        const auto shown = [&] { return Shown(frame); };
+        const auto served = [] { return true; };
+        frame.ShowFile(unit);
+        do
+            QApplication::processEvents();
+        while (!shown());
+        list.setCurrentItem(list.topLevelItem(1));
+        do
+            QApplication::processEvents();
+        while (!shown());
+        for (auto _ : state) {
+            for (const QSize size : {QSize(1300, 700), QSize(1000, 700), QSize(1000, 880), QSize(1000, 700)}) {
+                resizing([&] { frame.resize(size); });
+                resizing.ServeUntil(served);
+            }
+            scrolling([&] { Press(contents, Qt::Key_End, Qt::ControlModifier); });
+            scrolling.ServeUntil(served);
+            scrolling([&] { Press(contents, Qt::Key_Home, Qt::ControlModifier); });
+            scrolling.ServeUntil(served);
+            for (int page = 0; page < 5; ++page) {
+                scrolling([&] { Press(contents, Qt::Key_PageDown); });
+                scrolling.ServeUntil(served);
+            }
+        }
+    }
+    services.Done();
+    state.counters["resize_turn_ms"] = resizing.Longest;
+    state.counters["resize_own_ms"] = resizing.LongestOwn;
+    state.counters["scroll_turn_ms"] = scrolling.Longest;
+    state.counters["scroll_own_ms"] = scrolling.LongestOwn;
+}
+BENCHMARK(ResizeAndScrollAVersion)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace tavrin

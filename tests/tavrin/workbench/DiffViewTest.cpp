@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -81,6 +82,44 @@ TEST_F(DiffView, BothSidesScrollTogether) {
     EXPECT_EQ(Pane("RightPane").verticalScrollBar()->value(), 250);
     Pane("RightPane").verticalScrollBar()->setValue(17);
     EXPECT_EQ(Pane("LeftPane").verticalScrollBar()->value(), 17);
+}
+
+TEST_F(DiffView, APaneMadeWiderOrNarrowerLaysOutNoLineAgainAndStillScrollsToItsLongestLine) {
+    std::string text;
+    for (int line = 0; line < 500; ++line)
+        text += Format("line %d\n", line);
+    text += std::string(400, 'x') + "\n";
+    Frame.resize(600, 300);
+    Frame.show();
+    Frame.SetTexts("old", text, "new", text);
+    Compared();
+    QPlainTextEdit& pane = Pane("LeftPane");
+    pane.moveCursor(QTextCursor::End);
+    ASSERT_TRUE(WaitUntil([&] { return pane.horizontalScrollBar()->maximum() > 0; }));
+    pane.moveCursor(QTextCursor::Start);
+    // Laying the text out again tells its views that the whole of it changed.
+    int laidOutAgain = 0;
+    Connect(pane.document()->documentLayout(), &QAbstractTextDocumentLayout::update, &Frame,
+            [&](const QRectF& changed) { laidOutAgain += changed.height() >= 1e9; });
+    for (const int width : {900, 500}) {
+        const int before = pane.horizontalScrollBar()->maximum(), shown = pane.viewport()->width();
+        Frame.resize(width, 300);
+        ASSERT_TRUE(WaitUntil([&] { return pane.viewport()->width() != shown; }));
+        EXPECT_EQ(laidOutAgain, 0) << "at a width of " << width;
+        EXPECT_NEAR(pane.horizontalScrollBar()->maximum(), before - (pane.viewport()->width() - shown), 2);
+    }
+}
+
+TEST_F(DiffView, APaneOfFewShortLinesMadeNarrowerOffersNothingToScrollAcross) {
+    Frame.resize(1300, 300);
+    Frame.show();
+    Frame.SetTexts("old", "a\nb\n", "new", "a\nc\n");
+    Compared();
+    QPlainTextEdit& pane = Pane("LeftPane");
+    const int shown = pane.viewport()->width();
+    Frame.resize(500, 300);
+    ASSERT_TRUE(WaitUntil([&] { return pane.viewport()->width() != shown; }));
+    EXPECT_EQ(pane.horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(DiffView, ComparesAsideSayingSoAndShowsOnlyTheTextsSetLast) {

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -54,7 +55,7 @@ TDiffColors ColorsOfEditor() {
 /// A pane whose marks are painted from their rows, or, for one the user edits, kept as selections that move with the
 /// edits.
 QPlainTextEdit* NewPane(QWidget* parent, const char* name, bool edited = false) {
-    auto* pane = edited ? new QPlainTextEdit(parent) : new TMarkedPane(parent);
+    auto* pane = edited ? new TNoWrapPane(parent) : new TMarkedPane(parent);
     pane->setObjectName(name);
     pane->setReadOnly(true);
     pane->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -319,6 +320,16 @@ void TMarkedPane::paintEvent(QPaintEvent* event) {
         }
     }
     QPlainTextEdit::paintEvent(event);
+}
+
+void TNoWrapPane::resizeEvent(QResizeEvent* event) {
+    if (lineWrapMode() != NoWrap || event->oldSize().width() == event->size().width()) {
+        QPlainTextEdit::resizeEvent(event);
+        return;
+    }
+    // As a change of height alone: the scroll bars follow the new size and no line is laid out again.
+    QResizeEvent heightOnly(event->size(), QSize(event->size().width(), event->oldSize().height()));
+    QPlainTextEdit::resizeEvent(&heightOnly);
 }
 
 void EmptyPane(QPlainTextEdit* pane) {

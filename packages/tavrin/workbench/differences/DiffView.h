@@ -30,12 +30,23 @@ struct TPaneMark {
     QColor Color;
 };
 
+/// A pane whose lines, when it does not wrap them, are not laid out again as it is made wider or narrower: its width
+/// changes no line of a no-wrap pane, and laying them out again went over every line of its text, 200 ms and more at
+/// 30 MB.
+class TNoWrapPane : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+};
+
 /// A read-only pane that paints its marks from their rows as it paints its lines: setting them lays out no line, and
 /// painting lays out only the lines in view, where marks kept as selections in the text had every line above each of
 /// them laid out.
-class TMarkedPane : public QPlainTextEdit {
+class TMarkedPane : public TNoWrapPane {
 public:
-    using QPlainTextEdit::QPlainTextEdit;
+    using TNoWrapPane::TNoWrapPane;
 
     void SetMarks(std::vector<TPaneMark> marks);
     /// By row; within a row a line's own mark comes before those of its characters, and is painted under them.

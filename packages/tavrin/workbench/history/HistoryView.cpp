@@ -64,7 +64,7 @@ void THistoryFrame::Build() {
         return;
     FList = new QTreeWidget(this);
     FTabs = new QTabWidget(this);
-    FContents = new QPlainTextEdit(this);
+    FContents = new TNoWrapPane(this);
     FReadingLabel = new QLabel("Reading...", this);
     FInfo = new QLabel(this);
     FLeft = new QComboBox(this);
