@@ -341,6 +341,29 @@ TEST_F(FileMenu, AProgramsSourceChangedOutsideIsNamedAndReadAgainIntoItsProject)
     });
 }
 
+// Opened alone, an older program is made a project, which is saved at once; while that save is still reaching the
+// disk, a change of the source outside is asked about once the save is there, and as a plain change: the project has
+// nothing in memory that the file lacks.
+TEST_F(FileMenu, AProgramsSourceChangedWhileItsProjectIsReachingTheDiskIsAskedAboutAsAPlainChange) {
+    const std::string program = Write("follow/Follow.spr", "program Follow;\nbegin\nend.\n");
+    Run({"-NS"}, [&] {
+        THeldWritesAside held(Path("Busy.txt"));
+        ExpectFileDialog({program});
+        Menu("FileOpenItem");
+        WaitForDialogs();
+        WaitFor([] { return GetProjectList().size() == 1; });
+        const TDocModules projects = GetProjectList();
+        ASSERT_TRUE(projects.front()->Saves().AnyOnItsWay());
+
+        ExpectMessage(Concat({"Module ", program, "'s time/date changed. Reload?"}), "YesButton");
+        ChangeOutside("follow/Follow.spr", "program Follow;\n{ Changed elsewhere. }\nbegin\nend.\n");
+        held.Release();
+        WaitForDialogs();
+        EXPECT_THAT(FindTopEditView()->GetEditBuffer()->GetText(), HasSubstr("{ Changed elsewhere. }"));
+        EXPECT_FALSE(projects.front()->GetModified());
+    });
+}
+
 // A unit's form changed elsewhere is what the question names, not the unit: Yes reads the new form into the same
 // module, and the Design page that the user was on shows it; No keeps the form that the user has, and the question
 // comes again only once the file changes again.

@@ -2,6 +2,7 @@
 
 #include "base/Format.h"
 #include "base/Scope.h"
+#include "base/Threads.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
@@ -36,6 +37,11 @@ void CheckFileDates(TReloadPrompt prompt) {
     TScopedValue once(checking, true);
     for (const auto& module : ModuleSnapshot())
         Guarded([&] {
+            // One whose save is still reaching the disk counts as modified until it is there, and the save may yet be
+            // undone: it is asked about once the save has ended, each change noticed meanwhile still unanswered.
+            if (module && module->Saves().AnyOnItsWay())
+                return module->Saves().WhenSettled(
+                    [prompt](bool) { Post(nullptr, [prompt] { CheckFileDates(prompt); }); });
             // One that is still being made may lack its buffers yet.
             if (module && !module->InConstructor() && module->CheckFileDate() && module->CanReloadFile() &&
                 MayReload(*module, prompt) && module)
