@@ -186,6 +186,10 @@ double MillisecondsOf(const std::function<void()>& run) {
 /// of 15, 1.71 times under the sampler): the two gdbs took two thirds of the samples, each about as much as the other;
 /// the bench's process 11 % and the kernel's reader of gdb 5 %. What lies over bare gdb is still the hand-off of each
 /// answer between two threads, which waits for a core as the load grows.
+///
+/// Again (release; 15 cores under a load of 50, 34 and 22; three runs of 100 steps each): 1.07, 1.10 and 1.02 times
+/// bare gdb, the engine's step 0.69, 0.77 and 0.70 ms against bare gdb's 0.65, 0.70 and 0.69 ms: within the 1.2 times
+/// to keep in all three.
 void EngineStepAgainstBareGdb(benchmark::State& state) {
     const TBuiltProgram program;
     TEngine engine;
