@@ -245,6 +245,8 @@ JOURNEY_BENCHMARK(IdeMakeAfterOneEdit)->Iterations(3)->UseManualTime()->Unit(ben
 /// 0.11 and 0.13 s, 0.14 and 0.13 s; knowing nothing 0.81 to 0.87 s. At 10,000 units (one run, its Makes under a
 /// load of about 33 with other figures taken beside them): 1.05 and 0.67 s, knowing nothing 16.6 s. The longest stall
 /// of these Makes was 6.0 to 14.4 ms, in the key that starts one.
+/// Again at 1,000 units (release; 15 cores under a load of 50, 33 and 22; three runs): first and next Make 0.14 and
+/// 0.11 s, 0.15 and 0.13 s, 0.15 and 0.15 s; knowing nothing 1.99, 1.46 and 1.34 s.
 void IdeFirstMakeAfterStartWithNothingChanged(benchmark::State& state, int units) {
     const TSteps steps(Format("The first Make after a start, %d units", units));
     TGeneratedProject project(units, &steps);
