@@ -8,6 +8,10 @@
 // Last measured (release; 15 cores under a load of about 11, three runs of 7 starts): the start 95 to 97 ms with
 // none, 93 to 101 ms with the 20 cached packages (0.97 to 1.07 times), 401 palette items (the 400 and the frames
 // item); the forms back 118 to 338 ms after the build's end (mean of 3 rebuilds 330 ms).
+//
+// Again (release; 15 cores under a load of 50, 34 and 22; three runs of 7 starts, the two starts in the same run): 158,
+// 58 and 63 ms with none, 142, 64 and 68 ms with the 20 cached packages (0.90, 1.12 and 1.07 times); 423 palette items
+// with them against 23 without.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
