@@ -154,6 +154,13 @@
 // before took 0.50 to 0.52 times. What is left between a key and its pixels is mostly the display's: each frame that
 // paints over the last one first waits for the display server to answer a round trip, so that it does not write the
 // shared image while the server reads it.
+// Measured again side by side from outside at 1,000,000 lines (release, three runs of 3 starts each, under a load of
+// 22 to 31, 20 to 22 and 16 to 17), the IDE / the larger editor / the light editor: ready 0.13 / 0.89 / 3.28 s,
+// 0.16 / 0.88 / 3.25 s and 0.18 / 0.86 / 3.25 s (0.15, 0.18 and 0.21 times the larger editor, limit 0.3); a key
+// 2.0 / 5.9 / 10.9 ms, 3.6 / 4.0 / 11.5 ms and 3.0 / 5.4 / 12.6 ms (0.34, 0.90 and 0.56 times the larger editor's,
+// limit 0.6; the 95th percentile 9.3 / 9.0, 12.7 / 9.7 and 15.5 / 11.1 ms); peak 64 / 288 / 289 MB, 64 / 289 / 288 MB
+// and 65 / 289 / 289 MB (0.22 times the light editor, limit 0.35). Other benches ran beside the first two runs, none
+// beside the third. This bench, the IDE alone, minutes before (a load of 39 to 41, 3 starts): ready 215 ms, peak 64 MB.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
