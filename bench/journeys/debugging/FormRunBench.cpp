@@ -118,6 +118,14 @@
 // the notes of the sixty or so libraries that the program maps, where a bare run's output goes through a buffer; and
 // the stop at the main program, where the engine reads the two units' line tables, the stack and the first
 // instructions before the program runs on.
+//
+// Again (release; 15 cores under a load of 41 to 47, 28 to 33, 20 to 22 and 15 to 17; four runs of five, the peers in
+// the same runs): 12, 108, 142 and 132 ms over fpc and bare gdb, where fpc took 1.94, 1.32, 1.29 and 1.28 s and bare
+// gdb's start 0.86, 0.46, 0.41 and 0.42 s (the key to the window 2.81, 1.89, 1.85 and 1.84 s, 1.42 to 1.43 times fpc
+// and the program started by hand); of it the IDE's build -52, 36, 52 and 60 ms over plain fpc, from its end to the
+// launch 0.6 ms, from the launch to gdb's process 2.1 to 5.8 ms, and from there to the window 58, 69, 87 and 70 ms over
+// the bare gdb. Over the limit in three runs of four, the last of them with nothing of ours beside it: the build and
+// the IDE's gdb are each some 60 ms over their peers under a light load, where both were within the noise before.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
