@@ -11,7 +11,8 @@
 //
 // Again (release; 15 cores under a load of 50, 34 and 22; three runs of 7 starts, the two starts in the same run): 158,
 // 58 and 63 ms with none, 142, 64 and 68 ms with the 20 cached packages (0.90, 1.12 and 1.07 times); 423 palette items
-// with them against 23 without.
+// with them against 23 without. Three runs more under a load of 13 to 17: 48, 53 and 52 ms with none, 58, 53 and
+// 56 ms with them (1.21, 1.00 and 1.07 times): two runs of six over the 1.1 times allowed, by 5 to 10 ms.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
