@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
+#include <atomic>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -16,6 +17,7 @@
 #include "base/WritesAside.h"
 #include "tavrin/services/AppStrs.h"
 #include "tests/support/Gui.h"
+#include "ui/Application.h"
 #include "ui/Connect.h"
 #include "ui/QtText.h"
 
@@ -142,6 +144,20 @@ TEST_F(DiffView, ComparesAsideSayingSoAndShowsOnlyTheTextsSetLast) {
     Compared();
     ASSERT_TRUE(WaitUntil([&] { return !clicked; }));
     EXPECT_TRUE(freedOnTheMainThread);
+}
+
+TEST_F(DiffView, TheEndOfTheApplicationWaitsForTheTextsBeingFreedAside) {
+    // Large enough that freeing it aside cannot end before the application's end is reached.
+    QString text;
+    for (int line = 0; line < 200'000; ++line)
+        text += QString("line %1\n").arg(line);
+    QPlainTextEdit pane;
+    pane.setPlainText(text);
+    std::atomic<bool> freed = false;
+    QObject::connect(pane.document(), &QObject::destroyed, [&] { freed = true; });
+    EmptyPane(&pane);
+    Application().Ending.Send();
+    EXPECT_TRUE(freed);
 }
 
 TEST(MergeView, LaysMyTheBaseAndTheirChangesSideBySideAndKeepsMineInAConflict) {

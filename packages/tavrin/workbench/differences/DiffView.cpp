@@ -23,6 +23,7 @@
 #include "tavrin/editor-core/options/EditorFonts.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/workbench/differences/DiffViewers.h"
+#include "ui/Application.h"
 #include "ui/Connect.h"
 #include "ui/Forms.h"
 #include "ui/Layout.h"
@@ -167,6 +168,31 @@ void DropFinished(std::vector<std::unique_ptr<TKeptJob>>& jobs) {
     std::erase_if(jobs, [](const auto& job) { return job->Finished(); });
 }
 
+/// The end of the application, or of the package, lets the jobs left end first: a text freed aside holds the
+/// application's fonts, and a comparison runs the package's code.
+void FinishLeftJobs() {
+    std::vector<std::unique_ptr<TKeptJob>> left;
+    {
+        const std::lock_guard lock(LeftJobsMutex);
+        left.swap(LeftJobs());
+    }
+    for (const auto& job : left)
+        job->WaitFor();
+}
+
+/// The handler of the application's end that finishes the jobs left, while one is added; of the main thread.
+TEventBase::THandlerId FinishAtEnd = 0;
+
+/// With LeftJobsMutex held, on the main thread.
+void LeaveJob(std::unique_ptr<TKeptJob> job) {
+    if (!FinishAtEnd && HasApplication())
+        FinishAtEnd = Application().Ending.Add([] {
+            Application().Ending.Remove(std::exchange(FinishAtEnd, 0));
+            FinishLeftJobs();
+        });
+    LeftJobs().push_back(std::move(job));
+}
+
 /// A comparison or a merge that its frame leaves running ends aside: the texts it works on are its own.
 void LetJobsEndAside(std::vector<std::unique_ptr<TKeptJob>>& jobs) {
     const std::lock_guard lock(LeftJobsMutex);
@@ -174,7 +200,7 @@ void LetJobsEndAside(std::vector<std::unique_ptr<TKeptJob>>& jobs) {
     for (auto& job : jobs)
         if (!job->Finished()) {
             job->Terminate();
-            LeftJobs().push_back(std::move(job));
+            LeaveJob(std::move(job));
         }
 }
 
@@ -288,7 +314,7 @@ void EmptyPane(QPlainTextEdit* pane) {
     old->moveToThread(nullptr);
     const std::lock_guard lock(LeftJobsMutex);
     DropFinished(LeftJobs());
-    LeftJobs().push_back(SharedWorkers().Run("Freeing a text", [old](const TKeptJob&) { delete old; }));
+    LeaveJob(SharedWorkers().Run("Freeing a text", [old](const TKeptJob&) { delete old; }));
 }
 
 void FillPanesInTurns(QWidget* owner, std::vector<TPaneText> texts, std::function<bool()> current,
@@ -665,6 +691,9 @@ void InitDiffView() {
 }
 
 void DoneDiffView() {
+    if (FinishAtEnd && HasApplication())
+        Application().Ending.Remove(std::exchange(FinishAtEnd, 0));
+    FinishLeftJobs();
     if (const auto viewers = Service<IDifferenceViewers>()) {
         viewers->Differences().UnRegisterCustomDifferenceViewer(std::exchange(DiffIndex, -1));
         viewers->Merges().UnRegisterCustomMerge(std::exchange(MergeIndex, -1));
