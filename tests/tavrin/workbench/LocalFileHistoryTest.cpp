@@ -12,6 +12,8 @@
 #include "base/Streams.h"
 #include "base/Threads.h"
 #include "base/WritesAside.h"
+#include "plugin-api/FileHistory.h"
+#include "plugin-api/Services.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/BackupFiles.h"
@@ -245,6 +247,63 @@ TEST_F(LocalFileHistory, TheHistoryPageReadsTheChosenVersionAsideAndShowsOnlyThe
     ProcessPostedCalls();
     EXPECT_EQ(FromQt(contents.toPlainText()), "second\n");
     EXPECT_FALSE(frame.Reading());
+}
+
+/// A version that fails to be read says so while it is the one chosen, and not once the user has gone on to another.
+TEST_F(LocalFileHistory, TheHistoryPageDropsTheFailureOfAVersionNoLongerChosen) {
+    struct TVersions : IOTAFileHistory {
+        int GetCount() override { return 3; }
+        std::string GetIdent(int index) override { return Format("~%d~", index); }
+        TOTAHistoryStyle GetEntryKind(int) override { return TOTAHistoryStyle::LocalFile; }
+        std::string GetAuthor(int) override { return {}; }
+        std::string GetComment(int) override { return {}; }
+        TTimeStamp GetDate(int index) override { return Start + index * Second; }
+        TStrings GetLabels(int) override { return {}; }
+        // The last version fails, once the test lets it.
+        std::string GetContent(int index) override {
+            if (index < 2)
+                return Format("version %d\n", index);
+            Reading.Set();
+            Failing.Wait();
+            throw Exception("The version is gone");
+        }
+        TSignal Reading, Failing;
+    };
+    struct TProvider : IOTAFileHistoryProvider {
+        std::string GetIdent() override { return "Failing"; }
+        std::string GetName() override { return "Failing"; }
+        Ref<IOTAFileHistory> GetFileHistory(std::string_view) override { return Versions; }
+        Ref<TVersions> Versions = New<TVersions>();
+    };
+    const THistoryPageServices services;
+    const auto manager = Service<IOTAFileHistoryManager>();
+    const auto provider = New<TProvider>();
+    const int registered = manager->RegisterHistoryProvider(provider);
+    TFinally unregister([&] { manager->UnregisterHistoryProvider(registered); });
+    TStrings shown;
+    const TScopedErrorReporter reported([&](const std::exception& error) { shown.push_back(error.what()); });
+    THistoryFrame frame;
+    frame.ShowFile(Folder / "Gone.pas");
+    auto& list = *frame.findChild<QTreeWidget*>("VersionList");
+    auto& contents = *frame.findChild<QPlainTextEdit*>("ContentsPane");
+    ASSERT_EQ(list.topLevelItemCount(), 3);
+    ASSERT_TRUE(WaitUntil([&] { return !frame.Reading(); }));
+
+    list.setCurrentItem(list.topLevelItem(2));
+    ASSERT_TRUE(WaitUntil([&] { return provider->Versions->Reading.IsSet(); }));
+    list.setCurrentItem(list.topLevelItem(1));
+    provider->Versions->Failing.Set();
+    ASSERT_TRUE(WaitUntil([&] { return !frame.Reading(); }));
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_EQ(FromQt(contents.toPlainText()), "version 1\n");
+    EXPECT_THAT(shown, testing::IsEmpty());
+
+    list.setCurrentItem(list.topLevelItem(2));
+    ASSERT_TRUE(WaitUntil([&] { return !frame.Reading(); }));
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_THAT(shown, ElementsAre("The version is gone"));
 }
 
 TEST_F(LocalFileHistory, MatchesTimesWithinTwoWholeSeconds) {

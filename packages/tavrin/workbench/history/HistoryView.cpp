@@ -236,6 +236,8 @@ void THistoryFrame::ReadVersions(bool contents) {
                        rightName = std::move(rightName)] {
             if (!frame)
                 return;
+            const bool current = (contentsRequest && contentsRequest == frame->FRequests->Contents) ||
+                                 differencesRequest == frame->FRequests->Differences;
             if (contentsRequest && contentsRequest == frame->FRequests->Contents)
                 FillPanesInTurns(
                     frame, {{frame->FContents, std::move(read->Contents), {}}},
@@ -248,8 +250,8 @@ void THistoryFrame::ReadVersions(bool contents) {
                 frame->FDifferences->SetTexts(leftName, std::move(read->Left), rightName, std::move(read->Right));
                 frame->FReadingDifferences = false;
             }
-            // A version that could not be read shows as empty, and says why.
-            if (!read->Failure.empty())
+            // A version that could not be read shows as empty, and says why, unless the user has gone on to another.
+            if (current && !read->Failure.empty())
                 throw Exception(read->Failure);
         });
     });
