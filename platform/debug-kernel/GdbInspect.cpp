@@ -14,6 +14,37 @@
 namespace vorn::gdb {
 namespace {
 
+/// What gdb's Python answers of the array `_e` names: the bounds of each of its dimensions, outermost first, as the
+/// program declares them ('a'..'c', TColor, Green..Blue, 1..3), separated by tabs, as a type answer.
+constexpr std::string_view ArrayBoundsScript = R"(
+def _vorn_char(c):
+    return "'%s'" % chr(c) if 32 <= c < 127 and c != 39 else '#%d' % c
+_t = gdb.parse_and_eval(_e).type.strip_typedefs()
+_bounds = []
+while _t.code == gdb.TYPE_CODE_ARRAY:
+    _low, _high = _t.range()
+    _range = _t.fields()[0].type if _t.fields() else None
+    _index = _range.target() if _range is not None and _range.code == gdb.TYPE_CODE_RANGE else _range
+    _kind = _index.strip_typedefs() if _index is not None else None
+    _bound = '%d..%d' % (_low, _high)
+    if _kind is None:
+        pass
+    elif _kind.code == gdb.TYPE_CODE_ENUM and _kind.fields():
+        _names = {int(f.enumval): f.name for f in _kind.fields()}
+        if _index.name and (_low, _high) == (min(_names), max(_names)):
+            _bound = _index.name
+        elif _low in _names and _high in _names:
+            _bound = _names[_low] + '..' + _names[_high]
+    elif _kind.code == gdb.TYPE_CODE_CHAR or (_kind.name or '').lower() in ('char', 'ansichar', 'widechar'):
+        _whole = (_low, _high) in ((0, 255), (0, 65535)) and _index.name
+        _bound = _index.name if _whole else _vorn_char(_low) + '..' + _vorn_char(_high)
+    elif _kind.code == gdb.TYPE_CODE_BOOL and _index.name and (_low, _high) == (0, 1):
+        _bound = _index.name
+    _bounds.append(_bound)
+    _t = _t.target().strip_typedefs()
+print('type = ' + '\t'.join(_bounds))
+)";
+
 constexpr uint32_t CanChange = 0x1, CanInspect = 0x2;
 constexpr uint32_t StatusHasRange = 0x2, StatusCanModify = 0x8, StatusRangeLimited = 0x10;
 constexpr uint32_t KindWithMembers = 0, KindPlain = 1, KindFailed = 3;
@@ -195,6 +226,12 @@ private:
         const size_t dimensions = FixedArrayDimensions(type);
         if (dimensions == 0)
             return PascalArrayType(type);
+        // gdb names the bounds by number only; its Python reads the types of the indexes, where it has one.
+        const auto bounds = FThread->TypeAnswer(
+            "python exec(" + PythonString("_e = " + PythonString(expr) + std::string(ArrayBoundsScript)) + ")", FFrame);
+        if (const TStrings named = bounds ? Split(FThread->Respell(*bounds, FFrame), "\t") : TStrings();
+            named.size() == dimensions && std::ranges::none_of(named, &std::string::empty))
+            return PascalArrayType(type, named);
         std::vector<int64_t> lows;
         std::string dimension = FThread->InC(expr, FFrame);
         for (size_t i = dimensions; i > 0; --i) {

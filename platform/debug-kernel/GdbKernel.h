@@ -905,5 +905,7 @@ bool IsSafeInC(std::string_view text);
 constexpr uint64_t MaxArrayElements = 200;
 /// A program's exit code as gdb reports it: in octal, "0331" for 217.
 std::optional<uint64_t> ParseExitCode(std::string_view text);
+/// A text as a string of Python's.
+std::string PythonString(std::string_view text);
 
 }  // namespace vorn::gdb

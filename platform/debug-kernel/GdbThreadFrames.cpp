@@ -129,7 +129,8 @@ if globals().get('_vorn_walked_frames') is None:
         listen(handler)
 )";
 
-/// A text as a string of Python's.
+}  // namespace
+
 std::string PythonString(std::string_view text) {
     std::string quoted = "\"";
     for (const char c : text) {
@@ -142,8 +143,6 @@ std::string PythonString(std::string_view text) {
     }
     return quoted + '"';
 }
-
-}  // namespace
 
 std::string TThread::UnreadableFrame(uint32_t frame) {
     // Frames not read yet are none that the walk went on to: gdb is not asked for them here.

@@ -384,12 +384,24 @@ std::string PascalArrayType(std::string_view cType, const std::vector<int64_t>& 
     if (const std::vector<int64_t> counts = FixedCounts(type.substr(declarator)); !counts.empty()) {
         if (counts.size() != lows.size())
             return std::string(type);
-        std::string pascal(element);
-        for (size_t i = counts.size(); i-- > 0;)
-            pascal = Format("array[%d..%d] of %s", lows[i], lows[i] + counts[i] - 1, pascal);
-        return pascal;
+        std::vector<std::string> bounds;
+        for (size_t i = 0; i < counts.size(); ++i)
+            bounds.push_back(Format("%d..%d", lows[i], lows[i] + counts[i] - 1));
+        return PascalArrayType(type, bounds);
     }
     return ArrayDeclarator(type.substr(declarator), std::string(element)).value_or(std::string(type));
+}
+
+std::string PascalArrayType(std::string_view cType, const std::vector<std::string>& bounds) {
+    const std::string_view type = TrimView(cType);
+    const size_t declarator = type.find('[');
+    if (declarator == std::string_view::npos || declarator == 0 ||
+        FixedCounts(type.substr(declarator)).size() != bounds.size())
+        return std::string(type);
+    std::string pascal(TrimView(type.substr(0, declarator)));
+    for (size_t i = bounds.size(); i-- > 0;)
+        pascal = Format("array[%s] of %s", bounds[i], pascal);
+    return pascal;
 }
 
 size_t FixedArrayDimensions(std::string_view cType) {

@@ -35,6 +35,9 @@ std::optional<std::string> PascalText(std::string_view literal);
 /// of its dimensions, outermost first: "Byte [2][2]" with 0 and 5 is "array[0..1] of array[5..6] of Byte"; without them
 /// it stays as it is, and so does any other type.
 std::string PascalArrayType(std::string_view cType, const std::vector<int64_t>& lows = {});
+/// The same with the bounds of each dimension as the program declares them, outermost first: "Byte [3]" with "TColor"
+/// is "array[TColor] of Byte"; with a count of bounds other than its dimensions it stays as it is.
+std::string PascalArrayType(std::string_view cType, const std::vector<std::string>& bounds);
 
 /// How many dimensions the array of fixed bounds that gdb's C named has: "LongInt [3]" 1, "Byte [2][2]" 2; 0 for any
 /// other type.

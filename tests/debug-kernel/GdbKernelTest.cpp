@@ -1476,6 +1476,15 @@ TEST_F(GdbKernel, TheInspectorListsARangeOfAnArraysElementsByTheirOwnIndex) {
     ASSERT_TRUE(IsOk(board->GetMember(TMemberList::Data, 1, row)));
     EXPECT_EQ(row.Name, "[1]");
     EXPECT_EQ(row.Type, "array[5..6] of Byte");
+    // Bounds of characters and of enumerations are named as declared, not by their numbers.
+    for (const auto& [name, type] :
+         std::vector<std::pair<std::string, std::string>>{{"Letters", "array['a'..'c'] of Byte"},
+                                                          {"Colors", "array[TColor] of Byte"},
+                                                          {"Shades", "array[Green..Blue] of array[Boolean] of Byte"}}) {
+        Ref<IVornInspect> named;
+        ASSERT_TRUE(Read(thread->Inspect(name, {}, named), named)) << name;
+        EXPECT_EQ(named->GetTypeName(), type);
+    }
 }
 
 TEST_F(GdbKernel, WithoutAProgramConstantsAreStillEvaluated) {

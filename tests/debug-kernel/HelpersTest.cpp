@@ -351,6 +351,19 @@ TEST(PascalValues, ArraysThatGdbsCNamesAreWrittenAsPascalDeclaresThem) {
         EXPECT_EQ(PascalArrayType(c, lows), pascal) << c;
         EXPECT_EQ(FixedArrayDimensions(c), dimensions) << c;
     }
+    // Or with the bounds as the program declares them, one for each dimension.
+    const struct {
+        std::string_view c;
+        std::vector<std::string> bounds;
+        std::string_view pascal;
+    } named[] = {
+        {"Byte [3]", {"TColor"}, "array[TColor] of Byte"},
+        {"Byte [2][2]", {"'a'..'b'", "Boolean"}, "array['a'..'b'] of array[Boolean] of Byte"},
+        {"Byte [2]", {"Green..Blue", "False..True"}, "Byte [2]"},  // a bound too many
+        {"LongInt []", {"TColor"}, "LongInt []"},
+    };
+    for (const auto& [c, bounds, pascal] : named)
+        EXPECT_EQ(PascalArrayType(c, bounds), pascal) << c;
 }
 
 TEST(PascalValues, CurrencyKeepsFourDecimalsAtMostEvenAtItsExtremes) {
