@@ -160,6 +160,23 @@ TEST_F(DiffView, TheEndOfTheApplicationWaitsForTheTextsBeingFreedAside) {
     EXPECT_TRUE(freed);
 }
 
+TEST_F(DiffView, AnEmptyTextDoubleClickedAndThenFilledIsFreedOnTheMainThread) {
+    QPlainTextEdit pane;
+    pane.resize(300, 200);
+    pane.show();
+    EmptyPane(&pane);
+    QTest::mouseDClick(pane.viewport(), Qt::LeftButton, {}, pane.viewport()->rect().center());
+    // An empty text stays the pane's, and is filled in place.
+    EmptyPane(&pane);
+    pane.setPlainText("filled\nsince\n");
+    bool freedOnTheMainThread = false;
+    Connect(pane.document(), &QObject::destroyed, pane.document(), [&] { freedOnTheMainThread = IsMainThread(); });
+    const QPointer<QTextDocument> clicked = pane.document();
+    EmptyPane(&pane);
+    ASSERT_TRUE(WaitUntil([&] { return !clicked; }));
+    EXPECT_TRUE(freedOnTheMainThread);
+}
+
 TEST(MergeView, LaysMyTheBaseAndTheirChangesSideBySideAndKeepsMineInAConflict) {
     TWithOptions options;
     TMergeFrame frame;

@@ -288,13 +288,15 @@ protected:
 
 void EmptyPane(QPlainTextEdit* pane) {
     // Watched from the first fill on, before the user can click into the text.
-    const bool heldByAClick = std::exchange(TDoubleClickWatch::Of(pane).Clicked, false);
+    TDoubleClickWatch& watch = TDoubleClickWatch::Of(pane);
     QTextDocument* old = pane->document();
     if (old->isEmpty()) {
+        // Kept, and filled: a double click into it still holds it.
         pane->setExtraSelections({});
         old->setUndoRedoEnabled(false);
         return;
     }
+    const bool heldByAClick = std::exchange(watch.Clicked, false);
     auto* fresh = new QTextDocument(pane);
     fresh->setDocumentLayout(new QPlainTextDocumentLayout(fresh));
     fresh->setDefaultFont(old->defaultFont());
