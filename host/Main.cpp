@@ -15,6 +15,7 @@
 int main(int argc, char** argv) {
     LeaveUnreachableSessionBusAlone();
     GiveBackLargeBlocksWhenFreed();
+    GrowTheHeapInLargeSteps();
     ShareFewArenas();
     const TStrings arguments(argv + 1, argv + argc);
     std::optional<tavrin::TPackageProfileRequest> profile;

@@ -10,6 +10,12 @@ void GiveBackLargeBlocksWhenFreed() {
     mallopt(M_MMAP_THRESHOLD, LargeBlock);
 }
 
+void GrowTheHeapInLargeSteps() {
+    constexpr int Step = 1 << 20;
+    mallopt(M_TOP_PAD, Step);
+    mallopt(M_TRIM_THRESHOLD, 2 * Step);
+}
+
 void ShareFewArenas() {
     constexpr int Arenas = 4;
     mallopt(M_ARENA_MAX, Arenas);

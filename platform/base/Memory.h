@@ -10,6 +10,14 @@ inline namespace tessel {
 /// anything large is allocated.
 void GiveBackLargeBlocksWhenFreed();
 
+/// Grows the heap a megabyte beyond each need and gives its top back only when two lie free there. By default the C
+/// library grows it by 128 kB at a time and gives back its top as soon as 128 kB lie free there, so a block of a few
+/// hundred kB made and freed again and again trims and grows the heap each time; each growth and trim takes the
+/// process's memory map, which another thread's mapping or reading in of a file can hold for hundreds of milliseconds
+/// under load. A start's main thread moved the heap's top 16 times, 4 times with these bounds. Pages of a step that
+/// nothing touches are not resident. Call it once, before anything is allocated on other threads.
+void GrowTheHeapInLargeSteps();
+
 /// Lets the threads share four arenas of the C library. By default each thread that meets another in the allocator
 /// gets an arena of its own, up to eight a processor, and keeps the pages it freed there: the dozen workers that a
 /// start runs (the parser, the compiled units, recovery, the writes aside, Qt's pool) held 3 MB more than four arenas
