@@ -477,5 +477,23 @@ TEST(ComponentPalette, OffersTheIconsOfItsClassesFromItsStartToItsEnd) {
     tavrin::DonePersonalityServices();
 }
 
+TEST_F(PaletteManager, AClassOfTheDesignLibraryThatAPackageRegisteredStandsOnceOnItsPage) {
+    // The package's units are built into the design library, which describes its classes on their pages as well.
+    Manager.ComponentRegistered("Data", "TSQLQuery", "TSQLQuery", "Classes.TPersistent", "SqlData", "data.qpl",
+                                tavrin::pcCompat, {}, {});
+    auto classes = New<fake::TClasses>();
+    TClassDescription query = fake::Described("TSQLQuery", "Data", {"TComponent", "TPersistent"}, false);
+    query.UnitName = "SqlData";
+    classes->Classes = {query};
+    Manager.RegisterClasses(classes->Classes);
+    EXPECT_EQ(Palette(), "Standard([Frames]) Data([TSQLQuery])");
+    EXPECT_EQ(Supports<IInternalComponentItem>(Item("TSQLQuery"))->GetComponentClass()->Name, "TSQLQuery");
+    Manager.ComponentRegistered("Data", Class("TSQLQuery", {"TComponent", "TPersistent"}), "data.qpl");
+    EXPECT_EQ(Palette(), "Standard([Frames]) Data([TSQLQuery])");
+    // A library built without the package's units takes nothing of the package's away.
+    Manager.RegisterClasses({});
+    EXPECT_EQ(Palette(), "Standard([Frames]) Data([TSQLQuery])");
+}
+
 }  // namespace
 }  // namespace pellam

@@ -503,7 +503,14 @@ void TComponentPaletteManager::RegisterClasses(const std::vector<TClassDescripti
         const TClassPackage package = FClassPackage ? FClassPackage(description) : TClassPackage{};
         if (package.Gone)
             continue;
-        ComponentRegistered(description.Page, MakeComponentClass(description), package.PackageName, package.Consumer);
+        // A package that is not built from Pascal places its own units' classes itself, from its load or from the
+        // package cache: the item that it placed is the class's, and stays the package's when the library drops it.
+        std::string placedBy = package.PackageName;
+        if (placedBy.empty())
+            if (auto placed = FindClassItem(description.Name);
+                placed && SameText(placed->GetUnitName(), description.UnitName))
+                placedBy = placed->GetPackageName();
+        ComponentRegistered(description.Page, MakeComponentClass(description), placedBy, package.Consumer);
         described.push_back({description.Name, GetComponentClassGroupName(&description), package.PackageName});
     }
     for (const auto& was : FDescribedClasses)
