@@ -16,8 +16,12 @@
 // rounds beside a light editor: the list of the functions that a start runs made again, the peak 46.0 -> 43.3 MB
 // against the light editor's 41.3 (1.11 -> 1.05 times) and the bare window's 33.1, the start 81.4 -> 79.5 ms against
 // the bare window's 54.4 (1.50 -> 1.46 times, within the noise); this bench, at a load of 20, 74.1 ms against the bare
-// window's 49.3 to the title (1.50 times). bench/README.md keeps the accounting; the earlier notes of this head,
-// what was tried and dropped among them, are in its history.
+// window's 49.3 to the title (1.50 times). The tool windows' making, layout and first paint taken off the way to the
+// saved character (made only once the start is idle), raced beside the tree as it stands and the bare window in four
+// runs of 25 to 30 interleaved rounds at loads of 4 to 13: 66.5, 76.9, 79.2 and 77.0 ms against 69.5, 75.4, 84.6 and
+// 83.7 and the bare window's 50.5, 56.8, 57.9 and 57.5 (1.32 to 1.37 times against 1.33 to 1.46), slower in one run
+// and the quartiles overlapping in the others; not kept. bench/README.md keeps the accounting; the earlier notes of
+// this head, what was tried and dropped among them, are in its history.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
