@@ -364,6 +364,31 @@ TEST_F(FileMenu, AProgramsSourceChangedWhileItsProjectIsReachingTheDiskIsAskedAb
     });
 }
 
+// The user comes back to the IDE again and again while a save of theirs is slow to reach the disk: each return checks
+// the files' dates, and the checks wait for the save as one, which asks once about the change made outside meanwhile.
+TEST_F(FileMenu, ReturnsToTheIDEDuringASlowSaveWaitForItAsOneCheckThatAsksOnce) {
+    const std::string file = Write("a.txt", "old");
+    Run({"-NS", file}, [&] {
+        Prepend("a.txt", "my ");
+        THeldWritesAside held(Path("Busy.txt"));
+        Menu("FileSaveItem");
+        const TModuleSaves& saves = FindDocModule(file)->Saves();
+        ASSERT_TRUE(saves.AnyOnItsWay());
+        const size_t waiting = saves.WaitingForTheSaves();
+
+        ExpectMessage(Concat({"Module ", file, "'s time/date changed. Reload?"}), "NoButton");
+        ChangeOutside("a.txt", "theirs");
+        for (int again = 0; again < 5; ++again)
+            ReturnToWindow();
+        EXPECT_EQ(saves.WaitingForTheSaves(), waiting + 1) << "one check waits for the save, however many came";
+        held.Release();
+        WaitForDialogs();
+        WaitFor([&] { return !FindDocModule(file)->Saves().AnyOnItsWay(); });
+        ReturnToWindow();
+        EXPECT_EQ(TextOf("a.txt"), "my old");
+    });
+}
+
 // A unit's form changed elsewhere is what the question names, not the unit: Yes reads the new form into the same
 // module, and the Design page that the user was on shows it; No keeps the form that the user has, and the question
 // comes again only once the file changes again.

@@ -132,6 +132,12 @@ public:
     /// Runs `then` once the saves on their way have reached the disk (with true), or as soon as one of them could
     /// not and the document is modified again (with false). Nothing runs where none is on its way.
     void WhenSettled(std::function<void(bool saved)> then);
+    /// Runs `check` once the saves on their way have ended, however they ended, unless a check waits for them
+    /// already: one check of the file's date stands for all that were asked for meanwhile. Nothing runs where none is
+    /// on its way.
+    void CheckWhenSettled(std::function<void()> check);
+    /// How many wait for the saves on their way to end.
+    size_t WaitingForTheSaves() const { return FWhenSettled.size(); }
 
     /// The name to save under that the user chose in the Save As dialog, asked again while its files may not be
     /// overwritten; nothing when the user cancels.
@@ -151,6 +157,7 @@ private:
     std::function<void()> FSettle;
     std::shared_ptr<std::function<void(std::exception_ptr)>> FFinish;
     std::vector<std::function<void(bool)>> FWhenSettled;
+    bool FCheckWaiting = false;
 
     void Settled(bool saved);
 };

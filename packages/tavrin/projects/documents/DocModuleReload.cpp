@@ -38,10 +38,11 @@ void CheckFileDates(TReloadPrompt prompt) {
     for (const auto& module : ModuleSnapshot())
         Guarded([&] {
             // One whose save is still reaching the disk counts as modified until it is there, and the save may yet be
-            // undone: it is asked about once the save has ended, each change noticed meanwhile still unanswered.
+            // undone: it is asked about once the save has ended, each change noticed meanwhile still unanswered, in one
+            // check however many were asked for meanwhile.
             if (module && module->Saves().AnyOnItsWay())
-                return module->Saves().WhenSettled(
-                    [prompt](bool) { Post(nullptr, [prompt] { CheckFileDates(prompt); }); });
+                return module->Saves().CheckWhenSettled(
+                    [prompt] { Post(nullptr, [prompt] { CheckFileDates(prompt); }); });
             // One that is still being made may lack its buffers yet.
             if (module && !module->InConstructor() && module->CheckFileDate() && module->CanReloadFile() &&
                 MayReload(*module, prompt) && module)

@@ -88,6 +88,15 @@ void TModuleSaves::WhenSettled(std::function<void(bool saved)> then) {
         FWhenSettled.push_back(std::move(then));
 }
 
+void TModuleSaves::CheckWhenSettled(std::function<void()> check) {
+    if (FOnTheirWay == 0 || std::exchange(FCheckWaiting, true))
+        return;
+    FWhenSettled.push_back([this, check = std::move(check)](bool) {
+        FCheckWaiting = false;
+        check();
+    });
+}
+
 void TModuleSaves::Settled(bool saved) {
     // Last: what runs may free the document.
     for (const auto& then : std::exchange(FWhenSettled, {}))
