@@ -436,11 +436,8 @@ private:
                      "afterwards."))
             return;
         // The copies that could not be deleted stay on offer.
-        for (auto copy = FCopies.begin(); copy != FCopies.end();)
-            if (Guarded([&] { DiscardRecoveryCopy(*copy); }))
-                copy = FCopies.erase(copy);
-            else
-                ++copy;
+        Guarded([&] { DiscardRecoveryCopies(FCopies); });
+        std::erase_if(FCopies, [](const TRecoveryCopy& copy) { return !GetFileInfo(copy.Copy); });
         GoneIfNoneLeft();
     }
 

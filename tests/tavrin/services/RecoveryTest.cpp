@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,6 +74,44 @@ TEST_F(Recovery, ASetIsOfferedWholeOnceItsSessionIsGoneAndDiscardedCopyByCopy) {
         DiscardRecoveryCopy(copy);
     EXPECT_THAT(Originals(), IsEmpty());
     EXPECT_EQ(FilesLeft(), 0u);
+}
+
+/// Discarding all of a set writes it again once, by replacing its manifest, so that a kill meanwhile finds the old set
+/// or the new; a copy that cannot be deleted keeps the others from nothing, stays in the set and is told of.
+TEST_F(Recovery, DiscardingCopiesWritesTheirSetOnceAndACopyThatStaysKeepsTheOthersFromNothing) {
+    {
+        TRecoveryKeeper keeper;
+        keeper.KeepNow({Unit, Form, Options});
+    }
+    const auto copies = RecoveryCopies();
+    ASSERT_EQ(copies.size(), 3u);
+    const std::string manifest = copies[0].Manifest;
+    // A folder in the place of the form's copy, which cannot be deleted as a file is.
+    DeleteFile(copies[1].Copy);
+    ForceDirectories(JoinPath(copies[1].Copy, "held"));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    inotify_add_watch(watch, RecoveryDirectory().c_str(), IN_MOVED_TO);
+
+    EXPECT_THROW(DiscardRecoveryCopies(copies), EOSError);
+    FinishWritesAside();
+    int replaced = 0;
+    alignas(inotify_event) char events[16384];
+    for (ssize_t size; (size = read(watch, events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < size;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if (event->len && JoinPath(RecoveryDirectory(), event->name) == manifest)
+                ++replaced;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    close(watch);
+    EXPECT_EQ(replaced, 1) << "the set is written again once, under a name of its own first";
+    EXPECT_FALSE(FileExists(copies[0].Copy));
+    EXPECT_FALSE(FileExists(copies[2].Copy));
+    EXPECT_THAT(ReadFile(manifest),
+                AllOf(HasSubstr(ExtractFileName(copies[1].Copy)), Not(HasSubstr(ExtractFileName(copies[0].Copy))),
+                      Not(HasSubstr(ExtractFileName(copies[2].Copy)))));
+    DeleteTree(copies[1].Copy);
 }
 
 TEST_F(Recovery, WhatIsSavedLeavesTheSetAndAClearOneLeavesNothing) {

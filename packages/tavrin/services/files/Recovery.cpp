@@ -372,11 +372,16 @@ std::vector<TRecoveryCopy> TakeRecoveryCopies() {
 }
 
 void DiscardRecoveryCopies(std::span<const TRecoveryCopy> copies) {
-    // Each set is written again once, without the copies that go.
+    // Each set is written again once, without the copies that go; one that cannot be deleted keeps the others from
+    // nothing, and is told of once the sets are written.
     std::map<std::string, TStrings> gone;
+    std::optional<EOSError> failure;
     for (const TRecoveryCopy& copy : copies) {
-        if (!DeleteFile(copy.Copy))
-            throw EOSError(Format("Cannot delete the recovery copy \"%s\"", copy.Copy), errno);
+        if (!DeleteFile(copy.Copy)) {
+            if (!failure)
+                failure.emplace(Format("Cannot delete the recovery copy \"%s\"", copy.Copy), errno);
+            continue;
+        }
         if (copy.Manifest.empty())
             ReleaseSet(NoteOf(copy.Copy));
         else
@@ -396,6 +401,8 @@ void DiscardRecoveryCopies(std::span<const TRecoveryCopy> copies) {
             ReleaseSet(AliveOf(ExtractFileDir(manifest), name.substr(0, name.size() - ManifestExtension.size())));
         }
     }
+    if (failure)
+        throw *failure;
 }
 
 void DiscardRecoveryCopy(const TRecoveryCopy& copy) {

@@ -95,7 +95,9 @@ std::vector<TRecoveryCopy> RecoveryCopies();
 std::vector<TRecoveryCopy> TakeRecoveryCopies();
 /// Removes the copy, and its name from its set.
 void DiscardRecoveryCopy(const TRecoveryCopy& copy);
-/// Removes the copies, and their names from their sets, each set written again once.
+/// Removes the copies, and their names from their sets, each set written again once by replacing its manifest, so that
+/// a kill meanwhile leaves the old one or the new. A copy that cannot be deleted stays in its set, and the first such
+/// failure is thrown once the others are gone.
 void DiscardRecoveryCopies(std::span<const TRecoveryCopy> copies);
 
 /// The recovery set of this session, written off the caller's thread: the newest snapshot replaces the one before
