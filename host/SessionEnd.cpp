@@ -63,6 +63,15 @@ constexpr char StopWatching = 0;
 TSignal SignalServed;
 TRecoveryWatch* LiveRecovery = nullptr;
 
+/// The search for the copies that earlier sessions left: it compares each copy with its file, which for a large unit
+/// takes as long as reading both, so it runs aside and the offer shows when its answer comes.
+struct TRecoverySearch {
+    std::unique_ptr<TKeptJob> Job;
+    /// From the search's start until its answer has been taken up.
+    bool Pending = false;
+};
+TRecoverySearch* LiveSearch = nullptr;
+
 void NoteSignal(int signal) {
     const int saved = errno;
     const char number = static_cast<char>(signal);
@@ -458,6 +467,7 @@ struct TSessionGuard::TState {
     struct sigaction Previous[std::size(EndingSignals)]{};
     struct sigaction PreviousOverLimit{};
     TRecoveryWatch Recovery;
+    TRecoverySearch Search;
     std::thread Watcher;
     std::unique_ptr<TLostWindowWatch> LostWindow;
 };
@@ -467,6 +477,7 @@ TSessionGuard::TSessionGuard(TMainForm& form) : FState(std::make_unique<TState>(
         fcntl(WatcherPipe[1], F_SETFL, O_NONBLOCK) != 0)
         throw EOSError("Cannot watch for the end of the session", errno);
     LiveRecovery = &FState->Recovery;
+    LiveSearch = &FState->Search;
     OtherMessages = qInstallMessageHandler(HearQt);
     design::DesignHooks().ChangeBeginning = []() noexcept {
         if (LiveRecovery)
@@ -520,6 +531,13 @@ TSessionGuard::~TSessionGuard() {
     design::DesignHooks().ComponentCodeBeginning = nullptr;
     qInstallMessageHandler(std::exchange(OtherMessages, nullptr));
     LiveRecovery = nullptr;
+    LiveSearch = nullptr;
+    // A search that a file holds up, one on a server that does not answer, is left to end by itself: its answer goes
+    // to a window that is gone, and is dropped.
+    if (FState->Search.Job && !FState->Search.Job->Finished()) {
+        FState->Search.Job->Terminate();
+        std::ignore = FState->Search.Job.release();
+    }
     for (int* pipe : {SignalPipe, WatcherPipe})
         for (int end : {0, 1})
             close(std::exchange(pipe[end], -1));
@@ -533,9 +551,36 @@ bool RecoveryCopiesSettled() {
     return !LiveRecovery || LiveRecovery->Settled();
 }
 
+bool RecoveryOfferPending() {
+    return LiveSearch && LiveSearch->Pending;
+}
+
 void OfferRecoveryCopies(TMainForm& form) {
-    if (auto copies = TakeRecoveryCopies(); !copies.empty())
-        form.AddBar(new TRecoveryBar(std::move(copies)));
+    const auto offer = [&form](std::vector<TRecoveryCopy> copies) {
+        if (!copies.empty() && !SessionEnding)
+            form.AddBar(new TRecoveryBar(std::move(copies)));
+    };
+    if (!LiveSearch)
+        return offer(TakeRecoveryCopies());
+    LiveSearch->Pending = true;
+    LiveSearch->Job = SharedWorkers().Run("Recovery copies", [&form, offer](const TKeptJob&) {
+        std::vector<TRecoveryCopy> copies;
+        std::exception_ptr failure;
+        try {
+            copies = TakeRecoveryCopies();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        Post(&form, [offer, copies = std::move(copies), failure]() mutable {
+            // After the session, nobody is there to take the offer up.
+            if (!LiveSearch)
+                return;
+            LiveSearch->Pending = false;
+            if (failure)
+                Guarded([&] { std::rethrow_exception(failure); });
+            offer(std::move(copies));
+        });
+    });
 }
 
 }  // namespace host

@@ -34,7 +34,11 @@ bool RecoveryCopiesSettled();
 
 /// Offers the recovery copies that an earlier session left in a bar of the main window, which holds up nothing: its
 /// list opens, compares or discards each, and it discards all of them too. They stay on the disk, held by this
-/// session, until they are opened (and this session's own copies hold their edits) or discarded.
+/// session, until they are opened (and this session's own copies hold their edits) or discarded. They are looked for,
+/// and compared with their files, aside: the bar shows once the answer comes.
 void OfferRecoveryCopies(TMainForm& form);
+/// Whether the copies that earlier sessions left are still being looked for, and the offer of any found is yet to
+/// show.
+bool RecoveryOfferPending();
 
 }  // namespace host

@@ -48,6 +48,7 @@
 #include "debug-kernel/ElfImage.h"
 #include "form-designer/FormDesigner.h"
 #include "host/Host.h"
+#include "host/SessionEnd.h"
 #include "sarvik/DeclaredNames.h"
 #include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/services/AppStrs.h"
@@ -1445,6 +1446,13 @@ void Journey::Settle() {
     if (tavrin::FormDesignerMapping()) {
         if (!WaitUntil([] { return !tavrin::FormDesignerMapping(); }, LibraryWaitLimit))
             throw Exception("The form designer's library was never mapped");
+        return Settle();
+    }
+    // The offer of the edits that earlier sessions left shows once they are found, a moment after the window: the user
+    // sees it before going on.
+    if (host::RecoveryOfferPending()) {
+        if (!WaitUntil([] { return !host::RecoveryOfferPending(); }, WaitLimit))
+            throw Exception("The edits that earlier sessions left were never looked for to the end");
         return Settle();
     }
     // A form opens once the design library is built, and the user waits to see it before going on with it.

@@ -47,6 +47,7 @@ namespace {
 
 using namespace tavrin;
 using testing::AllOf;
+using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
@@ -348,6 +349,42 @@ TEST_F(Recovery, TheOfferOfEditsAKillLeftHoldsUpNothingAndStaysUntilTakenUp) {
     });
     EXPECT_EQ(Read("Unit1.pas"), Concat({"k", saved}));
     EXPECT_TRUE(RecoveryCopies().empty());
+}
+
+/// What the calling thread has read so far, in bytes, as the kernel counts it.
+uint64_t BytesReadByThisThread() {
+    for (const std::string& line : SplitLines(ReadFile("/proc/thread-self/io")))
+        if (line.starts_with("rchar: "))
+            return std::stoull(line.substr(7));
+    throw Exception("The kernel does not count what a thread reads");
+}
+
+/// A copy as long as its file, a large unit's, is compared with the file byte by byte to tell whether it holds anything
+/// that the file lacks: that is done aside, and the offer shows once it is, the main thread having read neither.
+TEST_F(Recovery, TheCopyOfALargeUnitIsComparedWithItsFileAsideAndTheOfferShowsOnceItIs) {
+    std::string unit = "unit Big;\n\ninterface\n\nimplementation\n\n";
+    while (unit.size() < 48'000'000)
+        unit += Format("procedure P%08d; begin end;\n", unit.size());
+    unit += "end.\n";
+    std::string edited = unit;
+    edited.replace(edited.size() - 5, 4, "END.");
+    const std::string file = Write("Big.pas", unit);
+    {
+        TRecoveryKeeper killed;
+        killed.KeepNow({{TRecoveryKind::Text, file, edited}});
+    }
+    ASSERT_EQ(RecoveryCopies().size(), 1u) << "same size, other bytes";
+
+    ExpectDialog("RecoveryDialog", [&](QWidget&) {
+        EXPECT_THAT(Items(&Get<QListWidget>("RecoveryList")), ElementsAre(HasSubstr(file)));
+        Click("CloseButton");
+    });
+    Run({"-NS"}, [&] {
+        EXPECT_TRUE(Get("RecoveryBar").isVisible());
+        EXPECT_LT(BytesReadByThisThread(), unit.size()) << "the main thread read the unit or its copy";
+        Click("RecoveryShowButton");
+    });
+    EXPECT_EQ(RecoveryCopies().size(), 1u) << "still on offer";
 }
 
 TEST_F(Recovery, AnOpenedCopyMarksTheLinesThatDifferFromTheFileAsChanged) {
