@@ -223,6 +223,11 @@ TVirtualNode* TVirtualTree::InsertChild(TVirtualNode* parent, int index, std::an
     return Child(parent, index);
 }
 
+void TVirtualTree::InsertChildren(TVirtualNode* parent, int index, int count) {
+    if (count > 0)
+        InsertNodes(OrRoot(parent), std::clamp(index, 0, ChildCount(parent)), count);
+}
+
 void TVirtualTree::InsertNodes(TVirtualNode& parent, int index, int count, std::any firstData) {
     // While a layout is pending the view does next to nothing for a change, so many changes cost one layout.
     scheduleDelayedItemsLayout();

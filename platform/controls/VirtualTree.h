@@ -110,6 +110,8 @@ public:
     TVirtualNode* Child(const TVirtualNode* parent, int index) const;
     TVirtualNode* AddChild(TVirtualNode* parent, std::any data = {});
     TVirtualNode* InsertChild(TVirtualNode* parent, int index, std::any data = {});
+    /// Adds children at that place, which are initialised when first needed, as those of SetChildCount are.
+    void InsertChildren(TVirtualNode* parent, int index, int count);
     /// `index` is its place among the new siblings. A move below itself is ignored.
     void MoveNode(TVirtualNode* node, TVirtualNode* newParent, int index);
     void DeleteNode(TVirtualNode* node);

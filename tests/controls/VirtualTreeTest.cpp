@@ -346,6 +346,11 @@ TEST(VirtualTreeSize, InitialisesTheChildrenOfAGreatCountAsTheyAreSeen) {
     EXPECT_TRUE(tree.Child(nullptr, 50'003)->HasChildren());
     EXPECT_EQ(tree.Next(tree.Child(nullptr, 70'000), TWalk::All)->DataOr<std::string>(), "row 70001");
     EXPECT_LT(initialised.size(), 400u);
+    // Children inserted among them wait as well.
+    tree.InsertChildren(nullptr, 60'000, 2);
+    EXPECT_EQ(tree.RootNodeCount(), 100'002);
+    EXPECT_FALSE(initialised.contains(60'001));
+    EXPECT_EQ(tree.Child(nullptr, 60'001)->DataOr<std::string>(), "row 60001");
 
     // Only the nodes that were initialised had anything to free.
     const size_t seen = initialised.size();

@@ -43,6 +43,35 @@ int PlaceOfRemovedRow(const TVirtualNode& parentRow, IOTAStructureNode& parent) 
     return waiting > count - next ? last : -1;
 }
 
+/// The place for a row of a node that the context has put into the parent, when the node before it has no row.
+/// Rows not initialised take their nodes by their places, and the context may have put in several before telling of
+/// any: each telling adds a row not initialised between the initialised rows whose nodes stand on either side of the
+/// new one, so that once all are told each initialised row stands at its node's place and the rows between take
+/// theirs. Within those, it goes as far after the first as the new node stands after its node.
+int PlaceOfAddedRow(const TVirtualNode& parentRow, IOTAStructureNode& parent, int added) {
+    const int rows = parentRow.ChildCount();
+    const int count = parent.GetChildCount();
+    int next = 0;  // the parent's index where the search for the next initialised row's node starts
+    int before = -1, beforeIndex = -1;
+    for (int place = 0; place < rows; ++place) {
+        const TVirtualNode* row = parentRow.InitialisedChild(place);
+        if (!row)
+            continue;
+        const Ref<IOTAStructureNode> node = TBaseStructureViewServices::NodeOf(row);
+        int index = next;
+        while (index < count && parent.GetChild(index) != node)
+            ++index;
+        if (index == count)
+            continue;  // its node is out, and its own telling deletes it
+        if (index > added)
+            return std::min(before + (added - beforeIndex), place);
+        before = place;
+        beforeIndex = index;
+        next = index + 1;
+    }
+    return std::min(before + (added - beforeIndex), rows);
+}
+
 }  // namespace
 
 // Plumbing
@@ -271,17 +300,22 @@ void TBaseStructureViewServices::NodeChanged(const Ref<IOTAStructureNode>& paren
             if (!parentRow || RowOf(node))
                 return;
             // Children that are not made yet will be, with the new one among them.
-            if (!tree.Child(parentRow, 0) && parentRow->HasChildren())
+            if (parentRow->ChildCount() == 0 && parentRow->HasChildren())
                 return;
             int index = 0;
-            for (const int count = parent->GetChildCount(); index < count; ++index)
-                if (parent->GetChild(index) == node)
-                    break;
-            int place = 0;
-            if (index > 0)
-                if (TVirtualNode* previous = MakeRowOf(parent->GetChild(index - 1)))
-                    place = previous->Index() + 1;
-            tree.InsertChild(parentRow, place);
+            const int count = parent->GetChildCount();
+            while (index < count && parent->GetChild(index) != node)
+                ++index;
+            if (index == count)
+                return;
+            // Right after the row of the node before it, or first, the new row shows its node at once; elsewhere
+            // other additions not told yet may stand before it, and it takes its node when first needed.
+            if (index == 0)
+                tree.InsertChild(parentRow, 0, node);
+            else if (const TVirtualNode* previous = RowOf(parent->GetChild(index - 1)))
+                tree.InsertChild(parentRow, previous->Index() + 1, node);
+            else
+                tree.InsertChildren(parentRow, PlaceOfAddedRow(*parentRow, *parent, index), 1);
             return;
         }
         case TOTANodeChange::Removed:

@@ -441,6 +441,42 @@ TEST_F(StructureTest, NodeChangedRemovesEachRowWhenTheContextTookSeveralOutBefor
     }
 }
 
+TEST_F(StructureTest, NodeChangedAddsEachRowWhenTheContextPutSeveralInBeforeTellingOfAny) {
+    // The places among the nodes once all are in. Shown has a row that was asked for before (none where -1), the
+    // others have not; LaterFirst tells of the additions in the reverse order.
+    const struct {
+        int Shown;
+        std::vector<int> Added;
+        bool LaterFirst;
+    } cases[] = {{-1, {2000, 2501}, false},  {-1, {2000, 2501}, true},       {2600, {2000, 2501}, true},
+                 {2600, {2600, 2602}, true}, {-1, {1000, 1001, 2999}, true}, {-1, {0, 3001}, true}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(testing::Message() << each.Shown << " " << each.Added.front() << " " << each.LaterFirst);
+        auto context = New<TTestContext>();
+        auto folder = AddOpenFolder(*context, 3000);
+        Service->SetStructureContext(context);
+        const auto caption = [&](int index) { return Tree().OnGetText(*Tree().Child(Row("Folder"), index), 0); };
+        if (each.Shown >= 0)
+            EXPECT_EQ(caption(each.Shown), Format("P%04d", each.Shown));
+
+        decltype(folder->Children) added;
+        for (const int index : each.Added) {
+            added.push_back(New<TTestNode>(Format("Q%04d", index)));
+            added.back()->Parent = folder;
+            folder->Children.insert(folder->Children.begin() + index, added.back());
+        }
+        if (each.LaterFirst)
+            std::reverse(added.begin(), added.end());
+        for (const auto& node : added)
+            Service->NodeChanged(folder, node, TOTANodeChange::Added);
+
+        const int count = 3000 + int(each.Added.size());
+        ASSERT_EQ(Tree().ChildCount(Row("Folder")), count);
+        for (int index = 0; index < count; ++index)
+            ASSERT_EQ(caption(index), folder->Children[index]->Caption) << "at " << index;
+    }
+}
+
 TEST_F(StructureTest, TheRightButtonSelectsOnlyWhenTheContextAsksForIt) {
     const auto rightPress = [this](const char* caption) {
         QTest::mousePress(Tree().viewport(), Qt::RightButton, {}, Tree().CellRect(Row(caption)).center());
