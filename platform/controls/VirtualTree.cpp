@@ -486,12 +486,43 @@ void TVirtualTree::SelectOnly(TVirtualNode* node, bool center) {
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-TVirtualTree::TNodes TVirtualTree::SelectedNodes(bool topmostOnly) const {
-    std::vector<std::pair<std::vector<int>, TVirtualNode*>> selected;
+void TVirtualTree::SelectChildren(TVirtualNode* parent, int first, int last) {
+    const TVirtualNode& owner = OrRoot(parent);
+    first = std::max(first, 0);
+    last = std::min(last, owner.ChildCount() - 1);
+    if (first > last)
+        return;
+    const auto command =
+        selectionMode() == SingleSelection ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select;
+    const QItemSelection run(FModel->IndexOf(owner.ExistingChild(first)), FModel->IndexOf(owner.ExistingChild(last)));
+    selectionModel()->select(run, command | QItemSelectionModel::Rows);
+}
+
+std::vector<TVirtualTree::TSelectedRun> TVirtualTree::SelectedRuns() const {
+    std::vector<TSelectedRun> runs;
     for (const QItemSelectionRange& range : selectionModel()->selection())
-        for (int row = range.top(); range.isValid() && row <= range.bottom(); ++row)
-            if (TVirtualNode* node = Child(FModel->NodeOf(range.parent()), row); node->FVisible)
+        if (range.isValid() && range.left() == 0)
+            runs.push_back({FModel->NodeOf(range.parent()), range.top(), range.bottom()});
+    return runs;
+}
+
+TVirtualTree::TNodes TVirtualTree::SelectedNodes(bool topmostOnly) const {
+    return Selected(topmostOnly, false);
+}
+
+TVirtualTree::TNodes TVirtualTree::InitialisedSelectedNodes() const {
+    return Selected(false, true);
+}
+
+TVirtualTree::TNodes TVirtualTree::Selected(bool topmostOnly, bool initialisedOnly) const {
+    std::vector<std::pair<std::vector<int>, TVirtualNode*>> selected;
+    for (const TSelectedRun& run : SelectedRuns()) {
+        const TVirtualNode& parent = OrRoot(run.Parent);
+        for (int row = run.First; row <= run.Last; ++row)
+            if (TVirtualNode* node = initialisedOnly ? parent.InitialisedChild(row) : parent.Child(row);
+                node && node->FVisible)
                 selected.emplace_back(PathTo(node), node);
+    }
     if (!std::ranges::is_sorted(selected))
         std::ranges::sort(selected);
 
@@ -502,12 +533,34 @@ TVirtualTree::TNodes TVirtualTree::SelectedNodes(bool topmostOnly) const {
     return nodes;
 }
 
-TVirtualNode* TVirtualTree::FirstSelected() const {
-    TVirtualNode* first = nullptr;
-    for (const QItemSelectionRange& range : selectionModel()->selection())
-        if (TVirtualNode* node = NodeOf(range.topLeft()); node && (!first || PathTo(node) < PathTo(first)))
-            first = node;
-    return first;
+TVirtualNode* TVirtualTree::NextSelected(const TVirtualNode* node) const {
+    // Each run of selected siblings has its first node after the given one; the earliest of those is the next.
+    const std::vector<int> after = PathTo(node);
+    for (std::vector<int> from = after;;) {
+        std::optional<std::vector<int>> next;
+        TVirtualNode* found = nullptr;
+        for (const TSelectedRun& run : SelectedRuns()) {
+            std::vector<int> path = PathTo(run.Parent);
+            int row = run.First;
+            // A run below the node, or below one of its siblings after it, lies after it whole; a run of its own
+            // siblings or of those of its ancestors goes on after it or after the ancestor.
+            const auto [mismatch, within] = std::ranges::mismatch(path, from);
+            if (!from.empty() && mismatch == path.end() && within != from.end())
+                row = std::max(row, *within + 1);
+            else if (!from.empty() && mismatch != path.end() && within != from.end() && *mismatch < *within)
+                continue;
+            if (row > run.Last)
+                continue;
+            path.push_back(row);
+            if (!next || path < *next) {
+                next = std::move(path);
+                found = OrRoot(run.Parent).ExistingChild(row);
+            }
+        }
+        if (!found || found->FVisible)
+            return Initialised(found);
+        from = std::move(*next);
+    }
 }
 
 int TVirtualTree::SelectedCount() const {

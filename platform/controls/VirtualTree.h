@@ -108,6 +108,10 @@ public:
     void SetChildCount(TVirtualNode* parent, int count);
     /// Null when there is none.
     TVirtualNode* Child(const TVirtualNode* parent, int index) const;
+    /// The child only if it has been initialised, as TVirtualNode::InitialisedChild; also at the top level.
+    TVirtualNode* InitialisedChild(const TVirtualNode* parent, int index) const {
+        return OrRoot(parent).InitialisedChild(index);
+    }
     TVirtualNode* AddChild(TVirtualNode* parent, std::any data = {});
     TVirtualNode* InsertChild(TVirtualNode* parent, int index, std::any data = {});
     /// Adds children at that place, which are initialised when first needed, as those of SetChildCount are.
@@ -161,9 +165,25 @@ public:
     void SetSelected(TVirtualNode* node, bool selected);
     /// Makes it the focused and only selected node, and scrolls to it. Null selects nothing.
     void SelectOnly(TVirtualNode* node, bool center = false);
+    /// Selects a run of children by their places without initialising them, as Select All does: a great many cost no
+    /// more than a few. They keep the selection when they are initialised.
+    void SelectChildren(TVirtualNode* parent, int first, int last);
     /// In tree order. `topmostOnly` leaves out those that lie below another.
     TNodes SelectedNodes(bool topmostOnly = false) const;
-    TVirtualNode* FirstSelected() const;
+    /// As SelectedNodes, but passes by the nodes that have not been initialised yet, at next to no cost for each.
+    TNodes InitialisedSelectedNodes() const;
+    /// A run of selected children of one parent, by their places.
+    struct TSelectedRun {
+        TVirtualNode* Parent;
+        int First;
+        int Last;
+    };
+    /// The selection as the runs it is held in, in no order, without initialising any node.
+    std::vector<TSelectedRun> SelectedRuns() const;
+    TVirtualNode* FirstSelected() const { return NextSelected(nullptr); }
+    /// The selected node after that one in tree order; only that node is initialised.
+    TVirtualNode* NextSelected(const TVirtualNode* node) const;
+    /// Also counts the nodes not yet initialised.
     int SelectedCount() const;
     /// The cells of the selected rows, parted by tabs and line ends.
     std::string SelectedText() const;
@@ -289,6 +309,7 @@ private:
     };
 
     TVirtualNode& OrRoot(const TVirtualNode* node) const;
+    TNodes Selected(bool topmostOnly, bool initialisedOnly) const;
     /// Sends OnInitNode to a node that still waits for it.
     TVirtualNode* Initialised(TVirtualNode* node) const;
     TVirtualNode* NodeOf(const QModelIndex& index) const;

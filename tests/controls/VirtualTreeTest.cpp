@@ -358,4 +358,52 @@ TEST(VirtualTreeSize, InitialisesTheChildrenOfAGreatCountAsTheyAreSeen) {
     EXPECT_EQ(freed, seen);
 }
 
+TEST(VirtualTreeSize, SelectsAGreatCountWithoutInitialisingItAndHandsTheSelectedOutInOrder) {
+    NeedApplication();
+    TVirtualTree tree;
+    std::set<std::pair<int, int>> initialised;  // level and place
+    tree.OnInitNode = [&](TVirtualNode& node) {
+        initialised.emplace(node.Level(), node.Index());
+        if (node.Level() == 0 && node.Index() == 0)
+            tree.SetExpanded(&node, true);
+    };
+    tree.OnInitChildren = [&](TVirtualNode& node) { tree.SetChildCount(&node, 100'000); };
+    tree.OnGetText = [](TVirtualNode& node, int) { return std::to_string(node.Index()); };
+    tree.SetMultiSelect(true);
+    tree.SetRootNodeCount(3);
+    tree.SetHasChildren(tree.Child(nullptr, 0), true);
+    tree.SetExpanded(tree.Child(nullptr, 0), true);
+    tree.resize(300, 200);
+    tree.show();
+    ASSERT_TRUE(WaitUntil([&] { return initialised.contains({1, 3}); }));
+    const size_t seen = initialised.size();
+
+    tree.setFocus();
+    QTest::keyClick(&tree, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(tree.SelectedCount(), 100'003);
+    EXPECT_EQ(initialised.size(), seen);
+    EXPECT_EQ(tree.InitialisedSelectedNodes().size(), seen);
+    TVirtualNode* folder = tree.Child(nullptr, 0);
+    EXPECT_TRUE(tree.IsSelected(folder->InitialisedChild(0)));
+
+    // Handed out one at a time, in tree order, each only when reached.
+    TVirtualNode* node = tree.FirstSelected();
+    EXPECT_EQ(node, folder);
+    for (int place = 0; place < 60'000; ++place)
+        ASSERT_EQ(node = tree.NextSelected(node), folder->InitialisedChild(place)) << place;
+    EXPECT_FALSE(initialised.contains({1, 60'000}));
+    EXPECT_EQ(tree.NextSelected(folder->Child(99'999)), tree.Child(nullptr, 1));
+    EXPECT_EQ(tree.NextSelected(tree.Child(nullptr, 2)), nullptr);
+
+    // A run chosen by places is selected as it stands too.
+    tree.SelectOnly(nullptr);
+    tree.SelectChildren(folder, 70'000, 70'009);
+    tree.SelectChildren(nullptr, 2, 2);
+    EXPECT_EQ(tree.SelectedCount(), 11);
+    EXPECT_FALSE(initialised.contains({1, 70'000}));
+    EXPECT_EQ(tree.FirstSelected(), folder->Child(70'000));
+    EXPECT_EQ(tree.NextSelected(folder->Child(70'009)), tree.Child(nullptr, 2));
+    EXPECT_EQ(tree.SelectedNodes().size(), 11u);
+}
+
 }  // namespace
