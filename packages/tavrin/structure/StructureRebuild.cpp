@@ -132,6 +132,7 @@ void TBaseStructureViewServices::RebuildTree() {
         return tree.Clear();
 
     // The selection that the rebuild restores is no choice of the user's.
+    GetStructureForm()->SettleSelection();
     const TScopedValue rebuilding(GetStructureForm()->Rebuilding(), true);
     auto update = Updating(tree);
     const auto preserver = Supports<IOTAStructureNodeStatePreserver>(FCurrentContext);
@@ -156,10 +157,10 @@ void TBaseStructureViewServices::RebuildTree() {
             RestoreFromNodes(tree, nullptr, mode == TOTANodePreservationMode::ByContext ? preserver.Get() : nullptr,
                              tree.selectionModel()->hasSelection(), waiting);
         const bool passed = !waiting.empty();
+        FWaitingParents = std::move(waiting);
+        FWaitingFrom = 0;
         if (passed)
-            Post(&FDeferredInstance, [this, waiting = std::move(waiting), rebuild]() mutable {
-                RestoreWaitingRows(std::move(waiting), 0, rebuild);
-            });
+            Post(&FDeferredInstance, [this, rebuild] { RestoreWaitingRows(rebuild); });
         tree.horizontalScrollBar()->setValue(scroll.x());
         tree.verticalScrollBar()->setValue(scroll.y());
         // Rows passed by are not expanded until they are shown, so those above the view would have it scroll
@@ -172,32 +173,77 @@ void TBaseStructureViewServices::RebuildTree() {
     tree.SetRootNodeCount(count);
 }
 
-void TBaseStructureViewServices::RestoreWaitingRows(std::vector<Ref<IOTAStructureNode>> parents, int from,
-                                                    int rebuild) {
+void TBaseStructureViewServices::RestoreWaitingRows(int rebuild) {
     if (rebuild != FRebuilds || !GetStructureForm())
         return;
     TVirtualTree& tree = GetStructureTree();
+    // The selection given here is no choice of the user's; the window hears of it once for each slice.
+    const TScopedValue rebuilding(GetStructureForm()->Rebuilding(), true);
+    auto update = Updating(tree);
     const auto start = std::chrono::steady_clock::now();
-    for (; !parents.empty(); parents.pop_back(), from = 0) {
+    auto& parents = FWaitingParents;
+    for (int& from = FWaitingFrom; !parents.empty(); parents.pop_back(), from = 0) {
         // Below the top level, the rows of a parent that are not sorted stand in the order of its nodes.
         const Ref<IOTAStructureNode> parent = parents.back();
         TVirtualNode* row = RowOf(parent);
+        // The selected rows are selected as they stand, a run of them at a time, and take their nodes when shown.
+        int run = -1;
+        const auto endRun = [&] {
+            if (run >= 0)
+                tree.SelectChildren(row, run, from - 1);
+            run = -1;
+        };
         for (const int count = row ? std::min(tree.ChildCount(row), parent->GetChildCount()) : 0; from < count;) {
+            bool selected = false;
             if (!row->InitialisedChild(from))
                 if (const auto node = parent->GetChild(from)) {
                     // An open one makes its rows as it is initialised, and they are gone through in their turn.
                     const bool opens = node->GetExpanded() && node->GetChildCount() > 0;
-                    if (opens || node->GetSelected() || node->GetFocused())
+                    if (opens || node->GetFocused())
                         tree.Child(row, from);
+                    else if (node->GetSelected() && !FNodesHoldSelection)
+                        node->SetSelected(false);  // the user has chosen since
+                    else
+                        selected = node->GetSelected();
                     if (opens)
                         parents.insert(parents.begin(), node);
                 }
-            if (++from % 256 == 0 && std::chrono::steady_clock::now() - start >= PostedCallsSlice / 2)
-                return Post(&FDeferredInstance, [this, parents = std::move(parents), from, rebuild]() mutable {
-                    RestoreWaitingRows(std::move(parents), from, rebuild);
-                });
+            if (!selected)
+                endRun();
+            else if (run < 0)
+                run = from;
+            if (++from % 256 == 0 && std::chrono::steady_clock::now() - start >= PostedCallsSlice / 2) {
+                endRun();
+                return Post(&FDeferredInstance, [this, rebuild] { RestoreWaitingRows(rebuild); });
+            }
         }
+        endRun();
     }
+}
+
+int TBaseStructureViewServices::SelectedWaiting() {
+    if (!FNodesHoldSelection || FWaitingParents.empty())
+        return 0;
+    const std::function<int(IOTAStructureNode&)> below = [&](IOTAStructureNode& node) {
+        int count = 0;
+        for (int index = 0, children = node.GetExpanded() ? node.GetChildCount() : 0; index < children; ++index)
+            if (const auto child = node.GetChild(index))
+                count += child->GetSelected() + below(*child);
+        return count;
+    };
+    TVirtualTree& tree = GetStructureTree();
+    int count = 0;
+    for (size_t each = FWaitingParents.size(); each-- > 0;) {
+        const Ref<IOTAStructureNode>& parent = FWaitingParents[each];
+        const TVirtualNode* row = RowOf(parent);
+        for (int index = each + 1 == FWaitingParents.size() ? FWaitingFrom : 0,
+                 children = row ? std::min(tree.ChildCount(row), parent->GetChildCount()) : 0;
+             index < children; ++index)
+            if (!row->InitialisedChild(index))
+                if (const auto node = parent->GetChild(index))
+                    count += node->GetSelected() + below(*node);
+    }
+    return count;
 }
 
 }  // namespace tavrin

@@ -7,10 +7,12 @@
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QToolBar>
+#include <unordered_set>
 
 #include "base/Errors.h"
 #include "base/Scope.h"
 #include "base/Text.h"
+#include "base/Threads.h"
 #include "controls/VirtualTree.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/Services.h"
@@ -224,27 +226,22 @@ void TStructureViewForm::BindTree() {
     FTree->OnDragOver = [this](TTreeDrop& drop) { return DragOver(drop); };
     FTree->OnDragDrop = [this](TTreeDrop& drop) { DragDrop(drop); };
     FTree->installEventFilter(this);
+    // The places that the marking of selected rows goes through change with the rows.
+    const auto restart = [this] { FMarking.Restart |= FMarking.Run < FMarking.Runs.size(); };
+    Connect(FTree->model(), &QAbstractItemModel::rowsInserted, this, restart);
+    Connect(FTree->model(), &QAbstractItemModel::rowsRemoved, this, restart);
+    Connect(FTree->model(), &QAbstractItemModel::rowsMoved, this, restart);
+    Connect(FTree->model(), &QAbstractItemModel::layoutChanged, this, restart);
 }
 
 void TStructureViewForm::InitNode(TVirtualNode& row) {
     Ref<IOTAStructureNode> node = TBaseStructureViewServices::NodeOf(&row);
     // Only a top-level row asks the service, a lookup among the IDE's services that a rebuild would otherwise make
     // for each of thousands of rows.
-    TBaseStructureViewServices* service = !node && !row.Parent() ? GetBaseViewService() : nullptr;
-    if (service) {
-        if (const auto context = service->GetStructureContext()) {
-            // The top level shows the children of all root nodes, one after the other.
-            for (int index = 0, offset = 0, roots = context->GetRootNodeCount(); index < roots; ++index) {
-                const auto root = context->GetRootNode(index);
-                const int count = root ? root->GetChildCount() : 0;
-                if (row.Index() < offset + count) {
-                    node = root->GetChild(row.Index() - offset);
-                    break;
-                }
-                offset += count;
-            }
-        }
-    } else if (!node && row.Parent()) {
+    if (!node && !row.Parent()) {
+        if (const TBaseStructureViewServices* service = GetBaseViewService())
+            node = service->NodeAtPlace(nullptr, row.Index());
+    } else if (!node) {
         const auto parent = TBaseStructureViewServices::NodeOf(row.Parent());
         if (parent && row.Index() < parent->GetChildCount())
             node = parent->GetChild(row.Index());
@@ -258,9 +255,16 @@ void TStructureViewForm::InitNode(TVirtualNode& row) {
         if (node->GetExpanded())
             FTree->SetExpanded(&row, true);
     }
+    // A row selected before it was initialised, as by Select All, gives its node the selection if the marking has
+    // not yet.
+    const bool selectedAsItStood = FTree->IsSelected(&row);
+    if (selectedAsItStood) {
+        node->SetSelected(true);
+        FSelection.push_back(node);
+    }
     // The tree initialises a row when it is first asked for or shown, which may be long after the rebuild: the row
     // takes its node's selection then, as the rebuild would have given it, and that is no choice of the user's either.
-    bool selected = node->GetSelected() && !FTree->IsSelected(&row);
+    bool selected = node->GetSelected() && !selectedAsItStood;
     bool focused = node->GetFocused();
     // A selection or focus given since then has replaced the node's.
     if (const TBaseStructureViewServices* owner = selected || focused ? GetBaseViewService() : nullptr) {
@@ -331,9 +335,9 @@ bool TStructureViewForm::KeepSelectionConstraints() {
     const unsigned options = context ? context->GetTreeOptions() : 0;
     const bool siblings = options & unsigned(TOTAStructureTreeOption::SiblingSelectConstraint);
     const bool level = options & unsigned(TOTAStructureTreeOption::LevelSelectConstraint);
-    const TVirtualTree::TNodes rows = FTree->SelectedNodes();
-    if ((!siblings && !level) || rows.size() < 2)
+    if ((!siblings && !level) || FTree->SelectedCount() < 2)
         return true;
+    const TVirtualTree::TNodes rows = FTree->SelectedNodes();
     const TVirtualNode* anchor =
         FTree->FocusedNode() && FTree->IsSelected(FTree->FocusedNode()) ? FTree->FocusedNode() : rows.front();
     bool kept = true;
@@ -349,29 +353,50 @@ void TStructureViewForm::SelectionChanged() {
     // A selection that breaks the context's rules is put right first, which reports the change anew.
     if (!FRebuilding && !KeepSelectionConstraints())
         return;
+    // The rows not initialised yet, as Select All leaves most of a great folder, have their nodes take the selection
+    // in the turns after; they are not reported, as they were never shown.
     std::vector<Ref<IOTAStructureNode>> selected;
-    for (TVirtualNode* row : FTree->SelectedNodes())
+    for (TVirtualNode* row : FTree->InitialisedSelectedNodes())
         if (auto node = TBaseStructureViewServices::NodeOf(row))
             selected.push_back(std::move(node));
     const std::vector<Ref<IOTAStructureNode>> before = std::exchange(FSelection, selected);
     TBaseStructureViewServices* service = GetBaseViewService();
+    // The nodes marked for the earlier selection lose it first, those still selected are marked again after; those
+    // that a rebuild selects keep it, as it is theirs.
+    auto unmarking = std::move(FMarking.Unmarking);
+    if (FRebuilding)
+        unmarking.clear();
+    else
+        unmarking.insert(unmarking.end(), std::make_move_iterator(FMarked.begin()),
+                         std::make_move_iterator(FMarked.end()));
+    FMarked.clear();
+    FMarking = {service ? FTree->SelectedRuns() : std::vector<TVirtualTree::TSelectedRun>()};
+    FMarking.Unmarking = std::move(unmarking);
+    const TFinally mark([this] { MarkSelectedRowsNotShown(true); });
     if (!service || FRebuilding) {
         for (const auto& node : selected)
             node->SetSelected(true);
         return;
     }
-    std::vector<Ref<IOTAStructureNode>> added, removed;
+    // What is left of the earlier selection once the new one is taken out of it has left it; the nodes of rows not
+    // initialised that stay selected are marked again.
+    std::unordered_set<const IOTAStructureNode*> left;
     for (const auto& node : before)
-        if (std::ranges::find(selected, node) == selected.end()) {
-            node->SetSelected(false);
-            removed.push_back(node);
-        }
+        left.insert(node.Get());
+    std::vector<Ref<IOTAStructureNode>> added, removed;
     for (const auto& node : selected)
-        if (std::ranges::find(before, node) == before.end()) {
+        // One that the marking gave the selection had it already.
+        if (!left.erase(node.Get()) && !node->GetSelected()) {
             node->SetSelected(true);
             added.push_back(node);
         }
-    if (selected.empty())
+    for (const auto& node : before)
+        if (left.contains(node.Get())) {
+            node->SetSelected(false);
+            if (TBaseStructureViewServices::RowOf(node))
+                removed.push_back(node);
+        }
+    if (!FTree->selectionModel()->hasSelection())
         return service->NodeSelected(nullptr);
     for (const auto& node : added)
         service->NodeSelected(node);
@@ -379,6 +404,54 @@ void TStructureViewForm::SelectionChanged() {
     if (added.empty())
         for (const auto& node : removed)
             service->NodeSelected(node);
+}
+
+void TStructureViewForm::MarkSelectedRowsNotShown(bool sliced) {
+    TBaseStructureViewServices* service = GetBaseViewService();
+    if (!service)
+        return;
+    if (std::exchange(FMarking.Restart, false)) {
+        FMarking.Runs = FTree->SelectedRuns();
+        FMarking.Run = 0;
+        FMarking.Place = 0;
+    }
+    const int marking = ++FMarkings;
+    const auto start = std::chrono::steady_clock::now();
+    int done = 0;
+    const auto yields = [&] {
+        if (!sliced || ++done % 256 != 0 || std::chrono::steady_clock::now() - start < PostedCallsSlice / 2)
+            return false;
+        Post(&FMarkingSlices, [this, marking] {
+            if (marking == FMarkings)
+                MarkSelectedRowsNotShown(true);
+        });
+        return true;
+    };
+    // A row initialised since takes its node's selection from the tree, and the window has its node.
+    for (auto& unmarking = FMarking.Unmarking; !unmarking.empty(); unmarking.pop_back()) {
+        if (yields())
+            return;
+        if (!TBaseStructureViewServices::RowOf(unmarking.back()))
+            unmarking.back()->SetSelected(false);
+    }
+    for (; FMarking.Run < FMarking.Runs.size(); ++FMarking.Run, FMarking.Place = 0) {
+        const TVirtualTree::TSelectedRun& run = FMarking.Runs[FMarking.Run];
+        const auto parent = TBaseStructureViewServices::NodeOf(run.Parent);
+        const int count = parent ? parent->GetChildCount() : 0;
+        for (int& place = FMarking.Place = std::max(FMarking.Place, run.First); place <= run.Last; ++place) {
+            if (yields())
+                return;
+            if (FTree->InitialisedChild(run.Parent, place))
+                continue;
+            auto node = !run.Parent     ? service->NodeAtPlace(nullptr, place)
+                        : place < count ? parent->GetChild(place)
+                                        : nullptr;
+            if (node) {
+                node->SetSelected(true);
+                FMarked.push_back(std::move(node));
+            }
+        }
+    }
 }
 
 void TStructureViewForm::FocusChanged(TVirtualNode* row) {

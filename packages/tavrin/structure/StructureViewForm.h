@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "controls/VirtualTree.h"
 #include "plugin-api/DockForm.h"
 #include "plugin-api/StructureView.h"
 #include "tavrin/structure/StructureViewServices.h"
@@ -38,6 +39,7 @@ public:
     }
     bool& ForceAllowEdit() override { return FForceAllowEdit; }
     bool& Rebuilding() override { return FRebuilding; }
+    void SettleSelection() override { MarkSelectedRowsNotShown(false); }
 
     /// The service that the window drives; null when there is none.
     virtual TBaseStructureViewServices* GetBaseViewService();
@@ -99,6 +101,10 @@ private:
     void UpdateButton(QAction& action, int index);
     void InvokeButton(int index);
 
+    /// Gives the nodes of the selected rows not initialised their selection, a slice of the main thread's time at a
+    /// time when `sliced`; a change of the selection or of the rows begins it again.
+    void MarkSelectedRowsNotShown(bool sliced);
+
     TVirtualTree* FTree;
     QToolBar* FToolbar;
     QWidget* FTreeArea;
@@ -118,8 +124,26 @@ private:
     bool FHadFocus = false;
     bool FForceAllowEdit = false;
     bool FRebuilding = false;
-    /// The nodes of the rows selected when the selection last changed, in tree order.
+    /// The nodes of the initialised rows selected when the selection last changed, in tree order, and of those
+    /// initialised since as they stood selected.
     std::vector<Ref<IOTAStructureNode>> FSelection;
+    /// Where the marking of the nodes of selected rows not initialised stands: the nodes of an earlier selection that
+    /// are to lose it, then the selection's runs and the place in them. Runs wait only while the tree's rows stay as
+    /// they are.
+    struct TMarking {
+        std::vector<TVirtualTree::TSelectedRun> Runs;
+        size_t Run = 0;
+        int Place = 0;
+        /// The rows changed: the runs are read again, from the first.
+        bool Restart = false;
+        std::vector<Ref<IOTAStructureNode>> Unmarking;
+    };
+    /// The nodes that the marking gave the selection.
+    std::vector<Ref<IOTAStructureNode>> FMarked;
+    TMarking FMarking;
+    /// Receives the marking's slices, and drops them when the window goes.
+    TObject FMarkingSlices;
+    int FMarkings = 0;
     Ref<IOTAStructureNode> FFocusedNode;
 };
 

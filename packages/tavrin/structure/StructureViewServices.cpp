@@ -9,6 +9,15 @@
 namespace tavrin {
 namespace {
 
+/// The parent's index of the node that an initialised row shows, looked for from `from` on, as the rows that are not
+/// sorted stand in the order of the nodes; the parent's count when the node is out of it.
+int IndexOfRowsNode(IOTAStructureNode& parent, const TVirtualNode& row, int from, int count) {
+    const Ref<IOTAStructureNode> node = TBaseStructureViewServices::NodeOf(&row);
+    while (from < count && parent.GetChild(from) != node)
+        ++from;
+    return from;
+}
+
 /// The place of a row that showed a node which the context has already taken out of the parent, when the tree had
 /// not initialised that row; -1 when there is none. Rows not initialised take their nodes by their places, so such a
 /// row stands where the rows not initialised between two initialised ones outnumber the parent's nodes between
@@ -29,10 +38,7 @@ int PlaceOfRemovedRow(const TVirtualNode& parentRow, IOTAStructureNode& parent) 
             last = place;
             continue;
         }
-        const Ref<IOTAStructureNode> node = TBaseStructureViewServices::NodeOf(row);
-        int index = next;
-        while (index < count && parent.GetChild(index) != node)
-            ++index;
+        const int index = IndexOfRowsNode(parent, *row, next, count);
         if (index == count)
             continue;  // its node is out too, and its own telling deletes it
         if (waiting > index - next)
@@ -57,10 +63,7 @@ int PlaceOfAddedRow(const TVirtualNode& parentRow, IOTAStructureNode& parent, in
         const TVirtualNode* row = parentRow.InitialisedChild(place);
         if (!row)
             continue;
-        const Ref<IOTAStructureNode> node = TBaseStructureViewServices::NodeOf(row);
-        int index = next;
-        while (index < count && parent.GetChild(index) != node)
-            ++index;
+        const int index = IndexOfRowsNode(parent, *row, next, count);
         if (index == count)
             continue;  // its node is out, and its own telling deletes it
         if (index > added)
@@ -108,6 +111,22 @@ TVirtualNode* TBaseStructureViewServices::MakeRowOf(const Ref<IOTAStructureNode>
             break;
         }
     return RowOf(node);
+}
+
+Ref<IOTAStructureNode> TBaseStructureViewServices::NodeAtPlace(const TVirtualNode* parentRow, int place) const {
+    if (parentRow) {
+        const auto parent = NodeOf(parentRow);
+        return parent && place < parent->GetChildCount() ? parent->GetChild(place) : nullptr;
+    }
+    for (int index = 0, offset = 0, roots = FCurrentContext ? FCurrentContext->GetRootNodeCount() : 0; index < roots;
+         ++index) {
+        const auto root = FCurrentContext->GetRootNode(index);
+        const int count = root ? root->GetChildCount() : 0;
+        if (place < offset + count)
+            return root->GetChild(place - offset);
+        offset += count;
+    }
+    return nullptr;
 }
 
 TVirtualTree& TBaseStructureViewServices::GetStructureTree() {
@@ -352,13 +371,12 @@ Ref<IOTAStructureNode> TBaseStructureViewServices::GetNextSelected(const Ref<IOT
     TVirtualNode* row = RowOf(node);
     if (!row)
         return nullptr;
-    const TVirtualTree::TNodes selected = tree.SelectedNodes();
-    const auto found = std::ranges::find(selected, row);
-    return found == selected.end() || found + 1 == selected.end() ? nullptr : NodeOf(*(found + 1));
+    return tree.IsSelected(row) ? NodeOf(tree.NextSelected(row)) : nullptr;
 }
 
 int TBaseStructureViewServices::GetSelectedCount() {
-    return GetStructureTree().SelectedCount();
+    // The rows far below that a rebuild passed by take their selection in the turns after it.
+    return GetStructureTree().SelectedCount() + SelectedWaiting();
 }
 
 void TBaseStructureViewServices::SelectNode(const Ref<IOTAStructureNode>& node) {

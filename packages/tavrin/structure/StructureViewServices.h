@@ -34,6 +34,9 @@ struct IStructureWindow {
     virtual bool& ForceAllowEdit() = 0;
     /// While set, the tree's selection and focus are the service's doing, and nobody is told of them.
     virtual bool& Rebuilding() = 0;
+    /// Gives the nodes of the selected rows that the tree has not initialised their selection now, which the window
+    /// otherwise does in the turns after the selection changed.
+    virtual void SettleSelection() = 0;
 };
 
 /// What a structure view's service does whatever its window: it keeps the current context, rebuilds the window's
@@ -84,6 +87,9 @@ public:
     static TVirtualNode* RowOf(const Ref<IOTAStructureNode>& node);
     /// As RowOf, initialising the node's row if the tree has made it and not yet shown it.
     TVirtualNode* MakeRowOf(const Ref<IOTAStructureNode>& node);
+    /// The node that a row not initialised at that place below the parent's row takes when it is initialised: rows
+    /// take their nodes by their places. The top level shows the children of all root nodes, one after the other.
+    Ref<IOTAStructureNode> NodeAtPlace(const TVirtualNode* parentRow, int place) const;
     /// Whether the rows that the tree initialises late take their nodes' selection, and focus: from a rebuild until a
     /// selection, or focus, is next reported, which leaves the nodes' earlier one out of date.
     bool NodesHoldSelection() const { return FNodesHoldSelection; }
@@ -119,10 +125,12 @@ private:
 
     // In StructureRebuild.cpp
     void RebuildTree();
-    /// Gives the rows below the parents that the tree has not initialised yet the selection and focus of their nodes,
-    /// and opens those whose nodes are open to go on below them, from the child given on, a slice of the main thread's
-    /// time at a time, unless the tree is rebuilt meanwhile.
-    void RestoreWaitingRows(std::vector<Ref<IOTAStructureNode>> parents, int from, int rebuild);
+    /// Gives the rows below the waiting parents that the tree has not initialised yet the selection and focus of
+    /// their nodes, and opens those whose nodes are open to go on below them, a slice of the main thread's time at a
+    /// time, unless the tree is rebuilt meanwhile.
+    void RestoreWaitingRows(int rebuild);
+    /// How many nodes the rows still waiting for that will select.
+    int SelectedWaiting();
 
     TNotifierList<IOTANotifier> FNotifiers;
     /// The context on its way to the main thread from a call on another.
@@ -137,6 +145,10 @@ private:
     TObject FDeferredInstance;
     int FContextChangingCount = 0;
     int FRebuilds = 0;
+    /// The parents whose rows the last rebuild passed by, the last first, and the place in it where the restore goes
+    /// on.
+    std::vector<Ref<IOTAStructureNode>> FWaitingParents;
+    int FWaitingFrom = 0;
     bool FNodesHoldSelection = false;
     bool FNodesHoldFocus = false;
 };

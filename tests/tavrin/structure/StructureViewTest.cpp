@@ -119,7 +119,10 @@ TEST_F(StructureTest, NodesKeepTheStatesOfRowsFarBelowTheVisiblePartAcrossARebui
     };
     Service->SetStructureContext(context);
     ASSERT_EQ(Tree().ChildCount(Row("Folder")), 5000);
+    // A plug-in that asks at once already counts them.
+    EXPECT_EQ(Service->GetSelectedCount(), 1);
     ASSERT_TRUE(restored(1));
+    EXPECT_EQ(Service->GetSelectedCount(), 1);
     EXPECT_TRUE(Tree().IsSelected(Row("P4000")));
     EXPECT_EQ(Tree().FocusedNode(), Row("P4500"));
     EXPECT_TRUE(Row("P4800")->Expanded());
@@ -219,6 +222,50 @@ TEST_F(StructureTest, ASelectionMadeRightAfterARebuildIsNotTakenBackByRowsFarBel
     EXPECT_EQ(Tree().SelectedCount(), 1);
     EXPECT_EQ(Service->GetFirstSelected(), folder->Children[1]);
     EXPECT_EQ(Tree().FocusedNode(), Tree().Child(Row("Folder"), 1));
+}
+
+TEST_F(StructureTest, SelectAllInAGreatFolderLeavesTheRowsAsTheyStandAndCountsAndHandsOutEveryNode) {
+    auto context = New<TNodesKeepStates>();
+    context->Options = unsigned(TOTAStructureTreeOption::MultiSelect);
+    auto folder = AddOpenFolder(*context, 20'000);
+    Service->SetStructureContext(context);
+    const auto initialised = [&] {
+        return std::ranges::count_if(folder->Children, [](const auto& node) { return node->Data != 0; });
+    };
+    ASSERT_TRUE(WaitUntil([&] { return initialised() > 0; }));
+    const auto shown = initialised();
+    ASSERT_LT(shown, 100);
+
+    Tree().setFocus();
+    QTest::keyClick(&Tree(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(initialised(), shown);
+    EXPECT_EQ(Service->GetSelectedCount(), 20'001);
+    // Each node learns of it in the turns after, but only those shown are told of one by one.
+    EXPECT_TRUE(WaitUntil(
+        [&] { return std::ranges::all_of(folder->Children, [](const auto& node) { return node->Selected; }); }));
+    EXPECT_EQ(std::ssize(context->Selections), shown + 1);
+    // A plug-in walks them all in order.
+    int walked = 0;
+    for (auto node = Service->GetFirstSelected(); node; node = Service->GetNextSelected(node))
+        ASSERT_EQ(node, walked++ == 0 ? Ref<IOTAStructureNode>(folder) : folder->Children[walked - 2]);
+    EXPECT_EQ(walked, 20'001);
+
+    // A rebuild keeps the selection, counted at once, without initialising the rows far below.
+    for (const auto& node : folder->Children)
+        node->Data = 0;
+    Service->StructureChanged(false);
+    EXPECT_EQ(Service->GetSelectedCount(), 20'001);
+    ASSERT_TRUE(WaitUntil([&] { return Tree().SelectedCount() == 20'001; }));
+    EXPECT_LT(initialised(), 100);
+    EXPECT_EQ(Service->GetSelectedCount(), 20'001);
+
+    // One row chosen, the others leave the selection, which a rebuild keeps too.
+    TVirtualNode* chosen = Tree().Child(Row("Folder"), 3);
+    Tree().SelectOnly(chosen);
+    EXPECT_EQ(std::ranges::count_if(folder->Children, [](const auto& node) { return node->Selected; }), 1);
+    Service->StructureChanged(false);
+    EXPECT_EQ(Service->GetSelectedCount(), 1);
+    EXPECT_TRUE(Tree().IsSelected(Tree().Child(Row("Folder"), 3)));
 }
 
 TEST_F(StructureTest, RequestsBetweenBeginAndEndUpdateGiveOneRefresh) {
