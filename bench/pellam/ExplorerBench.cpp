@@ -2,6 +2,9 @@
 
 #include <time.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include <chrono>
 #include <tuple>
 
@@ -30,6 +33,20 @@ double ThreadMilliseconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+/// The explorer's model of the unit once its first fill is done.
+Ref<TPasExplorerModel> Filled(const Ref<ISource>& module) {
+    auto model = New<TPasExplorerModel>();
+    model->SetSource(module);
+    {
+        const TParseLock lock;
+        model->Parse();
+    }
+    do
+        ProcessPostedCalls();
+    while (model->Applying());
+    return model;
 }
 
 /// Every node, as a view that shows the whole tree expanded asks for it.
@@ -151,15 +168,7 @@ void StructureWindowAfterTheFirstFill(benchmark::State& state) {
     int rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto model = New<TPasExplorerModel>();
-        model->SetSource(module);
-        {
-            const TParseLock lock;
-            model->Parse();
-        }
-        do
-            ProcessPostedCalls();
-        while (model->Applying());
+        auto model = Filled(module);
         state.ResumeTiming();
         const auto start = TClock::now();
         const double ran = ThreadMilliseconds();
@@ -289,6 +298,41 @@ BENCHMARK(FirstFillOfOneGreatFolder)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
+/// A unit of one folder of routines, whose names the source has in another order than the alphabet's.
+Ref<TTextModule> UnitOfOneGreatFolder(int count) {
+    std::string text = "unit Unit1;\ninterface\n";
+    for (int i = 0; i < count; ++i)
+        text += Format("procedure P%d;\n", static_cast<int>((int64_t{i} * 7919) % count));
+    text += "implementation\nend.\n";
+    return New<TTextModule>(std::move(text));
+}
+
+/// The explorer's model of the unit once its first fill is done, its folders open as the user left them.
+Ref<TPasExplorerModel> FilledWithFoldersOpen(const Ref<TTextModule>& module) {
+    auto model = Filled(module);
+    const auto top = model->GetRootNode(0);
+    for (int i = 0; i < top->GetChildCount(); ++i)
+        top->GetChild(i)->SetExpanded(true);
+    return model;
+}
+
+/// A Structure window of the test's own, shown and exposed, so that a timed repaint lays the rows out and paints
+/// them as the window would; the parser thread frees the units of the models that have gone, as in the IDE.
+tavrin::TTestStructureForm* ShownStructureWindow(tavrin::TTestStructureService& service) {
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    NeedApplication();
+    if (!ParseThread) {
+        InitParserThread();
+        ParseThread->Resume();
+    }
+    auto* form = new tavrin::TTestStructureForm(service);
+    service.Form = form;
+    form->resize(300, 800);
+    form->show();
+    Application().ProcessMessages();
+    return form;
+}
+
 /// The Structure window's turn once the first fill of a folder of 200,000 routines in alphabetical order is done, the
 /// folder open as the user left it: its rows made anew from the tree, and painted.
 ///
@@ -302,43 +346,16 @@ BENCHMARK(FirstFillOfOneGreatFolder)
 /// program, on memory that they freed, as a rebuild in the IDE runs on the memory of the tree before: 11.7 to
 /// 16.7 ms in four runs at a load of 15 to 17.
 void StructureWindowOfOneGreatFolder(benchmark::State& state) {
-    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
-    NeedApplication();
-    if (!ParseThread) {
-        InitParserThread();
-        ParseThread->Resume();
-    }
-    const int count = static_cast<int>(state.range(0));
-    std::string text = "unit Unit1;\ninterface\n";
-    for (int i = 0; i < count; ++i)
-        text += Format("procedure P%d;\n", static_cast<int>((int64_t{i} * 7919) % count));
-    text += "implementation\nend.\n";
-    const auto module = New<TTextModule>(std::move(text));
+    const auto module = UnitOfOneGreatFolder(static_cast<int>(state.range(0)));
     tavrin::InitModExplorerOptions();
     tavrin::ModExplorerOpts->Sorting.Set(static_cast<int>(tavrin::TExplorerSorting::Alphabetical));
     auto service = New<tavrin::TTestStructureService>();
-    auto* form = new tavrin::TTestStructureForm(*service);
-    service->Form = form;
-    form->resize(300, 800);
-    form->show();
-    // Shown and exposed, so that the timed repaint lays the rows out and paints them as the window would.
-    Application().ProcessMessages();
+    auto* form = ShownStructureWindow(*service);
     double longest = 0, cpu = 0;
     int rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto model = New<TPasExplorerModel>();
-        model->SetSource(module);
-        {
-            const TParseLock lock;
-            model->Parse();
-        }
-        do
-            ProcessPostedCalls();
-        while (model->Applying());
-        auto top = model->GetRootNode(0);
-        for (int i = 0; i < top->GetChildCount(); ++i)
-            top->GetChild(i)->SetExpanded(true);
+        auto model = FilledWithFoldersOpen(module);
         state.ResumeTiming();
         const auto start = TClock::now();
         const double ran = ThreadMilliseconds();
@@ -351,7 +368,6 @@ void StructureWindowOfOneGreatFolder(benchmark::State& state) {
         for (int i = 0; const auto* row = tree.Child(nullptr, i); ++i)
             rows += row->Expanded() ? tree.ChildCount(row) : 0;
         service->SetStructureContext(nullptr);
-        top = nullptr;
         model = nullptr;
         ProcessPostedCalls();
     }
@@ -367,6 +383,73 @@ BENCHMARK(StructureWindowOfOneGreatFolder)
     ->Arg(200'000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+/// Ctrl+A in the Structure window over the folder of 200,000 routines left open, in a tree that allows many selected:
+/// the turn of the key and its repaint, the longest of the turns of posted calls after it, and then the turn of a click
+/// that chooses one row.
+///
+/// Last measured (release, a load of 14.5, the build before and this one interleaved, three runs each): the key's turn
+/// 28.0 to 30.6 ms (28.0 to 30.6 ms of the main thread's CPU), the turns after it at most 10.1 to 10.2 ms, a row chosen
+/// after it 8.6 to 8.9 ms, where the key's turn was 285 to 345 ms (285 to 345 ms) when the window asked the tree for
+/// every selected row, which initialised each, and gave each node its selection in that turn. Now the rows not yet
+/// initialised stay so, and their nodes are given the selection, or lose it, in slices in the turns after.
+void SelectAllInOneGreatFolder(benchmark::State& state) {
+    const auto module = UnitOfOneGreatFolder(static_cast<int>(state.range(0)));
+    tavrin::InitModExplorerOptions();
+    tavrin::ModExplorerOpts->Sorting.Set(static_cast<int>(tavrin::TExplorerSorting::Alphabetical));
+    auto service = New<tavrin::TTestStructureService>();
+    auto* form = ShownStructureWindow(*service);
+    TVirtualTree& tree = form->Tree();
+    double longest = 0, cpu = 0, after = 0, one = 0;
+    int selected = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = FilledWithFoldersOpen(module);
+        service->SetStructureContext(model);
+        tree.SetMultiSelect(true);
+        tree.setFocus();
+        tree.repaint();
+        Application().ProcessMessages();
+        state.ResumeTiming();
+        const auto start = TClock::now();
+        const double ran = ThreadMilliseconds();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, "a");
+        QApplication::sendEvent(&tree, &press);
+        tree.repaint();
+        longest = std::max(longest, MillisecondsSince(start));
+        cpu = std::max(cpu, ThreadMilliseconds() - ran);
+        for (int turns = 0; turns < 100; ++turns) {
+            const auto turn = TClock::now();
+            ProcessPostedCalls();
+            after = std::max(after, MillisecondsSince(turn));
+        }
+        selected = service->GetSelectedCount();
+        int rows = tree.RootNodeCount();
+        for (int i = 0; const auto* row = tree.Child(nullptr, i); ++i)
+            rows += row->Expanded() ? tree.ChildCount(row) : 0;
+        if (selected != rows)
+            state.SkipWithError("Select All left rows out of the count");
+        // Then one row chosen, which takes the selection from all the others.
+        const auto chosen = TClock::now();
+        tree.SelectOnly(tree.Child(tree.Child(nullptr, 0), 3));
+        tree.repaint();
+        one = std::max(one, MillisecondsSince(chosen));
+        if (service->GetSelectedCount() != 1)
+            state.SkipWithError("choosing one row left others selected");
+        service->SetStructureContext(nullptr);
+        model = nullptr;
+        ProcessPostedCalls();
+    }
+    tavrin::DoneModExplorerOptions();
+    state.counters["key_turn_ms"] = longest;
+    state.counters["key_turn_cpu_ms"] = cpu;
+    state.counters["later_turns_ms"] = after;
+    state.counters["one_row_after_ms"] = one;
+    state.counters["selected"] = selected;
+    delete form;
+}
+
+BENCHMARK(SelectAllInOneGreatFolder)->ArgName("names")->Arg(200'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /// An editor of one open unit, as the explorer sees it.
 class TUnitEditor : public IExplorerEditor {
