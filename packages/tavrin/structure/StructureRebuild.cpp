@@ -173,8 +173,8 @@ void TBaseStructureViewServices::RebuildTree() {
     tree.SetRootNodeCount(count);
 }
 
-void TBaseStructureViewServices::RestoreWaitingRows(int rebuild) {
-    if (rebuild != FRebuilds || !GetStructureForm())
+void TBaseStructureViewServices::RestoreWaitingRows(int rebuild, bool sliced) {
+    if (rebuild != FRebuilds || !GetStructureForm() || FWaitingParents.empty())
         return;
     TVirtualTree& tree = GetStructureTree();
     // The selection given here is no choice of the user's; the window hears of it once for each slice.
@@ -212,38 +212,13 @@ void TBaseStructureViewServices::RestoreWaitingRows(int rebuild) {
                 endRun();
             else if (run < 0)
                 run = from;
-            if (++from % 256 == 0 && std::chrono::steady_clock::now() - start >= PostedCallsSlice / 2) {
+            if (++from % 256 == 0 && sliced && std::chrono::steady_clock::now() - start >= PostedCallsSlice / 2) {
                 endRun();
                 return Post(&FDeferredInstance, [this, rebuild] { RestoreWaitingRows(rebuild); });
             }
         }
         endRun();
     }
-}
-
-int TBaseStructureViewServices::SelectedWaiting() {
-    if (!FNodesHoldSelection || FWaitingParents.empty())
-        return 0;
-    const std::function<int(IOTAStructureNode&)> below = [&](IOTAStructureNode& node) {
-        int count = 0;
-        for (int index = 0, children = node.GetExpanded() ? node.GetChildCount() : 0; index < children; ++index)
-            if (const auto child = node.GetChild(index))
-                count += child->GetSelected() + below(*child);
-        return count;
-    };
-    TVirtualTree& tree = GetStructureTree();
-    int count = 0;
-    for (size_t each = FWaitingParents.size(); each-- > 0;) {
-        const Ref<IOTAStructureNode>& parent = FWaitingParents[each];
-        const TVirtualNode* row = RowOf(parent);
-        for (int index = each + 1 == FWaitingParents.size() ? FWaitingFrom : 0,
-                 children = row ? std::min(tree.ChildCount(row), parent->GetChildCount()) : 0;
-             index < children; ++index)
-            if (!row->InitialisedChild(index))
-                if (const auto node = parent->GetChild(index))
-                    count += node->GetSelected() + below(*node);
-    }
-    return count;
 }
 
 }  // namespace tavrin

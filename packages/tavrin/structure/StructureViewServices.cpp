@@ -363,11 +363,13 @@ void TBaseStructureViewServices::FocusNode(const Ref<IOTAStructureNode>& node) {
 }
 
 Ref<IOTAStructureNode> TBaseStructureViewServices::GetFirstSelected() {
+    FinishRestore();
     return NodeOf(GetStructureTree().FirstSelected());
 }
 
 Ref<IOTAStructureNode> TBaseStructureViewServices::GetNextSelected(const Ref<IOTAStructureNode>& node) {
     TVirtualTree& tree = GetStructureTree();
+    FinishRestore();
     TVirtualNode* row = RowOf(node);
     if (!row)
         return nullptr;
@@ -375,8 +377,9 @@ Ref<IOTAStructureNode> TBaseStructureViewServices::GetNextSelected(const Ref<IOT
 }
 
 int TBaseStructureViewServices::GetSelectedCount() {
-    // The rows far below that a rebuild passed by take their selection in the turns after it.
-    return GetStructureTree().SelectedCount() + SelectedWaiting();
+    // The rows far below that a rebuild passed by would take their selection in the turns after it.
+    FinishRestore();
+    return GetStructureTree().SelectedCount();
 }
 
 void TBaseStructureViewServices::SelectNode(const Ref<IOTAStructureNode>& node) {

@@ -127,10 +127,10 @@ private:
     void RebuildTree();
     /// Gives the rows below the waiting parents that the tree has not initialised yet the selection and focus of
     /// their nodes, and opens those whose nodes are open to go on below them, a slice of the main thread's time at a
-    /// time, unless the tree is rebuilt meanwhile.
-    void RestoreWaitingRows(int rebuild);
-    /// How many nodes the rows still waiting for that will select.
-    int SelectedWaiting();
+    /// time unless `sliced` is false, and unless the tree is rebuilt meanwhile.
+    void RestoreWaitingRows(int rebuild, bool sliced = true);
+    /// Ends the restore of the rows that the last rebuild passed by now, for a plug-in that asks for the selection.
+    void FinishRestore() { RestoreWaitingRows(FRebuilds, false); }
 
     TNotifierList<IOTANotifier> FNotifiers;
     /// The context on its way to the main thread from a call on another.

@@ -119,8 +119,9 @@ TEST_F(StructureTest, NodesKeepTheStatesOfRowsFarBelowTheVisiblePartAcrossARebui
     };
     Service->SetStructureContext(context);
     ASSERT_EQ(Tree().ChildCount(Row("Folder")), 5000);
-    // A plug-in that asks at once already counts them.
+    // A plug-in that asks at once already meets them.
     EXPECT_EQ(Service->GetSelectedCount(), 1);
+    EXPECT_EQ(Service->GetFirstSelected(), folder->Children[4000]);
     ASSERT_TRUE(restored(1));
     EXPECT_EQ(Service->GetSelectedCount(), 1);
     EXPECT_TRUE(Tree().IsSelected(Row("P4000")));
