@@ -362,7 +362,10 @@ void TStructureViewForm::SelectionChanged() {
     const std::vector<Ref<IOTAStructureNode>> before = std::exchange(FSelection, selected);
     TBaseStructureViewServices* service = GetBaseViewService();
     // The nodes marked for the earlier selection lose it first, those still selected are marked again after; those
-    // that a rebuild selects keep it, as it is theirs.
+    // that a rebuild selects keep it, as it is theirs, but they had it before the marking reached them: it is
+    // finished first to know them all.
+    if (FMarking.OfRebuild && !FRebuilding)
+        MarkSelectedRowsNotShown(false);
     auto unmarking = std::move(FMarking.Unmarking);
     if (FRebuilding)
         unmarking.clear();
@@ -372,7 +375,11 @@ void TStructureViewForm::SelectionChanged() {
     FMarked.clear();
     FMarking = {service ? FTree->SelectedRuns() : std::vector<TVirtualTree::TSelectedRun>()};
     FMarking.Unmarking = std::move(unmarking);
-    const TFinally mark([this] { MarkSelectedRowsNotShown(true); });
+    FMarking.OfRebuild = FRebuilding;
+    const TFinally mark([this] {
+        if (!FMarking.Runs.empty() || !FMarking.Unmarking.empty())
+            MarkLater();
+    });
     if (!service || FRebuilding) {
         for (const auto& node : selected)
             node->SetSelected(true);
@@ -415,16 +422,12 @@ void TStructureViewForm::MarkSelectedRowsNotShown(bool sliced) {
         FMarking.Run = 0;
         FMarking.Place = 0;
     }
-    const int marking = ++FMarkings;
     const auto start = std::chrono::steady_clock::now();
     int done = 0;
     const auto yields = [&] {
         if (!sliced || ++done % 256 != 0 || std::chrono::steady_clock::now() - start < PostedCallsSlice / 2)
             return false;
-        Post(&FMarkingSlices, [this, marking] {
-            if (marking == FMarkings)
-                MarkSelectedRowsNotShown(true);
-        });
+        MarkLater();
         return true;
     };
     // A row initialised since takes its node's selection from the tree, and the window has its node.
@@ -452,6 +455,13 @@ void TStructureViewForm::MarkSelectedRowsNotShown(bool sliced) {
             }
         }
     }
+}
+
+void TStructureViewForm::MarkLater() {
+    Post(&FMarkingSlices, [this, marking = ++FMarkings] {
+        if (marking == FMarkings)
+            MarkSelectedRowsNotShown(true);
+    });
 }
 
 void TStructureViewForm::FocusChanged(TVirtualNode* row) {

@@ -104,6 +104,8 @@ private:
     /// Gives the nodes of the selected rows not initialised their selection, a slice of the main thread's time at a
     /// time when `sliced`; a change of the selection or of the rows begins it again.
     void MarkSelectedRowsNotShown(bool sliced);
+    /// Goes on with the marking in a later turn; a later call replaces it.
+    void MarkLater();
 
     TVirtualTree* FTree;
     QToolBar* FToolbar;
@@ -137,6 +139,8 @@ private:
         /// The rows changed: the runs are read again, from the first.
         bool Restart = false;
         std::vector<Ref<IOTAStructureNode>> Unmarking;
+        /// The selection is a rebuild's, which gave the nodes their selection already.
+        bool OfRebuild = false;
     };
     /// The nodes that the marking gave the selection.
     std::vector<Ref<IOTAStructureNode>> FMarked;

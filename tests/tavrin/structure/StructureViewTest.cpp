@@ -260,13 +260,13 @@ TEST_F(StructureTest, SelectAllInAGreatFolderLeavesTheRowsAsTheyStandAndCountsAn
     EXPECT_LT(initialised(), 100);
     EXPECT_EQ(Service->GetSelectedCount(), 20'001);
 
-    // One row chosen, the others leave the selection, which a rebuild keeps too.
-    TVirtualNode* chosen = Tree().Child(Row("Folder"), 3);
-    Tree().SelectOnly(chosen);
-    EXPECT_EQ(std::ranges::count_if(folder->Children, [](const auto& node) { return node->Selected; }), 1);
+    // One row chosen, the others leave the selection, also for a rebuild that comes before the turns after.
+    Tree().SelectOnly(Tree().Child(Row("Folder"), 3));
     Service->StructureChanged(false);
     EXPECT_EQ(Service->GetSelectedCount(), 1);
     EXPECT_TRUE(Tree().IsSelected(Tree().Child(Row("Folder"), 3)));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return std::ranges::count_if(folder->Children, [](const auto& node) { return node->Selected; }) == 1; }));
 }
 
 TEST_F(StructureTest, RequestsBetweenBeginAndEndUpdateGiveOneRefresh) {
