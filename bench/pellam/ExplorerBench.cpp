@@ -388,11 +388,13 @@ BENCHMARK(StructureWindowOfOneGreatFolder)
 /// the turn of the key and its repaint, the longest of the turns of posted calls after it, and then the turn of a click
 /// that chooses one row.
 ///
-/// Last measured (release, a load of 14.5, the build before and this one interleaved, three runs each): the key's turn
-/// 28.0 to 30.6 ms (28.0 to 30.6 ms of the main thread's CPU), the turns after it at most 10.1 to 10.2 ms, a row chosen
-/// after it 8.6 to 8.9 ms, where the key's turn was 285 to 345 ms (285 to 345 ms) when the window asked the tree for
+/// Last measured (release, a load of 17, the build before and this one interleaved, three runs each): the key's turn
+/// 23.2 to 36.1 ms (23.2 to 35.4 ms of the main thread's CPU), the turns after it at most 10.1 to 10.2 ms, a row chosen
+/// after it 3.4 to 4.9 ms, where the key's turn was 296 to 404 ms (296 to 404 ms) when the window asked the tree for
 /// every selected row, which initialised each, and gave each node its selection in that turn. Now the rows not yet
-/// initialised stay so, and their nodes are given the selection, or lose it, in slices in the turns after.
+/// initialised stay so, and their nodes are given the selection, or lose it, in slices in the turns after. An earlier
+/// form of this build that gave the nodes their selection in the key's turn took 67 to 69 ms, and one that took it
+/// from all of them in the turn of the row chosen after, 99 ms.
 void SelectAllInOneGreatFolder(benchmark::State& state) {
     const auto module = UnitOfOneGreatFolder(static_cast<int>(state.range(0)));
     tavrin::InitModExplorerOptions();
