@@ -1,14 +1,20 @@
 #include "base/Text.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
+#include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tests/journeys/insight/CompletionWindows.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/QtText.h"
 
 namespace {
 
 /// A user who runs a program under the debugger and goes on from where it stopped.
-class DebuggerAsUser : public PascalProjects {
+class DebuggerAsUser : public PascalProjects, protected CompletionWindows {
 protected:
+    DebuggerAsUser() { LimitRunsTo(RunLimitSeconds); }
     /// Starts the IDE on a program that counts in a loop, and runs it to a breakpoint on the loop's body.
     void StopInLoop(const std::function<void()>& stopped) {
         const std::string program = Write("counts/Counts.spr",
@@ -58,6 +64,31 @@ TEST_F(DebuggerAsUser, ACancelledRebuildQuestionLeavesTheTitleSayingThatTheProgr
         EndProcess();
         EXPECT_FALSE(Title().ends_with("]")) << Title();
         ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+// Help Insight, which shows when the mouse rests just beside a name of the stopped program, compiles nothing that the
+// program is built from: Run goes on from where it stopped and does not claim that the source has been modified.
+TEST_F(DebuggerAsUser, HelpInsightWhileStoppedLeavesRunWithoutTheRebuildQuestion) {
+    StopInLoop([&] {
+        auto& editor = *FindComponent<tavrin::TCustomEditControl>(&tavrin::GetTopEditWindow(), "Editor");
+        // The space after the name, where no value is asked for.
+        const QPoint beside{editor.Geometry().XFromCol(10) + 1, editor.Geometry().LineRect(9).center().y()};
+        tessel::ActivateHint(editor.viewport(), beside);
+        WaitFor([] {
+            const auto project = tavrin::MainProjectGroup().GetActiveProject();
+            return project && project->GetProjectState().Has(tavrin::TProjectState::KibbitzedSinceCompile);
+        });
+        WaitFor([] { return !ShownHint().empty(); });
+        tessel::CancelHint();
+
+        Menu("RunRunItem");
+        WaitFor([] {
+            return tavrin::CurCPU && tavrin::CurCPU->CurLine == 9 &&
+                   DebugMgr->GetProcessState() == TOTAProcessState::Stopped;
+        });
+        EXPECT_TRUE(Title().ends_with(" [Stopped]")) << Title();
+        EndProcess();
     });
 }
 

@@ -168,7 +168,9 @@ bool TProjectBuilder::ShouldBuild(const TProjectBuildInfo& info) {
     bool should = false;
     WithCompiler(info, [&](ICompiler& compiler) {
         const TProjectStates state = FProject->GetProjectState();
-        should = !state.Has(Compiled) || state.Has(KibbitzedSinceCompile) || state.Has(ModSinceCompile) ||
+        // Code insight reads the sources aside and writes nothing that the program is built from: after it, the
+        // compiler alone tells whether the program is out of date.
+        should = !state.Has(Compiled) || state.Has(ModSinceCompile) ||
                  compiler.ShouldCompile(info, FProject->GetMainSourceName());
     });
     return should;
