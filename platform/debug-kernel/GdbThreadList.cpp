@@ -63,7 +63,9 @@ void TThreadList::TakeInfo(TThread& thread, const TReply& reply) {
     const size_t lwp = target.find("LWP ");
     const size_t process = target.find("process ");
     const size_t at = lwp != std::string::npos ? lwp + 4 : process != std::string::npos ? process + 8 : target.size();
-    thread.FOsId = static_cast<uint32_t>(ParseNumber(target.substr(at)).value_or(thread.FOsId));
+    // The number ends the text, or its parenthesis.
+    const std::string_view id = std::string_view(target).substr(at);
+    thread.FOsId = static_cast<uint32_t>(ParseNumber(id.substr(0, id.find(')'))).value_or(thread.FOsId));
     thread.FName = info.Get("name");
     // gdb tells the name that the thread had as it began, mostly its creator's: the system is asked again.
     thread.FSystemName.reset();

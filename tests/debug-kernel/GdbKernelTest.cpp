@@ -2719,6 +2719,34 @@ TEST_F(GdbKernel, ARefusedAttachSaysWhy) {
     EXPECT_THAT(LastError(), HasSubstr("No such process"));
 }
 
+// The event log names each thread that began by the system's id, as the threads of a program linked with the threads
+// library are known to gdb as "Thread 0x... (LWP 123)": the main thread by the process's own.
+TEST_F(GdbKernel, TheEventLogNamesEachThreadThatBeganByTheSystemsId) {
+    const auto proc = Start("namer");
+    const auto main = MainThread(*proc);
+    const auto breakpoint = New<TBreakpointClient>(Source("namer"), 29);
+    Ref<IVornSrcBkPt> bkpt;
+    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(breakpoint, bkpt))) << LastError();
+    for (int stop = 0; stop < 20 && !Client->Gone && Where(*proc, *main) != "namer.pas:29"; ++stop)
+        RunToStop([&] { return proc->Run(); });
+    ASSERT_EQ(Where(*proc, *main), "namer.pas:29") << Join(Client->Events, ", ");
+
+    uint32_t pid = 0;
+    TProcAddr base;
+    ASSERT_TRUE(IsOk(proc->GetOsProcessInfo(pid, base)));
+    std::vector<uint32_t> started;
+    TLogEvent event;
+    // Each is told once the system's id has come, which may be after the stop.
+    EXPECT_TRUE(WaitFor([&] {
+        while (proc->GetNextLogEvent(event))
+            if (event.Type == TLogEventType::ThreadStart)
+                started.push_back(event.ThreadId);
+        return started.size() >= 2;
+    }));
+    EXPECT_THAT(started, testing::Contains(pid));
+    EXPECT_THAT(started, testing::Each(testing::Ne(0u)));
+}
+
 TEST_F(GdbKernel, AProgramRebuiltWhileItRunsIsListedByItsNameAndAttachedToWithItsOwnSymbols) {
     const std::string program = Compile("workers");
     TChildProcess child({.Arguments = {program}});
