@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -31,26 +32,44 @@ constexpr char BuildLockName[] = ".build.lock";
 /// How often a build that waits for another process's build of the folder looks whether it is to stop.
 constexpr std::chrono::milliseconds LockPoll{50};
 
+/// Takes the folder's build lock without waiting: the handle that holds it, or -1 while another holds it, or where
+/// the folder was pruned between the lock file's opening and its lock, which leaves a lock file that names no folder.
+/// Throws where the lock file cannot be made.
+int TakeBuildLock(const std::string& directory) {
+    const std::string path = JoinPath(directory, BuildLockName);
+    const int handle = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (handle < 0)
+        throw EOSError(Format("Cannot create the design library's lock in \"%s\"", directory), errno);
+    if (TEMP_FAILURE_RETRY(flock(handle, LOCK_EX | LOCK_NB)) != 0) {
+        const int error = errno;
+        close(handle);
+        if (error == EWOULDBLOCK)
+            return -1;
+        throw EOSError(Format("Cannot lock the design library's folder \"%s\"", directory), error);
+    }
+    struct stat held{}, named{};
+    if (fstat(handle, &held) != 0 || stat(path.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
+        held.st_ino != named.st_ino) {
+        close(handle);
+        return -1;
+    }
+    return handle;
+}
+
 /// The folder's build lock, held while it lives. The folder is the user's cache, which a second IDE of the same user,
 /// or the process that learns what design packages register, may build the same library in at the same time: two fpc
 /// runs writing one set of units would leave each other's units cut short. Waits for the other build, asking
-/// `stopped` meanwhile; throws EAbort when that answers true.
+/// `stopped` meanwhile; throws EAbort when that answers true. A folder that a pruning took while this waited is made
+/// again.
 class TBuildLock {
 public:
-    TBuildLock(const std::string& directory, const std::function<bool()>& stopped)
-        : FHandle(open(JoinPath(directory, BuildLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-        if (FHandle < 0)
-            throw EOSError(Format("Cannot create the design library's lock in \"%s\"", directory), errno);
-        while (flock(FHandle, LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK && errno != EINTR) {
-                const int error = errno;
-                close(FHandle);
-                throw EOSError(Format("Cannot lock the design library's folder \"%s\"", directory), error);
-            }
-            if (stopped && stopped()) {
-                close(FHandle);
+    TBuildLock(const std::string& directory, const std::function<bool()>& stopped) {
+        for (;;) {
+            ForceDirectories(directory);
+            if ((FHandle = TakeBuildLock(directory)) >= 0)
+                return;
+            if (stopped && stopped())
                 throw EAbort("The design library was not built: its build was stopped");
-            }
             std::this_thread::sleep_for(LockPoll);
         }
     }
@@ -59,7 +78,7 @@ public:
     TBuildLock& operator=(const TBuildLock&) = delete;
 
 private:
-    int FHandle;
+    int FHandle = -1;
 };
 
 void CheckUnitName(const TDesignUnit& unit) {
@@ -138,9 +157,9 @@ std::string TDesignLibraryBuilder::Build(std::span<const TDesignUnit> units, con
         throw Exception("The Pascal compiler fpc is not installed");
     const std::string source = JoinPath(FDirectory, std::string(LibraryName) + ".pas");
     const std::string unitDirectory = JoinPath(FDirectory, "units");
-    ForceDirectories(unitDirectory);
     // The source, the units and the cleaning up below are the folder's, one build at a time.
     const TBuildLock lock(FDirectory, stopped);
+    ForceDirectories(unitDirectory);
     WriteFile(source, LibrarySource(units));
 
     // Named by its time first, so that the newest sorts last, and by the process that built it.
@@ -187,6 +206,25 @@ std::string TDesignLibraryBuilder::Build(std::span<const TDesignUnit> units, con
         if (JoinPath(FDirectory, file.Name) != target && EarlierBuildMayGo(file.Name))
             DeleteFile(JoinPath(FDirectory, file.Name));
     return target;
+}
+
+std::shared_ptr<void> TryLockDesignLibraryFolder(const std::string& directory) {
+    /// Closing the handle lets the lock go.
+    struct THeldLock {
+        explicit THeldLock(int handle) : Handle(handle) {}
+        ~THeldLock() { close(Handle); }
+        THeldLock(const THeldLock&) = delete;
+        THeldLock& operator=(const THeldLock&) = delete;
+        int Handle;
+    };
+    if (!DirectoryExists(directory))
+        return nullptr;
+    try {
+        const int handle = TakeBuildLock(directory);
+        return handle >= 0 ? std::make_shared<THeldLock>(handle) : nullptr;
+    } catch (const EOSError&) {
+        return nullptr;
+    }
 }
 
 std::string BuildDesignLibrary(const std::string& directory, std::span<const TDesignUnit> units,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -42,6 +43,12 @@ public:
 private:
     std::string FDirectory;
 };
+
+/// The build lock of a library's folder, taken without waiting and held while the answer lives, as a build of the
+/// folder holds it: null while a build of the folder, in this process or another, holds it, and where the folder is
+/// gone or its lock file cannot be made. Whoever deletes a folder or a library in it takes the lock first, so that no
+/// build finds its folder gone under it.
+std::shared_ptr<void> TryLockDesignLibraryFolder(const std::string& directory);
 
 /// Builds the library of these units in the folder, as a builder of that folder does.
 std::string BuildDesignLibrary(const std::string& directory, std::span<const TDesignUnit> units,

@@ -330,6 +330,10 @@ void TDesignEnvironment::PruneKept() {
                     // Made before such notes were kept, or still being made.
                     if (!madeOf)
                         continue;
+                    // Another IDE's build, or this one's next, is writing in it: the folder is left to the build.
+                    const auto lock = maker.LockFolder ? maker.LockFolder(folder) : nullptr;
+                    if (!lock)
+                        continue;
                     const auto libraries = ListDirectory(folder, "libdesign-*.so");
                     if (folder == inUseFolder || FolderOf(cache, maker, *madeOf) == folder) {
                         // Loadable still: only the copies that a library built anew in its place replaced go.

@@ -29,6 +29,9 @@ struct TDesignLibraryMaker {
     /// them go: another IDE that runs on the same folders may be about to load the one it built, or have it loaded.
     /// Where empty, the kept libraries are never deleted.
     std::function<bool(std::string_view fileName)> MayDelete;
+    /// Takes the build lock of a library's folder without waiting, held while the answer lives, as a build of the
+    /// folder holds it: null while a build of the folder holds it. Where empty, no folder is pruned.
+    std::function<std::shared_ptr<void>(const std::string& folder)> LockFolder;
 };
 
 /// The design library of the IDE: built of the installed design packages' units, kept on disk between sessions
@@ -53,6 +56,9 @@ public:
     bool Building() const { return FBuilds > 0; }
     /// A library is being built or about to be loaded: `Loaded` follows.
     bool Loading() const { return FBuilds > 0 || FStarting; }
+    /// The libraries kept from before that nothing can load any more have been looked at, and those that could go are
+    /// gone.
+    bool Pruned() const { return FPruning && FPruning->Finished(); }
     /// The error of the last build that failed, empty while none did.
     const std::string& LastError() const { return FError; }
     /// Makes sure that a library is on its way, without waiting for it: the one kept for these units loads after what

@@ -1,6 +1,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 #include <gmock/gmock.h>
 
 #include "base/Files.h"
@@ -14,9 +17,10 @@ namespace design {
 namespace {
 
 /// Builds the library of the units in the folder; answers its path, or the error.
-std::string Built(const std::string& folder, const std::vector<ormic::TDesignUnit>& units) {
+std::string Built(const std::string& folder, const std::vector<ormic::TDesignUnit>& units,
+                  const std::function<bool()>& stopped = {}) {
     try {
-        return ormic::BuildDesignLibrary(folder, units, {});
+        return ormic::BuildDesignLibrary(folder, units, stopped);
     } catch (const std::exception& error) {
         return std::string("failed: ") + error.what();
     }
@@ -113,6 +117,35 @@ TEST(SharedLibraryFolder, TheLibraryOfAnEndedProcessGoesWithTheNextBuild) {
     ASSERT_FALSE(second.starts_with("failed")) << second;
     EXPECT_FALSE(FileExists(first));
     EXPECT_TRUE(FileExists(second));
+}
+
+// A build that waits for the folder's lock while the folder is pruned (its lock is what the pruning of the kept
+// libraries holds) builds in the folder made again, rather than in none.
+TEST(SharedLibraryFolder, ABuildThatWaitedWhileItsFolderWasPrunedBuildsInTheFolderMadeAgain) {
+    const TTempDirectory temporary;
+    const std::string folder = temporary / "design";
+    ForceDirectories(folder);
+    auto pruning = ormic::TryLockDesignLibraryFolder(folder);
+    ASSERT_TRUE(pruning);
+    EXPECT_FALSE(ormic::TryLockDesignLibraryFolder(folder)) << "a lock that is held is taken twice";
+    // Asked whether to stop while the build waits for the lock, and only then before fpc runs.
+    std::atomic<bool> waited = false;
+    std::string built;
+    std::thread build([&] {
+        built = Built(folder, {StandardPackageUnit()}, [&] {
+            waited = true;
+            return false;
+        });
+    });
+    const bool waits = WaitUntil([&] { return waited.load(); });
+    RenameFile(folder, temporary / "pruned-design");
+    DeleteTree(temporary / "pruned-design");
+    pruning.reset();
+    build.join();
+    ASSERT_TRUE(waits) << built;
+    ASSERT_FALSE(built.starts_with("failed")) << built;
+    EXPECT_EQ(ExtractFileDir(built), folder);
+    EXPECT_TRUE(FileExists(built));
 }
 
 }  // namespace

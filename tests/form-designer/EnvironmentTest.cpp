@@ -259,8 +259,9 @@ TEST(DesignEnvironment, AFormAskedForBeforeTheLibraryIsBuiltOpensOnceItIs) {
 /// A library that fails to build leaves the waiting form on its frame with the reason; the next library that is
 /// built opens it.
 /// Once a library is in use, the libraries kept from before that nothing can load any more go, on a worker: the one of
-/// units whose files changed since it was made. One of other units as they still are stays, less a copy that a library
-/// built anew in its place replaced, and so does one kept before the units of libraries were noted.
+/// units whose files changed since it was made, unless a build holds its folder's lock. One of other units as they
+/// still are stays, less a copy that a library built anew in its place replaced, and so does one kept before the units
+/// of libraries were noted.
 TEST(DesignEnvironment, OnceALibraryIsInUseTheKeptOnesThatNoUnitsCanLoadAnyMoreGo) {
     NeedApplication();
     TTempDirectory cache, packages;
@@ -294,7 +295,12 @@ TEST(DesignEnvironment, OnceALibraryIsInUseTheKeptOnesThatNoUnitsCanLoadAnyMoreG
         keptCopy(changed, running);
         WriteFile(JoinPath(changed, "made-of.txt"), Format("Extra\t%s\t0\t\n", packages.Path()));
         keptCopy(cache / "design/pruned-library-3333333333333333", "libdesign-half.so");
+        // One of those units too, which a build of another IDE is writing in.
+        keptCopy(cache / "design/library-4444444444444444", "libdesign-building.so");
+        WriteFile(cache / "design/library-4444444444444444/made-of.txt", Format("Extra\t%s\t0\t\n", packages.Path()));
     }
+    const auto building = ormic::TryLockDesignLibraryFolder(cache / "design/library-4444444444444444");
+    ASSERT_TRUE(building);
     writeExtra("After");
     TDesignEnvironment next(cache / "design", extra, FpcDesignLibrary());
     next.Require();
@@ -313,6 +319,9 @@ TEST(DesignEnvironment, OnceALibraryIsInUseTheKeptOnesThatNoUnitsCanLoadAnyMoreG
     const std::string running = Format("libdesign-1-%d-0.so", static_cast<int>(getppid()));
     EXPECT_TRUE(FileExists(JoinPath(next.LibraryFolder({}), running)));
     EXPECT_TRUE(FileExists(JoinPath(cache / "design/library-2222222222222222", running)));
+    ASSERT_TRUE(WaitUntil([&] { return next.Pruned(); }, TMilliseconds(30'000)));
+    EXPECT_TRUE(FileExists(cache / "design/library-4444444444444444/libdesign-building.so"))
+        << "a folder whose build holds its lock is pruned under it";
 }
 
 TEST(DesignEnvironment, AFormWhoseLibraryFailsWaitsForTheNextOne) {

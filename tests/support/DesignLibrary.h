@@ -9,7 +9,8 @@
 
 /// The design library made as the IDE makes it: linked by fpc.
 inline designer::TDesignLibraryMaker FpcDesignLibrary() {
-    return {ormic::TDesignLibraryBuilder::LibrarySource, ormic::BuildDesignLibrary, ormic::EarlierBuildMayGo};
+    return {ormic::TDesignLibraryBuilder::LibrarySource, ormic::BuildDesignLibrary, ormic::EarlierBuildMayGo,
+            ormic::TryLockDesignLibraryFolder};
 }
 
 /// For a test that needs the design library before it goes on: runs the event loop, as the IDE goes on serving the

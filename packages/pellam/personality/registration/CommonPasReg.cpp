@@ -57,9 +57,9 @@ constexpr char PascalExtensions[] = ".pas;.pp;.p;.lpr;.dpr;.spr;.spk;.spkw;.spkl
 /// The form designer, over a design library of the installed design packages' units, when a form is first designed
 /// or a design package's code is first asked for.
 void InstallFormDesigner() {
-    tavrin::FormDesigner().InstallFormDesigner(
-        DesignCacheDirectory(), InstalledPascalUnits(),
-        {ormic::TDesignLibraryBuilder::LibrarySource, ormic::BuildDesignLibrary, ormic::EarlierBuildMayGo});
+    tavrin::FormDesigner().InstallFormDesigner(DesignCacheDirectory(), InstalledPascalUnits(),
+                                               {ormic::TDesignLibraryBuilder::LibrarySource, ormic::BuildDesignLibrary,
+                                                ormic::EarlierBuildMayGo, ormic::TryLockDesignLibraryFolder});
     // Packages that are still loading one at a time bring units of their own: the library waits for them.
     if (auto* environment = LoadedFormDesignEnvironment())
         HoldNewDesignEnvironment(*environment);
