@@ -14,9 +14,7 @@
 
 int main(int argc, char** argv) {
     LeaveUnreachableSessionBusAlone();
-    GiveBackLargeBlocksWhenFreed();
-    GrowTheHeapInLargeSteps();
-    ShareFewArenas();
+    UseTheIDEsMemoryOptions();
     const TStrings arguments(argv + 1, argv + argc);
     std::optional<tavrin::TPackageProfileRequest> profile;
     try {

@@ -21,6 +21,12 @@ void ShareFewArenas() {
     mallopt(M_ARENA_MAX, Arenas);
 }
 
+void UseTheIDEsMemoryOptions() {
+    GiveBackLargeBlocksWhenFreed();
+    GrowTheHeapInLargeSteps();
+    ShareFewArenas();
+}
+
 void GiveBackFreedMemory() {
     malloc_trim(0);
 }

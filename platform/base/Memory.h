@@ -25,6 +25,11 @@ void GrowTheHeapInLargeSteps();
 /// once, before any thread starts.
 void ShareFewArenas();
 
+/// The C library's memory options as the IDE has them, the three above, set first thing in the IDE's main; the test
+/// programs and the benches set them the same way, so that what they measure of the IDE is what the IDE does. Call it
+/// once, before anything is allocated on other threads and before any thread starts.
+void UseTheIDEsMemoryOptions();
+
 /// Gives the system back the whole pages that freed blocks hold, in every thread's arena. A worker that has made and
 /// freed a great many small blocks leaves them in an arena of its own, which no other thread reuses and which keeps
 /// them for the life of the IDE; call it when such a burst is over. It takes about a millisecond, so not in a loop.

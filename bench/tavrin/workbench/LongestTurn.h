@@ -5,14 +5,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "base/Memory.h"
-
 namespace tavrin {
-
-/// The C library's large blocks as in the IDE, which bounds them before anything is allocated: else the library
-/// raises the bound as large texts are freed, and a pane's text, its lines and its pieces, growing past it, grow by a
-/// copy of themselves on the heap, 25 to 50 ms a turn at 30 MB, where the IDE's remap them in place.
-inline const bool LargeBlocksAsInTheIDE = (GiveBackLargeBlocksWhenFreed(), ShareFewArenas(), true);
 
 /// The thread's own time so far, in ms: what it ran, not what it waited for a processor.
 inline double OwnTimeMs() {
