@@ -43,6 +43,23 @@ struct LocalFileHistory : testing::Test {
         return fileName;
     }
 
+    /// The History page on Unit1.pas, "third", with its versions "first" and "second" before it; answers its list.
+    QTreeWidget& ShowThreeVersions(THistoryFrame& frame) {
+        Version("Unit1.pas.~1~", "first", Start);
+        Version("Unit1.pas.~2~", "second", Start + Second);
+        Version("Unit1.pas", "third", Start + 2 * Second);
+        frame.ShowFile(Unit);
+        return *frame.findChild<QTreeWidget*>("VersionList");
+    }
+
+    /// Each revert asked for is read aside, handed to the writer and on the disk, and the page has heard of it.
+    static void FinishReverts() {
+        for (int round = 0; round < 3; ++round) {
+            FinishWritesAside();
+            ProcessPostedCalls();
+        }
+    }
+
     TTempDirectory Folder;
     std::string Unit = Folder / "Unit1.pas";
     TLocalFileHistoryProvider Provider;
@@ -180,12 +197,8 @@ struct THistoryPageServices {
 /// the file held then as a backup of its own.
 TEST_F(LocalFileHistory, EachRevertIsReadAsideAndKeepsWhatTheFileHeldUnderANumberOfItsOwn) {
     const THistoryPageServices services;
-    Version("Unit1.pas.~1~", "first", Start);
-    Version("Unit1.pas.~2~", "second", Start + Second);
-    Version("Unit1.pas", "third", Start + 2 * Second);
     THistoryFrame frame;
-    frame.ShowFile(Unit);
-    auto& list = *frame.findChild<QTreeWidget*>("VersionList");
+    auto& list = ShowThreeVersions(frame);
     ASSERT_EQ(list.topLevelItemCount(), 3);
     {
         THeldWritesAside held(Folder / "busy");
@@ -205,10 +218,7 @@ TEST_F(LocalFileHistory, EachRevertIsReadAsideAndKeepsWhatTheFileHeldUnderANumbe
         AnswerNextMessage("YesButton");
         frame.RevertSelected();
     }
-    for (int round = 0; round < 3; ++round) {
-        FinishWritesAside();
-        ProcessPostedCalls();
-    }
+    FinishReverts();
     EXPECT_EQ(ReadFile(Unit), "second");
     EXPECT_EQ(ReadFile(Folder / "__history/Unit1.pas.~3~"), "third");
     EXPECT_EQ(ReadFile(Folder / "__history/Unit1.pas.~4~"), "first");
@@ -218,12 +228,8 @@ TEST_F(LocalFileHistory, EachRevertIsReadAsideAndKeepsWhatTheFileHeldUnderANumbe
 /// Of reverts asked for while none has been read yet, only the last is made.
 TEST_F(LocalFileHistory, OfRevertsAskedForOneAfterTheOtherOnlyTheLastIsMade) {
     const THistoryPageServices services;
-    Version("Unit1.pas.~1~", "first", Start);
-    Version("Unit1.pas.~2~", "second", Start + Second);
-    Version("Unit1.pas", "third", Start + 2 * Second);
     THistoryFrame frame;
-    frame.ShowFile(Unit);
-    auto& list = *frame.findChild<QTreeWidget*>("VersionList");
+    auto& list = ShowThreeVersions(frame);
     ASSERT_EQ(list.topLevelItemCount(), 3);
     {
         const THeldWritesAside held(Folder / "busy");
@@ -233,10 +239,7 @@ TEST_F(LocalFileHistory, OfRevertsAskedForOneAfterTheOtherOnlyTheLastIsMade) {
             frame.RevertSelected();
         }
     }
-    for (int round = 0; round < 3; ++round) {
-        FinishWritesAside();
-        ProcessPostedCalls();
-    }
+    FinishReverts();
     EXPECT_EQ(ReadFile(Unit), "second");
     EXPECT_EQ(ReadFile(Folder / "__history/Unit1.pas.~3~"), "third");
     EXPECT_THAT(GetBackupFiles(Folder / "__history/Unit1.pas"), testing::SizeIs(3));
