@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <thread>
 
+#include "base/Environment.h"
 #include "base/EnvironmentVariables.h"
 #include "base/Files.h"
+#include "base/Paths.h"
 
 namespace vorn {
 namespace {
@@ -54,6 +56,19 @@ TEST(GdbLink, PostedCommandsGoOnFromTheirAnswersInTheOrderSentEachWithWhatGdbPri
     EXPECT_THAT(answers, ElementsAre("done", "error"));
     EXPECT_THAT(printed, HasSubstr("GNU gdb"));
     EXPECT_EQ(gdb.PostedCount(), 0u);
+}
+
+// gdb makes the index of a library's debug information before it looks up a name or tells where a program stopped:
+// each session reads what an earlier one made, from the IDE's own cache folder.
+TEST(GdbLink, TheIndexOfTheLibrariesDebugInformationIsKeptInTheCacheFolderBetweenSessions) {
+    if (GdbProgram().empty())
+        GTEST_SKIP() << "gdb is not installed";
+    TGdbLink gdb(nullptr);
+    const auto folder = gdb.Command("-interpreter-exec console \"show index-cache directory\"");
+    const auto enabled = gdb.Command("-interpreter-exec console \"show index-cache enabled\"");
+    ASSERT_TRUE(folder && enabled);
+    EXPECT_THAT(folder->Console, HasSubstr('"' + JoinPath(CacheDirectory(), "Olvanta/gdb-index") + '"'));
+    EXPECT_THAT(enabled->Console, HasSubstr("The index cache is on"));
 }
 
 TEST(GdbLink, AGdbThatHasGoneAnswersEveryPostedCommandWithNothing) {
