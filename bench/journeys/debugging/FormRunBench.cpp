@@ -126,6 +126,30 @@
 // launch 0.6 ms, from the launch to gdb's process 2.1 to 5.8 ms, and from there to the window 58, 69, 87 and 70 ms over
 // the bare gdb. Over the limit in three runs of four, the last of them with nothing of ours beside it: the build and
 // the IDE's gdb are each some 60 ms over their peers under a light load, where both were within the noise before.
+//
+// Again (release; 15 cores under a load of 2 to 7; three runs of five, the peers in the same runs): 30, -15 and -11 ms
+// over fpc and bare gdb, where fpc took 1.34 to 1.38 s and bare gdb's start 0.39 s; the build 17, -14 and 0 ms over
+// plain fpc, gdb from the process to the window 10, -5 and -14 ms beside the bare one. Split by hand in one run of five
+// under a load of 10, with a clock on each line that the IDE and its gdb exchanged and on each fpc: the IDE's fpc
+// 1,348 to 1,388 ms against plain fpc's 1,276 to 1,385 ms; from fpc's end to the first command to gdb 16 to 20 ms;
+// gdb reading the program's symbols 36 to 52 ms, as the bare one does; from the run to the stop at the main program
+// 326 to 488 ms; the engine at that stop 5 to 8 ms; from there to the window 17 to 28 ms. gdb alone on the program,
+// by hand (medians of five to eight, under loads of 5 to 17): a bare run 380 to 669 ms; the breakpoint on fpc's
+// exceptions 10 ms more, the stop at the main program 38 ms more, the IDE's start with both, in a batch run or over the
+// machine interface with the IDE's commands, 23 to 70 ms more. What costs is gdb's index of the libraries' debug
+// information (the C library's above all): a bare run makes it aside and never waits for it, where a name looked up, as
+// both breakpoints of the start are, waits until it is whole, in every session again. gdb now keeps that index in the
+// IDE's cache folder between sessions (the first session of a cache makes it, in the first run of each five here): over
+// the machine interface with the IDE's commands 414 ms against 513 ms without and the bare run's 490 ms (load 15). In
+// the bench, the debug kernel of before and after in turn (release; 15 cores under a load of 11 to 18; five runs of
+// five each, the peers in the same runs): 165, 50, 85, 154 and -13 ms over fpc and bare gdb before (85 the median),
+// 130, -10, 42, -26 and 18 after (18), where fpc took 1.37 to 1.44 s and bare gdb's start 0.40 to 0.59 s; the IDE's
+// gdb, from the process to the window, 88, 28, 74, 101 and 15 ms over the bare one before (74), 69, 1, 3, -44 and -46
+// after (1). Seven more runs of after under a load of 11 to 19: 16, 130, 152, -40, 67, -26 and 84 ms over, the IDE's
+// gdb -45, 86, 91, -37, 5, -103 and -10 ms beside the bare one. The build is 7 to 89 ms over plain fpc under these
+// loads: before fpc the IDE's preparation and its visits to the main thread, after it the program written from the
+// private output folder with its directories named, the record that it is up to date and the line table that the
+// editor's marks read.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
