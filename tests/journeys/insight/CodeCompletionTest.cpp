@@ -79,6 +79,33 @@ TEST_F(CodeCompletion, TheUserCompletesAMemberAndFillsInACall) {
     });
 }
 
+/// A user types on past a call's closing parenthesis and into a member's list faster than the hints look again: the
+/// hints of the call that the caret has left go while the list shows, and are not left behind it once it closes.
+TEST_F(CodeCompletion, TheHintsOfACallLeftForAMembersListGoWhileTheListShows) {
+    Run({"-NS", Write("Unit1.fake", "begin\n  \nend.\n")}, [&] {
+        WithLanguage([](TFakeInsightManager&) {
+            Editor().Navigation().GotoLine(2);
+            Press("End");
+            Type("Format(");
+            WaitFor(HintsShown);
+            // The keys come within one step, which serves no timer: the hints cannot look again before the dot.
+            Call("typing past the call and a dot", [] {
+                QTest::keyClicks(&Editor(), "'%d', 1);");
+                QTest::keyClick(&Editor(), Qt::Key_Return);
+                QTest::keyClicks(&Editor(), "L.");
+                ProcessPostedCalls();
+            });
+            WaitFor(ListShown);
+            WaitFor([] { return !Manager().InvokePending(); });
+            EXPECT_FALSE(HintsShown());
+            Press("Escape");
+            EXPECT_FALSE(ListShown());
+            EXPECT_FALSE(HintsShown());
+        });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 /// A user who knows what comes after a dot or a parenthesis asks for it at once, faster than the delay that a typed one
 /// waits: the command opens it then, and the typed key's list or hints never come after it.
 TEST_F(CodeCompletion, AskingRightAfterADotOrAParenthesisOpensTheListOrHintsAtOnceAndOnce) {

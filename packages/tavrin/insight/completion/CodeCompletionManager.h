@@ -173,6 +173,8 @@ private:
     void ShowParameterWindow();
     void StartParameterTimer(bool useDelay);
     void ParameterTimerFired();
+    /// The parameter of the call around the caret that the hints are to show in bold; below zero outside a call.
+    int ParameterIndexAtCaret();
     void TrackParameters();
     void UntrackParameters();
     void AnchorMoved(std::optional<QPoint> point);

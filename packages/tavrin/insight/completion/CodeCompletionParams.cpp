@@ -163,16 +163,18 @@ void TCodeCompletionManager::ShowParameterWindow() {
 void TCodeCompletionManager::UpdateParameterIndex() {
     if (!FTokenWindowActive || !FTokenWindow || !FTokenWindow->isVisible() || !FEditor)
         return;
-    RefreshActiveManagers();
-    const Ref<IOTACodeInsightManager> current = GetCurrentCodeInsightManager();
-    const int index =
-        current
-            ? current->ParameterCodeInsightParamIndex({FEditor->PageState().CaretX(), FEditor->PageState().CaretY()})
-            : -1;
-    if (index >= 0)
+    if (const int index = ParameterIndexAtCaret(); index >= 0)
         FTokenWindow->SetItemIndex(index);
     else
         StartParameterTimer(false);
+}
+
+int TCodeCompletionManager::ParameterIndexAtCaret() {
+    RefreshActiveManagers();
+    const Ref<IOTACodeInsightManager> current = GetCurrentCodeInsightManager();
+    return current && FEditor
+               ? current->ParameterCodeInsightParamIndex({FEditor->PageState().CaretX(), FEditor->PageState().CaretY()})
+               : -1;
 }
 
 void TCodeCompletionManager::ParameterBufferChanged() {
@@ -234,8 +236,12 @@ void TCodeCompletionManager::StartParameterTimer(bool useDelay) {
 void TCodeCompletionManager::ParameterTimerFired() {
     FTokenWindowTimer.Stop();
     UnhookPendingKeys();
-    if (FViewer && FViewer->isVisible())
+    if (FViewer && FViewer->isVisible()) {
+        // The list stays in front; the hints behind it go once the caret has left their call.
+        if (FTokenWindowActive && ParameterIndexAtCaret() < 0)
+            CloseParameterHints();
         return;
+    }
     ShowParameterHints(FTokenWindowInterval < TypedTriggerMs ? TOTAInvokeType::Timer : TOTAInvokeType::Auto);
 }
 
