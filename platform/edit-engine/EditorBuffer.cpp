@@ -429,7 +429,10 @@ void TEditorBuffer::Reverse(TEkView& view, TUndoStep& step, TEkExecuteOp op) {
              next != within.end() && next->first == made; ++next)
             next->second->Execute(op);
     }
-    view.Cursor = op == EKExecuteOpRedo ? ToEdPos(change.NewEnd) : byWriter ? ToEdPos(change.Start) : step.Cursor;
+    if (op == EKExecuteOpRedo)
+        view.Cursor = step.CursorAfter && !byWriter ? *step.CursorAfter : ToEdPos(change.NewEnd);
+    else
+        view.Cursor = byWriter ? ToEdPos(change.Start) : step.Cursor;
     SetBlockState(block);
     view.ForEachInRing([](TEkView& each) { each.Memory.TypedLine = 0; });
     for (const auto& client : step.Clients)

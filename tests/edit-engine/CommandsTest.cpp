@@ -33,6 +33,8 @@ TEST(Commands, MoveAndTypeAsTheModesSay) {
         {UseTabCharacter, "a|b", {TKeys{"\t"}}, "a\t|b"},
         {{}, "var   x\n a|", {Align}, "var   x\n a    |"},
         {AutoIndent, "  a |", {TKeys{"\r"}}, "  a\n~~|"},
+        // Redo puts the caret back where the command left it, in the indentation that is not yet text.
+        {AutoIndent, "  a|", {TKeys{"\r"}, EndMac, Undo, Redo}, "  a\n~~|"},
         {AutoIndent, "  a| b", {TKeys{"\r"}}, "  a\n  |b"},
         {AutoIndent, "  |a", {TKeys{"\r"}}, "\n  |a"},
         {{AutoIndent, OptimalFill}, "     a|", {TKeys{"\rb"}}, "     a\n\t b|"},

@@ -89,7 +89,10 @@ bool Switch(TEkView& view, TEdOp op) {
         using enum TEdOp;
         case NullCmd: break;
         case StartUndoGroup: buffer.History.StartGroup(); break;
-        case EndMac: buffer.History.EndGroup(buffer.Has(TEdMode::GroupUndo)); break;
+        case EndMac:
+            buffer.History.NoteCaret(view.Cursor);
+            buffer.History.EndGroup(buffer.Has(TEdMode::GroupUndo));
+            break;
         case StartPlayback: buffer.History.StartPlayback(); break;
         case StopPlayback: buffer.History.StopPlayback(); break;
         case HighlightBlock: buffer.EdModes.Set(TEdMode::BlockHidden, false); break;

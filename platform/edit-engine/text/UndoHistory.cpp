@@ -81,6 +81,7 @@ void TUndoHistory::Record(TUndoEdit edit, TEdPos cursor, const TBlockState& bloc
         FOpen.Cursor = cursor;
         FOpen.Block = block;
     }
+    FOpen.CursorAfter.reset();
     FOpen.Edits.push_back(std::move(edit));
 }
 
@@ -118,6 +119,8 @@ void TUndoHistory::Close(bool joinRuns) {
                 client->AtEdits->Before += FDone.back().Edits.size();
                 client->AtEdits->After += FDone.back().Edits.size();
             }
+        if (edited)
+            FDone.back().CursorAfter = FOpen.CursorAfter;
         MoveToEnd(FOpen.Edits, FDone.back().Edits);
         MoveToEnd(FOpen.Clients, FDone.back().Clients);
     } else if (edited) {

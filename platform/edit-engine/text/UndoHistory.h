@@ -63,6 +63,8 @@ struct TUndoStep {
     /// The caret and the block before the step.
     TEdPos Cursor;
     TBlockState Block;
+    /// The caret where the step's last command left it, once that command has ended: where Redo puts it back.
+    std::optional<TEdPos> CursorAfter;
 };
 
 /// The steps that can be undone and redone. Edits gather in an open step until it is ended. Only a change of the
@@ -83,6 +85,11 @@ public:
     void StartGroup() { FGroupStarted = true; }
     /// With `joinRuns`, a step that goes on typing or erasing where the last one stopped becomes part of it.
     void EndGroup(bool joinRuns);
+    /// A command has ended with the caret there: after an edit of the open step, that is where the step leaves it.
+    void NoteCaret(TEdPos cursor) {
+        if (!FOpen.Edits.empty())
+            FOpen.CursorAfter = cursor;
+    }
     /// Keeps the next step apart from the last.
     void BreakRun() { FRunBroken = true; }
     /// Between these, which nest, EndGroup does nothing.

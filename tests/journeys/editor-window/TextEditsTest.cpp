@@ -40,6 +40,20 @@ TEST_F(TextEdits, BlockIndentUnindentAndCommentUndoInOneStep) {
     });
 }
 
+TEST_F(TextEdits, RedoPutsTheCaretBackInTheIndentationThatEnterLeftItIn) {
+    Run({"-NS", Write("i.pas", "begin\n  a;\nend.\n")}, [&] {
+        Press("Down End Enter");
+        EXPECT_EQ(Caret(), "3:3");
+        Press("Ctrl+Z");
+        EXPECT_EQ(Caret(), "2:5");
+        Press("Ctrl+Shift+Z");
+        EXPECT_EQ(Caret(), "3:3");
+        Type("b;");
+        EXPECT_EQ(Contents(), "begin\n  a;\n  b;\nend.\n");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(TextEdits, AColumnIsSelectedAndTypedInto) {
     Run({"-NS", Write("c.txt", "abcd\nefgh\nijkl\n")}, [&] {
         Settle();
