@@ -581,6 +581,38 @@ TEST_F(EverydayPascal, CompletesAfterCastsToAClassDeclaredForwardInARealUnit) {
     });
 }
 
+/// Most users bring the pointer to a name first and press Ctrl only then, or press Ctrl and click without a move.
+TEST_F(EverydayPascal, CtrlAndAClickLeadToTheDeclarationThoughThePointerCameToTheNameWithoutCtrl) {
+    const std::string text(Everyday.substr(1));
+    const int declared = LineOf(text, "function GetList: TStringList;");
+    Run({"-NS", Write("Everyday/Everyday.spr", text)}, [&] {
+        ShowEditor(*Page().GetEditBuffer(), true);
+        AtEndOf(30);
+        Type("GetList.Free;");
+        Press("Escape");
+        QWidget& area = *Editor().viewport();
+        for (const bool ctrlFirst : {true, false}) {
+            SCOPED_TRACE(ctrlFirst ? "Ctrl, then a click" : "the pointer on the name, then Ctrl");
+            Editor().Navigation().GotoLine(30);
+            const QPoint at{Editor().Geometry().XFromCol(4) + 1, Editor().Geometry().LineRect(30).center().y()};
+            if (ctrlFirst) {
+                QTest::keyPress(&Editor(), Qt::Key_Control, Qt::ControlModifier);
+            } else {
+                QTest::mouseMove(&area, at);
+                Settle();
+                EXPECT_FALSE(Editor().Hotlink());
+                QTest::keyPress(&Editor(), Qt::Key_Control, Qt::ControlModifier);
+                EXPECT_EQ(Editor().HotlinkText(), "GetList") << "the link shows as Ctrl goes down";
+            }
+            QTest::mouseClick(&area, Qt::LeftButton, Qt::ControlModifier, at);
+            QTest::keyRelease(&Editor(), Qt::Key_Control);
+            Settle();
+            WaitFor([&] { return Editor().PageState().CaretY() == declared; });
+        }
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(EverydayPascal, DeclaresTheMethodsOfACompiledInterfaceAsTheCompilerTakesThem) {
     // IInterface states its calling convention; the bodies below already do, as the compiler asks.
     const std::string program = Write("Counted/Counted.spr", R"(program Counted;

@@ -1,5 +1,6 @@
 #include "tavrin/editor/control/input/EditorMouse.h"
 
+#include <QAbstractScrollArea>
 #include <QDrag>
 #include <QMouseEvent>
 
@@ -104,7 +105,10 @@ bool TEditorMouse::KeyChanged(const QKeyEvent& event) {
     }
     if (event.key() == Qt::Key_Control && FHost.Page.EkView()) {
         FKeys.setFlag(Qt::ControlModifier, down);
-        if (!down)
+        // Ctrl pressed with the pointer already resting on a name shows its link at once.
+        if (down && !Busy() && FHost.Area.viewport()->underMouse())
+            Hover();
+        else if (!down)
             FHost.SetHotlink({});
         UpdatePointer();
     }
@@ -144,6 +148,9 @@ void TEditorMouse::Press(const QMouseEvent& event) {
         return FHost.Page.Refresh();
     }
 
+    // The link is that of the press's point, though no move with Ctrl held came before it.
+    if (left && Holding(Qt::ControlModifier))
+        Hover();
     const bool onLink = left && Holding(Qt::ControlModifier) && FHost.Hotlink();
     if (onLink)
         FKeys.setFlag(Qt::ShiftModifier, false);
