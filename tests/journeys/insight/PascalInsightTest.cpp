@@ -388,6 +388,12 @@ TEST_F(PascalInsight, TheUserGoesToADeclarationInTheCompilersUnitAndBack) {
         Press("Alt+Left");
         WaitFor([] { return ExtractFileName(File()) == "Lists.spr"; });
         EXPECT_EQ(Editor().PageState().CaretY(), 15);
+        // Forward again, the caret is back on the name, not at the start of its line.
+        Press("Alt+Right");
+        WaitFor([&] { return File() == classes; });
+        EXPECT_EQ(Editor().PageState().CaretX(), name);
+        Press("Alt+Left");
+        WaitFor([] { return ExtractFileName(File()) == "Lists.spr"; });
         // The hint over the name tells what and where it is.
         const std::string hint = Manager().GetHotlinkHint(Editor(), 15, 8);
         EXPECT_THAT(hint, HasSubstr("TStringList"));

@@ -193,8 +193,10 @@ void PlaceCaretOnName(const std::string& fileName, int line, int column, const s
     if (!buffer || !SameFileName(buffer->GetFileName(), fileName) ||
         view->ConvertPos(view->GetCursorPos()).Line != line)
         return;
-    if (const size_t at = NameOffset(LineText(*view, line), name, column); at != std::string_view::npos)
+    if (const size_t at = NameOffset(LineText(*view, line), name, column); at != std::string_view::npos) {
         view->SetCursorPos(view->ConvertPos(TOTACharPos{line, int(at)}));
+        tavrin::SetHistoryColumn(fileName, line, int(at) + 1);
+    }
 }
 
 bool FromCompiledUnit(TSymbolBrowser& browser, PSymbol symbol) {

@@ -239,4 +239,14 @@ void AddHistoryAndCurItem(Ref<IOTAHistoryItem> curItem, std::string_view fileNam
         history->AddHistoryItem(std::move(curItem), New<TEditorHotlinkItem>(fileName, column, line));
 }
 
+void SetHistoryColumn(std::string_view fileName, int line, int column) {
+    const auto history = Service<IOTAHistoryServices>();
+    // At the first place there was no jump.
+    if (!history || history->GetForwardCount() != 0 || history->GetBackwardCount() == 0)
+        return;
+    if (const auto place = Supports<TEditorHotlinkItem>(history->GetBackwardItem(history->GetBackwardCount()));
+        place && place->FLine == line && SameFileName(place->FFileName, fileName))
+        place->FCol = column;
+}
+
 }  // namespace tavrin

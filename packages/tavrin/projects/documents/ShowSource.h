@@ -55,6 +55,8 @@ public:
     bool IsEqual(const Ref<IOTAHistoryItem>& item) override;
 
 private:
+    friend void SetHistoryColumn(std::string_view fileName, int line, int column);
+
     std::string FFileName;
     int FLine;
     int FCol;
@@ -67,5 +69,8 @@ void DoneShowSource();
 /// Records a jump from the caret, or from `curItem`, to the place, if its file exists or is open.
 void AddHistoryItem(std::string_view fileName, int line, int column);
 void AddHistoryAndCurItem(Ref<IOTAHistoryItem> curItem, std::string_view fileName, int line, int column);
+/// The place that the history stands at, when it is that line of the file, takes the column where the caret came to
+/// rest after the jump there: going back and forward again brings the caret to it.
+void SetHistoryColumn(std::string_view fileName, int line, int column);
 
 }  // namespace tavrin
