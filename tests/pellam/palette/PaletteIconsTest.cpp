@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -160,6 +162,50 @@ TEST_F(PaletteBitmaps, AComponentShowsTheIconOfItsNearestAncestorThatHasOne) {
     EXPECT_EQ(status, (TComponentIconStatus{"missing", "", "mis-matched size 24x24"}));
     EXPECT_TRUE(Supports<IInternalComponentItem>(item("TButton", {"TComponent"}))->ValidateIconStatus(status));
     EXPECT_EQ(status, (TComponentIconStatus{"", "", ""}));
+}
+
+TEST_F(PaletteBitmaps, AnItemOnAWindowIsPaintedWithoutADrawingNotYetDecodedAndAgainOnceItIs) {
+    {
+        QFile drawing(QDir(Folder.path()).filePath("TDrawn.svg"));
+        ASSERT_TRUE(drawing.open(QIODevice::WriteOnly));
+        drawing.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24">)"
+                      R"(<rect width="24" height="24" fill="#0000ff"/></svg>)");
+    }
+    TComponentPaletteManager manager(nullptr);
+    auto item = New<TComponentPalettePageItem>("TDrawn", "id", "TDrawn", "", "", "", tavrin::pcCompat, manager.Self());
+    TClassDescription description;
+    description.Name = "TDrawn";
+    description.Ancestors = {"TComponent", "TPersistent"};
+    Supports<IInternalComponentItem>(item)->SetComponentClass(MakeComponentClass(description));
+
+    struct TButton : QWidget {
+        explicit TButton(TComponentPalettePageItem& item) : Item(item) { resize(24, 24); }
+        void paintEvent(QPaintEvent*) override {
+            QPainter painter(this);
+            Item.Paint(painter, 0, 0, pisMedium);
+            Slots.push_back(Item.FIconIndecies[pisMedium]);
+        }
+        TComponentPalettePageItem& Item;
+        std::vector<int> Slots;
+    } button(*item);
+    button.show();
+    ASSERT_TRUE(WaitUntil([&] { return !button.Slots.empty(); }));
+    EXPECT_EQ(button.Slots.front(), -1);  // painted without its icon, the drawing not decoded yet
+    // The window is painted again by itself once the drawing is decoded aside, now with its icon.
+    ASSERT_TRUE(WaitUntil([&] { return button.Slots.back() > 0; }));
+    EXPECT_EQ(button.grab().toImage().pixelColor(12, 12), QColor(Qt::blue));
+
+    // Painted into an image, as a drag's picture is, an item has its icon at once.
+    Write("TPainted", Filled(24, 24, Qt::green));
+    auto painted =
+        New<TComponentPalettePageItem>("TPainted", "id", "TPainted", "", "", "", tavrin::pcCompat, manager.Self());
+    description.Name = "TPainted";
+    Supports<IInternalComponentItem>(painted)->SetComponentClass(MakeComponentClass(description));
+    QImage canvas = Filled(24, 24, Qt::transparent);
+    QPainter painter(&canvas);
+    painted->Paint(painter, 0, 0, pisMedium);
+    painter.end();
+    EXPECT_EQ(canvas.pixelColor(12, 12), QColor(Qt::green));
 }
 
 TEST(StandardPackageIcons, EveryComponentOnItsPagesHasItsIconInEachSize) {

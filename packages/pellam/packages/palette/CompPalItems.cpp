@@ -5,6 +5,8 @@
 #include <memory>
 
 #include <QListWidget>
+#include <QPointer>
+#include <QWidget>
 
 #include "base/Format.h"
 #include "base/Settings.h"
@@ -225,6 +227,9 @@ void TPalettePageItem::AllocIcon(TPaintIconSize size) {
     if (!icons || FIconIndecies[size] >= 0)
         return;
     const auto image = GetImage(size);
+    // Its drawing is being decoded aside: the slot is taken once it is.
+    if (const auto* aside = TBitmapsMadeAside::Current(); aside && aside->Pending())
+        return;
     FIconIndecies[size] = icons->Allocate(image ? &*image : nullptr, size);
 }
 
@@ -232,7 +237,17 @@ void TPalettePageItem::Paint(QPainter& painter, int x, int y, int iconSize) {
     if (iconSize < pisSmall || iconSize > pisLarge)
         return;
     const auto size = static_cast<TPaintIconSize>(iconSize);
-    AllocIcon(size);
+    {
+        // On a window, an icon whose drawing is not decoded yet is left out, and the window painted again once it is
+        // decoded aside; what paints into an image, as a drag's picture, has it at once.
+        std::optional<TBitmapsMadeAside> aside;
+        if (QPointer<QWidget> window = dynamic_cast<QWidget*>(painter.device()))
+            aside.emplace([window] {
+                if (window)
+                    window->update();
+            });
+        AllocIcon(size);
+    }
     if (auto* icons = PaletteIcons(); icons && FIconIndecies[size] >= 0)
         icons->Draw(FIconIndecies[size], painter, x, y, size);
 }
@@ -274,9 +289,12 @@ TFramePalettePageItem::TFramePalettePageItem(std::string name, std::string idStr
 }
 
 std::optional<QImage> TFramePalettePageItem::GetImage(TPaintIconSize size) {
-    if (!FBitmaps[size])
-        FBitmaps[size] = LoadPaletteBitmap("NESTEDFRAME", size, false);
-    return *FBitmaps[size];
+    if (FBitmaps[size])
+        return *FBitmaps[size];
+    auto bitmap = LoadPaletteBitmap("NESTEDFRAME", size, false);
+    if (const auto* aside = TBitmapsMadeAside::Current(); !aside || !aside->Pending())
+        FBitmaps[size] = bitmap;
+    return bitmap;
 }
 
 Owned<TPaletteItemDelegate> TFramePalettePageItem::CreateItemDelegate() {
@@ -408,9 +426,12 @@ void TComponentPalettePageItemDelegate::Invalidate() {
 }
 
 std::optional<QImage> TComponentPalettePageItemDelegate::GetImage(TPaintIconSize size) {
+    const auto* aside = TBitmapsMadeAside::Current();
     for (const auto& name : IconClasses(FComponentClass))
         if (auto bitmap = LoadPaletteBitmap(name, size, false))
             return bitmap;
+        else if (aside && aside->Pending())
+            break;  // its own icon, or an ancestor's, is being decoded
     return std::nullopt;
 }
 

@@ -7,11 +7,13 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Resources.h"
+#include "base/Threads.h"
 #include "ui/QtText.h"
 
 namespace pellam {
@@ -171,13 +173,77 @@ std::optional<QImage> MakeBitmap(const TBitmapKey& key) {
     return ToSize(bitmap, pixels);
 }
 
-/// What was made of the file, made now if nothing was. Entries are never removed, and their image never changes once
-/// made, so a reference to one is read without the lock.
+thread_local TBitmapsMadeAside* CurrentAside = nullptr;
+
+/// The files asked for under a TBitmapsMadeAside, made by one job at a time. Main thread only.
+struct TMakingAside {
+    /// Asked for and not handed to a job yet.
+    std::vector<TBitmapKey> Waiting;
+    /// Waiting or being made.
+    std::set<TBitmapKey> Asked;
+    /// What the askers run once the job that runs has made its files.
+    std::vector<std::function<void()>> Made;
+    std::unique_ptr<TKeptJob> Job;
+};
+
+TKeptWorkers& BitmapMakers() {
+    static TKeptWorkers workers("palette bitmaps");
+    return workers;
+}
+
+/// Made after the workers, so ended before them: its job is asked to stop and waited for.
+TMakingAside& MakingAside() {
+    BitmapMakers();
+    static TMakingAside making;
+    return making;
+}
+
+TMadeBitmap& Made(const TBitmapKey& key);
+
+void MakeWaiting();
+
+void WaitingMade(const std::vector<TBitmapKey>& keys) {
+    TMakingAside& making = MakingAside();
+    for (const auto& key : keys)
+        making.Asked.erase(key);
+    // The job posted this as the last thing its body does: it is let go in a later turn, by when it has returned.
+    Post(nullptr, [job = std::shared_ptr<TKeptJob>(std::move(making.Job))] {});
+    MakeWaiting();
+    // Each asker asks again, and asks anew for what is still being made.
+    for (const auto& made : std::exchange(making.Made, {}))
+        made();
+}
+
+void MakeWaiting() {
+    TMakingAside& making = MakingAside();
+    if (making.Job || making.Waiting.empty())
+        return;
+    making.Job = BitmapMakers().Run("palette bitmaps", [keys = std::exchange(making.Waiting, {})](const TKeptJob& job) {
+        for (const auto& key : keys)
+            if (!job.Terminated())
+                Made(key);
+        if (!job.Terminated())
+            Post(nullptr, [keys] { WaitingMade(keys); });
+    });
+}
+
+/// What was made of the file, made now if nothing was; under a TBitmapsMadeAside, made aside, and nothing meanwhile.
+/// Entries are never removed, and their image never changes once made, so a reference to one is read without the
+/// lock.
 TMadeBitmap& Made(const TBitmapKey& key) {
     {
         const std::lock_guard lock(MadeLock);
         if (const auto found = MadeBitmaps().find(key); found != MadeBitmaps().end())
             return found->second;
+    }
+    if (CurrentAside) {
+        CurrentAside->Asked();
+        TMakingAside& making = MakingAside();
+        if (making.Asked.insert(key).second)
+            making.Waiting.push_back(key);
+        MakeWaiting();
+        static TMadeBitmap notYet;
+        return notYet;
     }
     // Made outside the lock, so that the palette's painting never waits for a file that is being read aside; should
     // two make it at once, the first one kept is the one that stays.
@@ -190,6 +256,22 @@ TMadeBitmap& Made(const TBitmapKey& key) {
 }
 
 }  // namespace
+
+TBitmapsMadeAside::TBitmapsMadeAside(std::function<void()> made)
+    : FMade(std::move(made)), FOuter(std::exchange(CurrentAside, this)) {}
+
+TBitmapsMadeAside::~TBitmapsMadeAside() {
+    CurrentAside = FOuter;
+}
+
+TBitmapsMadeAside* TBitmapsMadeAside::Current() {
+    return CurrentAside;
+}
+
+void TBitmapsMadeAside::Asked() {
+    if (!std::exchange(FPending, true) && FMade)
+        MakingAside().Made.push_back(FMade);
+}
 
 std::optional<QImage> LoadPaletteBitmap(std::string_view name, TPaintIconSize size, bool exact) {
     const auto key = BitmapKey(name, size, exact);
@@ -364,11 +446,15 @@ void TPaletteIcons::Invalidate() {
 }
 
 void TPaletteIcons::ReadDefaults() const {
-    if (std::exchange(FDefaultsRead, true))
+    if (FDefaultsRead)
         return;
     for (const TPaintIconSize size : PaintIconSizes)
-        if (const auto bitmap = LoadPaletteBitmap(Format("DEFAULT%d", cActualIconSize[size]), size, false))
-            FDefaultIndecies[size] = Store(FStores[size], *bitmap, size);
+        if (FDefaultIndecies[size] < 0)
+            if (const auto bitmap = LoadPaletteBitmap(Format("DEFAULT%d", cActualIconSize[size]), size, false))
+                FDefaultIndecies[size] = Store(FStores[size], *bitmap, size);
+    // Those made aside are read at the next asking.
+    const auto* aside = TBitmapsMadeAside::Current();
+    FDefaultsRead = !aside || !aside->Pending();
 }
 
 int TPaletteIcons::Count() const {

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,30 @@ std::optional<QImage> LoadPaletteBitmap(std::string_view name, TPaintIconSize si
 std::optional<std::string> PaletteBitmapPng(std::string_view name, TPaintIconSize size);
 /// LoadPaletteBitmap, never exact.
 bool GetItemBitmap(std::string_view name, QImage& bitmap, TPaintIconSize size);
+
+/// While one lives on the main thread, a bitmap file that was not made yet is made aside rather than at once: what
+/// asks for it meanwhile is answered as if there were none, and `made` runs on the main thread once the files asked
+/// for are made, for the asker to ask again. Painting a palette item's icon thus never waits for a drawing's decoding.
+class TBitmapsMadeAside {
+public:
+    explicit TBitmapsMadeAside(std::function<void()> made);
+    TBitmapsMadeAside(const TBitmapsMadeAside&) = delete;
+    TBitmapsMadeAside& operator=(const TBitmapsMadeAside&) = delete;
+    ~TBitmapsMadeAside();
+
+    /// The one that lives on this thread; null for none.
+    static TBitmapsMadeAside* Current();
+    /// Whether a bitmap asked for in its time is still being made.
+    bool Pending() const { return FPending; }
+    /// For the bitmaps' making: a file of one was asked for and is made aside.
+    void Asked();
+
+private:
+    std::function<void()> FMade;
+    TBitmapsMadeAside* FOuter;
+    bool FPending = false;
+};
+
 /// An image as the bytes of a PNG file, as the package cache keeps an icon.
 std::string PngBytes(const QImage& image);
 
