@@ -8,6 +8,11 @@
 // form is designed: a profile gives its PNG decoding some a tenth of the time, the settings' look-ups of the 1,200
 // values most of the rest. Once an icon was decoded as its item is first painted at its size: 23.6 and 40.4 ms (load
 // 29 to 47).
+// Counted (callgrind, release, one pass of the 20 loads beside the build before): 17.26 -> 15.26 million instructions
+// for the 20 loads, the 400 items' reading of their cache entries 13.8 -> 8.5 thousand each, as the names of an
+// entry's section and values are no longer formatted from patterns. Timed beside it in three interleaved runs (15
+// cores, load 13 to 18): 2.53, 2.43, 2.46 ms before against 2.64, 2.31, 2.45 after, within the noise; without
+// packages 0.46 to 0.49 ms in both.
 // The main thread's part of the first use of a component picked a moment before, its package's library never mapped
 // before (release, 15 cores under a load of 12.9 to 14.1, three runs of 20): 0.78 to 1.22 ms (0.74 to 0.77 ms of CPU)
 // while the load mapped the library, 0.28 to 0.30 ms since the library is mapped aside as the component is picked.

@@ -30,6 +30,9 @@ namespace {
 
 constexpr int SelectFrameHelp = 6030;
 constexpr char CacheRoot[] = "Palette\\Cache\\";
+/// The values of an entry that hold its icons, by size: read for each of the palette's cached items as a start
+/// registers them.
+constexpr std::string_view IconValueNames[] = {"Icon16", "Icon24", "Icon32"};
 
 /// The items whose entry in the package cache is out of date. A designer's first showing checks every item of the
 /// palette; the entries are written afterwards, their icons read, scaled and made PNG bytes aside, so that the showing
@@ -148,8 +151,8 @@ std::optional<std::string> ReadBinary(TCustomIniFile& iniFile, std::string_view 
 std::string PaletteCacheSection(std::string_view packageName, std::string_view groupName, std::string_view name) {
     // What the IDE brings has no package, and gets no key of an empty name.
     if (packageName.empty())
-        return Format("%s%s.%s", CacheRoot, groupName, name);
-    return Format("%s%s\\%s.%s", CacheRoot, packageName, groupName, name);
+        return Concat({CacheRoot, groupName, ".", name});
+    return Concat({CacheRoot, packageName, "\\", groupName, ".", name});
 }
 
 bool ShowTesselDesignerItem() { return tavrin::EnvironmentOptions().ToolPaletteAlwaysShowDesignerOptions.Value(); }
@@ -498,7 +501,7 @@ void WritePaletteCacheEntry(const TPaletteCacheEntry& entry, TCustomIniFile& ini
     iniFile.WriteString(entry.Section, "Package Name", entry.PackageName);
     for (const TPaintIconSize size : PaintIconSizes)
         if (const std::string& bytes = entry.Icons[size].Bytes; !bytes.empty())
-            WriteBinary(iniFile, entry.Section, Format("Icon%d", cActualIconSize[size]), bytes);
+            WriteBinary(iniFile, entry.Section, IconValueNames[size], bytes);
     if (entry.Modules)
         for (const auto& [designer, valid] : *entry.Modules)
             iniFile.WriteBool(entry.Section + "\\Modules", designer, valid);
@@ -526,7 +529,7 @@ void TComponentPalettePageItemDelegate::LoadData(TCustomIniFile& iniFile) {
     item.SetPackageName(iniFile.ReadString(section, "Package Name", item.GetPackageName()));
     auto* icons = item.PaletteIcons();
     for (const TPaintIconSize size : PaintIconSizes) {
-        auto bytes = ReadBinary(iniFile, section, Format("Icon%d", cActualIconSize[size]));
+        auto bytes = ReadBinary(iniFile, section, IconValueNames[size]);
         if (!bytes || bytes->empty())
             continue;
         // Decoded as the item is first painted at that size: only what is no PNG at all is refused here.
