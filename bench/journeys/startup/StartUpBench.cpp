@@ -247,6 +247,14 @@ void InstallCachedPackages(const std::string& home) {
 /// turn): 1.06 and 0.94 times the start with none, which took 74 and 79 ms; before, 1.04 and 0.98 times.
 /// Again (release; 15 cores under a load of 11, 19 and 27; three runs of seven starts each): 1.16, 1.06 and 0.88
 /// times the start with none, which took 99, 90 and 104 ms; 41 to 45 MB at their peaks with or without the packages.
+/// Counted (callgrind, release, the main thread from the launch to the title, the second and third start of each in
+/// turn): 106.27 and 106.20 million instructions with the packages, 106.18 and 106.23 without; all threads 223.2 and
+/// 221.2 against 220.9 and 218.8 million. The cached packages cost the path to the window nothing: they are
+/// registered from the cache in the first turn after it, 19 million instructions more in that turn (the 400 items'
+/// places on the palette and their cache entries read), and the Tool Palette paints them after. The spread of the
+/// figure is the load's: at a load of 11, six runs gave 1.03, 0.81, 1.04, 0.99, 1.01 and 1.12 times the start with
+/// none (68 to 90 ms); with each item's entry read more cheaply, at a load of 17, 0.92, 1.07, 1.07, 0.94, 1.00 and
+/// 0.98 times (67 to 89 ms).
 void ShowTheMainWindowWithCachedPackages(benchmark::State& state) {
     const TStrings command{BuildFile("bin/orvo"), "-NS"};
     TEditor none(command), cached(command, InstallCachedPackages);
