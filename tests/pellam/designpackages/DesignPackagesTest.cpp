@@ -13,6 +13,7 @@
 #include "base/StringList.h"
 
 #include "base/Scope.h"
+#include "pellam/packages/designpackages/CachedWizards.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/designpackages/ProjectPackages.h"
 #include "plugin-api/DesignEditors.h"
@@ -511,6 +512,27 @@ TEST_F(DesignPackages, ACachedWizardStandsInUntilItsPackageLoadsAndThenRunsTheRe
     real->Execute();
     EXPECT_EQ(GetEnvironmentVariable("DESIGNWIZARDS_RUNS"), "2");
     EXPECT_TRUE(Cache.ReadBool(key, "Demand Load Package"));
+}
+
+TEST_F(DesignPackages, AWizardsGlyphIsMadeAsideIntoTheSameBytesAndItsStandInShowsIt) {
+    UseCache();
+    tavrin::InitExpertManager(nullptr);
+    const TFinally done([] { tavrin::DoneExpertManager(); });
+    LoadDesignPackage(TestPackage("DesignWizards"));
+    const std::string key = JoinKey(Cache.BaseKey(), "Package Cache\\DesignWizards.qpl\\Wizards\\Lintera.GaugeForm");
+    const auto glyph = [&] { return Cache.Store().Find(key, "Glyph"); };
+    EXPECT_FALSE(glyph());  // made on a worker, and written once it is back
+    ASSERT_TRUE(WaitUntil([&] { return glyph().has_value(); }));
+    auto real = Supports<IOTARepositoryWizard>(tavrin::FindWizard("Lintera.GaugeForm"));
+    ASSERT_TRUE(real);
+    EXPECT_EQ(glyph()->Data, GlyphBytes(real->GetGlyph()));
+
+    Restart();
+    LoadDesignPackage(TestPackage("DesignWizards"));
+    auto cached = Supports<IOTARepositoryWizard>(tavrin::FindWizard("Lintera.GaugeForm"));
+    ASSERT_TRUE(cached && cached->GetGlyph());
+    const QImage shown = cached->GetGlyph()->pixmap(24, 24).toImage();
+    EXPECT_EQ(shown.pixelColor(12, 12), QColor(10, 120, 200));
 }
 
 TEST_F(DesignPackages, ACachedWizardAnswersOnlyTheInterfacesThatItsRecordFills) {

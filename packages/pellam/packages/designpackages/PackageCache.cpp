@@ -442,7 +442,14 @@ void TProfileData::EndProfile() {
         if (!ActiveProfile)
             LibraryExpertProc = std::exchange(SavedExpertProc, nullptr);
     }
-    FMenuItemCache = AddedMenuItems(std::exchange(FMenuItemsBefore, {}));
+    std::vector<QIcon> icons;
+    FMenuItemCache = AddedMenuItems(std::exchange(FMenuItemsBefore, {}), icons);
+    for (size_t index = 0; index < icons.size(); ++index)
+        KeepGlyph(&icons[index], [this, index, name = FMenuItemCache[index].Name](std::string bytes) {
+            if (index >= FMenuItemCache.size() || FMenuItemCache[index].Name != name)
+                return false;
+            return FMenuItemCache[index].Glyph != std::exchange(FMenuItemCache[index].Glyph, std::move(bytes));
+        });
     CheckGroup();
     DropStaleWizards();
     const bool expert = std::exchange(ExpertsRegistered, std::exchange(FOuterExpertsRegistered, 0)) > 0;
@@ -705,6 +712,17 @@ const TGalleryCategoryCacheItem* TProfileData::RecordCategory(const Ref<IOTAGall
     return FGalleryCategoryCache.back().get();
 }
 
+void TProfileData::KeepGlyph(const QIcon* icon, std::function<bool(std::string)> keep) {
+    MakeGlyphBytes(icon, FReceiver, [this, keep = std::move(keep)](std::string bytes) {
+        // Bytes that come after the entry was written are written with it again.
+        const bool written = FSaveCounter == PackageLoadCount();
+        if (keep(std::move(bytes)) && written && tavrin::ComponentPackageCache) {
+            FSaveCounter = -1;
+            SavePackageCache(*tavrin::ComponentPackageCache, false);
+        }
+    });
+}
+
 void TProfileData::RecordWizard(const Ref<IOTAWizard>& wizard) {
     const auto repository = Supports<IOTARepositoryWizard>(wizard);
     auto item = std::make_unique<TWizardCacheItem>();
@@ -714,7 +732,6 @@ void TProfileData::RecordWizard(const Ref<IOTAWizard>& wizard) {
     item->Author = repository->GetAuthor();
     item->Comment = repository->GetComment();
     item->Page = repository->GetPage();
-    item->Glyph = GlyphBytes(repository->GetGlyph());
     item->WizardType = Supports<IOTAFormWizard>(wizard) ? TWizardType::wtForm : TWizardType::wtProject;
     if (auto designer = Supports<IOTARepositoryWizard60>(wizard))
         item->Designer = designer->GetDesigner();
@@ -724,7 +741,12 @@ void TProfileData::RecordWizard(const Ref<IOTAWizard>& wizard) {
             item->GalleryCategoryIdent = category->Ident;
     }
     item->Valid = true;
+    const std::string id = item->IDString;
     FWizardCache.push_back(std::move(item));
+    KeepGlyph(repository->GetGlyph(), [this, id](std::string bytes) {
+        const auto kept = std::ranges::find_if(FWizardCache, [&](const auto& each) { return each->IDString == id; });
+        return kept != FWizardCache.end() && (*kept)->Glyph != std::exchange((*kept)->Glyph, std::move(bytes));
+    });
 }
 
 void TProfileData::DropStaleWizards() {

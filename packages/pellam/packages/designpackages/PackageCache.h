@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -163,6 +164,9 @@ private:
     /// The gallery category and the ones above it, parents first; the item of the category itself.
     const TGalleryCategoryCacheItem* RecordCategory(const Ref<IOTAGalleryCategory>& category);
     void RecordWizard(const Ref<IOTAWizard>& wizard);
+    /// Makes the icon's glyph aside, and has `keep` put it in place; `keep` answers whether that changed what the
+    /// entry holds, which is then written again if it was written meanwhile.
+    void KeepGlyph(const QIcon* icon, std::function<bool(std::string)> keep);
     /// Drops the cached wizards that the package's last load did not register again.
     void DropStaleWizards();
     void LoadCategories(TRegistryIniFile& iniFile, const std::string& key, const TGalleryCategoryCacheItem* parent);
@@ -212,6 +216,8 @@ private:
     TStrings FPackageContents;
     TStrings FComponentIconReport;
     TStrings FDisqualifiedReasons;
+    /// Glyphs made aside come back to the profile while it lives.
+    TObject FReceiver;
 };
 
 }  // namespace pellam
