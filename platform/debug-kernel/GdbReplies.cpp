@@ -1,5 +1,7 @@
 #include "debug-kernel/GdbReplies.h"
 
+#include <algorithm>
+
 #include "base/Text.h"
 
 namespace vorn::gdb {
@@ -24,6 +26,35 @@ std::optional<uint64_t> ParseNumber(std::string_view text) {
         value = value * (hex ? 16 : 10) + digit;
     }
     return value;
+}
+
+std::optional<uint32_t> OsThreadIdOf(std::string_view targetId) {
+    constexpr std::string_view Thread = "Thread ", Lwp = "LWP ", Process = "process ";
+    std::string_view id;
+    if (targetId.starts_with(Thread)) {
+        // The thread library's handle, then the id in parentheses.
+        const size_t open = targetId.find(" (", Thread.size());
+        if (open == targetId.npos || !targetId.substr(open + 2).starts_with(Lwp))
+            return std::nullopt;
+        id = targetId.substr(open + 2 + Lwp.size());
+        const size_t close = id.find(')');
+        if (close == id.npos)
+            return std::nullopt;
+        id = id.substr(0, close);
+    } else if (targetId.starts_with(Lwp)) {
+        id = targetId.substr(Lwp.size());
+    } else if (targetId.starts_with(Process)) {
+        id = targetId.substr(Process.size());
+    } else {
+        return std::nullopt;
+    }
+    id = id.substr(0, id.find(' '));
+    // gdb writes the id in decimal.
+    const auto number =
+        id.empty() || !std::ranges::all_of(id, [](char c) { return IsDigit(c); }) ? std::nullopt : ParseNumber(id);
+    if (!number || *number == 0 || *number > UINT32_MAX)
+        return std::nullopt;
+    return static_cast<uint32_t>(*number);
 }
 
 std::string MissingSymbolOf(std::string_view error) {

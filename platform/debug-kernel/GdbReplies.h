@@ -16,6 +16,10 @@ namespace vorn::gdb {
 /// gdb's "0x…" or decimal text as a number, up to a blank or a "<" that names what is there ("0x401090 <main>").
 std::optional<uint64_t> ParseNumber(std::string_view text);
 
+/// The system's id of a thread from gdb's "target-id": "Thread 0x7ffff7d8a740 (LWP 123)" of a program linked with
+/// the threads library, "LWP 123" or "process 123". None for any other form, whatever text follows the id.
+std::optional<uint32_t> OsThreadIdOf(std::string_view targetId);
+
 /// A source line as gdb names it: the file's full name as gdb spells it, and the line. An empty name where there is
 /// none.
 struct TSourceLine {

@@ -1,5 +1,6 @@
 #include "base/Format.h"
 #include "debug-kernel/GdbKernel.h"
+#include "debug-kernel/GdbReplies.h"
 
 // The threads of a debugged process, as gdb reports them.
 namespace vorn::gdb {
@@ -59,13 +60,7 @@ void TThreadList::TakeInfo(TThread& thread, const TReply& reply) {
     if (!threads || threads->Items().empty())
         return;
     const auto& info = threads->Items().front().second;
-    const std::string target = info.Get("target-id");
-    const size_t lwp = target.find("LWP ");
-    const size_t process = target.find("process ");
-    const size_t at = lwp != std::string::npos ? lwp + 4 : process != std::string::npos ? process + 8 : target.size();
-    // The number ends the text, or its parenthesis.
-    const std::string_view id = std::string_view(target).substr(at);
-    thread.FOsId = static_cast<uint32_t>(ParseNumber(id.substr(0, id.find(')'))).value_or(thread.FOsId));
+    thread.FOsId = OsThreadIdOf(info.Get("target-id")).value_or(thread.FOsId);
     thread.FName = info.Get("name");
     // gdb tells the name that the thread had as it began, mostly its creator's: the system is asked again.
     thread.FSystemName.reset();

@@ -10,6 +10,7 @@
 #include "debug-kernel/ElfImage.h"
 #include "debug-kernel/FrameTable.h"
 #include "debug-kernel/GdbKernel.h"
+#include "debug-kernel/GdbReplies.h"
 #include "debug-kernel/MiOutput.h"
 #include "debug-kernel/PascalNames.h"
 #include "debug-kernel/PascalValues.h"
@@ -31,6 +32,34 @@ TEST(GdbText, ExitCodesAreOctal) {
     EXPECT_EQ(gdb::ParseExitCode("0377"), 255u);
     EXPECT_EQ(gdb::ParseExitCode(""), std::nullopt);
     EXPECT_EQ(gdb::ParseExitCode("09"), std::nullopt);
+}
+
+// gdb names a thread by the threads library's handle and the system's id, by the id alone, or as the process when
+// the program has no threads library: the id is read from each form, and from no other.
+TEST(GdbText, ThreadsAreKnownByTheSystemsIdInEachOfGdbsForms) {
+    const struct {
+        std::string_view TargetId;
+        std::optional<uint32_t> OsId;
+    } cases[] = {
+        {"Thread 0x7ffff7d8a740 (LWP 12345)", 12345},
+        {"Thread 0x7ffff7d8a740 (LWP 12345) \"worker (2)\"", 12345},
+        {"Thread 0x7ffff7d8a740 (LWP 12345) (exiting)", 12345},
+        {"LWP 4242", 4242},
+        {"LWP 4242 \"pool (LWP 7)\"", 4242},
+        {"process 777", 777},
+        {"process 777 (process 8)", 777},
+        {"Thread 0x7ffff7d8a740 (running)", std::nullopt},
+        {"Thread 0x7ffff7d8a740 (LWP )", std::nullopt},
+        {"Thread 0x7ffff7d8a740 (LWP 12", std::nullopt},
+        {"Thread 1234.1235", std::nullopt},
+        {"LWP 0", std::nullopt},
+        {"LWP 99999999999", std::nullopt},
+        {"process 0x1f", std::nullopt},
+        {"worker (LWP 12)", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [targetId, osId] : cases)
+        EXPECT_EQ(gdb::OsThreadIdOf(targetId), osId) << targetId;
 }
 
 TEST(ElfImage, GivesTheLoadAddressFromTheHeadersAndTheFunctionsFromTheSymbolTable) {
