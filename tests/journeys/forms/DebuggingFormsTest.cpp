@@ -310,6 +310,65 @@ TEST_F(FormPrograms, StoppedInAHandlerTheCallStackNamesTheCallsAsDeclaredWithPas
     });
 }
 
+// A double click on a caller's frame without source, in the class library, shows that frame's code in the CPU view:
+// the address where the call returns to, selected.
+TEST_F(FormPrograms, ACallersFrameWithoutSourceOpensTheCpuViewAtItsOwnAddress) {
+    Run({"-NS", Program}, [&] {
+        OnTheDesktop();
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        StopInTheCountHandler();
+        const TStrings headers = TopCalls(8);
+        const auto found = std::ranges::find_if(
+            headers, [](const std::string& header) { return header.starts_with("Controls.TControl.Click"); });
+        ASSERT_NE(found, headers.end()) << Join(headers, "\n");
+        const int row = static_cast<int>(found - headers.begin());
+        vorn::TProcAddr addr;
+        vorn::TCodePos pos;
+        ASSERT_TRUE(vorn::IsOk(CurrentDebugger().ProcessList().CurrentThread()->VornThread().GetCallPos(
+            static_cast<uint32_t>(row + 1), addr, pos)));
+        const uint64_t expected = vorn::GetFlatAddr(addr);
+
+        // The CPU view is open already, at the execution point.
+        Menu("ViewCPUItem");
+        auto& cpu = Get<drossel::TDisassemblyView>("CPU");
+        const auto shown = [&] { return cpu.DisViewFrame().GetDisassemblyViewAddress(); };
+        const uint64_t current = vorn::GetFlatAddr(CurrentDebugger().ProcessList().CurrentThread()->GetCurAddr());
+        WaitFor([&] { return shown() == current; });
+        Settle();
+
+        const auto doubleClick = [&](int at) {
+            Menu("DebugCallStackCommand");
+            auto& tree = Get<TVirtualTree>("CallStackTree");
+            TVirtualNode* caller = tree.Child(nullptr, at);
+            tree.SelectOnly(caller);
+            QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, tree.CellRect(caller).center());
+        };
+        doubleClick(row);
+        WaitFor([&] { return shown() != current; });
+        // The instruction there is shown, decoded from the routine's start.
+        const auto decodedAt = [&](uint64_t address) {
+            for (const kiriv::TDisassemblyLine& line : cpu.DisViewFrame().DisassemblerView1().Lines())
+                if (line.Kind == kiriv::TDisassemblyLine::TKind::Instruction && line.Address == address &&
+                    !line.Text.ends_with("----"))
+                    return true;
+            return false;
+        };
+        WaitFor([&] { return decodedAt(expected); });
+        Settle();
+        EXPECT_EQ(shown(), expected);
+        for (int other = row + 1; other < 8; ++other) {
+            ASSERT_TRUE(vorn::IsOk(CurrentDebugger().ProcessList().CurrentThread()->VornThread().GetCallPos(
+                static_cast<uint32_t>(other + 1), addr, pos)));
+            doubleClick(other);
+            Settle();
+            WaitFor([&] { return decodedAt(vorn::GetFlatAddr(addr)); });
+            EXPECT_EQ(shown(), vorn::GetFlatAddr(addr)) << headers[other];
+        }
+
+        ResetProgram("Form1");
+    });
+}
+
 /// A new application, designed and debugged before it was ever saved: nothing of it is on disk but what the build
 /// makes.
 class NewApplications : public WindowedPrograms {
@@ -356,6 +415,44 @@ TEST_F(NewApplications, NeverSavedABreakpointInAHandlerStopsAndTheCallStackNames
                     MatchesRegex(R"(Unit1\.TForm1\.Button1Click\(\$[0-9A-F]+\), line [0-9]+)"));
 
         ResetProgram("Form1");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+// After Program Reset of a program stopped in a handler, the form's designer shows again, and the Object Inspector
+// has its Events page for the control that the user selects there, as before the run.
+TEST_F(NewApplications, AfterProgramResetTheObjectInspectorShowsTheEventsOfTheSelectedControl) {
+    Run({"-NS"}, [&] {
+        OnTheDesktop();
+        Menu("File|New|Application");
+        ShowDesign();
+        const Ref<IDesignComponent> button = Place("TButton", {40, 80});
+        ASSERT_TRUE(button);
+        const QPoint middle = MiddleOf(button);
+        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(button));
+        Settle();
+        TEditBuffer& unit = *Page().GetEditBuffer();
+        WaitFor([&] { return ContainsStr(unit.GetText(), "procedure TForm1.Button1Click(Sender: TObject);"); });
+        Type("Caption := 'clicked';");
+        Press("F5");
+        Press("F9");
+        ClickToStop(AwaitWindow("Form1"), middle.x(), middle.y());
+        Press("Ctrl+F2");
+        WaitFor(Ended);
+        AwaitNoWindow("Form1");
+
+        Press("F12");
+        ShowDesign();
+        QTest::mouseClick(&Overlay(), Qt::LeftButton, {}, Where(button));
+        Press("F11");
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Button1"; });
+        auto& tabs = Inspector().TabControl();
+        EXPECT_TRUE(tabs.isVisible());
+        ASSERT_EQ(tabs.count(), 2);
+        EXPECT_EQ(FromQt(tabs.tabText(0)), "Properties");
+        ASSERT_EQ(FromQt(tabs.tabText(1)), "Events");
+        QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(1).center());
+        WaitFor([] { return Inspector().PropList().SetSelectedPropertyPath("OnClick"); });
         ExpectMessage("Save changes", "NoButton");
     });
 }
