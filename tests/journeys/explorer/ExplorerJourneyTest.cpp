@@ -177,6 +177,33 @@ TEST_F(PascalStructure, AFolderThatAnEditBringsTakesItsPlaceAmongTheOthers) {
     });
 }
 
+TEST_F(PascalStructure, MethodsTypedOneAfterTheOtherStandInTheSourcesOrder) {
+    Run({"-NS"}, [&] {
+        OpenUnit();
+        TVirtualTree& tree = Tree();
+        Open(tree, {"Classes", "TForm1(TBase)", "Methods"});
+        const auto methods = [&] {
+            TStrings captions;
+            const TVirtualNode* folder = Row(tree, "Methods");
+            for (int index = 0; folder && index < folder->ChildCount(); ++index)
+                captions.push_back(tree.OnGetText(*tree.Child(folder, index), 0));
+            return captions;
+        };
+        // Greet below the method there is, then after a pause Wave below Greet. In the source's order a method stands
+        // where its body does, and one not implemented yet where it is declared: above every body.
+        auto view = Service<IOTAEditorServices>()->GetTopView();
+        view->SetCursorPos({1, 13});
+        Editor().setFocus();
+        Type("    procedure Greet;\n");
+        WaitFor([&] { return Row(tree, "Greet"); });
+        view->SetCursorPos({1, 14});
+        Type("    procedure Wave;\n");
+        WaitFor([&] { return Row(tree, "Wave"); });
+        EXPECT_THAT(methods(), ElementsAre("Greet", "Wave", "AClick(Sender: TObject)"));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(PascalStructure, ClassStructureListsMembersAndTurnsRound) {
     Run({"-NS"}, [&] {
         OpenUnit();
