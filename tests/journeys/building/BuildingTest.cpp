@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "controls/TabSet.h"
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/events/BuildEventIntf.h"
 #include "tavrin/build/groups/BuildGroups.h"
@@ -17,6 +18,7 @@
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/search/FileFind.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/editor/window/EditorStatusBar.h"
@@ -134,6 +136,29 @@ TEST_F(Building, TheErrorLineGoesWithTheMessagesOfTheBuildBefore) {
         EXPECT_EQ(CurError.CurLine, 0);
         EXPECT_FALSE(buffer.GetEkView().Editor->LineFlags(line) & lfErrorLine) << "the line is still marked";
         EXPECT_EQ(Output(), "goodbye\n");
+    });
+}
+
+/// A compile that has nothing to report shows its result in front of a search's results, the first time, when the
+/// build's output gets a tab of its own, and the next.
+TEST_F(Building, ACompileShowsItsResultOnTheBuildTabInFrontOfASearchsResults) {
+    Run({"-NS", WriteProgram("app/App.spr", "WriteLn('hi');")}, [&] {
+        TTabSet* tabs = nullptr;
+        for (int compile = 0; compile < 2; ++compile) {
+            ExpectDialog("SrchDialog", [&](QWidget&) {
+                Fill("FileSearchText", "WriteLn");
+                Click("SearchProject");
+                Click("OKButton");
+            });
+            Press("Ctrl+Shift+F");
+            WaitFor([] { return !SearchingInFiles(); });
+            Settle();
+            tabs = &Get<TTabSet>("MessageGroups");
+            ASSERT_EQ(FromQt(tabs->tabText(tabs->TabIndex())), "Search for 'WriteLn'");
+            ASSERT_TRUE(Compile()) << BuildMessages();
+            EXPECT_EQ(tabs->TabIndex(), 0) << compile;
+        }
+        EXPECT_TRUE(Service<IOTAMessageServices>()->GetGroup("Output"));
     });
 }
 

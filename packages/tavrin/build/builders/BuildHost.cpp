@@ -178,9 +178,13 @@ private:
         InProgress = false;
         if (BackgroundForm)
             BackgroundForm->Finished();
-        // After a background build the user may be typing somewhere, and stays there.
+        // After a background build the user may be typing somewhere, and stays there. The build's tab shows its
+        // result in front of those that a search or the build's own output put there, with nothing to report too;
+        // the view is not brought into sight for it, as the progress or the status bar told of the end.
         if (ProgressMonitor().HasErrors())
             NextErrorMessage(true, true, !FControl.Background);
+        else
+            BringMsgTabToFront(LineBufferList().BuildGroup());
         return Result();
     }
 

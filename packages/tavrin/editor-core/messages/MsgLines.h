@@ -166,6 +166,8 @@ TLineBufferList& LineBufferList();
 
 /// Brings it into sight, on the group's tab if one is given. The focus stays where it is.
 void OpenMsgView(IMessageGroup* group = nullptr);
+/// Puts the group's tab in front, without bringing the view into sight.
+void BringMsgTabToFront(IMessageGroup& group);
 void HideMsgViews();
 /// Goes to the source of the selected tab's next line that has one.
 void NextMessage(bool goForward);

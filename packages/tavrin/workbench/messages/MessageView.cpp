@@ -259,6 +259,12 @@ void OpenMsgView(IMessageGroup* group) {
     OpenTree(group);
 }
 
+void BringMsgTabToFront(IMessageGroup& group) {
+    // A view not made yet opens on the build's tab, the first.
+    if (FMessageViewForm)
+        FMessageViewForm->BringTabToFront(group);
+}
+
 void HideMsgViews() {
     if (FMessageViewForm)
         FMessageViewForm->hide();
