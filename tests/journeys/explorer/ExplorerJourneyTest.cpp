@@ -177,7 +177,9 @@ TEST_F(PascalStructure, AFolderThatAnEditBringsTakesItsPlaceAmongTheOthers) {
     });
 }
 
-TEST_F(PascalStructure, MethodsTypedOneAfterTheOtherStandInTheSourcesOrder) {
+/// In the source's order a method stands where its body does, and one not implemented yet where it is declared, above
+/// every body: a method typed below one that the class completion gave a body stands above it until it has its own.
+TEST_F(PascalStructure, MethodsTypedOneAfterTheOtherStandWhereTheirBodiesAre) {
     Run({"-NS"}, [&] {
         OpenUnit();
         TVirtualTree& tree = Tree();
@@ -189,17 +191,22 @@ TEST_F(PascalStructure, MethodsTypedOneAfterTheOtherStandInTheSourcesOrder) {
                 captions.push_back(tree.OnGetText(*tree.Child(folder, index), 0));
             return captions;
         };
-        // Greet below the method there is, then after a pause Wave below Greet. In the source's order a method stands
-        // where its body does, and one not implemented yet where it is declared: above every body.
         auto view = Service<IOTAEditorServices>()->GetTopView();
-        view->SetCursorPos({1, 13});
-        Editor().setFocus();
-        Type("    procedure Greet;\n");
-        WaitFor([&] { return Row(tree, "Greet"); });
-        view->SetCursorPos({1, 14});
-        Type("    procedure Wave;\n");
-        WaitFor([&] { return Row(tree, "Wave"); });
-        EXPECT_THAT(methods(), ElementsAre("Greet", "Wave", "AClick(Sender: TObject)"));
+        const auto declareAndComplete = [&](int line, std::string_view name) {
+            view->SetCursorPos({1, line});
+            Editor().setFocus();
+            Type(Concat({"    procedure ", name, ";\n"}));
+            WaitFor([&] { return Row(tree, name); });
+            const TStrings declared = methods();
+            Press("Shift+Ctrl+C");
+            WaitFor([&] { return Text().find(Concat({"procedure TForm1.", name, ";"})) != std::string::npos; });
+            return declared;
+        };
+        EXPECT_THAT(declareAndComplete(13, "Greet"), ElementsAre("Greet", "AClick(Sender: TObject)"));
+        WaitFor([&] { return methods() == TStrings{"AClick(Sender: TObject)", "Greet"}; });
+        // Wave below Greet's declaration, before its body is written.
+        EXPECT_THAT(declareAndComplete(14, "Wave"), ElementsAre("Wave", "AClick(Sender: TObject)", "Greet"));
+        WaitFor([&] { return methods() == TStrings{"AClick(Sender: TObject)", "Greet", "Wave"}; });
         ExpectMessage("Save changes", "NoButton");
     });
 }
