@@ -34,6 +34,7 @@
 #include "host/SessionEnd.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/EditView.h"
+#include "plugin-api/Modules.h"
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/buffer/Source.h"
@@ -385,6 +386,27 @@ TEST_F(FileMenu, ReturnsToTheIDEDuringASlowSaveWaitForItAsOneCheckThatAsksOnce) 
         WaitForDialogs();
         WaitFor([&] { return !FindDocModule(file)->Saves().AnyOnItsWay(); });
         ReturnToWindow();
+        EXPECT_EQ(TextOf("a.txt"), "my old");
+    });
+}
+
+// A plug-in refreshes the modules while the user's save is slow to reach the disk, which would reload only where
+// unsaved changes would be lost, and the user comes back to the IDE meanwhile: the one check that waits for the save
+// asks as the user's return asks, once the save is there.
+TEST_F(FileMenu, APlugInsRefreshDuringASlowSaveLeavesTheUsersReturnItsQuestion) {
+    const std::string file = Write("a.txt", "old");
+    Run({"-NS", file}, [&] {
+        Prepend("a.txt", "my ");
+        THeldWritesAside held(Path("Busy.txt"));
+        Menu("FileSaveItem");
+        ASSERT_TRUE(FindDocModule(file)->Saves().AnyOnItsWay());
+
+        As<IOTAModule>(FindDocModule(file))->Refresh(false);
+        ExpectMessage(Concat({"Module ", file, "'s time/date changed. Reload?"}), "NoButton");
+        ChangeOutside("a.txt", "theirs");
+        held.Release();
+        WaitForDialogs();
+        WaitFor([&] { return !FindDocModule(file)->Saves().AnyOnItsWay(); });
         EXPECT_EQ(TextOf("a.txt"), "my old");
     });
 }

@@ -1,5 +1,8 @@
 #include "tavrin/projects/documents/DocModule.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "base/Format.h"
 #include "base/Scope.h"
 #include "base/Threads.h"
@@ -27,6 +30,11 @@ bool MayReload(TDocModule& module, TReloadPrompt prompt) {
                                           ReloadHelpContext) == Yes;
 }
 
+/// The most careful of the checks asked for while saves were on their way, which the check that waits for them asks
+/// with: a plug-in's refresh, which asks only where unsaved changes would be lost, and the user's return to the IDE
+/// meanwhile ask as the environment options say.
+std::optional<TReloadPrompt> WaitingPrompt;
+
 }  // namespace
 
 void CheckFileDates(TReloadPrompt prompt) {
@@ -40,9 +48,15 @@ void CheckFileDates(TReloadPrompt prompt) {
             // One whose save is still reaching the disk counts as modified until it is there, and the save may yet be
             // undone: it is asked about once the save has ended, each change noticed meanwhile still unanswered, in one
             // check however many were asked for meanwhile.
-            if (module && module->Saves().AnyOnItsWay())
-                return module->Saves().CheckWhenSettled(
-                    [prompt] { Post(nullptr, [prompt] { CheckFileDates(prompt); }); });
+            if (module && module->Saves().AnyOnItsWay()) {
+                WaitingPrompt = std::min(WaitingPrompt.value_or(prompt), prompt);
+                return module->Saves().CheckWhenSettled([] {
+                    Post(nullptr, [] {
+                        if (const auto waiting = std::exchange(WaitingPrompt, std::nullopt))
+                            CheckFileDates(*waiting);
+                    });
+                });
+            }
             // One that is still being made may lack its buffers yet.
             if (module && !module->InConstructor() && module->CheckFileDate() && module->CanReloadFile() &&
                 MayReload(*module, prompt) && module)
