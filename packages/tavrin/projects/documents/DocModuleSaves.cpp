@@ -91,13 +91,11 @@ void TModuleSaves::WhenSettled(std::function<void(bool saved)> then) {
 void TModuleSaves::CheckWhenSettled(std::function<void()> check) {
     if (FOnTheirWay == 0 || std::exchange(FCheckWaiting, true))
         return;
-    FWhenSettled.push_back([this, check = std::move(check)](bool) {
-        FCheckWaiting = false;
-        check();
-    });
+    FWhenSettled.push_back([check = std::move(check)](bool) { check(); });
 }
 
 void TModuleSaves::Settled(bool saved) {
+    FCheckWaiting = false;
     // Last: what runs may free the document.
     for (const auto& then : std::exchange(FWhenSettled, {}))
         then(saved);
