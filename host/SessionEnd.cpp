@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "base/DesignHooks.h"
 #include "base/Errors.h"
@@ -65,7 +66,7 @@ TRecoveryWatch* LiveRecovery = nullptr;
 
 /// The search for the copies that earlier sessions left: it compares each copy with its file, which for a large unit
 /// takes as long as reading both, so it runs aside and the offer shows when its answer comes.
-struct TRecoverySearch {
+struct TRecoverySearch : virtual TObject {
     std::unique_ptr<TKeptJob> Job;
     /// From the search's start until its answer has been taken up.
     bool Pending = false;
@@ -532,11 +533,12 @@ TSessionGuard::~TSessionGuard() {
     qInstallMessageHandler(std::exchange(OtherMessages, nullptr));
     LiveRecovery = nullptr;
     LiveSearch = nullptr;
-    // A search that a file holds up, one on a server that does not answer, is left to end by itself: its answer goes
-    // to a window that is gone, and is dropped.
+    // A search that a file holds up, one on a server that does not answer, is left to end by itself, kept until the
+    // process ends: its answer is for a session that is gone, and is dropped.
     if (FState->Search.Job && !FState->Search.Job->Finished()) {
+        static auto& left = *new std::vector<std::unique_ptr<TKeptJob>>;
         FState->Search.Job->Terminate();
-        std::ignore = FState->Search.Job.release();
+        left.push_back(std::move(FState->Search.Job));
     }
     for (int* pipe : {SignalPipe, WatcherPipe})
         for (int end : {0, 1})
@@ -563,7 +565,10 @@ void OfferRecoveryCopies(TMainForm& form) {
     if (!LiveSearch)
         return offer(TakeRecoveryCopies());
     LiveSearch->Pending = true;
-    LiveSearch->Job = SharedWorkers().Run("Recovery copies", [&form, offer](const TKeptJob&) {
+    // The worker touches neither the guard nor the window, either of which may be gone by the time it has looked:
+    // the answer goes to the search that asked, as long as it is there.
+    const TWeak<TRecoverySearch> search(LiveSearch);
+    LiveSearch->Job = SharedWorkers().Run("Recovery copies", [search, offer](const TKeptJob&) {
         std::vector<TRecoveryCopy> copies;
         std::exception_ptr failure;
         try {
@@ -571,11 +576,11 @@ void OfferRecoveryCopies(TMainForm& form) {
         } catch (...) {
             failure = std::current_exception();
         }
-        Post(&form, [offer, copies = std::move(copies), failure]() mutable {
+        Post(nullptr, [search, offer, copies = std::move(copies), failure]() mutable {
             // After the session, nobody is there to take the offer up.
-            if (!LiveSearch)
+            if (!search)
                 return;
-            LiveSearch->Pending = false;
+            search->Pending = false;
             if (failure)
                 Guarded([&] { std::rethrow_exception(failure); });
             offer(std::move(copies));
