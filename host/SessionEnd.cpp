@@ -28,6 +28,7 @@
 #include "base/Text.h"
 #include "base/TextDiff.h"
 #include "base/Threads.h"
+#include "base/WritesAside.h"
 #include "base/forms/FormStreams.h"
 #include "controls/InspListBox.h"
 #include "host/MainForm.h"
@@ -37,6 +38,7 @@
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/files/Recovery.h"
 #include "tavrin/services/resources/ResUtils.h"
+#include "tavrin/workbench/differences/DiffView.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
 #include "ui/Connect.h"
@@ -309,43 +311,72 @@ std::string ResourceListing(std::string bytes) {
     return lines;
 }
 
+/// What the copy holds that its file does not, as the lines that differ, or a note that they are alike. It reads both
+/// files whole: for a large unit, as long as that takes.
+std::string RecoveryDifferences(const TRecoveryCopy& copy) {
+    std::string saved = FileExists(copy.Original) ? ReadFile(copy.Original) : "", kept = ReadFile(copy.Copy);
+    // A resource file shows as the list of its resources.
+    if (copy.Kind == TRecoveryKind::Resources) {
+        saved = ResourceListing(std::move(saved));
+        kept = ResourceListing(std::move(kept));
+    }
+    // Of the desktop file, what the copy stands for.
+    if (copy.Kind == TRecoveryKind::Debug) {
+        TMemIniFile state;
+        state.SetText(kept);
+        saved = DebugSections(saved, state);
+        kept = state.Text();
+    }
+    // A form shows as text, as View as Text shows it.
+    if (copy.Kind == TRecoveryKind::Form) {
+        kept = AdjustLineBreaks(ObjectBinaryToText(kept), "\n");
+        if (TestStreamFormat(saved) == TStreamOriginalFormat::Binary)
+            saved = ObjectBinaryToText(saved);
+        saved = AdjustLineBreaks(saved, "\n");
+    }
+    // A byte order mark is no line of text, and the copy of a project's file, made from its tree in memory, has
+    // none where the file that the IDE wrote begins with one.
+    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    for (std::string* side : {&saved, &kept})
+        if (side->starts_with(ByteOrderMark))
+            side->erase(0, ByteOrderMark.size());
+    std::string differences = UnifiedDiff(copy.Original, saved, copy.Copy, kept);
+    return differences.empty() ? "The recovery copy is the same as the saved file." : differences;
+}
+
+/// The copy beside its file. Both are read and compared aside, the dialog saying so meanwhile, and the lines that
+/// differ fill the memo in turns once they are known: a large unit holds up nothing.
 class TCompareDialog : public TDialog {
 public:
     TCompareDialog(const TRecoveryCopy& copy) : TDialog("Compare Recovery Copy") {
-        std::string saved = FileExists(copy.Original) ? ReadFile(copy.Original) : "", kept = ReadFile(copy.Copy);
-        // A resource file shows as the list of its resources.
-        if (copy.Kind == TRecoveryKind::Resources) {
-            saved = ResourceListing(std::move(saved));
-            kept = ResourceListing(std::move(kept));
-        }
-        // Of the desktop file, what the copy stands for.
-        if (copy.Kind == TRecoveryKind::Debug) {
-            TMemIniFile state;
-            state.SetText(kept);
-            saved = DebugSections(saved, state);
-            kept = state.Text();
-        }
-        // A form shows as text, as View as Text shows it.
-        if (copy.Kind == TRecoveryKind::Form) {
-            kept = AdjustLineBreaks(ObjectBinaryToText(kept), "\n");
-            if (TestStreamFormat(saved) == TStreamOriginalFormat::Binary)
-                saved = ObjectBinaryToText(saved);
-            saved = AdjustLineBreaks(saved, "\n");
-        }
-        // A byte order mark is no line of text, and the copy of a project's file, made from its tree in memory, has
-        // none where the file that the IDE wrote begins with one.
-        constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-        for (std::string* side : {&saved, &kept})
-            if (side->starts_with(ByteOrderMark))
-                side->erase(0, ByteOrderMark.size());
-        std::string differences = UnifiedDiff(copy.Original, saved, copy.Copy, kept);
-        if (differences.empty())
-            differences = "The recovery copy is the same as the saved file.";
-        auto* text = Memo("DifferencesMemo", differences);
+        auto* comparing = Note("ComparingLabel", "Comparing...");
+        auto* text = Memo("DifferencesMemo");
         text->setReadOnly(true);
         text->setLineWrapMode(QPlainTextEdit::NoWrap);
-        SetBody(Column{Stretch(text), Buttons(TModalResult::Close)});
+        SetBody(Column{comparing, Stretch(text), Buttons(TModalResult::Close)});
         resize(800, 500);
+        RunAside([dialog = QPointer(this), text, comparing, copy] {
+            QString differences;
+            std::string failure;
+            try {
+                differences = ToQt(RecoveryDifferences(copy));
+            } catch (const std::exception& error) {
+                failure = error.what();
+            }
+            Post(nullptr, [dialog, text, comparing, differences = std::move(differences),
+                           failure = std::move(failure)]() mutable {
+                if (!dialog)
+                    return;
+                // A copy or a file that cannot be read says why, and leaves the memo empty.
+                if (!failure.empty()) {
+                    comparing->hide();
+                    throw Exception(failure);
+                }
+                FillPanesInTurns(
+                    dialog, {{text, std::move(differences), {}}}, [] { return true; },
+                    [comparing] { comparing->hide(); });
+            });
+        });
     }
 };
 

@@ -283,6 +283,7 @@ TEST_F(OptionsRecovery, EachProjectOptionsPageOfASavedProjectComesBackAfterSigki
         ASSERT_EQ(rows.size(), 1);
         list.setCurrentItem(rows.front());
         ExpectDialog("CompareDialog", [&](QWidget&) {
+            WaitFor([&] { return !Get("ComparingLabel").isVisible(); });
             EXPECT_THAT(Text(&Get("DifferencesMemo")), HasSubstr("+type 14, name MAINICON: "));
             Click("CloseButton");
         });
@@ -430,6 +431,7 @@ TEST_F(OptionsRecovery, AProjectGroupsProjectsComeBackAfterSigkill) {
             ASSERT_EQ(rows.size(), 1);
             list.setCurrentItem(rows.front());
             ExpectDialog("CompareDialog", [&](QWidget&) {
+                WaitFor([&] { return !Get("ComparingLabel").isVisible(); });
                 EXPECT_THAT(Text(&Get("DifferencesMemo")), HasSubstr(expected.back() + ".sproj"));
                 Click("CloseButton");
             });
@@ -492,6 +494,7 @@ TEST_F(OptionsRecovery, BreakpointsAndWatchesSetSinceTheDesktopWasWrittenComeBac
         ASSERT_EQ(rows.size(), 1);
         list.setCurrentItem(rows.front());
         ExpectDialog("CompareDialog", [&](QWidget&) {
+            WaitFor([&] { return !Get("ComparingLabel").isVisible(); });
             const std::string differences = Text(&Get("DifferencesMemo"));
             EXPECT_THAT(differences, HasSubstr("+Watch0="));
             // Only what the copy stands for is compared, not the windows that the desktop file also keeps.

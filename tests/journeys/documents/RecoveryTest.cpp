@@ -115,6 +115,7 @@ TEST_F(Recovery, UnsavedEditsOutliveSigtermAndComeBackAtTheNextStart) {
         Click("OpenButton");
     });
     ExpectDialog("CompareDialog", [&](QWidget&) {
+        WaitFor([&] { return !Get("ComparingLabel").isVisible(); });
         EXPECT_THAT(Text(&Get<QPlainTextEdit>("DifferencesMemo")), HasSubstr("-old\n+my old\n"));
         Click("CloseButton");
     });
@@ -359,20 +360,26 @@ uint64_t BytesReadByThisThread() {
     throw Exception("The kernel does not count what a thread reads");
 }
 
-/// A copy as long as its file, a large unit's, is compared with the file byte by byte to tell whether it holds anything
-/// that the file lacks: that is done aside, and the offer shows once it is, the main thread having read neither.
-TEST_F(Recovery, TheCopyOfALargeUnitIsComparedWithItsFileAsideAndTheOfferShowsOnceItIs) {
+/// A unit of 48 MB, and the copy that a killed session left of it as long as the file, its last line typed again in
+/// capitals; answers the unit.
+std::string LargeUnitAndItsCopy(const std::string& file) {
     std::string unit = "unit Big;\n\ninterface\n\nimplementation\n\n";
     while (unit.size() < 48'000'000)
         unit += Format("procedure P%08d; begin end;\n", unit.size());
     unit += "end.\n";
     std::string edited = unit;
     edited.replace(edited.size() - 5, 4, "END.");
-    const std::string file = Write("Big.pas", unit);
-    {
-        TRecoveryKeeper killed;
-        killed.KeepNow({{TRecoveryKind::Text, file, edited}});
-    }
+    WriteFile(file, unit);
+    TRecoveryKeeper killed;
+    killed.KeepNow({{TRecoveryKind::Text, file, edited}});
+    return unit;
+}
+
+/// A copy as long as its file, a large unit's, is compared with the file byte by byte to tell whether it holds anything
+/// that the file lacks: that is done aside, and the offer shows once it is, the main thread having read neither.
+TEST_F(Recovery, TheCopyOfALargeUnitIsComparedWithItsFileAsideAndTheOfferShowsOnceItIs) {
+    const std::string file = Path("Big.pas");
+    const std::string unit = LargeUnitAndItsCopy(file);
     ASSERT_EQ(RecoveryCopies().size(), 1u) << "same size, other bytes";
 
     ExpectDialog("RecoveryDialog", [&](QWidget&) {
@@ -384,6 +391,27 @@ TEST_F(Recovery, TheCopyOfALargeUnitIsComparedWithItsFileAsideAndTheOfferShowsOn
         EXPECT_LT(BytesReadByThisThread(), unit.size()) << "the main thread read the unit or its copy";
         Click("RecoveryShowButton");
     });
+    EXPECT_EQ(RecoveryCopies().size(), 1u) << "still on offer";
+}
+
+/// Compare on a large unit's copy reads and compares both aside: the dialog is there at once, and the lines that differ
+/// show once they are known, the main thread having read neither file.
+TEST_F(Recovery, ComparingALargeUnitsCopyReadsAndComparesAsideWhileTheDialogAnswers) {
+    const std::string file = Path("Big.pas");
+    const std::string unit = LargeUnitAndItsCopy(file);
+    uint64_t readBefore = 0;
+    ExpectDialog("RecoveryDialog", [&](QWidget&) {
+        readBefore = BytesReadByThisThread();
+        Click("CompareButton");
+        Click("CloseButton");
+    });
+    ExpectDialog("CompareDialog", [&](QWidget&) {
+        WaitFor([&] { return !Get("ComparingLabel").isVisible(); });
+        EXPECT_THAT(Text(&Get<QPlainTextEdit>("DifferencesMemo")), HasSubstr("-end.\n+END.\n"));
+        EXPECT_LT(BytesReadByThisThread() - readBefore, unit.size()) << "the main thread read the unit or its copy";
+        Click("CloseButton");
+    });
+    Run({"-NS"}, [&] { Click("RecoveryShowButton"); });
     EXPECT_EQ(RecoveryCopies().size(), 1u) << "still on offer";
 }
 
