@@ -411,6 +411,28 @@ TEST_F(FileMenu, APlugInsRefreshDuringASlowSaveLeavesTheUsersReturnItsQuestion) 
     });
 }
 
+// The user saves, closes the file while the save is slow to reach the disk, and comes back to the IDE after a change
+// outside: the file, which is no longer open, goes once its save is there, and nobody asks about it.
+TEST_F(FileMenu, AFileClosedWhileItsSaveIsSlowGoesUnaskedOnceTheSaveIsThere) {
+    const std::string file = Write("a.txt", "old");
+    Run({"-NS", file}, [&] {
+        Prepend("a.txt", "my ");
+        THeldWritesAside held(Path("Busy.txt"));
+        Menu("FileSaveItem");
+        const TWeak<TDocModule> module(FindDocModule(file));
+        ASSERT_TRUE(module->Saves().AnyOnItsWay());
+        Menu("FileCloseItem");
+        ASSERT_TRUE(module) << "freed once its save is there";
+
+        ChangeOutside("a.txt", "theirs");
+        EXPECT_EQ(module->Saves().WaitingForTheSaves(), 2u) << "the close and one check wait for the save";
+        held.Release();
+        WaitFor([&] { return !module; });
+        ReturnToWindow();
+        EXPECT_FALSE(IsOpen("a.txt"));
+    });
+}
+
 // A unit's form changed elsewhere is what the question names, not the unit: Yes reads the new form into the same
 // module, and the Design page that the user was on shows it; No keeps the form that the user has, and the question
 // comes again only once the file changes again.
