@@ -227,7 +227,7 @@ void TStructureViewForm::BindTree() {
     FTree->OnDragDrop = [this](TTreeDrop& drop) { DragDrop(drop); };
     FTree->installEventFilter(this);
     // The places that the marking of selected rows goes through change with the rows.
-    const auto restart = [this] { FMarking.Restart |= FMarking.Run < FMarking.Runs.size(); };
+    const auto restart = [this] { FMarking.Restart = !FMarking.Through(); };
     Connect(FTree->model(), &QAbstractItemModel::rowsInserted, this, restart);
     Connect(FTree->model(), &QAbstractItemModel::rowsRemoved, this, restart);
     Connect(FTree->model(), &QAbstractItemModel::rowsMoved, this, restart);
@@ -353,31 +353,42 @@ void TStructureViewForm::SelectionChanged() {
     // A selection that breaks the context's rules is put right first, which reports the change anew.
     if (!FRebuilding && !KeepSelectionConstraints())
         return;
-    // The rows not initialised yet, as Select All leaves most of a great folder, have their nodes take the selection
-    // in the turns after; they are not reported, as they were never shown.
     std::vector<Ref<IOTAStructureNode>> selected;
-    for (TVirtualNode* row : FTree->InitialisedSelectedNodes())
+    const TVirtualTree::TNodes rows = FTree->InitialisedSelectedNodes();
+    for (TVirtualNode* row : rows)
         if (auto node = TBaseStructureViewServices::NodeOf(row))
             selected.push_back(std::move(node));
     const std::vector<Ref<IOTAStructureNode>> before = std::exchange(FSelection, selected);
     TBaseStructureViewServices* service = GetBaseViewService();
-    // The nodes marked for the earlier selection lose it first, those still selected are marked again after; those
-    // that a rebuild selects keep it, as it is theirs, but they had it before the marking reached them: it is
-    // finished first to know them all.
+    // The nodes that a rebuild selected had their selection before the marking reached them: it is finished first to
+    // know them all.
     if (FMarking.OfRebuild && !FRebuilding)
         MarkSelectedRowsNotShown(false);
-    auto unmarking = std::move(FMarking.Unmarking);
-    if (FRebuilding)
-        unmarking.clear();
-    else
-        unmarking.insert(unmarking.end(), std::make_move_iterator(FMarked.begin()),
-                         std::make_move_iterator(FMarked.end()));
-    FMarked.clear();
-    FMarking = {service ? FTree->SelectedRuns() : std::vector<TVirtualTree::TSelectedRun>()};
-    FMarking.Unmarking = std::move(unmarking);
+    // Every node told of the selection that still holds it was told before; those that the new selection passes by
+    // lose it. A rebuild's selection is the nodes' own.
+    TNodeSet told;
+    if (!FRebuilding) {
+        const auto keep = [&](const Ref<IOTAStructureNode>& node) {
+            if (node->GetSelected())
+                told.try_emplace(node.Get(), node);
+        };
+        for (const auto& [address, node] : FMarking.Before)
+            keep(node);
+        for (const auto& [address, node] : FMarking.Told)
+            keep(node);
+        for (const auto& node : before)
+            keep(node);
+    }
+    // The rows not initialised yet, as Select All leaves most of a great folder, have their nodes told in the turns
+    // after, in tree order, and so have those of the rows initialised before them.
+    const bool later = service && FTree->SelectedCount() > std::ssize(rows);
+    FMarking = {};
+    FMarking.Before = std::move(told);
     FMarking.OfRebuild = FRebuilding;
+    if (later)
+        ReadSelectedRuns();
     const TFinally mark([this] {
-        if (!FMarking.Runs.empty() || !FMarking.Unmarking.empty())
+        if (!FMarking.Through() || !FMarking.Before.empty())
             MarkLater();
     });
     if (!service || FRebuilding) {
@@ -385,14 +396,12 @@ void TStructureViewForm::SelectionChanged() {
             node->SetSelected(true);
         return;
     }
-    // What is left of the earlier selection once the new one is taken out of it has left it; the nodes of rows not
-    // initialised that stay selected are marked again.
+    // What is left of the earlier selection once the new one is taken out of it has left it.
     std::unordered_set<const IOTAStructureNode*> left;
     for (const auto& node : before)
         left.insert(node.Get());
     std::vector<Ref<IOTAStructureNode>> added, removed;
     for (const auto& node : selected)
-        // One that the marking gave the selection had it already.
         if (!left.erase(node.Get()) && !node->GetSelected()) {
             node->SetSelected(true);
             added.push_back(node);
@@ -405,6 +414,10 @@ void TStructureViewForm::SelectionChanged() {
         }
     if (!FTree->selectionModel()->hasSelection())
         return service->NodeSelected(nullptr);
+    if (later) {
+        FMarking.Removed = std::move(removed);
+        return;
+    }
     for (const auto& node : added)
         service->NodeSelected(node);
     // A multiple selection that only shrank reports the nodes that left it.
@@ -413,15 +426,48 @@ void TStructureViewForm::SelectionChanged() {
             service->NodeSelected(node);
 }
 
+namespace {
+
+/// The places of the row and its ancestors, from the top level down.
+std::vector<int> PathOf(const TVirtualNode* row) {
+    std::vector<int> path;
+    for (; row; row = row->Parent())
+        path.push_back(row->Index());
+    std::ranges::reverse(path);
+    return path;
+}
+
+/// Whether the path comes before that of the child at the place below the parent's path, in tree order.
+bool ComesBefore(const std::vector<int>& path, const std::vector<int>& parentPath, int place) {
+    const size_t common = std::min(path.size(), parentPath.size());
+    for (size_t i = 0; i < common; ++i)
+        if (path[i] != parentPath[i])
+            return path[i] < parentPath[i];
+    return path.size() > parentPath.size() && path[parentPath.size()] < place;
+}
+
+}  // namespace
+
+void TStructureViewForm::ReadSelectedRuns() {
+    TMarking& marking = FMarking;
+    marking.Runs.clear();
+    for (const TVirtualTree::TSelectedRun& run : FTree->SelectedRuns())
+        marking.Runs.push_back({run, PathOf(run.Parent)});
+    std::ranges::sort(marking.Runs, [](const TMarking::TRun& a, const TMarking::TRun& b) {
+        return std::tie(a.ParentPath, a.Run.First) < std::tie(b.ParentPath, b.Run.First);
+    });
+    marking.NextRun = 0;
+    marking.Open.clear();
+    marking.Restart = false;
+}
+
 void TStructureViewForm::MarkSelectedRowsNotShown(bool sliced) {
     TBaseStructureViewServices* service = GetBaseViewService();
     if (!service)
         return;
-    if (std::exchange(FMarking.Restart, false)) {
-        FMarking.Runs = FTree->SelectedRuns();
-        FMarking.Run = 0;
-        FMarking.Place = 0;
-    }
+    TMarking& marking = FMarking;
+    if (marking.Restart)
+        ReadSelectedRuns();
     const auto start = std::chrono::steady_clock::now();
     int done = 0;
     const auto yields = [&] {
@@ -430,31 +476,52 @@ void TStructureViewForm::MarkSelectedRowsNotShown(bool sliced) {
         MarkLater();
         return true;
     };
-    // A row initialised since takes its node's selection from the tree, and the window has its node.
-    for (auto& unmarking = FMarking.Unmarking; !unmarking.empty(); unmarking.pop_back()) {
+    // The runs are gone through in tree order: a run below a row comes right after that row, before its next
+    // sibling, so the open ones nest.
+    while (!marking.Through()) {
         if (yields())
             return;
-        if (!TBaseStructureViewServices::RowOf(unmarking.back()))
-            unmarking.back()->SetSelected(false);
-    }
-    for (; FMarking.Run < FMarking.Runs.size(); ++FMarking.Run, FMarking.Place = 0) {
-        const TVirtualTree::TSelectedRun& run = FMarking.Runs[FMarking.Run];
-        const auto parent = TBaseStructureViewServices::NodeOf(run.Parent);
-        const int count = parent ? parent->GetChildCount() : 0;
-        for (int& place = FMarking.Place = std::max(FMarking.Place, run.First); place <= run.Last; ++place) {
-            if (yields())
-                return;
-            if (FTree->InitialisedChild(run.Parent, place))
+        if (marking.NextRun < marking.Runs.size()) {
+            const TMarking::TRun& next = marking.Runs[marking.NextRun];
+            std::vector<int> first = next.ParentPath;
+            first.push_back(next.Run.First);
+            if (marking.Open.empty() ||
+                ComesBefore(first, marking.Runs[marking.Open.back().Run].ParentPath, marking.Open.back().Place)) {
+                marking.Open.push_back({marking.NextRun++, next.Run.First});
                 continue;
-            auto node = !run.Parent     ? service->NodeAtPlace(nullptr, place)
-                        : place < count ? parent->GetChild(place)
-                                        : nullptr;
-            if (node) {
-                node->SetSelected(true);
-                FMarked.push_back(std::move(node));
             }
         }
+        TMarking::TAt& at = marking.Open.back();
+        const TVirtualTree::TSelectedRun& run = marking.Runs[at.Run].Run;
+        if (at.Place > run.Last) {
+            marking.Open.pop_back();
+            continue;
+        }
+        const int place = at.Place++;
+        const TVirtualNode* row = FTree->InitialisedChild(run.Parent, place);
+        auto node = row ? TBaseStructureViewServices::NodeOf(row) : service->NodeAtPlace(run.Parent, place);
+        if (!node || !marking.Told.try_emplace(node.Get(), node).second || marking.Before.erase(node.Get()))
+            continue;
+        // A rebuild's selection came from the nodes, which may have changed since.
+        if (!marking.OfRebuild) {
+            node->SetSelected(true);
+            marking.Added = true;
+            service->NodeSelected(node);
+        }
     }
+    // Those that held the selection and lie outside it now lose it, unless their rows were initialised since, which
+    // take it from the tree.
+    for (auto& before = marking.Before; !before.empty(); before.erase(before.begin())) {
+        if (yields())
+            return;
+        const Ref<IOTAStructureNode>& node = before.begin()->second;
+        if (!TBaseStructureViewServices::RowOf(node))
+            node->SetSelected(false);
+    }
+    // A multiple selection that only shrank reports the nodes that left it.
+    for (const auto& node : std::exchange(marking.Removed, {}))
+        if (!marking.Added && !marking.OfRebuild)
+            service->NodeSelected(node);
 }
 
 void TStructureViewForm::MarkLater() {

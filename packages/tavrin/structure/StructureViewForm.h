@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <unordered_map>
 
 #include "controls/VirtualTree.h"
 #include "plugin-api/DockForm.h"
@@ -104,6 +105,8 @@ private:
     /// Gives the nodes of the selected rows not initialised their selection, a slice of the main thread's time at a
     /// time when `sliced`; a change of the selection or of the rows begins it again.
     void MarkSelectedRowsNotShown(bool sliced);
+    /// Reads the runs of the selection for the marking, to go through them from the first.
+    void ReadSelectedRuns();
     /// Goes on with the marking in a later turn; a later call replaces it.
     void MarkLater();
 
@@ -129,21 +132,36 @@ private:
     /// The nodes of the initialised rows selected when the selection last changed, in tree order, and of those
     /// initialised since as they stood selected.
     std::vector<Ref<IOTAStructureNode>> FSelection;
-    /// Where the marking of the nodes of selected rows not initialised stands: the nodes of an earlier selection that
-    /// are to lose it, then the selection's runs and the place in them. Runs wait only while the tree's rows stay as
-    /// they are.
+    /// Nodes by their addresses, each held while it is in.
+    using TNodeSet = std::unordered_map<const IOTAStructureNode*, Ref<IOTAStructureNode>>;
+    /// Where the marking of the nodes of selected rows stands, when some of those rows were not initialised: the
+    /// selection's runs in tree order, those being gone through, each with its parent's path and the place reached in
+    /// it, the nodes told so far, and those that held the selection before. Runs wait only while the tree's rows stay
+    /// as they are.
     struct TMarking {
-        std::vector<TVirtualTree::TSelectedRun> Runs;
-        size_t Run = 0;
-        int Place = 0;
+        struct TRun {
+            TVirtualTree::TSelectedRun Run;
+            std::vector<int> ParentPath;
+        };
+        struct TAt {
+            size_t Run;
+            int Place;
+        };
+        std::vector<TRun> Runs;
+        size_t NextRun = 0;
+        std::vector<TAt> Open;
         /// The rows changed: the runs are read again, from the first.
         bool Restart = false;
-        std::vector<Ref<IOTAStructureNode>> Unmarking;
-        /// The selection is a rebuild's, which gave the nodes their selection already.
+        TNodeSet Told;
+        /// Told before, so not again; those the runs do not meet lose the selection when they are through.
+        TNodeSet Before;
+        /// The selection is a rebuild's, which gave the nodes their selection already and is told to nobody.
         bool OfRebuild = false;
+        /// Whether a node was told of as selected, and the nodes that left the selection, told of when none was.
+        bool Added = false;
+        std::vector<Ref<IOTAStructureNode>> Removed;
+        bool Through() const { return !Restart && NextRun == Runs.size() && Open.empty(); }
     };
-    /// The nodes that the marking gave the selection.
-    std::vector<Ref<IOTAStructureNode>> FMarked;
     TMarking FMarking;
     /// Receives the marking's slices, and drops them when the window goes.
     TObject FMarkingSlices;

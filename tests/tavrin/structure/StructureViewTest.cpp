@@ -241,10 +241,13 @@ TEST_F(StructureTest, SelectAllInAGreatFolderLeavesTheRowsAsTheyStandAndCountsAn
     QTest::keyClick(&Tree(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(initialised(), shown);
     EXPECT_EQ(Service->GetSelectedCount(), 20'001);
-    // Each node learns of it in the turns after, but only those shown are told of one by one.
+    // Each node learns of it in the turns after, and is told of, in tree order.
+    EXPECT_LT(std::ssize(context->Selections), shown + 1);
     EXPECT_TRUE(WaitUntil(
         [&] { return std::ranges::all_of(folder->Children, [](const auto& node) { return node->Selected; }); }));
-    EXPECT_EQ(std::ssize(context->Selections), shown + 1);
+    ASSERT_EQ(std::ssize(context->Selections), 20'001);
+    for (int i = 0; i < 20'001; ++i)
+        ASSERT_EQ(context->Selections[i], i == 0 ? "Folder" : folder->Children[i - 1]->Caption);
     // A plug-in walks them all in order.
     int walked = 0;
     for (auto node = Service->GetFirstSelected(); node; node = Service->GetNextSelected(node))
