@@ -378,6 +378,9 @@ void TStructureViewForm::SelectionChanged() {
             keep(node);
         for (const auto& node : before)
             keep(node);
+        // Those of rows initialised that were given the selection but not told of it yet are told of it now.
+        for (const auto& [address, node] : FMarking.Untold)
+            told.erase(address);
     }
     // The rows not initialised yet, as Select All leaves most of a great folder, have their nodes told in the turns
     // after, in tree order, and so have those of the rows initialised before them.
@@ -415,6 +418,8 @@ void TStructureViewForm::SelectionChanged() {
     if (!FTree->selectionModel()->hasSelection())
         return service->NodeSelected(nullptr);
     if (later) {
+        for (const auto& node : added)
+            FMarking.Untold.try_emplace(node.Get(), node);
         FMarking.Removed = std::move(removed);
         return;
     }
@@ -504,6 +509,7 @@ void TStructureViewForm::MarkSelectedRowsNotShown(bool sliced) {
             continue;
         // A rebuild's selection came from the nodes, which may have changed since.
         if (!marking.OfRebuild) {
+            marking.Untold.erase(node.Get());
             node->SetSelected(true);
             marking.Added = true;
             service->NodeSelected(node);

@@ -157,6 +157,8 @@ private:
         TNodeSet Before;
         /// The selection is a rebuild's, which gave the nodes their selection already and is told to nobody.
         bool OfRebuild = false;
+        /// The nodes of initialised rows that took the selection with it and are told of it in their turn.
+        TNodeSet Untold;
         /// Whether a node was told of as selected, and the nodes that left the selection, told of when none was.
         bool Added = false;
         std::vector<Ref<IOTAStructureNode>> Removed;

@@ -272,6 +272,71 @@ TEST_F(StructureTest, SelectAllInAGreatFolderLeavesTheRowsAsTheyStandAndCountsAn
         [&] { return std::ranges::count_if(folder->Children, [](const auto& node) { return node->Selected; }) == 1; }));
 }
 
+TEST_F(StructureTest, AfterSelectAllEachNodeIsToldOnceInOrderWhateverComesBeforeTheTurnsAfter) {
+    auto context = New<TNodesKeepStates>();
+    context->Options = unsigned(TOTAStructureTreeOption::MultiSelect);
+    auto folder = AddOpenFolder(*context, 3000);
+    Service->SetStructureContext(context);
+    ASSERT_TRUE(WaitUntil([&] { return folder->Children[0]->Data != 0; }));
+    const auto selected = [&] {
+        return std::ranges::count_if(folder->Children, [](const auto& node) { return node->Selected; });
+    };
+    const auto told = [&](std::vector<std::string> expected) {
+        SCOPED_TRACE(expected.size());
+        EXPECT_TRUE(WaitUntil([&] { return context->Selections.size() >= expected.size(); }));
+        EXPECT_EQ(context->Selections, expected);
+    };
+    const auto everyNode = [&](int added) {
+        std::vector<std::string> captions{"Folder"};
+        for (int i = 0; i < 3000 + added; ++i)
+            captions.push_back(folder->Children[i]->Caption);
+        return captions;
+    };
+    const auto selectAll = [&] {
+        Tree().SelectOnly(nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return selected() == 0; }));
+        context->Selections.clear();
+        Tree().setFocus();
+        QTest::keyClick(&Tree(), Qt::Key_A, Qt::ControlModifier);
+    };
+
+    // A plug-in that walks the selection at once makes every row; each node is still told once, in order.
+    selectAll();
+    int walked = 0;
+    for (auto node = Service->GetFirstSelected(); node; node = Service->GetNextSelected(node), ++walked)
+        EXPECT_TRUE(node->GetSelected()) << walked;
+    EXPECT_EQ(walked, 3001);
+    told(everyNode(0));
+
+    // A rebuild first tells those not told yet.
+    selectAll();
+    Service->StructureChanged(false);
+    EXPECT_EQ(std::ssize(context->Selections), 3001);
+    EXPECT_EQ(context->Selections, everyNode(0));
+
+    // A node put in far below meanwhile.
+    selectAll();
+    auto added = New<TTestNode>("Added");
+    added->Parent = folder;
+    folder->Children.push_back(added);
+    Service->NodeChanged(folder, added, TOTANodeChange::Added);
+    Tree().SetSelected(Tree().Child(Row("Folder"), 3000), true);
+    told(everyNode(1));
+
+    // Another choice before the turns after: the nodes far below are told of nothing, and keep no selection.
+    selectAll();
+    Tree().SelectOnly(Tree().Child(Row("Folder"), 2));
+    EXPECT_TRUE(WaitUntil([&] { return selected() == 1 && folder->Children[2]->Selected; }));
+    EXPECT_TRUE(std::ranges::find(context->Selections, "P2000") == context->Selections.end());
+
+    // The window goes before the turns after.
+    selectAll();
+    delete std::exchange(Form, nullptr);
+    Service->Form = nullptr;
+    Application().ProcessMessages();
+    EXPECT_LT(selected(), 3000);
+}
+
 TEST_F(StructureTest, RequestsBetweenBeginAndEndUpdateGiveOneRefresh) {
     Service->SetStructureContext(Unit());
     const int before = Service->Refreshes;
