@@ -486,14 +486,15 @@ void TVirtualTree::SelectOnly(TVirtualNode* node, bool center) {
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-void TVirtualTree::SelectChildren(TVirtualNode* parent, int first, int last) {
+void TVirtualTree::SelectChildren(TVirtualNode* parent, int first, int last, bool selected) {
     const TVirtualNode& owner = OrRoot(parent);
     first = std::max(first, 0);
     last = std::min(last, owner.ChildCount() - 1);
     if (first > last)
         return;
-    const auto command =
-        selectionMode() == SingleSelection ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select;
+    const auto command = !selected                            ? QItemSelectionModel::Deselect
+                         : selectionMode() == SingleSelection ? QItemSelectionModel::ClearAndSelect
+                                                              : QItemSelectionModel::Select;
     const QItemSelection run(FModel->IndexOf(owner.ExistingChild(first)), FModel->IndexOf(owner.ExistingChild(last)));
     selectionModel()->select(run, command | QItemSelectionModel::Rows);
 }

@@ -166,8 +166,8 @@ public:
     /// Makes it the focused and only selected node, and scrolls to it. Null selects nothing.
     void SelectOnly(TVirtualNode* node, bool center = false);
     /// Selects a run of children by their places without initialising them, as Select All does: a great many cost no
-    /// more than a few. They keep the selection when they are initialised.
-    void SelectChildren(TVirtualNode* parent, int first, int last);
+    /// more than a few. They keep the selection when they are initialised. With `selected` false it takes it away.
+    void SelectChildren(TVirtualNode* parent, int first, int last, bool selected = true);
     /// In tree order. `topmostOnly` leaves out those that lie below another.
     TNodes SelectedNodes(bool topmostOnly = false) const;
     /// As SelectedNodes, but passes by the nodes that have not been initialised yet, at next to no cost for each.

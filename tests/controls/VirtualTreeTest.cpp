@@ -404,6 +404,10 @@ TEST(VirtualTreeSize, SelectsAGreatCountWithoutInitialisingItAndHandsTheSelected
     EXPECT_EQ(tree.FirstSelected(), folder->Child(70'000));
     EXPECT_EQ(tree.NextSelected(folder->Child(70'009)), tree.Child(nullptr, 2));
     EXPECT_EQ(tree.SelectedNodes().size(), 11u);
+    // And the selection taken from part of one.
+    tree.SelectChildren(folder, 70'002, 70'007, false);
+    EXPECT_EQ(tree.SelectedCount(), 5);
+    EXPECT_EQ(tree.NextSelected(folder->Child(70'001)), folder->Child(70'008));
 }
 
 }  // namespace

@@ -337,16 +337,19 @@ bool TStructureViewForm::KeepSelectionConstraints() {
     const bool level = options & unsigned(TOTAStructureTreeOption::LevelSelectConstraint);
     if ((!siblings && !level) || FTree->SelectedCount() < 2)
         return true;
-    const TVirtualTree::TNodes rows = FTree->SelectedNodes();
     const TVirtualNode* anchor =
-        FTree->FocusedNode() && FTree->IsSelected(FTree->FocusedNode()) ? FTree->FocusedNode() : rows.front();
-    bool kept = true;
-    for (TVirtualNode* row : rows)
-        if ((siblings && row->Parent() != anchor->Parent()) || (level && row->Level() != anchor->Level())) {
-            FTree->SetSelected(row, false);
-            kept = false;
-        }
-    return kept;
+        FTree->FocusedNode() && FTree->IsSelected(FTree->FocusedNode()) ? FTree->FocusedNode() : FTree->FirstSelected();
+    if (!anchor)
+        return true;
+    // Each run is of siblings, so the rules keep or drop it whole, and a great one costs no more than a few rows.
+    std::vector<TVirtualTree::TSelectedRun> dropped;
+    for (const TVirtualTree::TSelectedRun& run : FTree->SelectedRuns())
+        if ((siblings && run.Parent != anchor->Parent()) ||
+            (level && (run.Parent ? run.Parent->Level() + 1 : 0) != anchor->Level()))
+            dropped.push_back(run);
+    for (const TVirtualTree::TSelectedRun& run : dropped)
+        FTree->SelectChildren(run.Parent, run.First, run.Last, false);
+    return dropped.empty();
 }
 
 void TStructureViewForm::SelectionChanged() {

@@ -337,6 +337,31 @@ TEST_F(StructureTest, AfterSelectAllEachNodeIsToldOnceInOrderWhateverComesBefore
     EXPECT_LT(selected(), 3000);
 }
 
+TEST_F(StructureTest, SelectAllUnderASiblingOrLevelRuleInAGreatFolderKeepsTheRowsAsTheyStand) {
+    for (const auto rule :
+         {TOTAStructureTreeOption::SiblingSelectConstraint, TOTAStructureTreeOption::LevelSelectConstraint}) {
+        auto context = New<TNodesKeepStates>();
+        context->Options = unsigned(TOTAStructureTreeOption::MultiSelect) | unsigned(rule);
+        auto folder = AddOpenFolder(*context, 20'000);
+        Service->SetStructureContext(context);
+        const auto initialised = [&] {
+            return std::ranges::count_if(folder->Children, [](const auto& node) { return node->Data != 0; });
+        };
+        ASSERT_TRUE(WaitUntil([&] { return initialised() > 0; }));
+        const auto shown = initialised();
+        Tree().SetFocusedNode(Tree().Child(Row("Folder"), 1));
+        Tree().setFocus();
+        QTest::keyClick(&Tree(), Qt::Key_A, Qt::ControlModifier);
+        // The folder is left out, as it is no sibling of the focused row, nor at its level.
+        EXPECT_EQ(initialised(), shown);
+        EXPECT_EQ(Service->GetSelectedCount(), 20'000);
+        EXPECT_FALSE(Tree().IsSelected(Row("Folder")));
+        EXPECT_TRUE(WaitUntil(
+            [&] { return std::ranges::all_of(folder->Children, [](const auto& node) { return node->Selected; }); }));
+        EXPECT_FALSE(folder->Selected);
+    }
+}
+
 TEST_F(StructureTest, RequestsBetweenBeginAndEndUpdateGiveOneRefresh) {
     Service->SetStructureContext(Unit());
     const int before = Service->Refreshes;
