@@ -371,16 +371,11 @@ void TStructureViewForm::SelectionChanged() {
     // lose it. A rebuild's selection is the nodes' own.
     TNodeSet told;
     if (!FRebuilding) {
-        const auto keep = [&](const Ref<IOTAStructureNode>& node) {
-            if (node->GetSelected())
-                told.try_emplace(node.Get(), node);
-        };
-        for (const auto& [address, node] : FMarking.Before)
-            keep(node);
-        for (const auto& [address, node] : FMarking.Told)
-            keep(node);
+        told = std::move(FMarking.Told);
+        told.merge(FMarking.Before);
         for (const auto& node : before)
-            keep(node);
+            told.try_emplace(node.Get(), node);
+        std::erase_if(told, [](const auto& entry) { return !entry.second->GetSelected(); });
         // Those of rows initialised that were given the selection but not told of it yet are told of it now.
         for (const auto& [address, node] : FMarking.Untold)
             told.erase(address);
