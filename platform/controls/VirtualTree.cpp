@@ -163,8 +163,10 @@ void TVirtualTree::SendPendingEvents() {
         return;
     if (std::exchange(FFocusChanged, false))
         Guarded([this] { OnFocusChanged.Send(FocusedNode()); });
-    if (std::exchange(FSelectionChanged, false))
+    if (std::exchange(FSelectionChanged, false)) {
+        FReportedSelectionGrew = std::exchange(FSelectionGrew, false);
         Guarded([this] { OnSelectionChanged.Send(); });
+    }
 }
 
 void TVirtualTree::Settle() {
@@ -587,6 +589,7 @@ std::string TVirtualTree::SelectedText() const {
 void TVirtualTree::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
     QTreeView::selectionChanged(selected, deselected);
     FSelectionChanged = true;
+    FSelectionGrew |= !selected.isEmpty();
     SendPendingEvents();
 }
 

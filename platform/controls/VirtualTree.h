@@ -185,6 +185,8 @@ public:
     TVirtualNode* NextSelected(const TVirtualNode* node) const;
     /// Also counts the nodes not yet initialised.
     int SelectedCount() const;
+    /// Whether the change of the selection being reported selected any row, or only took rows out of it.
+    bool SelectionGrew() const { return FReportedSelectionGrew; }
     /// The cells of the selected rows, parted by tabs and line ends.
     std::string SelectedText() const;
 
@@ -340,6 +342,8 @@ private:
     std::unique_ptr<TVirtualTreeModel> FModel;
     int FUpdateCount = 0;
     bool FSelectionChanged = false;
+    bool FSelectionGrew = false;
+    bool FReportedSelectionGrew = false;
     bool FFocusChanged = false;
     bool FGridLines = false;
     QColor FGridColor;

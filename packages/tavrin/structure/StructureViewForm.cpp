@@ -415,7 +415,8 @@ void TStructureViewForm::SelectionChanged() {
         }
     if (!FTree->selectionModel()->hasSelection())
         return service->NodeSelected(nullptr);
-    if (later) {
+    // One that only took rows out of the selection has nothing more to tell.
+    if (later && FTree->SelectionGrew()) {
         for (const auto& node : added)
             FMarking.Untold.try_emplace(node.Get(), node);
         FMarking.Removed = std::move(removed);

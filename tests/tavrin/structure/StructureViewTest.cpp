@@ -322,6 +322,10 @@ TEST_F(StructureTest, AfterSelectAllEachNodeIsToldOnceInOrderWhateverComesBefore
     Service->NodeChanged(folder, added, TOTANodeChange::Added);
     Tree().SetSelected(Tree().Child(Row("Folder"), 3000), true);
     told(everyNode(1));
+    // One row taken out of it is told of at once.
+    Tree().SetSelected(Tree().Child(Row("Folder"), 3), false);
+    EXPECT_EQ(context->Selections.back(), folder->Children[3]->Caption);
+    EXPECT_FALSE(folder->Children[3]->Selected);
 
     // Another choice before the turns after: the nodes far below are told of nothing, and keep no selection.
     selectAll();
