@@ -30,6 +30,11 @@ Ref<TTestNode> AddOpenFolder(TTestContext& context, int count) {
     return folder;
 }
 
+/// How many of the folder's nodes have rows that the tree initialised.
+auto InitialisedRows(const TTestNode& folder) {
+    return std::ranges::count_if(folder.Children, [](const auto& node) { return node->Data != 0; });
+}
+
 TEST_F(StructureTest, ShowsTheChildrenOfAllRootsAndMakesRowsWhenFirstShown) {
     auto context = Unit();
     context->AddRoot();  // no children
@@ -230,9 +235,7 @@ TEST_F(StructureTest, SelectAllInAGreatFolderLeavesTheRowsAsTheyStandAndCountsAn
     context->Options = unsigned(TOTAStructureTreeOption::MultiSelect);
     auto folder = AddOpenFolder(*context, 20'000);
     Service->SetStructureContext(context);
-    const auto initialised = [&] {
-        return std::ranges::count_if(folder->Children, [](const auto& node) { return node->Data != 0; });
-    };
+    const auto initialised = [&] { return InitialisedRows(*folder); };
     ASSERT_TRUE(WaitUntil([&] { return initialised() > 0; }));
     const auto shown = initialised();
     ASSERT_LT(shown, 100);
@@ -348,9 +351,7 @@ TEST_F(StructureTest, SelectAllUnderASiblingOrLevelRuleInAGreatFolderKeepsTheRow
         context->Options = unsigned(TOTAStructureTreeOption::MultiSelect) | unsigned(rule);
         auto folder = AddOpenFolder(*context, 20'000);
         Service->SetStructureContext(context);
-        const auto initialised = [&] {
-            return std::ranges::count_if(folder->Children, [](const auto& node) { return node->Data != 0; });
-        };
+        const auto initialised = [&] { return InitialisedRows(*folder); };
         ASSERT_TRUE(WaitUntil([&] { return initialised() > 0; }));
         const auto shown = initialised();
         Tree().SetFocusedNode(Tree().Child(Row("Folder"), 1));
