@@ -370,6 +370,7 @@ void TStructureViewForm::SelectionChanged() {
     // Every node told of the selection that still holds it was told before; those that the new selection passes by
     // lose it. A rebuild's selection is the nodes' own.
     TNodeSet told;
+    const TNodeSet untold = FRebuilding ? TNodeSet() : std::move(FMarking.Untold);
     if (!FRebuilding) {
         told = std::move(FMarking.Told);
         told.merge(FMarking.Before);
@@ -377,7 +378,7 @@ void TStructureViewForm::SelectionChanged() {
             told.try_emplace(node.Get(), node);
         std::erase_if(told, [](const auto& entry) { return !entry.second->GetSelected(); });
         // Those of rows initialised that were given the selection but not told of it yet are told of it now.
-        for (const auto& [address, node] : FMarking.Untold)
+        for (const auto& [address, node] : untold)
             told.erase(address);
     }
     // The rows not initialised yet, as Select All leaves most of a great folder, have their nodes told in the turns
@@ -403,7 +404,7 @@ void TStructureViewForm::SelectionChanged() {
         left.insert(node.Get());
     std::vector<Ref<IOTAStructureNode>> added, removed;
     for (const auto& node : selected)
-        if (!left.erase(node.Get()) && !node->GetSelected()) {
+        if ((!left.erase(node.Get()) && !node->GetSelected()) || untold.contains(node.Get())) {
             node->SetSelected(true);
             added.push_back(node);
         }

@@ -334,7 +334,9 @@ TEST_F(StructureTest, AfterSelectAllEachNodeIsToldOnceInOrderWhateverComesBefore
     selectAll();
     Tree().SelectOnly(Tree().Child(Row("Folder"), 2));
     EXPECT_TRUE(WaitUntil([&] { return selected() == 1 && folder->Children[2]->Selected; }));
-    EXPECT_TRUE(std::ranges::find(context->Selections, "P2000") == context->Selections.end());
+    EXPECT_TRUE(std::ranges::find(context->Selections, folder->Children[2000]->Caption) == context->Selections.end());
+    // The row chosen had not been told of Select All yet, and is told of now.
+    EXPECT_TRUE(std::ranges::find(context->Selections, folder->Children[2]->Caption) != context->Selections.end());
 
     // The window goes before the turns after.
     selectAll();
