@@ -353,9 +353,14 @@ bool TStructureViewForm::KeepSelectionConstraints() {
 }
 
 void TStructureViewForm::SelectionChanged() {
-    // A selection that breaks the context's rules is put right first, which reports the change anew.
-    if (!FRebuilding && !KeepSelectionConstraints())
-        return;
+    // A selection that breaks the context's rules is put right first, which reports the change anew: as one that
+    // grew, when this one did.
+    const bool grew = FTree->SelectionGrew() || FSelectionGrowing;
+    if (!FRebuilding) {
+        const TScopedValue growing(FSelectionGrowing, grew);
+        if (!KeepSelectionConstraints())
+            return;
+    }
     std::vector<Ref<IOTAStructureNode>> selected;
     const TVirtualTree::TNodes rows = FTree->InitialisedSelectedNodes();
     for (TVirtualNode* row : rows)
@@ -417,7 +422,7 @@ void TStructureViewForm::SelectionChanged() {
     if (!FTree->selectionModel()->hasSelection())
         return service->NodeSelected(nullptr);
     // One that only took rows out of the selection has nothing more to tell.
-    if (later && FTree->SelectionGrew()) {
+    if (later && grew) {
         for (const auto& node : added)
             FMarking.Untold.try_emplace(node.Get(), node);
         FMarking.Removed = std::move(removed);

@@ -129,6 +129,8 @@ private:
     bool FHadFocus = false;
     bool FForceAllowEdit = false;
     bool FRebuilding = false;
+    /// While the rules of the context put right a selection that grew.
+    bool FSelectionGrowing = false;
     /// The nodes of the initialised rows selected when the selection last changed, in tree order, and of those
     /// initialised since as they stood selected.
     std::vector<Ref<IOTAStructureNode>> FSelection;

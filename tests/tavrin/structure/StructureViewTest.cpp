@@ -366,6 +366,10 @@ TEST_F(StructureTest, SelectAllUnderASiblingOrLevelRuleInAGreatFolderKeepsTheRow
         EXPECT_TRUE(WaitUntil(
             [&] { return std::ranges::all_of(folder->Children, [](const auto& node) { return node->Selected; }); }));
         EXPECT_FALSE(folder->Selected);
+        // Each is told of it, in order.
+        EXPECT_TRUE(WaitUntil([&] { return context->Selections.size() >= 20'000; }));
+        ASSERT_EQ(context->Selections.size(), 20'000u);
+        EXPECT_EQ(context->Selections.back(), folder->Children.back()->Caption);
     }
 }
 
