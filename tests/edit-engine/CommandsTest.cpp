@@ -35,6 +35,9 @@ TEST(Commands, MoveAndTypeAsTheModesSay) {
         {AutoIndent, "  a |", {TKeys{"\r"}}, "  a\n~~|"},
         // Redo puts the caret back where the command left it, in the indentation that is not yet text.
         {AutoIndent, "  a|", {TKeys{"\r"}, EndMac, Undo, Redo}, "  a\n~~|"},
+        // The blanks that a move off the line takes away are part of the step, but the move's caret is not.
+        {{}, "a|\nbcd", {TKeys{"x "}, EndMac, CursorDown, EndMac, Undo, Redo}, "ax|\nbcd"},
+        {AutoIndent, "  a|\nb", {TKeys{"\r"}, EndMac, CursorDown, EndMac, Undo, Redo}, "  a\n~~|\nb"},
         {AutoIndent, "  a| b", {TKeys{"\r"}}, "  a\n  |b"},
         {AutoIndent, "  |a", {TKeys{"\r"}}, "\n  |a"},
         {{AutoIndent, OptimalFill}, "     a|", {TKeys{"\rb"}}, "     a\n\t b|"},

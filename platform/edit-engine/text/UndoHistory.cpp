@@ -119,8 +119,12 @@ void TUndoHistory::Close(bool joinRuns) {
                 client->AtEdits->Before += FDone.back().Edits.size();
                 client->AtEdits->After += FDone.back().Edits.size();
             }
+        // Blanks tidied away as the caret left the line end the step, but the caret went on elsewhere: the step leaves
+        // it at their place.
+        const bool tidied =
+            std::ranges::all_of(FOpen.Edits, [](const TUndoEdit& edit) { return edit.Kind == TEditKind::Tidying; });
         if (edited)
-            FDone.back().CursorAfter = FOpen.CursorAfter;
+            FDone.back().CursorAfter = tidied ? std::nullopt : FOpen.CursorAfter;
         MoveToEnd(FOpen.Edits, FDone.back().Edits);
         MoveToEnd(FOpen.Clients, FDone.back().Clients);
     } else if (edited) {

@@ -54,6 +54,24 @@ TEST_F(TextEdits, RedoPutsTheCaretBackInTheIndentationThatEnterLeftItIn) {
     });
 }
 
+/// The blanks typed last on a line are taken off as the caret leaves it, as part of the typing's step: its redo brings
+/// the caret back to the typing, not to where the caret went on to.
+TEST_F(TextEdits, RedoOfTypingWhoseBlanksWereTidiedAwayPutsTheCaretBackOnTheTypedLine) {
+    Run({"-NS", Write("t.pas", "begin\n  a;\nend.\n")}, [&] {
+        Press("Down End");
+        Type("b ");
+        Press("Ctrl+End");
+        EXPECT_EQ(Contents(), "begin\n  a;b\nend.\n");
+        Press("Ctrl+Z");
+        EXPECT_EQ(Caret(), "2:5");
+        Press("Ctrl+Shift+Z");
+        EXPECT_EQ(Caret(), "2:6");
+        Type("c;");
+        EXPECT_EQ(Contents(), "begin\n  a;bc;\nend.\n");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(TextEdits, AColumnIsSelectedAndTypedInto) {
     Run({"-NS", Write("c.txt", "abcd\nefgh\nijkl\n")}, [&] {
         Settle();
