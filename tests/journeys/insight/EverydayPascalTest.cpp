@@ -613,6 +613,38 @@ TEST_F(EverydayPascal, CtrlAndAClickLeadToTheDeclarationThoughThePointerCameToTh
     });
 }
 
+/// Ctrl and a key with the pointer resting on a name is a shortcut: the link that Ctrl showed goes with the key, and
+/// is not left on the text that an undo changed under it; a click with Ctrl still held leads on as ever.
+TEST_F(EverydayPascal, AShortcutTypedWithThePointerOnANameTakesItsLinkAway) {
+    const std::string text(Everyday.substr(1));
+    const int declared = LineOf(text, "function GetList: TStringList;");
+    Run({"-NS", Write("Everyday/Everyday.spr", text)}, [&] {
+        ShowEditor(*Page().GetEditBuffer(), true);
+        AtEndOf(30);
+        Type("GetList.Free;");
+        Press("Escape Home");
+        Type(" ");
+        QWidget& area = *Editor().viewport();
+        Editor().Navigation().GotoLine(30);
+        const QPoint at{Editor().Geometry().XFromCol(4) + 1, Editor().Geometry().LineRect(30).center().y()};
+        QTest::mouseMove(&area, at);
+        Settle();
+        const std::string typed = Editor().PageState().TextAtLine(30);
+        QTest::keyPress(&Editor(), Qt::Key_Control, Qt::ControlModifier);
+        EXPECT_EQ(Editor().HotlinkText(), "GetList");
+        // Z alone goes down and up, as the user's Ctrl stays held.
+        for (const bool down : {true, false})
+            QTest::simulateEvent(&Editor(), down, Qt::Key_Z, Qt::ControlModifier, {}, false);
+        ASSERT_NE(Editor().PageState().TextAtLine(30), typed) << "Ctrl+Z took the blank away";
+        Settle();
+        EXPECT_FALSE(Editor().Hotlink()) << Editor().HotlinkText();
+        QTest::mouseClick(&area, Qt::LeftButton, Qt::ControlModifier, at);
+        QTest::keyRelease(&Editor(), Qt::Key_Control);
+        WaitFor([&] { return Editor().PageState().CaretY() == declared; });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(EverydayPascal, DeclaresTheMethodsOfACompiledInterfaceAsTheCompilerTakesThem) {
     // IInterface states its calling convention; the bodies below already do, as the compiler asks.
     const std::string program = Write("Counted/Counted.spr", R"(program Counted;

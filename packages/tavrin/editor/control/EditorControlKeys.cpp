@@ -18,6 +18,8 @@ namespace tavrin {
 
 bool TCustomEditControl::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
+        // Every key pressed comes here first, the window's shortcuts among them.
+        FMouse->ShortcutKey(*static_cast<QKeyEvent*>(event));
         event->setAccepted(FKeys->Claims(*static_cast<QKeyEvent*>(event)));
         return true;
     }

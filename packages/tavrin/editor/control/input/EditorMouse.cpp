@@ -115,6 +115,12 @@ bool TEditorMouse::KeyChanged(const QKeyEvent& event) {
     return false;
 }
 
+void TEditorMouse::ShortcutKey(const QKeyEvent& event) {
+    // Shift to Scroll Lock: the modifiers and the locks, which Ctrl and a click may come with.
+    if (event.key() < Qt::Key_Shift || event.key() > Qt::Key_ScrollLock)
+        FHost.SetHotlink({});
+}
+
 void TEditorMouse::Reset() {
     FTimer.Stop();
     FAction = TAction::None;

@@ -69,6 +69,9 @@ public:
     bool Handle(QEvent& event);
     /// Ctrl changes the pointer. Escape cancels the action, and then answers true.
     bool KeyChanged(const QKeyEvent& event);
+    /// A key other than a modifier, pressed with Ctrl held, makes a shortcut and takes the link away: the name under
+    /// the pointer is not what the key is for, and an edit it makes would leave the link on other text.
+    void ShortcutKey(const QKeyEvent& event);
     bool Busy() const { return FAction != TAction::None; }
     /// Ends the action, and drops nothing.
     void Reset();
