@@ -120,7 +120,8 @@ TEST(SharedLibraryFolder, TheLibraryOfAnEndedProcessGoesWithTheNextBuild) {
 }
 
 // A build that waits for the folder's lock while the folder is pruned (its lock is what the pruning of the kept
-// libraries holds) builds in the folder made again, rather than in none.
+// libraries holds) builds in the folder made again, rather than in none, and holds the lock of that folder while
+// fpc runs, not the one of the folder deleted: else the next pruning would take the folder from under it.
 TEST(SharedLibraryFolder, ABuildThatWaitedWhileItsFolderWasPrunedBuildsInTheFolderMadeAgain) {
     const TTempDirectory temporary;
     const std::string folder = temporary / "design";
@@ -128,12 +129,14 @@ TEST(SharedLibraryFolder, ABuildThatWaitedWhileItsFolderWasPrunedBuildsInTheFold
     auto pruning = ormic::TryLockDesignLibraryFolder(folder);
     ASSERT_TRUE(pruning);
     EXPECT_FALSE(ormic::TryLockDesignLibraryFolder(folder)) << "a lock that is held is taken twice";
-    // Asked whether to stop while the build waits for the lock, and only then before fpc runs.
-    std::atomic<bool> waited = false;
+    // Asked whether to stop while the build waits for the lock, and while fpc runs once the source is written.
+    std::atomic<bool> waited = false, lockedWhileBuilt = false, lookedWhileBuilt = false;
     std::string built;
     std::thread build([&] {
         built = Built(folder, {StandardPackageUnit()}, [&] {
             waited = true;
+            if (FileExists(JoinPath(folder, "TesselDesign.pas")) && !lookedWhileBuilt.exchange(true))
+                lockedWhileBuilt = ormic::TryLockDesignLibraryFolder(folder) != nullptr;
             return false;
         });
     });
@@ -146,6 +149,8 @@ TEST(SharedLibraryFolder, ABuildThatWaitedWhileItsFolderWasPrunedBuildsInTheFold
     ASSERT_FALSE(built.starts_with("failed")) << built;
     EXPECT_EQ(ExtractFileDir(built), folder);
     EXPECT_TRUE(FileExists(built));
+    ASSERT_TRUE(lookedWhileBuilt);
+    EXPECT_FALSE(lockedWhileBuilt) << "the folder made again is locked while its build runs";
 }
 
 }  // namespace
