@@ -33,11 +33,13 @@ constexpr char BuildLockName[] = ".build.lock";
 constexpr std::chrono::milliseconds LockPoll{50};
 
 /// Takes the folder's build lock without waiting: the handle that holds it, or -1 while another holds it, or where
-/// the folder was pruned between the lock file's opening and its lock, which leaves a lock file that names no folder.
-/// Throws where the lock file cannot be made.
+/// the folder was pruned before the lock file's opening, or between its opening and its lock, which leaves a lock file
+/// that names no folder. Throws where the lock file cannot be made.
 int TakeBuildLock(const std::string& directory) {
     const std::string path = JoinPath(directory, BuildLockName);
     const int handle = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (handle < 0 && errno == ENOENT)
+        return -1;
     if (handle < 0)
         throw EOSError(Format("Cannot create the design library's lock in \"%s\"", directory), errno);
     if (TEMP_FAILURE_RETRY(flock(handle, LOCK_EX | LOCK_NB)) != 0) {
