@@ -20,8 +20,13 @@
 // saved character (made only once the start is idle), raced beside the tree as it stands and the bare window in four
 // runs of 25 to 30 interleaved rounds at loads of 4 to 13: 66.5, 76.9, 79.2 and 77.0 ms against 69.5, 75.4, 84.6 and
 // 83.7 and the bare window's 50.5, 56.8, 57.9 and 57.5 (1.32 to 1.37 times against 1.33 to 1.46), slower in one run
-// and the quartiles overlapping in the others; not kept. bench/README.md keeps the accounting; the earlier notes of
-// this head, what was tried and dropped among them, are in its history.
+// and the quartiles overlapping in the others; not kept. The list of the functions that a start runs made again once
+// the IDE's memory options were set through one function, raced beside the tree before and the bare window in ten
+// rounds at loads of 27 to 43 (medians of five starts each): ready 0.21 s against 0.22 and the bare window's 0.13, the
+// peak 45 to 48 MB against 46 to 48; this bench, ShowTheMainWindow/WithoutSplash in turns with the build before at
+// loads of 22 to 30, 1.32 to 2.23 times the bare window in six runs against 1.08 to 2.34 in five (medians 1.51 and
+// 1.49), 40.1 to 42.6 MB against 40.5 to 44.2: no move beyond the noise. bench/README.md keeps the accounting; the
+// earlier notes of this head, what was tried and dropped among them, are in its history.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
