@@ -472,7 +472,7 @@ std::string TDeclaredNames::Spelling(std::string_view upper) const {
 }
 
 std::string InstalledSourceTree() {
-    return ormic::ppu::FindCompilerSources("fpc");
+    return ormic::ppu::FindCompilerSources("fpc", ormic::ppu::CompiledUnitsCacheFolder());
 }
 
 std::string ClassLibrarySourceTree() {

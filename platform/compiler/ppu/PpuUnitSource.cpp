@@ -105,6 +105,33 @@ void Keep(const std::string& file, const std::string& text) {
     }
 }
 
+constexpr std::string_view ProgramKey = "program\t", SourcesKey = "sources\t", FolderKey = "unit-folder\t",
+                           VersionKey = "version\t";
+
+/// The compiler's file with its time and size, which tell a compiler that was replaced, and those of the
+/// configuration files that it reads its unit folders from; empty when there is no compiler.
+std::string CompilerStamp(const std::string& compiler) {
+    const std::string program = FindProgram(compiler);
+    if (program.empty())
+        return {};
+    const std::string real = RealPath(program);
+    const auto stamp = StampOf(real);
+    if (!stamp)
+        return {};
+    std::string text = real + "\t" + std::to_string(stamp->Modified) + "\t" + std::to_string(stamp->Size);
+    TStrings configurations = {JoinPath(HomeDirectory(), ".fpc.cfg"),
+                               JoinPath(ExtractFileDir(ExtractFileDir(real)), "etc/fpc.cfg"), "/etc/fpc.cfg"};
+    if (const std::string folder = GetEnvironmentVariable("PPC_CONFIG_PATH"); !folder.empty())
+        configurations.insert(configurations.begin(), JoinPath(folder, "fpc.cfg"));
+    for (const std::string& file : configurations) {
+        const auto configuration = StampOf(file);
+        text +=
+            "\t" + (configuration ? std::to_string(configuration->Modified) + ":" + std::to_string(configuration->Size)
+                                  : std::string("-"));
+    }
+    return text;
+}
+
 }  // namespace
 
 TStrings AskCompilerUnitPath(const std::string& compiler) {
@@ -131,10 +158,28 @@ TStrings AskCompilerUnitPath(const std::string& compiler) {
     return folders;
 }
 
-std::string FindCompilerSources(const std::string& compiler) {
-    const std::string program = FindProgram(compiler);
-    if (program.empty())
+std::string CompiledUnitsCacheFolder() {
+    return JoinPath(CacheDirectory(), "Olvanta/compiled-units");
+}
+
+std::string CompilerVersion(const std::string& compiler, const std::string& cacheFolder) {
+    if (FindProgram(compiler).empty())
         return {};
+    // The debugger's declared names and the compiled units ask it in each session, as a program starts under the
+    // debugger or a unit is first read: a run of the compiler beside the start that the user waits for.
+    const std::string stamp = cacheFolder.empty() ? std::string() : CompilerStamp(compiler);
+    const bool keep = !stamp.empty() && stamp.find('\n') == stamp.npos;
+    const std::string kept =
+        keep ? JoinPath(cacheFolder, "version-" + IntToHex(std::hash<std::string>{}(stamp), 16) + ".txt")
+             : std::string();
+    if (keep && FileExists(kept))
+        try {
+            const TStrings lines = SplitLines(ReadFile(kept));
+            if (lines.size() >= 2 && lines[0] == std::string(ProgramKey) + stamp && lines[1].starts_with(VersionKey))
+                return lines[1].substr(VersionKey.size());
+        } catch (const std::exception&) {
+            // Asked again below.
+        }
     TProcessOptions options;
     options.Arguments = {compiler, "-iV"};
     std::string version;
@@ -146,6 +191,18 @@ std::string FindCompilerSources(const std::string& compiler) {
     } catch (const EOSError&) {
         return {};
     }
+    if (version.find('\n') != version.npos)
+        return {};
+    if (keep && !version.empty())
+        Keep(kept, std::string(ProgramKey) + stamp + "\n" + std::string(VersionKey) + version + "\n");
+    return version;
+}
+
+std::string FindCompilerSources(const std::string& compiler, const std::string& cacheFolder) {
+    const std::string program = FindProgram(compiler);
+    if (program.empty())
+        return {};
+    const std::string version = CompilerVersion(compiler, cacheFolder);
     if (version.empty() || version.find('/') != version.npos)
         return {};
     // The program is PREFIX/bin/fpc, or a link to it.
@@ -166,36 +223,6 @@ size_t TargetRank(const std::filesystem::path& relative, const std::vector<std::
             if (SameText(part.string(), preferred[i]))
                 rank = std::min(rank, i);
     return rank;
-}
-
-}  // namespace
-
-namespace {
-
-constexpr std::string_view ProgramKey = "program\t", SourcesKey = "sources\t", FolderKey = "unit-folder\t";
-
-/// The compiler's file with its time and size, which tell a compiler that was replaced, and those of the
-/// configuration files that it reads its unit folders from; empty when there is no compiler.
-std::string CompilerStamp(const std::string& compiler) {
-    const std::string program = FindProgram(compiler);
-    if (program.empty())
-        return {};
-    const std::string real = RealPath(program);
-    const auto stamp = StampOf(real);
-    if (!stamp)
-        return {};
-    std::string text = real + "\t" + std::to_string(stamp->Modified) + "\t" + std::to_string(stamp->Size);
-    TStrings configurations = {JoinPath(HomeDirectory(), ".fpc.cfg"),
-                               JoinPath(ExtractFileDir(ExtractFileDir(real)), "etc/fpc.cfg"), "/etc/fpc.cfg"};
-    if (const std::string folder = GetEnvironmentVariable("PPC_CONFIG_PATH"); !folder.empty())
-        configurations.insert(configurations.begin(), JoinPath(folder, "fpc.cfg"));
-    for (const std::string& file : configurations) {
-        const auto configuration = StampOf(file);
-        text += "\t" + (configuration ? std::to_string(configuration->Modified) + ":" +
-                                            std::to_string(configuration->Size)
-                                      : std::string("-"));
-    }
-    return text;
 }
 
 }  // namespace
@@ -225,7 +252,9 @@ const TPpuUnitSource::TCompilerFacts& TPpuUnitSource::CompilerFacts() {
             }
         FFacts.UnitPath =
             FOptions.CompilerUnitPath ? *FOptions.CompilerUnitPath : AskCompilerUnitPath(FOptions.Compiler);
-        FFacts.Sources = FOptions.CompilerSources ? *FOptions.CompilerSources : FindCompilerSources(FOptions.Compiler);
+        FFacts.Sources = FOptions.CompilerSources
+                             ? *FOptions.CompilerSources
+                             : FindCompilerSources(FOptions.Compiler, keep ? FOptions.CacheFolder : std::string());
         // A compiler that could not be run says nothing worth keeping: it is asked again next time.
         if (!keep || FFacts.UnitPath.empty())
             return;

@@ -59,9 +59,16 @@ struct TPpuSourceOptions {
 /// The compiler's unit folders as its configuration sets them, in its order of search; none when it cannot be run.
 TStrings AskCompilerUnitPath(const std::string& compiler);
 
+/// Where the compiled units' declarations and what the compiler said of itself are kept between sessions.
+std::string CompiledUnitsCacheFolder();
+
+/// The version that the compiler gives (3.2.2), or empty when it cannot be run. With a cache folder it is asked once
+/// for each compiler file, time and size, and kept there for later sessions.
+std::string CompilerVersion(const std::string& compiler, const std::string& cacheFolder = {});
+
 /// The source tree that the compiler's packages install for its version ("share/fpcsrc/3.2.2" under its prefix),
-/// or empty.
-std::string FindCompilerSources(const std::string& compiler);
+/// or empty. The version is kept in the cache folder, as CompilerVersion keeps it.
+std::string FindCompilerSources(const std::string& compiler, const std::string& cacheFolder = {});
 
 /// Compiled units, read from their ".ppu" files through the unit dumper. Each file is read once for as long as its
 /// device, inode, time and size stay the same; a request for a unit that is being read waits for that reading, so

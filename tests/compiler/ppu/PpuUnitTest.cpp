@@ -626,6 +626,51 @@ TEST_F(FakeDumper, AsksTheCompilerOfItsFoldersOnceUntilTheCompilerChanges) {
     DeleteFile(JoinPath(HomeDirectory(), ".fpc.cfg"));
 }
 
+TEST_F(FakeDumper, AsksTheCompilerOfItsVersionOnceUntilTheCompilerChanges) {
+    // The compiler notes each question of its version, and keeps its sources where its packages would.
+    ForceDirectories(FTemp / "bin");
+    WriteFile(FTemp / "bin/fpc", "#!/bin/sh\necho \"$1\" >> \"" + (FTemp / "runs") +
+                                     "\"\n"
+                                     "case \"$1\" in -iV) echo 3.2.2 ;; *) echo \"Using unit path: " +
+                                     FTemp.Path() + "/\" ;; esac\n");
+    TProcessOptions chmod;
+    chmod.Arguments = {"chmod", "+x", FTemp / "bin/fpc"};
+    RunProcess(chmod);
+    ForceDirectories(FTemp / "share/fpcsrc/3.2.2");
+    const std::string compiler = FTemp / "bin/fpc", cache = FTemp / "cache";
+    const auto asked = [&] {
+        return FileExists(FTemp / "runs") ? std::ranges::count(SplitLines(ReadFile(FTemp / "runs")), "-iV") : 0;
+    };
+    // The debugger's names, at each program's start, and the compiled units of each session share what was kept.
+    EXPECT_EQ(FindCompilerSources(compiler, cache), FTemp / "share/fpcsrc/3.2.2");
+    EXPECT_EQ(CompilerVersion(compiler, cache), "3.2.2");
+    TPpuSourceOptions options = Options();
+    options.CompilerUnitPath.reset();
+    options.Compiler = compiler;
+    options.CacheFolder = cache;
+    Unit("own", UnitText("Own"));
+    {
+        TPpuUnitSource source(options);
+        ASSERT_TRUE(Find(source, "own", {}));
+    }
+    EXPECT_EQ(FindCompilerSources(compiler, cache), FTemp / "share/fpcsrc/3.2.2");
+    EXPECT_EQ(asked(), 1);
+
+    // Without a cache folder it is asked each time; a compiler that was replaced is asked again.
+    EXPECT_EQ(CompilerVersion(compiler), "3.2.2");
+    EXPECT_EQ(asked(), 2);
+    FileSetAge(compiler, FileAge(compiler) + NanosecondsPerSecond);
+    EXPECT_EQ(CompilerVersion(compiler, cache), "3.2.2");
+    EXPECT_EQ(CompilerVersion(compiler, cache), "3.2.2");
+    EXPECT_EQ(asked(), 3);
+
+    // One that cannot answer is asked again next time, and nothing is kept of it.
+    WriteFile(compiler, "#!/bin/sh\necho \"$1\" >> \"" + (FTemp / "runs") + "\"\nexit 1\n");
+    EXPECT_EQ(FindCompilerSources(compiler, cache), "");
+    EXPECT_EQ(CompilerVersion(compiler, cache), "");
+    EXPECT_EQ(asked(), 5);
+}
+
 TEST_F(FakeDumper, StopsADumpInProgressWhenDestroyed) {
     Unit("stuck", UnitText("Never"));
     WriteFile(FTemp / "stuck.delay", "30");

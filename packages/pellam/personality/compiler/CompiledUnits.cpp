@@ -376,7 +376,7 @@ TOTAExtensionSlot FinderSlot;
 void InitCompiledUnits() {
     ormic::ppu::TPpuSourceOptions options;
     // A later session reads the dumps of this one in place of running the dumper again.
-    options.CacheFolder = JoinPath(CacheDirectory(), "Olvanta/compiled-units");
+    options.CacheFolder = ormic::ppu::CompiledUnitsCacheFolder();
     // What is read ahead of any request is read by a process of its own: the IDE's memory never holds the dump.
     options.AheadReader = JoinPath(InstallDirectory(), "bin/ppustore");
     // Reading ahead keeps out of a build's way, and goes on once the compiler is free.
