@@ -210,6 +210,10 @@ std::string TDesignLibraryBuilder::Build(std::span<const TDesignUnit> units, con
     return target;
 }
 
+unsigned DesignLibraryBuildsBegun() {
+    return Builds.load();
+}
+
 std::shared_ptr<void> TryLockDesignLibraryFolder(const std::string& directory) {
     /// Closing the handle lets the lock go.
     struct THeldLock {

@@ -44,6 +44,9 @@ private:
     std::string FDirectory;
 };
 
+/// How many builds of a design library this process has begun, each one run of fpc.
+unsigned DesignLibraryBuildsBegun();
+
 /// The build lock of a library's folder, taken without waiting and held while the answer lives, as a build of the
 /// folder holds it: null while a build of the folder, in this process or another, holds it, and where the folder is
 /// gone or its lock file cannot be made. Whoever deletes a folder or a library in it takes the lock first, so that no

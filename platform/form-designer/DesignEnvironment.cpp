@@ -166,15 +166,30 @@ void TDesignEnvironment::Resume() {
 }
 
 void TDesignEnvironment::Build(const std::string& folder) {
+    // Packages that load or are rebuilt one after another each change the units: fpc runs once for all of them.
+    if (!FBuilding.empty()) {
+        FBuildAsked = FBuildAsked || folder != FBuilding;
+        return;
+    }
     ForceDirectories(folder);
     FFolderUnits[folder] = FUnits;
+    FBuilding = folder;
     ++FBuilds;
     auto build = [make = FMaker.Build, folder, units = FUnits](const std::function<bool()>& stopped) {
         return make(folder, units, stopped);
     };
-    FRuntime.RebuildInBackground(std::move(build), [this](const std::string& error) { Finished(error); },
-                                 &ReadClasses);
+    FRuntime.RebuildInBackground(
+        std::move(build), [this](const std::string& error) { BuildEnded(error); }, &ReadClasses);
     BuildStarted.Send();
+}
+
+void TDesignEnvironment::BuildEnded(const std::string& error) {
+    const std::string built = std::exchange(FBuilding, {});
+    // Before Finished tells, so that a form waiting for a library goes on waiting for this one.
+    if (std::exchange(FBuildAsked, false) && !design::LibraryBuildsStopped())
+        if (const std::string folder = LibraryFolder(FUnits); folder != built)
+            Build(folder);
+    Finished(error);
 }
 
 void TDesignEnvironment::Finished(const std::string& error) {

@@ -100,8 +100,12 @@ public:
     TEvent<const std::string&> Loaded;
 
 private:
-    /// Builds the library of the units in their folder, as LibraryFolder names it.
+    /// Builds the library of the units in their folder, as LibraryFolder names it. One build at a time: asked for while
+    /// one runs, it joins that build when it is of the same folder, and else follows it, once for all that were asked
+    /// meanwhile, of the units as they are then.
     void Build(const std::string& folder);
+    /// The build of FBuilding ended: the one asked for meanwhile starts, then Finished tells.
+    void BuildEnded(const std::string& error);
     /// The library kept in the units' folder, or empty.
     static std::string KeptLibrary(const std::string& folder);
     /// Loads the library kept from before after what the caller does now.
@@ -123,6 +127,9 @@ private:
     std::string FError;
     /// Builds started whose end has not come yet.
     int FBuilds = 0;
+    /// The folder of the build that runs, empty while none does; whether another build was asked for meanwhile.
+    std::string FBuilding;
+    bool FBuildAsked = false;
     /// The kept library is about to be loaded.
     bool FStarting = false;
     int FHolds = 0;

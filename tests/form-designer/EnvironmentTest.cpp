@@ -127,6 +127,40 @@ TEST(DesignEnvironment, UnitsChangedBeforeAnyFormWaitForOneAndLaterChangesBuildA
     EXPECT_EQ(ExtractFileDir(environment.Runtime().Library().Path()), environment.LibraryFolder(extra));
 }
 
+/// Packages that change one after another while a build runs are built once after it, of the units as they are then;
+/// a change back to the units that the running build is of joins it.
+TEST(DesignEnvironment, ChangesWhileABuildRunsAreBuiltOnceAfterItAndTheSameUnitsJoinIt) {
+    NeedApplication();
+    TTempDirectory cache, packages;
+    WriteFile(packages / "Extra.pas", "unit Extra;\n\ninterface\n\nimplementation\n\nend.\n");
+    WriteFile(packages / "Other.pas", "unit Other;\n\ninterface\n\nimplementation\n\nend.\n");
+    const ormic::TDesignUnit extra{.Name = "Extra", .Directory = packages.Path(), .Registers = false},
+        other{.Name = "Other", .Directory = packages.Path(), .Registers = false};
+    TDesignEnvironment environment(cache / "design", {}, FpcDesignLibrary());
+    const unsigned before = ormic::DesignLibraryBuildsBegun();
+    int told = 0;
+    environment.Loaded.Add([&](const std::string&) { ++told; });
+    environment.Require();
+    ASSERT_TRUE(environment.Building());
+    environment.SetUnits({});
+    environment.SetUnits({extra});
+    environment.SetUnits({extra, other});
+    environment.SetUnits({other});
+    ASSERT_TRUE(WaitUntil([&] { return !environment.Building(); }, TMilliseconds(120'000)));
+    EXPECT_EQ(ormic::DesignLibraryBuildsBegun() - before, 2u);
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(environment.LastError(), "");
+    EXPECT_EQ(ExtractFileDir(environment.Runtime().Library().Path()), environment.LibraryFolder({other}));
+
+    // Asked for and taken back while the build runs: nothing more is built.
+    environment.SetUnits({extra});
+    environment.SetUnits({other});
+    environment.SetUnits({extra});
+    ASSERT_TRUE(WaitUntil([&] { return !environment.Building(); }, TMilliseconds(120'000)));
+    EXPECT_EQ(ormic::DesignLibraryBuildsBegun() - before, 3u);
+    EXPECT_EQ(ExtractFileDir(environment.Runtime().Library().Path()), environment.LibraryFolder({extra}));
+}
+
 /// While design packages load one at a time the environment is held: a form that asks for the library meanwhile gets
 /// the one of the units that the loads leave, built once the last hold ends; with a library in use, a change of units
 /// made while held builds then too, and the library in use stays until the new one is there.

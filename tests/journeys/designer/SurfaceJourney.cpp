@@ -1,9 +1,12 @@
 #include <QTest>
 
+#include "compiler/DesignLibrary.h"
 #include "controls/CategoryButtons.h"
 #include "controls/TabSet.h"
+#include "form-designer/DesignEnvironment.h"
 #include "form-designer/surface/DesignSurface.h"
 #include "pellam/packages/designer/EmbeddedDesignerForm.h"
+#include "pellam/packages/designer/FormDesignEnvironment.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/designer/inspector/PropInspServices.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
@@ -11,8 +14,8 @@
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/project-manager/window/ProjectTree.h"
 #include "tests/journeys/designer/DesignerUser.h"
-#include "ui/Actions.h"
 #include "tests/tavrin/project-manager/ProjectRows.h"
+#include "ui/Actions.h"
 
 namespace {
 
@@ -217,6 +220,44 @@ TEST_F(SurfaceJourney, BackOnTheFormFromTheProjectManagerTheInspectorShowsTheFor
         ASSERT_EQ(Window().ViewTabs().Index(), *design);
         EXPECT_EQ(inspected(), "Button1") << "after a run";
 
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// The user drops a button on a new application's form and runs it, then drops another and runs it again: each run
+/// builds the design library once at most, where a run after an edit built it some four times, beside the program's
+/// start that the user waited for.
+TEST_F(SurfaceJourney, EachRunAfterAnEditOfTheFormBuildsTheDesignLibraryOnceAtMost) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        const std::optional<int> design = Window().ViewIdentifierToIndex(pellam::FormDesignerViewIdentifier);
+        ASSERT_TRUE(design);
+        if (Window().ViewTabs().Index() != *design)
+            Press("F12");
+        WaitFor([&] { return Window().ViewTabs().Index() == *design && Surface().isVisible(); });
+        const auto idle = [] {
+            const auto* environment = pellam::LoadedFormDesignEnvironment();
+            return !environment || !environment->Loading();
+        };
+        for (const int x : {61, 161}) {
+            PickTool("TButton");
+            WaitFor(idle);
+            const unsigned builds = ormic::DesignLibraryBuildsBegun();
+            QTest::mouseClick(&Overlay(), Qt::LeftButton, {}, QPoint(x, 43));
+            WaitFor([&] { return Component(x == 61 ? "Button1" : "Button2") != nullptr; });
+            Press("F9");
+            WaitFor([] {
+                auto* reset = dynamic_cast<TAction*>(FindItem("RunResetItem"));
+                if (reset)
+                    reset->Update();
+                return DebugMgr->GetProcessCount() > 0 && reset && reset->isEnabled();
+            });
+            Menu("RunResetItem");
+            WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
+            Settle();
+            WaitFor(idle);
+            EXPECT_LE(ormic::DesignLibraryBuildsBegun() - builds, 1u) << "the run after the button at " << x;
+        }
         ExpectMessage("Save changes", "NoButton");
     });
 }
