@@ -150,6 +150,15 @@
 // loads: before fpc the IDE's preparation and its visits to the main thread, after it the program written from the
 // private output folder with its directories named, the record that it is up to date and the line table that the
 // editor's marks read.
+//
+// Since the compiler's version is kept in the compiled units' cache under the compiler's file and time (the debugger's
+// declared names ran `fpc -iV` beside gdb as each program started), and changes of design packages made while the
+// design library is built are built once after that build (release; 15 cores under a load of 20 to 30, with the
+// designer's journeys running beside; six runs of five, the peers in the same runs, no build of before in turn): 26,
+// 216, 81, 101, 121 and 253 ms over fpc and bare gdb (111 the median), where fpc took 1.32 to 1.61 s and bare gdb's
+// start 0.45 to 0.92 s; the build 35 to 134 ms over plain fpc (87 the median); gdb from the process to the window -35
+// to 114 ms beside the bare one (58 the median). Counted through the builder's own count in a debug run of five: the
+// design library was built once, as the first session's form opened before its key, and in no run after an edit.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
