@@ -38,6 +38,19 @@ protected:
         return names;
     }
     static std::string UnitText() { return Page().GetEditBuffer()->GetText(); }
+    /// F9, then Program Reset once the program has started and the menu offers it.
+    static void RunAndReset() {
+        Press("F9");
+        WaitFor([] {
+            auto* reset = dynamic_cast<TAction*>(FindItem("RunResetItem"));
+            if (reset)
+                reset->Update();
+            return DebugMgr->GetProcessCount() > 0 && reset && reset->isEnabled();
+        });
+        Menu("RunResetItem");
+        WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
+        Settle();
+    }
 
     /// Clicks the palette's button of a component, once the design library has shown it.
     static void PickTool(std::string_view caption) {
@@ -206,17 +219,7 @@ TEST_F(SurfaceJourney, BackOnTheFormFromTheProjectManagerTheInspectorShowsTheFor
         EXPECT_EQ(inspected(), "Button1") << "after the build";
 
         // A run under the debugger, ended by Program Reset, leaves it so as well.
-        Press("F9");
-        // Program Reset, once the program has started and the menu offers it.
-        WaitFor([] {
-            auto* reset = dynamic_cast<TAction*>(FindItem("RunResetItem"));
-            if (reset)
-                reset->Update();
-            return DebugMgr->GetProcessCount() > 0 && reset && reset->isEnabled();
-        });
-        Menu("RunResetItem");
-        WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
-        Settle();
+        RunAndReset();
         ASSERT_EQ(Window().ViewTabs().Index(), *design);
         EXPECT_EQ(inspected(), "Button1") << "after a run";
 
@@ -245,16 +248,7 @@ TEST_F(SurfaceJourney, EachRunAfterAnEditOfTheFormBuildsTheDesignLibraryOnceAtMo
             const unsigned builds = ormic::DesignLibraryBuildsBegun();
             QTest::mouseClick(&Overlay(), Qt::LeftButton, {}, QPoint(x, 43));
             WaitFor([&] { return Component(x == 61 ? "Button1" : "Button2") != nullptr; });
-            Press("F9");
-            WaitFor([] {
-                auto* reset = dynamic_cast<TAction*>(FindItem("RunResetItem"));
-                if (reset)
-                    reset->Update();
-                return DebugMgr->GetProcessCount() > 0 && reset && reset->isEnabled();
-            });
-            Menu("RunResetItem");
-            WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
-            Settle();
+            RunAndReset();
             WaitFor(idle);
             EXPECT_LE(ormic::DesignLibraryBuildsBegun() - builds, 1u) << "the run after the button at " << x;
         }
