@@ -1,3 +1,4 @@
+#include <QMainWindow>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -28,12 +29,14 @@
 #include "plugin-api/Services.h"
 #include "plugin-api/SourceEditor.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/DebugParamOptions.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEIntf.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 
@@ -107,7 +110,7 @@ void TRunControl::Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode
         profile = RunProfile(project, FHost.Platform());
         const bool integrated = !DebuggerManagerServices || DebuggerManagerServices->GetIntegratedDebuggingOption();
         if (!integrated && !Current())
-            return RunWithoutDebugging(start, profile);
+            return RunWithoutDebugging(start, profile, mode);
     }
     TOTASourceLocation cursor;
     if (mode == TOTARunMode::RunToCursor) {
@@ -143,7 +146,14 @@ void TRunControl::PrepareStart() {
     }
 }
 
-void TRunControl::RunWithoutDebugging(const TRunStart& start, const Ref<IOTARemoteProfile>& profile) {
+void TRunControl::RunWithoutDebugging(const TRunStart& start, const Ref<IOTARemoteProfile>& profile, TOTARunMode mode) {
+    // The program takes the screen: the IDE's window goes out of its way once the program is under way.
+    const auto minimize = [mode] {
+        if (!tavrin::EnvironmentOptions().MinimizeOnRun.Value() || mode > TOTARunMode::RunToMain)
+            return;
+        if (QMainWindow* window = tavrin::QuorvelIDE ? tavrin::QuorvelIDE->GetMainForm() : nullptr)
+            window->showMinimized();
+    };
     TProcessOptions options;
     std::string program = start.ExeName;
     if (const auto services = Service<IOTARemoteProfileServices>(); profile && services) {
@@ -151,6 +161,8 @@ void TRunControl::RunWithoutDebugging(const TRunStart& start, const Ref<IOTARemo
         const auto launched = LaunchThroughProfile(*profile, FHost.CanLaunchLocally(), [&](std::string& error) {
             return services->LaunchProcess(*profile, commandLine, start.Dir, error);
         });
+        if (launched == TProfileLaunch::Launched)
+            minimize();
         if (launched != TProfileLaunch::Local)
             return;
     }
@@ -168,6 +180,7 @@ void TRunControl::RunWithoutDebugging(const TRunStart& start, const Ref<IOTARemo
     } catch (const Exception& e) {
         throw Exception(Format("Unable to create process: %s", e.Message()));
     }
+    minimize();
 }
 
 void TRunControl::Run(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode, const TRunStart& start,

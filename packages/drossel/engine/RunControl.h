@@ -100,7 +100,7 @@ public:
     void PrepareStart();
 
 private:
-    void RunWithoutDebugging(const TRunStart& start, const Ref<IOTARemoteProfile>& profile);
+    void RunWithoutDebugging(const TRunStart& start, const Ref<IOTARemoteProfile>& profile, TOTARunMode mode);
     TProcess* Current() const;
 
     THost FHost;

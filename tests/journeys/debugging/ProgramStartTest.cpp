@@ -15,6 +15,7 @@
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/services/IDEServices.h"
+#include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/QtText.h"
 
@@ -207,6 +208,34 @@ TEST_F(ProgramStart, AProfileThatCannotReachItsMachineOffersToRunTheProgramHere)
         EXPECT_THAT(profiles->Asked, ElementsAre("debug server", "debug server", "program"));
         platforms->SetProfile("Linux64", "");
         Menu("FileSaveAllItem");
+    });
+}
+
+TEST_F(ProgramStart, MinimizeOnRunTickedInTheOptionsMinimizesTheWindowOnlyWhenTheProgramRunsWithoutTheDebugger) {
+    const std::string program = WriteReporter();
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        Menu("RunRunNoDebugItem");
+        Report();
+        EXPECT_FALSE(MainWindow().isMinimized()) << "not ticked";
+
+        ExpectDialog("Options", [](QWidget& dialog) {
+            dynamic_cast<TBaseOptionsForm&>(dialog).SetCurrentArea("Environment Options");
+            Settle();
+            Click("cbMinimizeOnRun");
+            Click("OKButton");
+        });
+        Menu("ToolsOptionsItem");
+        WaitForDialogs();
+        Menu("RunRunItem");
+        Report();
+        WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
+        EXPECT_FALSE(MainWindow().isMinimized()) << "under the debugger";
+
+        Menu("RunRunNoDebugItem");
+        WaitFor([] { return MainWindow().isMinimized(); });
+        Report();
+        MainWindow().showNormal();
     });
 }
 
