@@ -33,6 +33,9 @@ void SetState(ICustomProject& project, TProjectState state, bool on = true) {
     project.SetProjectState(states);
 }
 
+// Code insight's compile mark still counts here: a project that it read since the last compile is made before the
+// program starts, and the compiler finds it up to date unless a source changed. While the program is being debugged
+// the builder's answer decides, and that ignores the mark, so no rebuild is asked for after a mere look-up.
 bool IsUpToDate(TProjectStates states) {
     using enum TProjectState;
     return states.Has(Compiled) && !states.Has(KibbitzedSinceCompile) && !states.Has(ModSinceCompile);
