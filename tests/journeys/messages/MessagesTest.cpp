@@ -14,6 +14,8 @@
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/messages/SearchLines.h"
 #include "tavrin/projects/history/FileHist.h"
+#include "tavrin/services/CompileEvents.h"
+#include "tavrin/services/IDEServices.h"
 #include "tavrin/workbench/messages/MessageTree.h"
 #include "tavrin/workbench/messages/MessageView.h"
 #include "tests/journeys/Journey.h"
@@ -192,6 +194,42 @@ TEST_F(Messages, ScrollAlongOnlyWhileTheUserIsAtTheEnd) {
         ASSERT_TRUE(CurrentHintWindow());
         build.Clear();
         CurrentHintWindow()->repaint();
+    });
+}
+
+/// While the user's compile adds its lines no tree moves its scroll bars; after it the tree in front has them again,
+/// and each other tree once its tab is chosen. Code insight's own compiles leave them alone.
+TEST_F(Messages, TreesHaveNoScrollBarsWhileACompileRuns) {
+    Run({"-NS"}, [&] {
+        Menu("ViewMessagesItem");
+        const auto other = LineBufferList().AddList("Other");
+        TMessageTree& build = Get<TMessageTree>("MessageTreeView0");
+        TMessageTree& second = Get<TMessageTree>("MessageTreeView1");
+        ASSERT_EQ(Tree().Group(), other);
+        const auto scrolls = [](const TMessageTree& tree) {
+            const auto vertical = tree.verticalScrollBarPolicy(), horizontal = tree.horizontalScrollBarPolicy();
+            EXPECT_EQ(vertical, horizontal) << ComponentName(&tree);
+            return vertical != Qt::ScrollBarAlwaysOff;
+        };
+        const auto compile = [](TCompileType type) {
+            bool cancel = false;
+            SendServiceEvent(&ICompileEvents::EvBeforeCompile, Ref<ICustomProject>(), type, cancel);
+        };
+        const auto compiled = [] { SendServiceEvent(&ICompileEvents::EvAfterCompile, Ref<ICustomProject>(), true); };
+
+        compile(TCompileType::Kibitz);
+        EXPECT_TRUE(scrolls(build) && scrolls(second));
+        compiled();
+        compile(TCompileType::Normal);
+        EXPECT_FALSE(scrolls(build) || scrolls(second));
+        Press("Ctrl+PgUp");
+        EXPECT_EQ(&Tree(), &build);
+        EXPECT_FALSE(scrolls(build));
+        compiled();
+        EXPECT_TRUE(scrolls(build));
+        EXPECT_FALSE(scrolls(second));
+        Press("Ctrl+PgDown");
+        EXPECT_TRUE(scrolls(second));
     });
 }
 

@@ -8,9 +8,11 @@
 #include "base/WritesAside.h"
 #include "controls/TabSet.h"
 #include "plugin-api/DeskUtil.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/messages/SearchLines.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/editor/keyboard/KbClient.h"
+#include "tavrin/services/CompileEvents.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/workbench/messages/MessageText.h"
 #include "tavrin/workbench/messages/MessageTree.h"
@@ -91,6 +93,34 @@ TMessageViewForm::TMessageViewForm()
     FTabs->SetTabIndex(0);
     groups.OnListAdded.Add(this, &TMessageViewForm::MessageGroupAdded);
     groups.OnListRemoved.Add(this, &TMessageViewForm::MessageGroupRemoved);
+    if (const auto events = Service<ICompileEvents>()) {
+        events->EvBeforeCompile.Add(this, [this](const Ref<ICustomProject>&, TCompileType type, bool&) {
+            if (type == TCompileType::Normal)
+                BeforeCompile();
+        });
+        events->EvAfterCompile.Add(this, &TMessageViewForm::AfterCompile);
+    }
+}
+
+void TMessageViewForm::BeforeCompile() {
+    // The lines that a compile adds one by one no longer move the scroll bars of every tree.
+    FCompiling = true;
+    for (int index = 0; index < FTrees->count(); ++index)
+        ShowScrollBars(GetMsgView(index), false);
+}
+
+void TMessageViewForm::AfterCompile() {
+    // A code insight's compile ends too, and leaves them as they are.
+    if (!FCompiling)
+        return;
+    FCompiling = false;
+    ShowScrollBars(CurMessageView(), true);
+}
+
+void TMessageViewForm::ShowScrollBars(TMessageTree& tree, bool show) {
+    const Qt::ScrollBarPolicy policy = show ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    tree.setHorizontalScrollBarPolicy(policy);
+    tree.setVerticalScrollBarPolicy(policy);
 }
 
 void TMessageViewForm::BuildLocalMenu() {
@@ -205,6 +235,8 @@ void TMessageViewForm::NameTrees() {
 void TMessageViewForm::TabChanged() {
     TMessageTree& tree = CurMessageView();
     FTrees->setCurrentWidget(&tree);
+    if (!FCompiling)
+        ShowScrollBars(tree, true);
     if (focusProxy() != &tree) {
         setFocusProxy(&tree);
         HandleMenuPopup();

@@ -38,6 +38,11 @@ private:
     void MessageGroupRemoved(IMessageGroup& group);
     void NameTrees();
     void TabChanged();
+    /// A compile of the user's leaves the trees without scroll bars until it ends, and then gives them back to the
+    /// tree in front; each other tree has them again once its tab is chosen.
+    void BeforeCompile();
+    void AfterCompile();
+    static void ShowScrollBars(TMessageTree& tree, bool show);
     void CloseTab(int index);
     void SaveMessages(bool allGroups);
     void ShowHelp();
@@ -46,6 +51,7 @@ private:
     TTabSet* FTabs;
     /// All other items of the local menu were added by a group or a plug-in.
     QList<QAction*> FOwnMenuItems;
+    bool FCompiling = false;
 };
 
 void InitMessageView();
