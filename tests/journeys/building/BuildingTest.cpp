@@ -140,7 +140,7 @@ TEST_F(Building, TheErrorLineGoesWithTheMessagesOfTheBuildBefore) {
 }
 
 /// A compile that has nothing to report shows its result in front of a search's results, the first time, when the
-/// build's output gets a tab of its own, and the next.
+/// build's output gets a tab of its own, and the next; but not in a view that is not in sight.
 TEST_F(Building, ACompileShowsItsResultOnTheBuildTabInFrontOfASearchsResults) {
     Run({"-NS", WriteProgram("app/App.spr", "WriteLn('hi');")}, [&] {
         TTabSet* tabs = nullptr;
@@ -159,7 +159,47 @@ TEST_F(Building, ACompileShowsItsResultOnTheBuildTabInFrontOfASearchsResults) {
             EXPECT_EQ(tabs->TabIndex(), 0) << compile;
         }
         EXPECT_TRUE(Service<IOTAMessageServices>()->GetGroup("Output"));
+
+        // A view that the user closed comes back as they left it.
+        tabs->SetTabIndex(1);
+        HideMsgViews();
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        Menu("ViewMessagesItem");
+        EXPECT_EQ(tabs->TabIndex(), 1);
     });
+}
+
+/// A build in the background that shows its progress leaves the user on the search's results that they went back to
+/// while it ran, as it leaves the caret where they type; one without the progress has nothing else to show its end
+/// by, and brings its own tab to the front.
+TEST_F(Building, ABackgroundBuildWithItsProgressLeavesTheTabThatTheUserChoseMeanwhile) {
+    SetCompiling("BackgroundCompilation", true);
+    WriteSlowProgram();
+    for (const bool progress : {true, false}) {
+        SetCompiling("Show Compiler Progress", progress);
+        Run({"-NS", Path("app/App.spr")}, [&] {
+            Tolerate("ProgressForm");
+            ExpectDialog("SrchDialog", [&](QWidget&) {
+                Fill("FileSearchText", "WriteLn");
+                Click("SearchProject");
+                Click("OKButton");
+            });
+            Press("Ctrl+Shift+F");
+            WaitFor([] { return !SearchingInFiles(); });
+            Settle();
+            auto& tabs = Get<TTabSet>("MessageGroups");
+            const int search = tabs.TabIndex();
+            ASSERT_EQ(FromQt(tabs.tabText(search)), "Search for 'WriteLn'");
+            Menu("ProjectBuildItem");
+            WaitFor(HasChildProcess);
+            ASSERT_TRUE(BuildInProgress());
+            tabs.SetTabIndex(search);
+            WaitFor([] { return !BuildInProgress(); });
+            Settle();
+            EXPECT_THAT(BuildMessages(), HasSubstr("Success"));
+            EXPECT_EQ(tabs.TabIndex(), progress ? search : 0) << progress;
+        });
+    }
 }
 
 TEST_F(Building, TheUserTypesDuringABackgroundBuildAndCancelsIt) {

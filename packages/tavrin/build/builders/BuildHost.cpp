@@ -180,10 +180,11 @@ private:
             BackgroundForm->Finished();
         // After a background build the user may be typing somewhere, and stays there. The build's tab shows its
         // result in front of those that a search or the build's own output put there, with nothing to report too;
-        // the view is not brought into sight for it, as the progress or the status bar told of the end.
+        // the view is not brought into sight for it, as the progress or the status bar told of the end. A build in
+        // the background leaves the tab that the user may have chosen meanwhile, as it leaves the caret.
         if (ProgressMonitor().HasErrors())
             NextErrorMessage(true, true, !FControl.Background);
-        else
+        else if (!FControl.Background)
             BringMsgTabToFront(LineBufferList().BuildGroup());
         return Result();
     }

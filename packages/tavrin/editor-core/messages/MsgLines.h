@@ -166,7 +166,7 @@ TLineBufferList& LineBufferList();
 
 /// Brings it into sight, on the group's tab if one is given. The focus stays where it is.
 void OpenMsgView(IMessageGroup* group = nullptr);
-/// Puts the group's tab in front, without bringing the view into sight.
+/// Puts the group's tab in front while the view is in sight, without bringing it into sight.
 void BringMsgTabToFront(IMessageGroup& group);
 void HideMsgViews();
 /// Goes to the source of the selected tab's next line that has one.

@@ -292,8 +292,8 @@ void OpenMsgView(IMessageGroup* group) {
 }
 
 void BringMsgTabToFront(IMessageGroup& group) {
-    // A view not made yet opens on the build's tab, the first.
-    if (FMessageViewForm)
+    // A view not made yet opens on the build's tab, the first; one that is hidden shows again as the user left it.
+    if (FMessageViewForm && FMessageViewForm->isVisible())
         FMessageViewForm->BringTabToFront(group);
 }
 
