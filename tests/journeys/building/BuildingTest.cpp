@@ -25,7 +25,9 @@
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/services/BackgroundCompile.h"
+#include "tavrin/services/CompileEvents.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/workbench/messages/MessageTree.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Gui.h"
 #include "ui/Application.h"
@@ -200,6 +202,34 @@ TEST_F(Building, ABackgroundBuildWithItsProgressLeavesTheTabThatTheUserChoseMean
             EXPECT_EQ(tabs.TabIndex(), progress ? search : 0) << progress;
         });
     }
+}
+
+/// The Messages window's trees go without scroll bars while a build compiles, and the tree in front has them again at
+/// its end, also after a build whose compile a plug-in prevented.
+TEST_F(Building, TheMessagesHaveTheirScrollBarsAgainAfterABuildThatWasPrevented) {
+    Run({"-NS", WriteProgram("app/App.spr", "WriteLn('hi');")}, [&] {
+        Menu("ViewMessagesItem");
+        const auto& tree = Get<TMessageTree>("MessageTreeView0");
+        auto& before = Service<ICompileEvents>()->EvBeforeCompile;
+        std::optional<Qt::ScrollBarPolicy> during;
+        TObject plugin;
+        bool prevent = true;
+        before.Add(&plugin, [&](const Ref<ICustomProject>&, TCompileType, bool& cancel) {
+            // The Messages window hears of the compile after the plug-in that came later.
+            QTimer::singleShot(0, [&] { during = during.value_or(tree.verticalScrollBarPolicy()); });
+            cancel = cancel || prevent;
+        });
+        EXPECT_FALSE(Compile());
+        EXPECT_EQ(tree.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        EXPECT_EQ(tree.horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        prevent = false;
+        during.reset();
+        WriteProgram("app/App.spr", "WriteLn('built');");
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        EXPECT_EQ(during, Qt::ScrollBarAlwaysOff);
+        EXPECT_EQ(tree.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        before.Remove(&plugin);
+    });
 }
 
 TEST_F(Building, TheUserTypesDuringABackgroundBuildAndCancelsIt) {

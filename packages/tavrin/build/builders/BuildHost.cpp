@@ -100,8 +100,11 @@ public:
 
 private:
     TCompileResult Go() {
-        if (!Begin())
+        // A build that its PreBuild refused has ended as well, for those that heard of its start.
+        if (!Begin()) {
+            Guarded([&] { SendServiceEvent(&IBuilderEvents::EvBuilderFinishedEvent, Result()); });
             return End();
+        }
         const bool started = Attempt([this, priority = EnvironmentOptions().ThreadPriority.Value()] {
             CopyEditorFiles();
             auto work = [this, priority] {

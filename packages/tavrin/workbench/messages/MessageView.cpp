@@ -9,6 +9,8 @@
 #include "controls/TabSet.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/Services.h"
+#include "tavrin/build/builders/BuildHost.h"
+#include "tavrin/build/builders/BuilderEvents.h"
 #include "tavrin/editor-core/messages/SearchLines.h"
 #include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/editor/keyboard/KbClient.h"
@@ -98,8 +100,15 @@ TMessageViewForm::TMessageViewForm()
             if (type == TCompileType::Normal)
                 BeforeCompile();
         });
-        events->EvAfterCompile.Add(this, &TMessageViewForm::AfterCompile);
+        // A build's projects are each told of at their end, the first while the others are still to come: the build
+        // tells of its own end, also where a project's compile was prevented or cancelled before any ended.
+        events->EvAfterCompile.Add(this, [this] {
+            if (!BuildInProgress())
+                AfterCompile();
+        });
     }
+    if (const auto events = Service<IBuilderEvents>())
+        events->EvBuilderFinishedEvent.Add(this, &TMessageViewForm::AfterCompile);
 }
 
 void TMessageViewForm::BeforeCompile() {
