@@ -198,12 +198,17 @@ void MakeGlyphBytes(const QIcon* icon, const TObject& receiver, std::function<vo
         return done(PngOf(image));
     auto made = std::make_shared<std::string>();
     auto& jobs = GlyphJobs();
-    jobs.push_back(GlyphMakers().Run(
-        "glyph", [image = std::move(image), made, &receiver, done = std::move(done)](const TKeptJob& job) {
+    // The receiver is named here, on the main thread: by the time the worker posts, it may have died.
+    jobs.push_back(
+        GlyphMakers().Run("glyph", [image = std::move(image), made, receiver = TWeak<const TObject>(&receiver),
+                                    done = std::move(done)](const TKeptJob& job) {
             *made = PngOf(image);
             if (job.Terminated())
                 return;
-            Post(&receiver, [made, done] { done(std::move(*made)); });
+            Post(nullptr, [made, receiver, done] {
+                if (receiver)
+                    done(std::move(*made));
+            });
             Post(nullptr, [&job] {
                 auto& jobs = GlyphJobs();
                 const auto found = std::ranges::find_if(jobs, [&](const auto& kept) { return kept.get() == &job; });

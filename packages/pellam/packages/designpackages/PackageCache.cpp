@@ -253,6 +253,11 @@ void TProfileData::SaveCategory(TRegistryIniFile& iniFile, const TGalleryCategor
 void TProfileData::SavePackageCache(TRegistryIniFile& iniFile, bool doReport) {
     if (FSaveCounter == PackageLoadCount())
         return;
+    if (FGlyphsMaking > 0) {
+        FSaveAwaited = true;
+        FReportAwaited = FReportAwaited || doReport;
+        return;
+    }
     FSaveCounter = PackageLoadCount();
 
     const std::string section = Section();
@@ -393,6 +398,9 @@ void TProfileData::AddGroupMember(tavrin::TDesignPackage& package) {
 }
 
 void TProfileData::BeginProfile() {
+    ++FGlyphRound;
+    FGlyphsMaking = 0;
+    FSaveAwaited = FReportAwaited = false;
     FCanDemandLoad = true;
     FSomethingWasRegistered = false;
     FDemandLoadState = 0;
@@ -445,10 +453,9 @@ void TProfileData::EndProfile() {
     std::vector<QIcon> icons;
     FMenuItemCache = AddedMenuItems(std::exchange(FMenuItemsBefore, {}), icons);
     for (size_t index = 0; index < icons.size(); ++index)
-        KeepGlyph(&icons[index], [this, index, name = FMenuItemCache[index].Name](std::string bytes) {
-            if (index >= FMenuItemCache.size() || FMenuItemCache[index].Name != name)
-                return false;
-            return FMenuItemCache[index].Glyph != std::exchange(FMenuItemCache[index].Glyph, std::move(bytes));
+        KeepGlyph(&icons[index], [this, index](std::string bytes) {
+            if (index < FMenuItemCache.size())
+                FMenuItemCache[index].Glyph = std::move(bytes);
         });
     CheckGroup();
     DropStaleWizards();
@@ -712,13 +719,18 @@ const TGalleryCategoryCacheItem* TProfileData::RecordCategory(const Ref<IOTAGall
     return FGalleryCategoryCache.back().get();
 }
 
-void TProfileData::KeepGlyph(const QIcon* icon, std::function<bool(std::string)> keep) {
-    MakeGlyphBytes(icon, FReceiver, [this, keep = std::move(keep)](std::string bytes) {
-        // Bytes that come after the entry was written are written with it again.
-        const bool written = FSaveCounter == PackageLoadCount();
-        if (keep(std::move(bytes)) && written && tavrin::ComponentPackageCache) {
+void TProfileData::KeepGlyph(const QIcon* icon, std::function<void(std::string)> keep) {
+    ++FGlyphsMaking;
+    MakeGlyphBytes(icon, FReceiver, [this, round = FGlyphRound, keep = std::move(keep)](std::string bytes) {
+        if (round != FGlyphRound)
+            return;
+        keep(std::move(bytes));
+        if (--FGlyphsMaking > 0 || !std::exchange(FSaveAwaited, false))
+            return;
+        // A package uninstalled meanwhile has nothing of its own on the palette to write.
+        if (FDesignPackage.IsLoaded() && tavrin::ComponentPackageCache) {
             FSaveCounter = -1;
-            SavePackageCache(*tavrin::ComponentPackageCache, false);
+            SavePackageCache(*tavrin::ComponentPackageCache, std::exchange(FReportAwaited, false));
         }
     });
 }
@@ -745,7 +757,8 @@ void TProfileData::RecordWizard(const Ref<IOTAWizard>& wizard) {
     FWizardCache.push_back(std::move(item));
     KeepGlyph(repository->GetGlyph(), [this, id](std::string bytes) {
         const auto kept = std::ranges::find_if(FWizardCache, [&](const auto& each) { return each->IDString == id; });
-        return kept != FWizardCache.end() && (*kept)->Glyph != std::exchange((*kept)->Glyph, std::move(bytes));
+        if (kept != FWizardCache.end())
+            (*kept)->Glyph = std::move(bytes);
     });
 }
 
