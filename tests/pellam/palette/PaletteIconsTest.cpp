@@ -43,6 +43,18 @@ struct PaletteBitmaps : ::testing::Test {
     std::vector<std::string> Saved;
 };
 
+/// A palette button on a window, and the slots its item's icon had at each painting.
+struct TPaintedButton : QWidget {
+    explicit TPaintedButton(TComponentPalettePageItem& item) : Item(item) { resize(24, 24); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        Item.Paint(painter, 0, 0, pisMedium);
+        Slots.push_back(Item.FIconIndecies[pisMedium]);
+    }
+    TComponentPalettePageItem& Item;
+    std::vector<int> Slots;
+};
+
 TEST(PaletteIcons, SizeFollowsTheButtonHeight) {
     const struct {
         int height;
@@ -138,6 +150,35 @@ TEST_F(PaletteBitmaps, AreFoundBySizeSuffixAndBroughtToSize) {
     }
 }
 
+// Buttons whose own drawings fail to decode aside show their shared ancestor's icon, decoded aside in turn; the
+// default icon, decoded aside too, keeps the first slot, which is never given back.
+TEST_F(PaletteBitmaps, ButtonsWhoseDrawingsFailToDecodeShowTheirAncestorsIconOnceItIsDecoded) {
+    TComponentPaletteManager manager(nullptr);
+    Write("TSharedBase", Filled(24, 24, Qt::green));
+    std::vector<Ref<TComponentPalettePageItem>> items;
+    std::vector<std::unique_ptr<TPaintedButton>> buttons;
+    for (const char* name : {"TBrokenOne", "TBrokenTwo"}) {
+        QFile drawing(QDir(Folder.path()).filePath(QString(name) + ".svg"));
+        ASSERT_TRUE(drawing.open(QIODevice::WriteOnly));
+        drawing.write("<svg this is no drawing");
+        drawing.close();
+        auto item = New<TComponentPalettePageItem>(name, name, name, "", "", "", tavrin::pcCompat, manager.Self());
+        TClassDescription description;
+        description.Name = name;
+        description.Ancestors = {"TSharedBase", "TComponent", "TPersistent"};
+        Supports<IInternalComponentItem>(item)->SetComponentClass(MakeComponentClass(description));
+        buttons.push_back(std::make_unique<TPaintedButton>(*item));
+        buttons.back()->show();
+        items.push_back(std::move(item));
+    }
+    for (auto& button : buttons) {
+        ASSERT_TRUE(WaitUntil([&] { return !button->Slots.empty() && button->Slots.back() > 0; }))
+            << ::testing::PrintToString(button->Slots);
+        EXPECT_EQ(dynamic_cast<TPaletteIcons&>(manager.PaletteIcons()).DefaultIndex(pisMedium), 0);
+        EXPECT_EQ(button->grab().toImage().pixelColor(12, 12), QColor(Qt::green));
+    }
+}
+
 TEST_F(PaletteBitmaps, AComponentShowsTheIconOfItsNearestAncestorThatHasOne) {
     Write("TFoo", Filled(24, 24, Qt::red));
     Write("TFoo32", Filled(24, 24, Qt::red));
@@ -178,16 +219,7 @@ TEST_F(PaletteBitmaps, AnItemOnAWindowIsPaintedWithoutADrawingNotYetDecodedAndAg
     description.Ancestors = {"TComponent", "TPersistent"};
     Supports<IInternalComponentItem>(item)->SetComponentClass(MakeComponentClass(description));
 
-    struct TButton : QWidget {
-        explicit TButton(TComponentPalettePageItem& item) : Item(item) { resize(24, 24); }
-        void paintEvent(QPaintEvent*) override {
-            QPainter painter(this);
-            Item.Paint(painter, 0, 0, pisMedium);
-            Slots.push_back(Item.FIconIndecies[pisMedium]);
-        }
-        TComponentPalettePageItem& Item;
-        std::vector<int> Slots;
-    } button(*item);
+    TPaintedButton button(*item);
     button.show();
     ASSERT_TRUE(WaitUntil([&] { return !button.Slots.empty(); }));
     EXPECT_EQ(button.Slots.front(), -1);  // painted without its icon, the drawing not decoded yet

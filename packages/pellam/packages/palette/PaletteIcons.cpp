@@ -377,6 +377,9 @@ void ScaleBitmapUp(const QImage& sourceImage, QImage& target) {
 
 int TPaletteIcons::Allocate(const QImage* bitmap, TPaintIconSize size) {
     ReadDefaults();
+    // The default, still decoded aside, takes the first slot before any other icon: that slot is never given back.
+    if (!FDefaultsRead && FDefaultIndecies[size] < 0)
+        return -1;
     if (!bitmap || bitmap->isNull())
         return FDefaultIndecies[size];
     return Store(FStores[size], *bitmap, size);
