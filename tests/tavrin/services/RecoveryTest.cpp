@@ -516,5 +516,24 @@ TEST_F(Recovery, APlaceLineIsReadForTheTextRightBeforeItAlone) {
     EXPECT_EQ(copies[1].Place, (TRecoveryPlace{5, 6, 2, 1})) << "a place line with a field more";
 }
 
+/// The search that a start hands to a worker may still run as the process ends, as one that a file held up does: what
+/// it knows of the sets that this session took stays with it while the process's objects go.
+void TakeTheSetsAgainAsTheProcessEnds() {
+    // Registered before anything of the sets is made, it runs after that is destroyed, as a late worker would.
+    std::atexit([] { _exit(TakeRecoveryCopies().size() == 3 ? EXIT_SUCCESS : EXIT_FAILURE); });
+    {
+        TRecoveryKeeper keeper;
+        keeper.KeepNow({Unit, Form, Options});
+    }
+    if (TakeRecoveryCopies().size() != 3)
+        _exit(2);
+    std::exit(EXIT_SUCCESS);
+}
+
+TEST_F(Recovery, ASearchThatRunsOnAsTheProcessEndsStillHoldsTheSetsItTook) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(TakeTheSetsAgainAsTheProcessEnds(), ExitedWithCode(EXIT_SUCCESS), "");
+}
+
 }  // namespace
 }  // namespace tavrin

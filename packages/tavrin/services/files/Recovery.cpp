@@ -176,17 +176,18 @@ std::string AliveOf(const std::string& folder, std::string_view session) {
 }
 
 /// The locks of the ended sessions' sets that this session took over, by their files: held until it ends, or until
-/// the set they stand for is gone, so that no other running session offers them meanwhile.
+/// the set they stand for is gone, so that no other running session offers them meanwhile. Never destroyed, as what
+/// follows: the search for the copies, left to a worker, may run on while the process ends.
 std::mutex HeldLock;
 std::map<std::string, int>& HeldSets() {
-    static std::map<std::string, int> held;
+    static auto& held = *new std::map<std::string, int>;
     return held;
 }
 
 /// Copies of ended sessions whose edits this session brought back, which go once its own set holds them: this session
 /// keeps them meanwhile, and they are not offered.
 std::set<std::string>& Replacing() {
-    static std::set<std::string> replacing;
+    static auto& replacing = *new std::set<std::string>;
     return replacing;
 }
 
