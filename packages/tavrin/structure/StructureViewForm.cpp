@@ -476,8 +476,6 @@ void TStructureViewForm::MarkSelectedRowsNotShown(bool sliced) {
     if (!service)
         return;
     TMarking& marking = FMarking;
-    if (marking.Restart)
-        ReadSelectedRuns();
     const auto start = std::chrono::steady_clock::now();
     int done = 0;
     const auto yields = [&] {
@@ -487,10 +485,15 @@ void TStructureViewForm::MarkSelectedRowsNotShown(bool sliced) {
         return true;
     };
     // The runs are gone through in tree order: a run below a row comes right after that row, before its next
-    // sibling, so the open ones nest.
+    // sibling, so the open ones nest. A node told of it may change the rows, as a plug-in that adds or removes nodes
+    // or rebuilds the tree does: the runs are read again then, and the nodes told already are not told again.
     while (!marking.Through()) {
         if (yields())
             return;
+        if (marking.Restart) {
+            ReadSelectedRuns();
+            continue;
+        }
         if (marking.NextRun < marking.Runs.size()) {
             const TMarking::TRun& next = marking.Runs[marking.NextRun];
             std::vector<int> first = next.ParentPath;

@@ -1,5 +1,7 @@
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
+#include <set>
 #include <thread>
 
 #include "base/Scope.h"
@@ -370,6 +372,73 @@ TEST_F(StructureTest, SelectAllUnderASiblingOrLevelRuleInAGreatFolderKeepsTheRow
         EXPECT_TRUE(WaitUntil([&] { return context->Selections.size() >= 20'000; }));
         ASSERT_EQ(context->Selections.size(), 20'000u);
         EXPECT_EQ(context->Selections.back(), folder->Children.back()->Caption);
+    }
+}
+
+/// A plug-in that changes the tree from its NodeSelected while the nodes after Select All are told of it.
+TEST_F(StructureTest, ATreeChangedFromNodeSelectedAfterSelectAllTellsEveryNodeLeftOnce) {
+    struct TChangingContext : TNodesKeepStates {
+        void ContextNodeSelected(const Ref<IOTAStructureNode>& node) override {
+            TNodesKeepStates::ContextNodeSelected(node);
+            if (node && node->GetCaption() == "P1500" && Change)
+                std::exchange(Change, nullptr)();
+        }
+        std::function<void()> Change;
+    };
+    const struct {
+        const char* Name;
+        void (*Change)(TBaseStructureViewServices&, TTestNode& folder);
+    } cases[] = {
+        {"a node added far below",
+         [](TBaseStructureViewServices& service, TTestNode& folder) {
+             auto added = folder.Add("Added");
+             service.NodeChanged(&folder, added, TOTANodeChange::Added);
+         }},
+        {"a node far below removed",
+         [](TBaseStructureViewServices& service, TTestNode& folder) {
+             const Ref<IOTAStructureNode> removed = folder.Children[2500];
+             folder.Children.erase(folder.Children.begin() + 2500);
+             service.NodeChanged(&folder, removed, TOTANodeChange::Removed);
+         }},
+        {"a node told already removed",
+         [](TBaseStructureViewServices& service, TTestNode& folder) {
+             const Ref<IOTAStructureNode> removed = folder.Children[10];
+             folder.Children.erase(folder.Children.begin() + 10);
+             service.NodeChanged(&folder, removed, TOTANodeChange::Removed);
+         }},
+        {"the tree rebuilt", [](TBaseStructureViewServices& service, TTestNode&) { service.StructureChanged(false); }},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Name);
+        auto context = New<TChangingContext>();
+        context->Options = unsigned(TOTAStructureTreeOption::MultiSelect);
+        auto folder = AddOpenFolder(*context, 3000);
+        Service->SetStructureContext(context);
+        ASSERT_TRUE(WaitUntil([&] { return folder->Children[0]->Data != 0; }));
+        context->Change = [&, change = test.Change] { change(*Service, *folder); };
+        Tree().setFocus();
+        QTest::keyClick(&Tree(), Qt::Key_A, Qt::ControlModifier);
+
+        const auto before = [](const std::string& caption) { return caption.starts_with("P"); };
+        ASSERT_TRUE(WaitUntil([&] {
+            return std::ranges::all_of(folder->Children,
+                                       [&](const auto& node) { return node->Selected || !before(node->Caption); });
+        }));
+        EXPECT_FALSE(context->Change) << "the change was made";
+        std::vector<std::string> told;
+        for (const std::string& caption : context->Selections)
+            if (before(caption))
+                told.push_back(caption);
+        std::vector<std::string> expected;
+        for (const auto& node : folder->Children)
+            if (before(node->Caption))
+                expected.push_back(node->Caption);
+        EXPECT_TRUE(std::ranges::is_sorted(told)) << "in tree order";
+        EXPECT_EQ(told.size(), std::set<std::string>(told.begin(), told.end()).size()) << "each node once";
+        for (const std::string& caption : expected)
+            ASSERT_TRUE(std::ranges::binary_search(told, caption)) << caption << " was told";
+        Service->SetStructureContext(nullptr);
+        Application().ProcessMessages();
     }
 }
 
