@@ -256,11 +256,14 @@ void TStructureViewForm::InitNode(TVirtualNode& row) {
             FTree->SetExpanded(&row, true);
     }
     // A row selected before it was initialised, as by Select All, gives its node the selection if the marking has
-    // not yet.
+    // not yet; the node is told of it in its turn, or when the selection changes first.
     const bool selectedAsItStood = FTree->IsSelected(&row);
     if (selectedAsItStood) {
         node->SetSelected(true);
         FSelection.push_back(node);
+        if (!FRebuilding && !FMarking.OfRebuild && !FMarking.Through() && !FMarking.Told.contains(node.Get()) &&
+            !FMarking.Before.contains(node.Get()))
+            FMarking.Untold.try_emplace(node.Get(), node);
     }
     // The tree initialises a row when it is first asked for or shown, which may be long after the rebuild: the row
     // takes its node's selection then, as the rebuild would have given it, and that is no choice of the user's either.

@@ -440,6 +440,35 @@ TEST_F(StructureTest, ATreeChangedFromNodeSelectedAfterSelectAllTellsEveryNodeLe
         Service->SetStructureContext(nullptr);
         Application().ProcessMessages();
     }
+
+    // One that selects another node alone: that is the selection, and the nodes far below are told of nothing more.
+    auto context = New<TChangingContext>();
+    context->Options = unsigned(TOTAStructureTreeOption::MultiSelect);
+    auto folder = AddOpenFolder(*context, 3000);
+    Service->SetStructureContext(context);
+    ASSERT_TRUE(WaitUntil([&] { return folder->Children[0]->Data != 0; }));
+    context->Change = [&] { Service->SelectNode(folder->Children[2800]); };
+    Tree().setFocus();
+    QTest::keyClick(&Tree(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return std::ranges::count_if(folder->Children, [](const auto& node) { return node->Selected; }) == 1; }));
+    EXPECT_TRUE(folder->Children[2800]->Selected);
+    EXPECT_EQ(Service->GetSelectedCount(), 1);
+    EXPECT_EQ(context->Selections.back(), "P2800") << "the node chosen had not been told of Select All yet";
+    EXPECT_EQ(std::ranges::count(context->Selections, "P2000"), 0);
+
+    // One that sets another context: the nodes of the one before are told of nothing more.
+    context->Selections.clear();
+    auto other = New<TChangingContext>();
+    AddOpenFolder(*other, 10);
+    context->Change = [&] { Service->SetStructureContext(other); };
+    Tree().SelectOnly(nullptr);
+    Tree().setFocus();
+    QTest::keyClick(&Tree(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(WaitUntil([&] { return Row("P   9") && !Row("P1000"); }));
+    Application().ProcessMessages();
+    EXPECT_FALSE(context->Change);
+    EXPECT_EQ(std::ranges::count(context->Selections, "P2000"), 0);
 }
 
 TEST_F(StructureTest, RequestsBetweenBeginAndEndUpdateGiveOneRefresh) {
