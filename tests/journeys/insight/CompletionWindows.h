@@ -22,8 +22,8 @@ struct CompletionWindows {
     /// machine minutes.
     static constexpr unsigned RunLimitSeconds = Sanitized ? 900 : 150;
     /// Waits until `ready`, for as long as `reading` tells that the compiled units it needs are still on their way,
-    /// however long that takes within the run's limit; apart from the reading, for no longer than a step's wait.
-    /// Answers `ready()`.
+    /// however long that takes within the run's limit; apart from the reading, for no longer than a step's wait, or
+    /// in a sanitized build, where what follows the reading runs some ten times slower, ten of them. Answers `ready()`.
     static bool WaitWhileUnitsAreRead(const std::function<bool()>& ready, const std::function<bool()>& reading) {
         using Clock = std::chrono::steady_clock;
         auto waitingSince = Clock::now();
@@ -34,7 +34,7 @@ struct CompletionWindows {
                     return true;
                 if (reading())
                     waitingSince = Clock::now();
-                gaveUp = Clock::now() - waitingSince > std::chrono::seconds(60);
+                gaveUp = Clock::now() - waitingSince > std::chrono::seconds(Sanitized ? 600 : 60);
                 return gaveUp;
             },
             std::chrono::seconds(RunLimitSeconds));

@@ -15,6 +15,7 @@ using testing::IsSupersetOf;
 /// code that a form designer's user types, in a unit and a project that have never been saved.
 class FormUnitInsight : public DesignerUser, protected CompletionWindows {
 protected:
+    FormUnitInsight() { LimitRunsTo(RunLimitSeconds); }
     static std::string UnitText() { return Page().GetEditBuffer()->GetText(); }
     static std::string Status() { return tavrin::GetTopEditWindow().StatusBar().SimpleText(); }
     /// Answers the rows of the list once it opens; none, and a failure that tells the status, when it does not. The
