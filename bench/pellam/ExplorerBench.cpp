@@ -388,13 +388,19 @@ BENCHMARK(StructureWindowOfOneGreatFolder)
 /// the turn of the key and its repaint, the longest of the turns of posted calls after it, and then the turn of a click
 /// that chooses one row.
 ///
-/// Last measured (release, a load of 17, the build before and this one interleaved, three runs each): the key's turn
-/// 23.2 to 36.1 ms (23.2 to 35.4 ms of the main thread's CPU), the turns after it at most 10.1 to 10.2 ms, a row chosen
-/// after it 3.4 to 4.9 ms, where the key's turn was 296 to 404 ms (296 to 404 ms) when the window asked the tree for
-/// every selected row, which initialised each, and gave each node its selection in that turn. Now the rows not yet
-/// initialised stay so, and their nodes are given the selection, or lose it, in slices in the turns after. An earlier
-/// form of this build that gave the nodes their selection in the key's turn took 67 to 69 ms, and one that took it
-/// from all of them in the turn of the row chosen after, 99 ms.
+/// Last measured (release, a load of 24 to 26, seven runs, the CPU of the main thread in brackets), since every
+/// selected node is told of it in tree order in the slices, also those of rows never shown: run alone, the key's turn
+/// 22.7 to 29.6 ms (22.7 to 28.6), the turns after it at most 10.1 to 13.0 ms (10.1 to 13.0), a row chosen after it
+/// 10.2 to 12.1 ms (10.2 to 12.1); run after the program's other fills of the great folder, 34.7 to 76.5 ms (33.4 to
+/// 35.8), 16.3 to 21.8 ms (15.3 to 19.3) and 22.4 to 25.3 ms (22.4 to 24.7); three runs more beside a run of journeys,
+/// at a load of 21 to 25, 56.7 to 95.7 ms (33.1 to 36.0), 48.0 to 92.0 ms and 26.5 to 50.6 ms, queued. The tree before
+/// these changes took 296 to 404 ms in the key's turn, when the window asked the tree for every selected row, which
+/// initialised each, and gave each node its selection in that turn. The row chosen after costs more than the 3.4 to 4.9
+/// ms of the form that told only the nodes of the rows shown: its turn goes once over every node told of Select All
+/// (200,000) to keep those that still hold the selection as told, which a profile of the turn puts all of its time in
+/// (26 of 44 samples in that walk, 16 in the nodes' answer whether they are selected). Earlier forms of this build: the
+/// nodes given their selection in the key's turn, 67 to 69 ms; taken from all of them in the turn of the row chosen
+/// after, 99 ms.
 void SelectAllInOneGreatFolder(benchmark::State& state) {
     const auto module = UnitOfOneGreatFolder(static_cast<int>(state.range(0)));
     tavrin::InitModExplorerOptions();
@@ -402,7 +408,7 @@ void SelectAllInOneGreatFolder(benchmark::State& state) {
     auto service = New<tavrin::TTestStructureService>();
     auto* form = ShownStructureWindow(*service);
     TVirtualTree& tree = form->Tree();
-    double longest = 0, cpu = 0, after = 0, one = 0;
+    double longest = 0, cpu = 0, after = 0, afterCpu = 0, one = 0, oneCpu = 0;
     int selected = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -422,8 +428,10 @@ void SelectAllInOneGreatFolder(benchmark::State& state) {
         cpu = std::max(cpu, ThreadMilliseconds() - ran);
         for (int turns = 0; turns < 100; ++turns) {
             const auto turn = TClock::now();
+            const double turnRan = ThreadMilliseconds();
             ProcessPostedCalls();
             after = std::max(after, MillisecondsSince(turn));
+            afterCpu = std::max(afterCpu, ThreadMilliseconds() - turnRan);
         }
         selected = service->GetSelectedCount();
         int rows = tree.RootNodeCount();
@@ -433,9 +441,11 @@ void SelectAllInOneGreatFolder(benchmark::State& state) {
             state.SkipWithError("Select All left rows out of the count");
         // Then one row chosen, which takes the selection from all the others.
         const auto chosen = TClock::now();
+        const double chosenRan = ThreadMilliseconds();
         tree.SelectOnly(tree.Child(tree.Child(nullptr, 0), 3));
         tree.repaint();
         one = std::max(one, MillisecondsSince(chosen));
+        oneCpu = std::max(oneCpu, ThreadMilliseconds() - chosenRan);
         if (service->GetSelectedCount() != 1)
             state.SkipWithError("choosing one row left others selected");
         service->SetStructureContext(nullptr);
@@ -446,7 +456,9 @@ void SelectAllInOneGreatFolder(benchmark::State& state) {
     state.counters["key_turn_ms"] = longest;
     state.counters["key_turn_cpu_ms"] = cpu;
     state.counters["later_turns_ms"] = after;
+    state.counters["later_turns_cpu_ms"] = afterCpu;
     state.counters["one_row_after_ms"] = one;
+    state.counters["one_row_after_cpu_ms"] = oneCpu;
     state.counters["selected"] = selected;
     delete form;
 }
