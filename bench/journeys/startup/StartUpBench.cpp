@@ -260,6 +260,11 @@ void InstallCachedPackages(const std::string& home) {
 /// figure is the load's: at a load of 11, six runs gave 1.03, 0.81, 1.04, 0.99, 1.01 and 1.12 times the start with
 /// none (68 to 90 ms); with each item's entry read more cheaply, at a load of 17, 0.92, 1.07, 1.07, 0.94, 1.00 and
 /// 0.98 times (67 to 89 ms).
+/// Again (release; 15 cores under a load of 35 to 36; six runs of seven starts each, the build before in
+/// turn): 1.02, 1.20, 0.99, 0.92, 0.99 and 1.03 times the start with none (1.005 the
+/// median), which took 127 to 213 ms (174 the median); 40.4 to 40.9 MB at the peak with the packages, 40.2 to 40.8
+/// without. The build before: 1.04, 0.89, 1.18, 0.93, 0.89 and 0.93 times (0.93), the start with none 164 to 255 ms
+/// (193), 40.6 to 44.2 MB. Within the load's spread either way.
 void ShowTheMainWindowWithCachedPackages(benchmark::State& state) {
     const TStrings command{BuildFile("bin/orvo"), "-NS"};
     TEditor none(command), cached(command, InstallCachedPackages);
