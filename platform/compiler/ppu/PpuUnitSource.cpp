@@ -115,10 +115,15 @@ std::string CompilerStamp(const std::string& compiler) {
     if (program.empty())
         return {};
     const std::string real = RealPath(program);
-    const auto stamp = StampOf(real);
-    if (!stamp)
+    // A compiler copied over the old one with its time, or unpacked in its place, keeps the time and often the size:
+    // its file's number or the time of its entry's last change tells it.
+    struct stat info{};
+    if (::stat(real.c_str(), &info) != 0)
         return {};
-    std::string text = real + "\t" + std::to_string(stamp->Modified) + "\t" + std::to_string(stamp->Size);
+    std::string text =
+        Format("%s\t%d\t%d\t%d\t%d", real, int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec,
+               int64_t{info.st_size}, static_cast<int64_t>(info.st_ino),
+               int64_t{info.st_ctim.tv_sec} * 1'000'000'000 + info.st_ctim.tv_nsec);
     TStrings configurations = {JoinPath(HomeDirectory(), ".fpc.cfg"),
                                JoinPath(ExtractFileDir(ExtractFileDir(real)), "etc/fpc.cfg"), "/etc/fpc.cfg"};
     if (const std::string folder = GetEnvironmentVariable("PPC_CONFIG_PATH"); !folder.empty())

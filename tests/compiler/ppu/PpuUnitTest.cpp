@@ -664,11 +664,20 @@ TEST_F(FakeDumper, AsksTheCompilerOfItsVersionOnceUntilTheCompilerChanges) {
     EXPECT_EQ(CompilerVersion(compiler, cache), "3.2.2");
     EXPECT_EQ(asked(), 3);
 
+    // Nor is one copied over it with the same size and time taken for the old one.
+    const int64_t age = FileAge(compiler);
+    std::string newer = ReadFile(compiler);
+    newer.replace(newer.find("3.2.2"), 5, "3.2.4");
+    WriteFile(compiler, newer);
+    FileSetAge(compiler, age);
+    EXPECT_EQ(CompilerVersion(compiler, cache), "3.2.4");
+    EXPECT_EQ(asked(), 4);
+
     // One that cannot answer is asked again next time, and nothing is kept of it.
     WriteFile(compiler, "#!/bin/sh\necho \"$1\" >> \"" + (FTemp / "runs") + "\"\nexit 1\n");
     EXPECT_EQ(FindCompilerSources(compiler, cache), "");
     EXPECT_EQ(CompilerVersion(compiler, cache), "");
-    EXPECT_EQ(asked(), 5);
+    EXPECT_EQ(asked(), 6);
 }
 
 TEST_F(FakeDumper, StopsADumpInProgressWhenDestroyed) {
