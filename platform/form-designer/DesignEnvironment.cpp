@@ -219,8 +219,9 @@ void TDesignEnvironment::WhenReady(const TObject* receiver, std::function<void(b
     // Either a build ends, or the kept library loads (a failed load goes on to a build, announced as well).
     auto handler = std::make_shared<TEventBase::THandlerId>();
     *handler = Loaded.Add(receiver, [this, handler, ready = std::move(ready)](const std::string&) {
-        if (!FRuntime.Loaded() && Loading())
-            return;  // a build waits for the one before it
+        // A build of the units as they are now follows the one that ended, loaded or not: its library is the one.
+        if (Loading())
+            return;
         Loaded.Remove(*handler);
         ready(FRuntime.Loaded());
     });

@@ -161,6 +161,26 @@ TEST(DesignEnvironment, ChangesWhileABuildRunsAreBuiltOnceAfterItAndTheSameUnits
     EXPECT_EQ(ExtractFileDir(environment.Runtime().Library().Path()), environment.LibraryFolder({extra}));
 }
 
+/// A form that waits for the first library while a package is installed gets the library of the units with the
+/// package, once, not the one that the build under way makes of the units before it.
+TEST(DesignEnvironment, AWaitForTheFirstLibraryIsAnsweredByTheBuildOfTheUnitsAsTheyAreNow) {
+    NeedApplication();
+    TTempDirectory cache, packages;
+    WriteFile(packages / "Extra.pas", "unit Extra;\n\ninterface\n\nimplementation\n\nend.\n");
+    const ormic::TDesignUnit extra{.Name = "Extra", .Directory = packages.Path(), .Registers = false};
+    TDesignEnvironment environment(cache / "design", {}, FpcDesignLibrary());
+    environment.Require();
+    ASSERT_TRUE(environment.Building());
+    environment.SetUnits({extra});
+    std::vector<std::string> answers;
+    environment.WhenReady(nullptr, [&](bool ready) {
+        answers.push_back(ready ? ExtractFileDir(environment.Runtime().Library().Path()) : std::string());
+    });
+    ASSERT_TRUE(WaitUntil([&] { return !environment.Building(); }, TMilliseconds(120'000)));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], environment.LibraryFolder({extra}));
+}
+
 /// While design packages load one at a time the environment is held: a form that asks for the library meanwhile gets
 /// the one of the units that the loads leave, built once the last hold ends; with a library in use, a change of units
 /// made while held builds then too, and the library in use stays until the new one is there.
