@@ -227,6 +227,19 @@ void TDesignEnvironment::WhenReady(const TObject* receiver, std::function<void(b
     });
 }
 
+void TDesignEnvironment::AfterLoading(const TObject* receiver, std::function<void()> then) {
+    if (!Loading())
+        return then();
+    auto handler = std::make_shared<TEventBase::THandlerId>();
+    *handler = Loaded.Add(receiver, [this, handler, then = std::move(then)](const std::string&) {
+        // A build of the units as they are now follows the one that ended.
+        if (Loading())
+            return;
+        Loaded.Remove(*handler);
+        then();
+    });
+}
+
 void TDesignEnvironment::CheckReady() const {
     if (FRuntime.Loaded())
         return;

@@ -74,6 +74,10 @@ public:
     /// loaded or the build under way has ended (one is started when none is), with whether a library is in use then.
     /// Not called once the receiver has died.
     virtual void WhenReady(const TObject* receiver, std::function<void(bool ready)> ready);
+    /// Calls `then` once no library is being built or about to be loaded: at once when none is, else when the last
+    /// one on its way, of the units as they are then, has ended, whether it loaded or failed. Nothing is started.
+    /// Virtual, as WhenReady is, for the packages that reach the environment without linking the designer.
+    virtual void AfterLoading(const TObject* receiver, std::function<void()> then);
     /// Throws why no library is in use: the build's error, or a silent abort once the session ends.
     void CheckReady() const;
 

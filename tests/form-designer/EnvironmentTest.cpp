@@ -172,13 +172,22 @@ TEST(DesignEnvironment, AWaitForTheFirstLibraryIsAnsweredByTheBuildOfTheUnitsAsT
     environment.Require();
     ASSERT_TRUE(environment.Building());
     environment.SetUnits({extra});
-    std::vector<std::string> answers;
+    // The form's wait, and the installation's, which tells what the palette gained.
+    std::vector<std::string> answers, installed;
     environment.WhenReady(nullptr, [&](bool ready) {
         answers.push_back(ready ? ExtractFileDir(environment.Runtime().Library().Path()) : std::string());
+    });
+    environment.AfterLoading(nullptr, [&] {
+        installed.push_back(environment.Ready() ? ExtractFileDir(environment.Runtime().Library().Path()) : "");
     });
     ASSERT_TRUE(WaitUntil([&] { return !environment.Building(); }, TMilliseconds(120'000)));
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0], environment.LibraryFolder({extra}));
+    ASSERT_EQ(installed.size(), 1u);
+    EXPECT_EQ(installed[0], environment.LibraryFolder({extra}));
+    // With nothing on its way, at once.
+    environment.AfterLoading(nullptr, [&] { installed.emplace_back(); });
+    EXPECT_EQ(installed.size(), 2u);
 }
 
 /// While design packages load one at a time the environment is held: a form that asks for the library meanwhile gets

@@ -68,14 +68,10 @@ TStrings TPackageEditorState::RegisteredComponents() {
 
 void TPackageEditorState::AfterRegistration(std::function<void()> then) {
     auto* environment = LoadedFormDesignEnvironment();
-    if (!environment || !environment->Loading())
+    if (!environment)
         return then();
     // The palette refills from the new library before its load is announced.
-    auto handler = std::make_shared<TEventBase::THandlerId>();
-    *handler = environment->Loaded.Add([environment, handler, then = std::move(then)](const std::string&) {
-        environment->Loaded.Remove(*handler);
-        Guarded(then);
-    });
+    environment->AfterLoading(nullptr, [then = std::move(then)] { Guarded(then); });
 }
 
 bool TPackageEditorState::ShowPaletteChange(const TStrings& itemsBefore, std::string_view caption) {
