@@ -108,22 +108,42 @@ void Keep(const std::string& file, const std::string& text) {
 constexpr std::string_view ProgramKey = "program\t", SourcesKey = "sources\t", FolderKey = "unit-folder\t",
                            VersionKey = "version\t";
 
-/// The compiler's file with its time and size, which tell a compiler that was replaced, and those of the
+/// A file's name, time and size, and its number and the time its entry last changed: a file copied over another with
+/// its time, or unpacked in its place, keeps the time and often the size. Empty when there is no such file.
+std::string ReplacedStamp(const std::string& file) {
+    struct stat info{};
+    if (::stat(file.c_str(), &info) != 0)
+        return {};
+    return Format("%s\t%d\t%d\t%d\t%d", file, int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec,
+                  int64_t{info.st_size}, static_cast<int64_t>(info.st_ino),
+                  int64_t{info.st_ctim.tv_sec} * 1'000'000'000 + info.st_ctim.tv_nsec);
+}
+
+/// The compiler proper that the fpc driver runs, beside the driver's own file.
+#if defined(__x86_64__)
+constexpr char NativeCompiler[] = "ppcx64";
+#elif defined(__aarch64__)
+constexpr char NativeCompiler[] = "ppca64";
+#elif defined(__i386__)
+constexpr char NativeCompiler[] = "ppc386";
+#else
+constexpr char NativeCompiler[] = "";
+#endif
+
+/// The compiler's file with its time and size, which tell a compiler that was replaced, the same of the compiler
+/// proper that the driver runs, which a switch between installed versions replaces alone, and those of the
 /// configuration files that it reads its unit folders from; empty when there is no compiler.
 std::string CompilerStamp(const std::string& compiler) {
     const std::string program = FindProgram(compiler);
     if (program.empty())
         return {};
     const std::string real = RealPath(program);
-    // A compiler copied over the old one with its time, or unpacked in its place, keeps the time and often the size:
-    // its file's number or the time of its entry's last change tells it.
-    struct stat info{};
-    if (::stat(real.c_str(), &info) != 0)
+    std::string text = ReplacedStamp(real);
+    if (text.empty())
         return {};
-    std::string text =
-        Format("%s\t%d\t%d\t%d\t%d", real, int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec,
-               int64_t{info.st_size}, static_cast<int64_t>(info.st_ino),
-               int64_t{info.st_ctim.tv_sec} * 1'000'000'000 + info.st_ctim.tv_nsec);
+    if (const std::string proper = JoinPath(ExtractFileDir(real), NativeCompiler);
+        *NativeCompiler && FileExists(proper))
+        text += "\t" + ReplacedStamp(RealPath(proper));
     TStrings configurations = {JoinPath(HomeDirectory(), ".fpc.cfg"),
                                JoinPath(ExtractFileDir(ExtractFileDir(real)), "etc/fpc.cfg"), "/etc/fpc.cfg"};
     if (const std::string folder = GetEnvironmentVariable("PPC_CONFIG_PATH"); !folder.empty())

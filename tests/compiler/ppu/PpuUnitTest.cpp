@@ -673,11 +673,25 @@ TEST_F(FakeDumper, AsksTheCompilerOfItsVersionOnceUntilTheCompilerChanges) {
     EXPECT_EQ(CompilerVersion(compiler, cache), "3.2.4");
     EXPECT_EQ(asked(), 4);
 
+#if defined(__x86_64__)
+    // The driver runs the compiler proper beside it: a switch to another installed version replaces that alone.
+    WriteFile(FTemp / "bin/ppcx64", "3.2.2");
+    std::string driver = ReadFile(compiler);
+    driver.replace(driver.find("echo 3.2.4"), 10, "cat \"$(dirname \"$0\")/ppcx64\"; echo");
+    WriteFile(compiler, driver);
+    EXPECT_EQ(CompilerVersion(compiler, cache), "3.2.2");
+    WriteFile(FTemp / "bin/ppcx64", "3.3.1");
+    EXPECT_EQ(CompilerVersion(compiler, cache), "3.3.1");
+    EXPECT_EQ(CompilerVersion(compiler, cache), "3.3.1");
+    EXPECT_EQ(asked(), 6);
+    DeleteFile(FTemp / "bin/ppcx64");
+#endif
+
     // One that cannot answer is asked again next time, and nothing is kept of it.
     WriteFile(compiler, "#!/bin/sh\necho \"$1\" >> \"" + (FTemp / "runs") + "\"\nexit 1\n");
     EXPECT_EQ(FindCompilerSources(compiler, cache), "");
     EXPECT_EQ(CompilerVersion(compiler, cache), "");
-    EXPECT_EQ(asked(), 6);
+    EXPECT_EQ(asked(), 8);
 }
 
 TEST_F(FakeDumper, StopsADumpInProgressWhenDestroyed) {
