@@ -1428,6 +1428,9 @@ void Journey::WaitForParse(TWhere where) {
 }
 
 void Journey::Settle() {
+    // The search's answer may come in any of the turns below, the last one too, and the offer's bar that it adds is
+    // shown by a call that Qt queues for the next turn: a settle that saw the search pending goes on past its answer.
+    const bool offerPending = host::RecoveryOfferPending();
     QApplication::processEvents();
     // The calls posted so far, and the idle work after them: the loop serves its timers between them, and between the
     // slices of the posted calls. Those that the calls post in turn wait for a later turn, as in the loop: work that
@@ -1450,7 +1453,7 @@ void Journey::Settle() {
     }
     // The offer of the edits that earlier sessions left shows once they are found, a moment after the window: the user
     // sees it before going on.
-    if (host::RecoveryOfferPending()) {
+    if (offerPending || host::RecoveryOfferPending()) {
         if (!WaitUntil([] { return !host::RecoveryOfferPending(); }, WaitLimit))
             throw Exception("The edits that earlier sessions left were never looked for to the end");
         return Settle();
