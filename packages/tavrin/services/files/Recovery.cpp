@@ -303,7 +303,8 @@ namespace {
 std::vector<TRecoveryCopy> ListCopies(bool take) {
     std::vector<TRecoveryCopy> copies;
     const std::string folder = RecoveryDirectory();
-    // Each start asks before its window shows: the folder is listed once, and what goes meanwhile is looked for again.
+    // Each start asks once, aside as its window shows: the folder is listed once, and what goes meanwhile is looked for
+    // again.
     const std::vector<TFileInfo> listed = ListDirectory(folder);
     const auto named = [&](std::string_view extension) {
         return listed |
