@@ -13,7 +13,6 @@
 #include "base/StringList.h"
 
 #include "base/Scope.h"
-#include "pellam/packages/designpackages/CachedWizards.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/designpackages/ProjectPackages.h"
 #include "plugin-api/DesignEditors.h"
@@ -485,8 +484,7 @@ TEST_F(DesignPackages, ACachedWizardStandsInUntilItsPackageLoadsAndThenRunsTheRe
     SetEnvironmentVariable("DESIGNWIZARDS_RUNS", "");
     LoadDesignPackage(TestPackage("DesignWizards"));
     const std::string key = "Package Cache\\DesignWizards.qpl";
-    // Written once its wizard's glyph is made.
-    ASSERT_TRUE(WaitUntil([&] { return Cache.ReadBool(key, "Demand Load Package"); }));
+    EXPECT_TRUE(Cache.ReadBool(key, "Demand Load Package"));
     EXPECT_EQ(Cache.ReadString(key + "\\Wizards\\Lintera.GaugeForm", "Category"), "Lintera.Gauges");
     EXPECT_EQ(Cache.ReadString(key + "\\Wizards\\Categories\\Lintera.Vendor\\Lintera.Gauges", "DisplayName"), "Gauges");
 
@@ -512,54 +510,7 @@ TEST_F(DesignPackages, ACachedWizardStandsInUntilItsPackageLoadsAndThenRunsTheRe
     EXPECT_NE(real.Get(), static_cast<IOTAWizard*>(cached.Get()));
     real->Execute();
     EXPECT_EQ(GetEnvironmentVariable("DESIGNWIZARDS_RUNS"), "2");
-    EXPECT_TRUE(WaitUntil([&] { return Cache.ReadBool(key, "Demand Load Package"); }));
-}
-
-TEST_F(DesignPackages, AWizardsGlyphIsMadeAsideIntoTheSameBytesAndItsStandInShowsIt) {
-    UseCache();
-    tavrin::InitExpertManager(nullptr);
-    const TFinally done([] { tavrin::DoneExpertManager(); });
-    LoadDesignPackage(TestPackage("DesignWizards"));
-    const std::string key = JoinKey(Cache.BaseKey(), "Package Cache\\DesignWizards.qpl\\Wizards\\Lintera.GaugeForm");
-    const auto glyph = [&] { return Cache.Store().Find(key, "Glyph"); };
-    EXPECT_FALSE(glyph());  // made on a worker, and written once it is back
-    ASSERT_TRUE(WaitUntil([&] { return glyph().has_value(); }));
-    auto real = Supports<IOTARepositoryWizard>(tavrin::FindWizard("Lintera.GaugeForm"));
-    ASSERT_TRUE(real);
-    EXPECT_EQ(glyph()->Data, GlyphBytes(real->GetGlyph()));
-
-    Restart();
-    LoadDesignPackage(TestPackage("DesignWizards"));
-    auto cached = Supports<IOTARepositoryWizard>(tavrin::FindWizard("Lintera.GaugeForm"));
-    ASSERT_TRUE(cached && cached->GetGlyph());
-    const QImage shown = cached->GetGlyph()->pixmap(24, 24).toImage();
-    EXPECT_EQ(shown.pixelColor(12, 12), QColor(10, 120, 200));
-}
-
-// A package's entry is written once its glyphs are back, though others load meanwhile; an IDE ended before they are
-// back has no entry of the package, which its next start learns again and shows with its glyph.
-TEST_F(DesignPackages, APackagesEntryIsWrittenOnlyWithItsGlyphs) {
-    UseCache();
-    tavrin::InitExpertManager(nullptr);
-    const TFinally done([] { tavrin::DoneExpertManager(); });
-    const std::string section = JoinKey(Cache.BaseKey(), "Package Cache\\DesignWizards.qpl");
-    const auto written = [&] { return Cache.Store().Find(section, "Package Age").has_value(); };
-    const auto glyph = [&] { return Cache.Store().Find(JoinKey(section, "Wizards\\Lintera.GaugeForm"), "Glyph"); };
-
-    LoadDesignPackage(TestPackage("DesignWizards"));
-    EXPECT_FALSE(written());
-    Restart();  // ended before the glyph is back
-    ASSERT_FALSE(written());
-    LoadDesignPackage(TestPackage("DesignWizards"));
-    LoadDesignPackage(TestPackage("DesignGauges"));
-    ASSERT_TRUE(WaitUntil([&] { return glyph().has_value(); }));
-    EXPECT_TRUE(written());
-
-    Restart();
-    LoadDesignPackage(TestPackage("DesignWizards"));
-    auto cached = Supports<IOTARepositoryWizard>(tavrin::FindWizard("Lintera.GaugeForm"));
-    ASSERT_TRUE(cached && cached->GetGlyph());
-    EXPECT_EQ(cached->GetGlyph()->pixmap(24, 24).toImage().pixelColor(12, 12), QColor(10, 120, 200));
+    EXPECT_TRUE(Cache.ReadBool(key, "Demand Load Package"));
 }
 
 TEST_F(DesignPackages, ACachedWizardAnswersOnlyTheInterfacesThatItsRecordFills) {

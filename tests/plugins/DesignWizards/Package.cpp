@@ -1,8 +1,5 @@
 // A design package that offers a form wizard in a gallery category of its own, below its vendor's, and counts in
 // DESIGNWIZARDS_RUNS how often its wizard ran.
-#include <QIcon>
-#include <QPixmap>
-
 #include "base/Environment.h"
 #include "base/Packages.h"
 #include "plugin-api/Experts.h"
@@ -35,14 +32,6 @@ public:
     std::string GetAuthor() override { return "Gauge Works"; }
     std::string GetComment() override { return "A form with a gauge on it"; }
     std::string GetPage() override { return "Gauges"; }
-    const QIcon* GetGlyph() override {
-        static const QIcon glyph = [] {
-            QPixmap pixmap(24, 24);
-            pixmap.fill(QColor(10, 120, 200));
-            return QIcon(pixmap);
-        }();
-        return &glyph;
-    }
     std::string GetDesigner() override { return "sfm"; }
     Ref<IOTAGalleryCategory> GetGalleryCategory() override {
         return New<TCategory>("Lintera.Gauges", "Gauges", New<TCategory>("Lintera.Vendor", "Gauge Works", nullptr));

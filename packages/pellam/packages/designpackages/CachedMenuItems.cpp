@@ -82,8 +82,7 @@ TMenuSnapshot HostMenuItems() {
     return snapshot;
 }
 
-std::vector<TMenuItemCacheItem> AddedMenuItems(const TMenuSnapshot& before, std::vector<QIcon>& icons) {
-    icons.clear();
+std::vector<TMenuItemCacheItem> AddedMenuItems(const TMenuSnapshot& before) {
     const auto items = AllItems();
     const std::vector<TAction*> commands = HostCommands();
     const auto isNew = [](const std::vector<const QAction*>& known, const QAction* item) {
@@ -122,10 +121,11 @@ std::vector<TMenuItemCacheItem> AddedMenuItems(const TMenuSnapshot& before, std:
             cached.Caption = FromQt(item->text());
             cached.Category = command ? command->Category() : std::string();
             cached.Hint = FromQt(item->statusTip());
+            const QIcon icon = item->icon();
+            cached.Glyph = GlyphBytes(&icon);
         }
         taken.push_back(item);
         added.push_back(std::move(cached));
-        icons.push_back(item->isSeparator() ? QIcon() : item->icon());
     }
     return added;
 }

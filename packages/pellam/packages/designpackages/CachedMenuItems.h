@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <QIcon>
-
 class QAction;
 
 /// The items that a design package puts into the IDE's main menu, as the package cache keeps them, and the stand-ins
@@ -35,9 +33,8 @@ struct TMenuSnapshot {
 TMenuSnapshot HostMenuItems();
 /// The items of the main menu that the package added since `before`, in the order of the menu: those of the commands
 /// that it gave the IDE, with the separators beside them. What others put into the menu meanwhile, such as the
-/// experts' items, which the Help menu makes anew, is not the package's. Their icons are put in `icons`, one for each
-/// item, for their glyphs to be made from; the items' glyphs are left empty.
-std::vector<TMenuItemCacheItem> AddedMenuItems(const TMenuSnapshot& before, std::vector<QIcon>& icons);
+/// experts' items, which the Help menu makes anew, is not the package's.
+std::vector<TMenuItemCacheItem> AddedMenuItems(const TMenuSnapshot& before);
 
 /// Stand-ins of cached items in the main menu, taken out again when this ends.
 class TMenuStandIns {

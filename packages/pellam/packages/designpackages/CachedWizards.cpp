@@ -1,17 +1,15 @@
 // The stand-ins of a pending package's repository wizards, and the counts of the IDE's commands that tell whether a
 // package changes its menus: the parts of the package cache that meet windows.
+#include <QBuffer>
 #include <QIcon>
-#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
 
 #include "base/Errors.h"
 #include "base/Scope.h"
-#include "base/Threads.h"
 #include "pellam/packages/designpackages/CachedWizards.h"
 #include "pellam/packages/designpackages/ProfiledPackage.h"
-#include "pellam/packages/palette/PaletteIcons.h"
 #include "plugin-api/Gallery.h"
 #include "plugin-api/MainWindowServices.h"
 #include "plugin-api/Services.h"
@@ -156,75 +154,17 @@ Ref<IOTAGalleryCategory> TGalleryCategoryCacheItem::RegisterCategory(IOTAGallery
     return manager.AddCategory(parent, Ident, DisplayName);
 }
 
-namespace {
-
-/// The icon's image in its largest size; a null image for none.
-QImage GlyphImage(const QIcon* icon) {
+std::string GlyphBytes(const QIcon* icon) {
     if (!icon || icon->isNull())
         return {};
     const QList<QSize> sizes = icon->availableSizes();
-    return icon->pixmap(sizes.isEmpty() ? QSize(32, 32) : sizes.last()).toImage();
-}
-
-/// Nothing for no image.
-std::string PngOf(const QImage& image) {
-    return image.isNull() ? std::string() : PngBytes(image);
-}
-
-bool GlyphsAtOnce = false;
-
-/// Declared before the jobs it runs: ended, it waits for the piece that runs.
-TKeptWorkers& GlyphMakers() {
-    static TKeptWorkers workers("glyphs");
-    return workers;
-}
-
-/// The glyphs being made aside, each let go in a turn after its bytes came back.
-std::vector<std::unique_ptr<TKeptJob>>& GlyphJobs() {
-    GlyphMakers();
-    static std::vector<std::unique_ptr<TKeptJob>> jobs;
-    return jobs;
-}
-
-}  // namespace
-
-std::string GlyphBytes(const QIcon* icon) {
-    return PngOf(GlyphImage(icon));
-}
-
-void MakeGlyphBytes(const QIcon* icon, const TObject& receiver, std::function<void(std::string)> done) {
-    QImage image = GlyphImage(icon);
-    if (GlyphsAtOnce || image.isNull())
-        return done(PngOf(image));
-    auto made = std::make_shared<std::string>();
-    auto& jobs = GlyphJobs();
-    // The receiver is named here, on the main thread: by the time the worker posts, it may have died.
-    jobs.push_back(
-        GlyphMakers().Run("glyph", [image = std::move(image), made, receiver = TWeak<const TObject>(&receiver),
-                                    done = std::move(done)](const TKeptJob& job) {
-            *made = PngOf(image);
-            if (job.Terminated())
-                return;
-            Post(nullptr, [made, receiver, done] {
-                if (receiver)
-                    done(std::move(*made));
-            });
-            Post(nullptr, [&job] {
-                auto& jobs = GlyphJobs();
-                const auto found = std::ranges::find_if(jobs, [&](const auto& kept) { return kept.get() == &job; });
-                if (found == jobs.end())
-                    return;
-                // Let go a turn later still, by when its body has returned.
-                Post(nullptr, [kept = std::shared_ptr<TKeptJob>(std::move(*found))] {});
-                jobs.erase(found);
-            });
-        }));
-}
-
-TGlyphsAtOnce::TGlyphsAtOnce() : FBefore(std::exchange(GlyphsAtOnce, true)) {}
-
-TGlyphsAtOnce::~TGlyphsAtOnce() {
-    GlyphsAtOnce = FBefore;
+    const QPixmap pixmap = icon->pixmap(sizes.isEmpty() ? QSize(32, 32) : sizes.last());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!pixmap.save(&buffer, "PNG"))
+        return {};
+    return bytes.toStdString();
 }
 
 int HostActionCount() {

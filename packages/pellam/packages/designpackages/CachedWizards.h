@@ -1,10 +1,8 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "base/Interfaces.h"
-#include "base/Object.h"
 
 class QIcon;
 
@@ -61,21 +59,6 @@ void ForgetAwaitedWizard();
 
 /// The icon as a PNG file holds it, in its largest size; empty for none.
 std::string GlyphBytes(const QIcon* icon);
-/// The same bytes, made on a worker: the icon's image is taken here, and its PNG, made aside, handed to `done` on the
-/// main thread unless `receiver` has died by then. Where glyphs are made at once, or for no icon, `done` runs here.
-void MakeGlyphBytes(const QIcon* icon, const TObject& receiver, std::function<void(std::string)> done);
-/// While one lives, MakeGlyphBytes makes the bytes at once: for the process that learns packages aside, whose main
-/// thread shows no window and which writes the cache as soon as its loads return.
-class TGlyphsAtOnce {
-public:
-    TGlyphsAtOnce();
-    ~TGlyphsAtOnce();
-    TGlyphsAtOnce(const TGlyphsAtOnce&) = delete;
-    TGlyphsAtOnce& operator=(const TGlyphsAtOnce&) = delete;
-
-private:
-    bool FBefore;
-};
 /// The IDE's actions, and the items of its main menu at every depth.
 int HostActionCount();
 int HostMenuItemCount();

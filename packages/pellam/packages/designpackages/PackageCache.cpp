@@ -253,11 +253,6 @@ void TProfileData::SaveCategory(TRegistryIniFile& iniFile, const TGalleryCategor
 void TProfileData::SavePackageCache(TRegistryIniFile& iniFile, bool doReport) {
     if (FSaveCounter == PackageLoadCount())
         return;
-    if (FGlyphsMaking > 0) {
-        FSaveAwaited = true;
-        FReportAwaited = FReportAwaited || doReport;
-        return;
-    }
     FSaveCounter = PackageLoadCount();
 
     const std::string section = Section();
@@ -398,9 +393,6 @@ void TProfileData::AddGroupMember(tavrin::TDesignPackage& package) {
 }
 
 void TProfileData::BeginProfile() {
-    ++FGlyphRound;
-    FGlyphsMaking = 0;
-    FSaveAwaited = FReportAwaited = false;
     FCanDemandLoad = true;
     FSomethingWasRegistered = false;
     FDemandLoadState = 0;
@@ -450,13 +442,7 @@ void TProfileData::EndProfile() {
         if (!ActiveProfile)
             LibraryExpertProc = std::exchange(SavedExpertProc, nullptr);
     }
-    std::vector<QIcon> icons;
-    FMenuItemCache = AddedMenuItems(std::exchange(FMenuItemsBefore, {}), icons);
-    for (size_t index = 0; index < icons.size(); ++index)
-        KeepGlyph(&icons[index], [this, index](std::string bytes) {
-            if (index < FMenuItemCache.size())
-                FMenuItemCache[index].Glyph = std::move(bytes);
-        });
+    FMenuItemCache = AddedMenuItems(std::exchange(FMenuItemsBefore, {}));
     CheckGroup();
     DropStaleWizards();
     const bool expert = std::exchange(ExpertsRegistered, std::exchange(FOuterExpertsRegistered, 0)) > 0;
@@ -719,22 +705,6 @@ const TGalleryCategoryCacheItem* TProfileData::RecordCategory(const Ref<IOTAGall
     return FGalleryCategoryCache.back().get();
 }
 
-void TProfileData::KeepGlyph(const QIcon* icon, std::function<void(std::string)> keep) {
-    ++FGlyphsMaking;
-    MakeGlyphBytes(icon, FReceiver, [this, round = FGlyphRound, keep = std::move(keep)](std::string bytes) {
-        if (round != FGlyphRound)
-            return;
-        keep(std::move(bytes));
-        if (--FGlyphsMaking > 0 || !std::exchange(FSaveAwaited, false))
-            return;
-        // A package uninstalled meanwhile has nothing of its own on the palette to write.
-        if (FDesignPackage.IsLoaded() && tavrin::ComponentPackageCache) {
-            FSaveCounter = -1;
-            SavePackageCache(*tavrin::ComponentPackageCache, std::exchange(FReportAwaited, false));
-        }
-    });
-}
-
 void TProfileData::RecordWizard(const Ref<IOTAWizard>& wizard) {
     const auto repository = Supports<IOTARepositoryWizard>(wizard);
     auto item = std::make_unique<TWizardCacheItem>();
@@ -744,6 +714,7 @@ void TProfileData::RecordWizard(const Ref<IOTAWizard>& wizard) {
     item->Author = repository->GetAuthor();
     item->Comment = repository->GetComment();
     item->Page = repository->GetPage();
+    item->Glyph = GlyphBytes(repository->GetGlyph());
     item->WizardType = Supports<IOTAFormWizard>(wizard) ? TWizardType::wtForm : TWizardType::wtProject;
     if (auto designer = Supports<IOTARepositoryWizard60>(wizard))
         item->Designer = designer->GetDesigner();
@@ -753,13 +724,7 @@ void TProfileData::RecordWizard(const Ref<IOTAWizard>& wizard) {
             item->GalleryCategoryIdent = category->Ident;
     }
     item->Valid = true;
-    const std::string id = item->IDString;
     FWizardCache.push_back(std::move(item));
-    KeepGlyph(repository->GetGlyph(), [this, id](std::string bytes) {
-        const auto kept = std::ranges::find_if(FWizardCache, [&](const auto& each) { return each->IDString == id; });
-        if (kept != FWizardCache.end())
-            (*kept)->Glyph = std::move(bytes);
-    });
 }
 
 void TProfileData::DropStaleWizards() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -164,8 +163,6 @@ private:
     /// The gallery category and the ones above it, parents first; the item of the category itself.
     const TGalleryCategoryCacheItem* RecordCategory(const Ref<IOTAGalleryCategory>& category);
     void RecordWizard(const Ref<IOTAWizard>& wizard);
-    /// Makes the icon's glyph aside, and has `keep` put it in place, unless the package was loaded again meanwhile.
-    void KeepGlyph(const QIcon* icon, std::function<void(std::string)> keep);
     /// Drops the cached wizards that the package's last load did not register again.
     void DropStaleWizards();
     void LoadCategories(TRegistryIniFile& iniFile, const std::string& key, const TGalleryCategoryCacheItem* parent);
@@ -183,12 +180,6 @@ private:
     bool FCacheRegistered = false;
     int FDemandLoadState = 0;
     int FSaveCounter = -1;
-    /// The glyphs of this load still being made aside, and which load they belong to: the entry is written once they
-    /// are all back, so that an entry without them is never left for the next start, and those of an earlier load
-    /// are dropped.
-    int FGlyphsMaking = 0, FGlyphRound = 0;
-    /// A write of the entry asked for while its glyphs were being made, and whether it was to report.
-    bool FSaveAwaited = false, FReportAwaited = false;
     /// The IDE's actions and menu items when the load began: a package that adds some must run at start-up.
     int FActionCount = 0, FMenuCount = 0;
     /// The hook that was in place before the profile's own.
@@ -221,8 +212,6 @@ private:
     TStrings FPackageContents;
     TStrings FComponentIconReport;
     TStrings FDisqualifiedReasons;
-    /// Glyphs made aside come back to the profile while it lives.
-    TObject FReceiver;
 };
 
 }  // namespace pellam

@@ -13,7 +13,6 @@
 #include "base/Scope.h"
 #include "base/Settings.h"
 #include "base/Threads.h"
-#include "pellam/packages/designpackages/CachedWizards.h"
 #include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/designpackages/PackageCache.h"
 #include "tavrin/services/IDEServices.h"
@@ -143,7 +142,6 @@ public:
     void ProfilePackage(const std::string& file, TRegistryIniFile& cache) override {
         TRegistryIniFile* const before = std::exchange(tavrin::ComponentPackageCache, &cache);
         TFinally restore([&] { tavrin::ComponentPackageCache = before; });
-        const TGlyphsAtOnce atOnce;
         LoadDesignPackage(file);
     }
 };
