@@ -5,10 +5,12 @@
 #include "base/Files.h"
 #include "base/Scope.h"
 #include "base/Streams.h"
+#include "base/Text.h"
 #include "base/Threads.h"
 #include "base/WritesAside.h"
 #include "base/xml/SaxReader.h"
 #include "base/xml/XmlIniFile.h"
+#include "tests/support/Undo.h"
 
 using testing::ElementsAre, testing::HasSubstr, testing::ThrowsMessage;
 
@@ -126,4 +128,27 @@ TEST(XmlIniFile, KeepsValuesAsElementsUnderAnySectionName) {
     EXPECT_FALSE(again.ValueExists("Source", "Main"));
     again.EraseSection("Source");
     EXPECT_FALSE(again.SectionExists("Source"));
+}
+
+/// A document's save gives the file its bytes and lets go: while they are still on their way to the disk, behind a
+/// slow write of another file, the document is edited again on the caller's thread without waiting for them, and
+/// what is written is what the document held when it was saved.
+TEST(XmlIniFile, EditsGoOnWhileTheSaveBeforeIsOnItsWay) {
+    TTempDirectoryForWrites folder;
+    auto doc = LoadXMLData("<r><Run><Run Name='Args'>-v</Run></Run></r>");
+    TXmlIniFile ini(doc->DocumentElement());
+    ini.WriteString("Run", "Host", "a.out");
+    const std::string saved = Concat({R"(<?xml version="1.0" encoding="utf-8"?>)", CRLF, doc->Xml()});
+    {
+        THeldWritesAside held(folder / "busy.txt");
+        doc->SaveToFile(folder / "a.xml");
+        ini.EraseSection("Run");
+        ini.WriteString("Run", "Args", "-q");
+        EXPECT_EQ(ReadFile(folder / "a.xml"), saved);
+        EXPECT_TRUE(doc->Modified());
+    }
+    FinishWritesAside();
+    EXPECT_EQ(ReadFile(folder / "a.xml"), saved);
+    EXPECT_EQ(ini.ReadString("Run", "Args"), "-q");
+    EXPECT_FALSE(ini.ValueExists("Run", "Host"));
 }
