@@ -259,10 +259,13 @@ void TStructureViewForm::InitNode(TVirtualNode& row) {
     // not yet; the node is told of it in its turn, or when the selection changes first.
     const bool selectedAsItStood = FTree->IsSelected(&row);
     if (selectedAsItStood) {
+        // A node told before that had lost the selection since is told of it anew.
+        if (!node->GetSelected())
+            FMarking.Unsure.erase(node.Get());
         node->SetSelected(true);
         FSelection.push_back(node);
         if (!FRebuilding && !FMarking.OfRebuild && !FMarking.Through() && !FMarking.Told.contains(node.Get()) &&
-            !FMarking.Before.contains(node.Get()))
+            !FMarking.Before.contains(node.Get()) && !FMarking.Unsure.contains(node.Get()))
             FMarking.Untold.try_emplace(node.Get(), node);
     }
     // The tree initialises a row when it is first asked for or shown, which may be long after the rebuild: the row
@@ -380,11 +383,19 @@ void TStructureViewForm::SelectionChanged() {
     TNodeSet told;
     const TNodeSet untold = FRebuilding ? TNodeSet() : std::move(FMarking.Untold);
     if (!FRebuilding) {
+        // The greatest set is taken whole and the others merged into it; which of them still hold the selection is
+        // looked at in the slices after.
         told = std::move(FMarking.Told);
-        told.merge(FMarking.Before);
+        for (TNodeSet* other : {&FMarking.Before, &FMarking.Unsure}) {
+            if (other->size() > told.size())
+                std::swap(*other, told);
+            told.merge(*other);
+        }
         for (const auto& node : before)
-            told.try_emplace(node.Get(), node);
-        std::erase_if(told, [](const auto& entry) { return !entry.second->GetSelected(); });
+            if (!node->GetSelected())
+                told.erase(node.Get());
+            else
+                told.try_emplace(node.Get(), node);
         // Those of rows initialised that were given the selection but not told of it yet are told of it now.
         for (const auto& [address, node] : untold)
             told.erase(address);
@@ -393,12 +404,12 @@ void TStructureViewForm::SelectionChanged() {
     // after, in tree order, and so have those of the rows initialised before them.
     const bool later = service && FTree->SelectedCount() > std::ssize(rows);
     FMarking = {};
-    FMarking.Before = std::move(told);
+    FMarking.Unsure = std::move(told);
     FMarking.OfRebuild = FRebuilding;
     if (later)
         ReadSelectedRuns();
     const TFinally mark([this] {
-        if (!FMarking.Through() || !FMarking.Before.empty())
+        if (!FMarking.Through() || !FMarking.Before.empty() || !FMarking.Unsure.empty())
             MarkLater();
     });
     if (!service || FRebuilding) {
@@ -414,6 +425,7 @@ void TStructureViewForm::SelectionChanged() {
     for (const auto& node : selected)
         if ((!left.erase(node.Get()) && !node->GetSelected()) || untold.contains(node.Get())) {
             node->SetSelected(true);
+            FMarking.Unsure.erase(node.Get());
             added.push_back(node);
         }
     for (const auto& node : before)
@@ -487,6 +499,21 @@ void TStructureViewForm::MarkSelectedRowsNotShown(bool sliced) {
         MarkLater();
         return true;
     };
+    // The nodes told before that lost the selection since are told of it anew when the runs meet them; a node told
+    // may change the selection, which leaves such nodes again.
+    const auto sortUnsure = [&] {
+        if (marking.Unsure.empty())
+            return false;
+        auto entry = marking.Unsure.extract(marking.Unsure.begin());
+        if (entry.mapped()->GetSelected())
+            marking.Before.insert(std::move(entry));
+        return true;
+    };
+    while (!marking.Unsure.empty()) {
+        if (yields())
+            return;
+        sortUnsure();
+    }
     // The runs are gone through in tree order: a run below a row comes right after that row, before its next
     // sibling, so the open ones nest. A node told of it may change the rows, as a plug-in that adds or removes nodes
     // or rebuilds the tree does: the runs are read again then, and the nodes told already are not told again.
@@ -497,6 +524,8 @@ void TStructureViewForm::MarkSelectedRowsNotShown(bool sliced) {
             ReadSelectedRuns();
             continue;
         }
+        if (sortUnsure())
+            continue;
         if (marking.NextRun < marking.Runs.size()) {
             const TMarking::TRun& next = marking.Runs[marking.NextRun];
             std::vector<int> first = next.ParentPath;

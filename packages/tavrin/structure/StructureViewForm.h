@@ -157,6 +157,9 @@ private:
         TNodeSet Told;
         /// Told before, so not again; those the runs do not meet lose the selection when they are through.
         TNodeSet Before;
+        /// Told before and not yet looked at: those still selected join Before in the first slice, so that a click
+        /// after Select All does not go over every node told of it in its own turn.
+        TNodeSet Unsure;
         /// The selection is a rebuild's, which gave the nodes their selection already and is told to nobody.
         bool OfRebuild = false;
         /// The nodes of initialised rows that took the selection with it and are told of it in their turn.
