@@ -395,12 +395,13 @@ BENCHMARK(StructureWindowOfOneGreatFolder)
 /// 35.8), 16.3 to 21.8 ms (15.3 to 19.3) and 22.4 to 25.3 ms (22.4 to 24.7); three runs more beside a run of journeys,
 /// at a load of 21 to 25, 56.7 to 95.7 ms (33.1 to 36.0), 48.0 to 92.0 ms and 26.5 to 50.6 ms, queued. The tree before
 /// these changes took 296 to 404 ms in the key's turn, when the window asked the tree for every selected row, which
-/// initialised each, and gave each node its selection in that turn. The row chosen after costs more than the 3.4 to 4.9
-/// ms of the form that told only the nodes of the rows shown: its turn goes once over every node told of Select All
-/// (200,000) to keep those that still hold the selection as told, which a profile of the turn puts all of its time in
-/// (26 of 44 samples in that walk, 16 in the nodes' answer whether they are selected). Earlier forms of this build: the
-/// nodes given their selection in the key's turn, 67 to 69 ms; taken from all of them in the turn of the row chosen
-/// after, 99 ms.
+/// initialised each, and gave each node its selection in that turn. The row chosen after, once its turn leaves the
+/// nodes told of Select All to be looked at in the slices after, 2.95 to 7.25 ms (2.93 to 3.35) run alone at a load of
+/// 55, seven runs, beside a key's turn of 27.7 to 37.7 ms (23.0 to 25.2) and turns after it of at most 11.8 to 14.0 ms
+/// (8.7 to 10.1); it took 10.2 to 25.3 ms when it went once over all 200,000 of them in its own turn (26 of 44 samples
+/// of its profile in that walk, 16 in the nodes' answer whether they are selected), and 3.4 to 4.9 ms in the form that
+/// told only the nodes of the rows shown. Earlier forms of this build: the nodes given their selection in the key's
+/// turn, 67 to 69 ms; taken from all of them in the turn of the row chosen after, 99 ms.
 void SelectAllInOneGreatFolder(benchmark::State& state) {
     const auto module = UnitOfOneGreatFolder(static_cast<int>(state.range(0)));
     tavrin::InitModExplorerOptions();
