@@ -340,6 +340,21 @@ TEST_F(StructureTest, AfterSelectAllEachNodeIsToldOnceInOrderWhateverComesBefore
     // The row chosen had not been told of Select All yet, and is told of now.
     EXPECT_TRUE(std::ranges::find(context->Selections, folder->Children[2]->Caption) != context->Selections.end());
 
+    // Select All again right after a row chosen: the nodes of the rows shown that left the selection in between are
+    // told of it anew, once each, and the row chosen and those far below that never lost it are not.
+    selectAll();
+    told(everyNode(1));
+    Tree().SelectOnly(Tree().Child(Row("Folder"), 2));
+    context->Selections.clear();
+    QTest::keyClick(&Tree(), Qt::Key_A, Qt::ControlModifier);
+    const auto toldOf = [&](int place) {
+        return std::ranges::count(context->Selections, folder->Children[place]->Caption);
+    };
+    EXPECT_TRUE(WaitUntil([&] { return selected() == 3001 && toldOf(0) > 0; }));
+    EXPECT_EQ(toldOf(0), 1);
+    EXPECT_EQ(toldOf(2), 0);
+    EXPECT_EQ(toldOf(2000), 0);
+
     // The window goes before the turns after.
     selectAll();
     delete std::exchange(Form, nullptr);
