@@ -1,5 +1,7 @@
+#include <QPointer>
 #include <QTest>
 
+#include "base/Scope.h"
 #include "compiler/DesignLibrary.h"
 #include "controls/CategoryButtons.h"
 #include "controls/TabSet.h"
@@ -10,6 +12,7 @@
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/designer/inspector/PropInspServices.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/project-manager/window/ProjectTree.h"
@@ -38,8 +41,8 @@ protected:
         return names;
     }
     static std::string UnitText() { return Page().GetEditBuffer()->GetText(); }
-    /// F9, then Program Reset once the program has started and the menu offers it.
-    static void RunAndReset() {
+    /// F9, then Program Reset once the program has started and the menu offers it; what the user looks at meanwhile.
+    static void RunAndReset(const std::function<void()>& whileRunning = {}) {
         Press("F9");
         WaitFor([] {
             auto* reset = dynamic_cast<TAction*>(FindItem("RunResetItem"));
@@ -47,6 +50,8 @@ protected:
                 reset->Update();
             return DebugMgr->GetProcessCount() > 0 && reset && reset->isEnabled();
         });
+        if (whileRunning)
+            whileRunning();
         Menu("RunResetItem");
         WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
         Settle();
@@ -253,6 +258,40 @@ TEST_F(SurfaceJourney, EachRunAfterAnEditOfTheFormBuildsTheDesignLibraryOnceAtMo
             EXPECT_LE(ormic::DesignLibraryBuildsBegun() - builds, 1u) << "the run after the button at " << x;
         }
         ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// With the embedded designer turned off, the form is designed in a window of its own: "Hide designers on run" hides
+/// that window while the program runs, and Program Reset shows it again where it was; unticked, the window stays.
+TEST_F(SurfaceJourney, AFormInAWindowOfItsOwnHidesWhileTheProgramRunsWhenHideDesignersOnRunIsTicked) {
+    Run({"-NS"}, [&] {
+        auto& options = tavrin::EnvironmentOptions();
+        // As after a start with the embedded designer turned off in the options.
+        options.EmbeddedDesigner.Set(false);
+        options.InternalEmbeddedDesigner.Set(false);
+        TFinally embedded([&] {
+            options.EmbeddedDesigner.Set(true);
+            options.InternalEmbeddedDesigner.Set(true);
+            options.HideDesignersOnRun.Set(true);
+        });
+        Menu("File|New|Application");
+        QPointer<QWidget> window;
+        WaitFor([&] {
+            const auto designer = ActiveDesigner();
+            window = designer ? designer->GetSurface() : nullptr;
+            return window && window->isWindow() && window->isVisible();
+        });
+        const QRect place = window->geometry();
+        ASSERT_TRUE(options.HideDesignersOnRun.Value()) << "ticked by default";
+        RunAndReset([&] { WaitFor([&] { return window && !window->isVisible(); }); });
+        ASSERT_TRUE(window);
+        WaitFor([&] { return window->isVisible(); });
+        EXPECT_EQ(window->geometry(), place);
+
+        options.HideDesignersOnRun.Set(false);
+        RunAndReset([&] { EXPECT_TRUE(window && window->isVisible()) << "unticked"; });
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->isVisible());
     });
 }
 

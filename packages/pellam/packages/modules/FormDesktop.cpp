@@ -1,9 +1,11 @@
 #include "pellam/packages/modules/FormDesktop.h"
 
 #include <QWidget>
+#include <algorithm>
 
 #include "base/IniFile.h"
 #include "plugin-api/DeskUtil.h"
+#include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/IDEIntf.h"
@@ -15,7 +17,28 @@ namespace {
 constexpr char FormStateKey[] = "FormState";
 constexpr char FormOnTopKey[] = "FormOnTop";
 
+/// The window of its own that shows the form, while it shows; null for a form on a Design tab.
+QWidget* OwnWindowShown(IRoot* root) {
+    if (!root || EnvironmentOptions().InternalEmbeddedDesigner.Value() || root->GetIsDormant())
+        return nullptr;
+    const auto designer = root->GetDesigner();
+    const auto form = designer ? designer->GetRootComponent() : nullptr;
+    QWidget* widget = form ? form->GetWidget() : nullptr;
+    QWidget* window = widget ? widget->window() : nullptr;
+    if (!window || !window->isVisible() || window == Application().MainForm())
+        return nullptr;
+    // A form shows in its design surface, which is the window.
+    return window == designer->GetSurface() ? window : nullptr;
+}
+
 }  // namespace
+
+TFormDesktop::TFormDesktop(THost host) : FHost(std::move(host)) {
+    if (!DebugMgr)
+        return;
+    DebugMgr->EvProcessCreated.Add(this, [this](const Ref<IOTAProcess>&) { ProcessCreated(); });
+    DebugMgr->EvProcessDestroyed.Add(this, &TFormDesktop::ProcessDestroyed);
+}
 
 void TFormDesktop::Save(TCustomIniFile& desktop) const {
     const std::string section = FHost.Module->GetReopenFileName();
@@ -36,6 +59,24 @@ void TFormDesktop::Load(TCustomIniFile& desktop) {
             if (self)
                 self->OnMainFormShown();
         });
+}
+
+void TFormDesktop::ProcessCreated() {
+    if (FHiddenForRun || !EnvironmentOptions().HideDesignersOnRun.Value() || !OwnWindowShown(FHost.Root.Get()))
+        return;
+    FHiddenForRun = true;
+    FHost.Root->Hide();
+}
+
+void TFormDesktop::ProcessDestroyed(const Ref<IOTAProcess>& process) {
+    // The debugger may or may not list the process at the time.
+    const auto processes = DebugMgr->GetProcesses();
+    if (std::ranges::any_of(processes, [&](const Ref<IOTAProcess>& other) { return other != process; }) ||
+        !std::exchange(FHiddenForRun, false))
+        return;
+    // A top-level window keeps its place and size while hidden.
+    if (FHost.Root)
+        FHost.Root->Show();
 }
 
 void TFormDesktop::OnMainFormShown() {

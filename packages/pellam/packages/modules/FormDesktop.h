@@ -9,6 +9,10 @@
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/DesignerState.h"
 
+inline namespace dravel {
+struct IOTAProcess;
+}
+
 namespace tavrin {
 class TSourceModule;
 }
@@ -29,15 +33,21 @@ public:
         std::function<TDesignerState()> State;
     };
 
-    explicit TFormDesktop(THost host) : FHost(std::move(host)) {}
+    /// Follows the debugger's processes: a form in a window of its own hides while a program runs when "Hide
+    /// designers on run" is ticked, and shows again as it was when the last one ends.
+    explicit TFormDesktop(THost host);
 
     void Save(TCustomIniFile& desktop) const;
     void Load(TCustomIniFile& desktop);
 
 private:
     void OnMainFormShown();
+    void ProcessCreated();
+    void ProcessDestroyed(const Ref<IOTAProcess>& process);
 
     THost FHost;
+    /// The form's window was shown when the run began; one that the user had hidden stays hidden.
+    bool FHiddenForRun = false;
     /// While a form waits for the main window to show.
     std::optional<TEventBase::THandlerId> FMainFormShownHandler;
 };

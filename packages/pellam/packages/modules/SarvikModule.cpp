@@ -307,8 +307,6 @@ std::string TPascalCodeMgrModHandler::GetFormFileName() {
     return FRoot ? FRoot->GetFileName() : "";
 }
 
-// TODO(modules): a form designed in a window of its own hides while a program runs when "Hide designers on run" is
-// ticked, and comes back when the program ends; nothing hides it yet.
 void TPascalCodeMgrModHandler::HideForm() {
     if (FRoot)
         FRoot->Hide();
