@@ -1,4 +1,5 @@
-#include <QMainWindow>
+#include <QApplication>
+#include <QWidget>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -149,10 +150,13 @@ void TRunControl::PrepareStart() {
 void TRunControl::RunWithoutDebugging(const TRunStart& start, const Ref<IOTARemoteProfile>& profile, TOTARunMode mode) {
     // The program takes the screen: the IDE's window goes out of its way once the program is under way.
     const auto minimize = [mode] {
-        if (!tavrin::EnvironmentOptions().MinimizeOnRun.Value() || mode > TOTARunMode::RunToMain)
+        if (!tavrin::EnvironmentOptions().MinimizeOnRun.Value() || mode > TOTARunMode::RunToMain || !tavrin::QuorvelIDE)
             return;
-        if (QMainWindow* window = tavrin::QuorvelIDE ? tavrin::QuorvelIDE->GetMainForm() : nullptr)
-            window->showMinimized();
+        // All of the IDE's windows go, not its main one alone: a form designed in a window of its own would stay in
+        // front of the program, looking like its window.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && !window->parentWidget() && window->windowType() == Qt::Window)
+                window->showMinimized();
     };
     TProcessOptions options;
     std::string program = start.ExeName;

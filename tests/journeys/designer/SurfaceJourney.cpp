@@ -5,6 +5,7 @@
 #include "compiler/DesignLibrary.h"
 #include "controls/CategoryButtons.h"
 #include "controls/TabSet.h"
+#include "drossel/engine/ProgramConsole.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/surface/DesignSurface.h"
 #include "pellam/packages/designer/EmbeddedDesignerForm.h"
@@ -292,6 +293,37 @@ TEST_F(SurfaceJourney, AFormInAWindowOfItsOwnHidesWhileTheProgramRunsWhenHideDes
         RunAndReset([&] { EXPECT_TRUE(window && window->isVisible()) << "unticked"; });
         ASSERT_TRUE(window);
         EXPECT_TRUE(window->isVisible());
+    });
+}
+
+/// "Minimize on run" takes a form's window of its own out of the way with the IDE's main window when the program runs
+/// without the debugger, where it stayed in front of the program.
+TEST_F(SurfaceJourney, MinimizeOnRunMinimizesAFormsWindowOfItsOwnWithTheMainWindow) {
+    Run({"-NS"}, [&] {
+        auto& options = tavrin::EnvironmentOptions();
+        options.EmbeddedDesigner.Set(false);
+        options.InternalEmbeddedDesigner.Set(false);
+        options.MinimizeOnRun.Set(true);
+        TFinally embedded([&] {
+            options.EmbeddedDesigner.Set(true);
+            options.InternalEmbeddedDesigner.Set(true);
+            options.MinimizeOnRun.Set(false);
+        });
+        Menu("File|New|Application");
+        QPointer<QWidget> window;
+        WaitFor([&] {
+            const auto designer = ActiveDesigner();
+            window = designer ? designer->GetSurface() : nullptr;
+            return window && window->isWindow() && window->isVisible();
+        });
+        Menu("RunRunNoDebugItem");
+        WaitFor([] { return MainWindow().isMinimized(); });
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->isMinimized());
+        // Ctrl+C in the program's console ends it.
+        Service<drossel::TProgramConsole>()->SendInterrupt();
+        MainWindow().showNormal();
+        window->showNormal();
     });
 }
 
