@@ -98,12 +98,19 @@ void SaveEnvOptionsWhenIdle(const TObject& receiver, std::unique_ptr<TKeptJob>& 
 /// none idle, and lets an idle one go after half a minute: a fill made it on the main thread then, which waits for the
 /// process's memory map while another thread maps or reads in a file (a second under load). Its threads are made
 /// aside, first the one and then the rest at the first idle moment, and kept.
-void FillOnOnePooledThreadUntilIdle(const TObject& receiver) {
+struct TPooledThreadsAside {
+    /// Ended with the window's loop, while the application and the pool that it owns are there: a job that a busy
+    /// machine ran only after a short run would otherwise hand its work to a pool that is gone, and the exit, which
+    /// waits for the job, would wait for ever.
+    std::unique_ptr<TKeptJob> First, Rest;
+    TObject Receiver;
+};
+
+void FillOnOnePooledThreadUntilIdle(TPooledThreadsAside& aside) {
     QThreadPool* pool = QThreadPool::globalInstance();
     const int size = pool->maxThreadCount();
     pool->setMaxThreadCount(1);
     pool->setExpiryTimeout(-1);
-    static std::unique_ptr<TKeptJob> first, rest;
     const auto makeAside = [pool](std::unique_ptr<TKeptJob>& making, int count) {
         making = SharedWorkers().Run("pooled threads", [pool, count](const TKeptJob&) {
             pool->setMaxThreadCount(count);
@@ -113,11 +120,11 @@ void FillOnOnePooledThreadUntilIdle(const TObject& receiver) {
                 pool->start([started] { started->arrive_and_wait(); });
         });
     };
-    makeAside(first, 1);
+    makeAside(aside.First, 1);
     static TEventBase::THandlerId once;
-    once = Application().Idle.Add(&receiver, [makeAside, size] {
+    once = Application().Idle.Add(&aside.Receiver, [makeAside, size, &aside] {
         Application().Idle.Remove(once);
-        makeAside(rest, size);
+        makeAside(aside.Rest, size);
     });
 }
 
@@ -233,8 +240,8 @@ void RunMainForm(TMainForm& mainForm, TSettingsSaver& settings) {
     // for the system to start it.
     ReleaseLoaderPagesAside(TLoaderPages::WithExceptionTables, StartWritingAside);
 
-    const TObject poolSize;
-    FillOnOnePooledThreadUntilIdle(poolSize);
+    TPooledThreadsAside pooledThreads;
+    FillOnOnePooledThreadUntilIdle(pooledThreads);
     TDocumentKeeper documents;
     const TSessionGuard session(mainForm);
     TFinally stopSearch(TerminateFindInFiles);
