@@ -35,6 +35,29 @@ double ThreadMilliseconds() {
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
+/// The longest of the turns measured, by the clock and by the thread's own time.
+struct TLongestTurn {
+    double Wall = 0;
+    double Own = 0;
+
+    template <class F>
+    void Measure(F&& turn) {
+        const auto start = TClock::now();
+        const double ran = ThreadMilliseconds();
+        turn();
+        Wall = std::max(Wall, MillisecondsSince(start));
+        Own = std::max(Own, ThreadMilliseconds() - ran);
+    }
+};
+
+/// The rows of a tree's top level and of its open folders.
+int OpenRows(TVirtualTree& tree) {
+    int rows = tree.RootNodeCount();
+    for (int i = 0; const auto* row = tree.Child(nullptr, i); ++i)
+        rows += row->Expanded() ? tree.ChildCount(row) : 0;
+    return rows;
+}
+
 /// The explorer's model of the unit once its first fill is done.
 Ref<TPasExplorerModel> Filled(const Ref<ISource>& module) {
     auto model = New<TPasExplorerModel>();
@@ -89,15 +112,11 @@ void StructureAfterTyping(benchmark::State& state) {
         const double parsed = MillisecondsSince(start);
         // The apply comes in slices, one to a turn of the event loop: the main thread is held for the longest turn.
         const auto applying = TClock::now();
-        double longestTurn = 0, longestRun = 0;
-        do {
-            const auto turn = TClock::now();
-            const double ran = ThreadMilliseconds();
-            ProcessPostedCalls();
-            longestTurn = std::max(longestTurn, MillisecondsSince(turn));
-            longestRun = std::max(longestRun, ThreadMilliseconds() - ran);
-        } while (model->Applying());
-        return std::tuple(parsed, MillisecondsSince(applying), longestTurn, longestRun);
+        TLongestTurn turns;
+        do
+            turns.Measure(ProcessPostedCalls);
+        while (model->Applying());
+        return std::tuple(parsed, MillisecondsSince(applying), turns.Wall, turns.Own);
     };
     // The first fill, as at open: every node is new.
     const auto [firstParsed, firstApplied, firstTurn, firstRun] = pause();
@@ -164,22 +183,19 @@ void StructureWindowAfterTheFirstFill(benchmark::State& state) {
     form->resize(300, 800);
     form->show();
     const auto module = New<TTextModule>(UnitOf(state.range(0)));
-    double longest = 0, cpu = 0, rebuild = 0, close = 0;
+    TLongestTurn window;
+    double rebuild = 0, close = 0;
     int rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto model = Filled(module);
         state.ResumeTiming();
-        const auto start = TClock::now();
-        const double ran = ThreadMilliseconds();
-        service->SetStructureContext(model);
-        form->Tree().repaint();
-        longest = std::max(longest, MillisecondsSince(start));
-        cpu = std::max(cpu, ThreadMilliseconds() - ran);
+        window.Measure([&] {
+            service->SetStructureContext(model);
+            form->Tree().repaint();
+        });
         auto& tree = form->Tree();
-        rows = tree.RootNodeCount();
-        for (int i = 0; const auto* row = tree.Child(nullptr, i); ++i)
-            rows += row->Expanded() ? tree.ChildCount(row) : 0;
+        rows = OpenRows(tree);
         service->SetStructureContext(nullptr);
         // A rebuild for other options: the old tree goes and a new one fills, in slices; the longest turn counts.
         auto turn = TClock::now();
@@ -204,8 +220,8 @@ void StructureWindowAfterTheFirstFill(benchmark::State& state) {
     }
     state.counters["rebuild_turn_ms"] = rebuild;
     state.counters["close_turn_ms"] = close;
-    state.counters["window_turn_ms"] = longest;
-    state.counters["window_turn_cpu_ms"] = cpu;
+    state.counters["window_turn_ms"] = window.Wall;
+    state.counters["window_turn_cpu_ms"] = window.Own;
     state.counters["rows"] = rows;
     delete form;
 }
@@ -351,29 +367,25 @@ void StructureWindowOfOneGreatFolder(benchmark::State& state) {
     tavrin::ModExplorerOpts->Sorting.Set(static_cast<int>(tavrin::TExplorerSorting::Alphabetical));
     auto service = New<tavrin::TTestStructureService>();
     auto* form = ShownStructureWindow(*service);
-    double longest = 0, cpu = 0;
+    TLongestTurn window;
     int rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto model = FilledWithFoldersOpen(module);
         state.ResumeTiming();
-        const auto start = TClock::now();
-        const double ran = ThreadMilliseconds();
-        service->SetStructureContext(model);
-        form->Tree().repaint();
-        longest = std::max(longest, MillisecondsSince(start));
-        cpu = std::max(cpu, ThreadMilliseconds() - ran);
+        window.Measure([&] {
+            service->SetStructureContext(model);
+            form->Tree().repaint();
+        });
         auto& tree = form->Tree();
-        rows = tree.RootNodeCount();
-        for (int i = 0; const auto* row = tree.Child(nullptr, i); ++i)
-            rows += row->Expanded() ? tree.ChildCount(row) : 0;
+        rows = OpenRows(tree);
         service->SetStructureContext(nullptr);
         model = nullptr;
         ProcessPostedCalls();
     }
     tavrin::DoneModExplorerOptions();
-    state.counters["window_turn_ms"] = longest;
-    state.counters["window_turn_cpu_ms"] = cpu;
+    state.counters["window_turn_ms"] = window.Wall;
+    state.counters["window_turn_cpu_ms"] = window.Own;
     state.counters["rows"] = rows;
     delete form;
 }
@@ -409,7 +421,7 @@ void SelectAllInOneGreatFolder(benchmark::State& state) {
     auto service = New<tavrin::TTestStructureService>();
     auto* form = ShownStructureWindow(*service);
     TVirtualTree& tree = form->Tree();
-    double longest = 0, cpu = 0, after = 0, afterCpu = 0, one = 0, oneCpu = 0;
+    TLongestTurn key, after, one;
     int selected = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -420,33 +432,22 @@ void SelectAllInOneGreatFolder(benchmark::State& state) {
         tree.repaint();
         Application().ProcessMessages();
         state.ResumeTiming();
-        const auto start = TClock::now();
-        const double ran = ThreadMilliseconds();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, "a");
-        QApplication::sendEvent(&tree, &press);
-        tree.repaint();
-        longest = std::max(longest, MillisecondsSince(start));
-        cpu = std::max(cpu, ThreadMilliseconds() - ran);
-        for (int turns = 0; turns < 100; ++turns) {
-            const auto turn = TClock::now();
-            const double turnRan = ThreadMilliseconds();
-            ProcessPostedCalls();
-            after = std::max(after, MillisecondsSince(turn));
-            afterCpu = std::max(afterCpu, ThreadMilliseconds() - turnRan);
-        }
+        key.Measure([&] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, "a");
+            QApplication::sendEvent(&tree, &press);
+            tree.repaint();
+        });
+        for (int turns = 0; turns < 100; ++turns)
+            after.Measure(ProcessPostedCalls);
         selected = service->GetSelectedCount();
-        int rows = tree.RootNodeCount();
-        for (int i = 0; const auto* row = tree.Child(nullptr, i); ++i)
-            rows += row->Expanded() ? tree.ChildCount(row) : 0;
+        const int rows = OpenRows(tree);
         if (selected != rows)
             state.SkipWithError("Select All left rows out of the count");
         // Then one row chosen, which takes the selection from all the others.
-        const auto chosen = TClock::now();
-        const double chosenRan = ThreadMilliseconds();
-        tree.SelectOnly(tree.Child(tree.Child(nullptr, 0), 3));
-        tree.repaint();
-        one = std::max(one, MillisecondsSince(chosen));
-        oneCpu = std::max(oneCpu, ThreadMilliseconds() - chosenRan);
+        one.Measure([&] {
+            tree.SelectOnly(tree.Child(tree.Child(nullptr, 0), 3));
+            tree.repaint();
+        });
         if (service->GetSelectedCount() != 1)
             state.SkipWithError("choosing one row left others selected");
         service->SetStructureContext(nullptr);
@@ -454,12 +455,12 @@ void SelectAllInOneGreatFolder(benchmark::State& state) {
         ProcessPostedCalls();
     }
     tavrin::DoneModExplorerOptions();
-    state.counters["key_turn_ms"] = longest;
-    state.counters["key_turn_cpu_ms"] = cpu;
-    state.counters["later_turns_ms"] = after;
-    state.counters["later_turns_cpu_ms"] = afterCpu;
-    state.counters["one_row_after_ms"] = one;
-    state.counters["one_row_after_cpu_ms"] = oneCpu;
+    state.counters["key_turn_ms"] = key.Wall;
+    state.counters["key_turn_cpu_ms"] = key.Own;
+    state.counters["later_turns_ms"] = after.Wall;
+    state.counters["later_turns_cpu_ms"] = after.Own;
+    state.counters["one_row_after_ms"] = one.Wall;
+    state.counters["one_row_after_cpu_ms"] = one.Own;
     state.counters["selected"] = selected;
     delete form;
 }

@@ -36,6 +36,15 @@ namespace {
 
 class Building : public PascalProjects {
 protected:
+    /// Project > Build with the compiler's progress shown, to the dialog's end, where its one button says OK.
+    QWidget& BuiltBehindItsProgress() {
+        Tolerate("ProgressForm");
+        Menu("ProjectBuildItem");
+        QWidget& progress = Get("ProgressForm");
+        WaitFor([&] { return FindComponent<QPushButton>(&progress, "CancelButton")->text() == "OK"; });
+        return progress;
+    }
+    static QString Label(QWidget& progress, const char* name) { return FindComponent<QLabel>(&progress, name)->text(); }
     void EditEvents(const std::function<void()>& edit) {
         ExpectDialog("SarvikProjectOptionsDialog", [=](QWidget& dialog) {
             dynamic_cast<TProjectOptionsDialog&>(dialog).SelectPage("Build Events");
@@ -285,11 +294,8 @@ TEST_F(Building, TheProgressCountsTheLastLineOfASourceWithoutALineEnd) {
     Write("app/App.spr", "program App;\nbegin\n  WriteLn('built');\nend.");
 
     Run({"-NS", Path("app/App.spr")}, [&] {
-        Tolerate("ProgressForm");
-        Menu("ProjectBuildItem");
-        QWidget& progress = Get("ProgressForm");
-        const auto count = [&](const char* name) { return FindComponent<QLabel>(&progress, name)->text(); };
-        WaitFor([&] { return FindComponent<QPushButton>(&progress, "CancelButton")->text() == "OK"; });
+        QWidget& progress = BuiltBehindItsProgress();
+        const auto count = [&](const char* name) { return Label(progress, name); };
         Screenshot("progress-at-its-end");
         EXPECT_EQ(count("CurrLines"), "4");
         EXPECT_EQ(count("TotalLines"), "4");
@@ -320,11 +326,8 @@ TEST_F(Building, TheProgressOfABuildThatCannotMakeItsOutputFolderSaysWhereItStop
     Write("app/out", "a file where the output folder would be");
 
     Run({"-NS", Path("app/App.sproj")}, [&] {
-        Tolerate("ProgressForm");
-        Menu("ProjectBuildItem");
-        QWidget& progress = Get("ProgressForm");
-        const auto text = [&](const char* name) { return FindComponent<QLabel>(&progress, name)->text(); };
-        WaitFor([&] { return FindComponent<QPushButton>(&progress, "CancelButton")->text() == "OK"; });
+        QWidget& progress = BuiltBehindItsProgress();
+        const auto text = [&](const char* name) { return Label(progress, name); };
         Screenshot("progress-without-its-output-folder");
         EXPECT_EQ(text("Action"), "Compiling:");
         EXPECT_EQ(text("FileName"), "There are errors.");

@@ -12,6 +12,7 @@
 #include "controls/CategoryButtons.h"
 #include "controls/InspListBox.h"
 #include "form-designer/surface/DesignSurface.h"
+#include "pellam/packages/designer/EmbeddedDesignerForm.h"
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
@@ -47,6 +48,21 @@ protected:
         Ref<IDesigner> designer;
         WaitFor([&] { return (designer = ActiveDesigner()) != nullptr; });
         return designer;
+    }
+
+    /// The form's Design tab of the unit in front brought forward with F12, as the user does, once its surface shows:
+    /// answers the tab's index.
+    static int PressF12ForTheDesign() {
+        tavrin::TEditWindow& window = tavrin::GetTopEditWindow();
+        const std::optional<int> tab = window.ViewIdentifierToIndex(pellam::FormDesignerViewIdentifier);
+        if (!tab)
+            throw Exception("The unit in front has no Design tab");
+        if (window.ViewTabs().Index() != *tab)
+            Press("F12");
+        WaitFor([&] {
+            return window.ViewTabs().Index() == *tab && Get<design::TDesignSurface>("DesignSurface").isVisible();
+        });
+        return *tab;
     }
 
     static QWidget& Overlay() { return *Get<design::TDesignSurface>("DesignSurface").Overlay(); }

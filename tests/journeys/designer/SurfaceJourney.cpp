@@ -43,6 +43,27 @@ protected:
     }
     static std::string UnitText() { return Page().GetEditBuffer()->GetText(); }
     /// F9, then Program Reset once the program has started and the menu offers it; what the user looks at meanwhile.
+    /// As after a start with the embedded designer turned off in the options, until the answer goes.
+    static auto DesignedInWindowsOfTheirOwn() {
+        auto& options = tavrin::EnvironmentOptions();
+        const auto embed = [&options](bool embedded) {
+            options.EmbeddedDesigner.Set(embedded);
+            options.InternalEmbeddedDesigner.Set(embedded);
+        };
+        embed(false);
+        return TFinally([embed] { embed(true); });
+    }
+    /// File > New > Application, its form designed in a window of its own: that window, once it shows.
+    static QPointer<QWidget> NewApplicationsFormWindow() {
+        Menu("File|New|Application");
+        QPointer<QWidget> window;
+        WaitFor([&] {
+            const auto designer = ActiveDesigner();
+            window = designer ? designer->GetSurface() : nullptr;
+            return window && window->isWindow() && window->isVisible();
+        });
+        return window;
+    }
     static void RunAndReset(const std::function<void()>& whileRunning = {}) {
         Press("F9");
         WaitFor([] {
@@ -71,11 +92,7 @@ protected:
 TEST_F(SurfaceJourney, AButtonFromThePaletteIsPlacedMovedNudgedUndoneAndGetsItsHandlerByADoubleClick) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
-        const std::optional<int> design = Window().ViewIdentifierToIndex(pellam::FormDesignerViewIdentifier);
-        ASSERT_TRUE(design) << "a unit with a form has a Design tab";
-        if (Window().ViewTabs().Index() != *design)
-            Press("F12");
-        WaitFor([&] { return Window().ViewTabs().Index() == *design && Surface().isVisible(); });
+        const int design = PressF12ForTheDesign();
         EXPECT_EQ(Surface().Designer()->GetRoot()->GetName(), "Form1");
 
         // Button in the palette, then a click on the form: the button lies there on the grid, selected.
@@ -118,13 +135,13 @@ TEST_F(SurfaceJourney, AButtonFromThePaletteIsPlacedMovedNudgedUndoneAndGetsItsH
 
         // F12 goes back to the code, and again to the form.
         Press("F12");
-        WaitFor([&] { return Window().ViewTabs().Index() != *design; });
+        WaitFor([&] { return Window().ViewTabs().Index() != design; });
         Press("F12");
-        WaitFor([&] { return Window().ViewTabs().Index() == *design; });
+        WaitFor([&] { return Window().ViewTabs().Index() == design; });
 
         // A double click on the button makes its OnClick handler and shows it in the code.
         QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, QPoint(90, 64));
-        WaitFor([&] { return Window().ViewTabs().Index() != *design; });
+        WaitFor([&] { return Window().ViewTabs().Index() != design; });
         EXPECT_THAT(UnitText(), HasSubstr("procedure TForm1.Button1Click(Sender: TObject);"));
         EXPECT_EQ(Component("Button1")->GetPropValue("OnClick"), "Button1Click");
         // The caret stands where the first statement goes, indented as the unit is.
@@ -133,7 +150,7 @@ TEST_F(SurfaceJourney, AButtonFromThePaletteIsPlacedMovedNudgedUndoneAndGetsItsH
 
         // Del on the form takes the selected button and its field away; the inspector shows the form instead.
         Press("F12");
-        WaitFor([&] { return Window().ViewTabs().Index() == *design && Surface().isVisible(); });
+        WaitFor([&] { return Window().ViewTabs().Index() == design && Surface().isVisible(); });
         ASSERT_EQ(Selected(), "Button1");
         Press("Delete");
         WaitFor([] { return Component("Button1") == nullptr; });
@@ -155,22 +172,15 @@ TEST_F(SurfaceJourney, TheFormOnShowIsTheCurrentOneForTheTitleAndTheInspector) {
             return instances ? instances->GetActiveName() : std::string();
         };
         const auto title = [] { return MainWindow().windowTitle().toStdString(); };
-        const auto showDesign = [&] {
-            const std::optional<int> design = Window().ViewIdentifierToIndex(pellam::FormDesignerViewIdentifier);
-            ASSERT_TRUE(design);
-            if (Window().ViewTabs().Index() != *design)
-                Press("F12");
-            WaitFor([&] { return Window().ViewTabs().Index() == *design && Surface().isVisible(); });
-        };
         Menu("File|New|Application");
-        showDesign();
+        PressF12ForTheDesign();
         PickTool("TButton");
         QTest::mouseClick(&Overlay(), Qt::LeftButton, {}, QPoint(61, 43));
         WaitFor([] { return Component("Button1") != nullptr; });
         EXPECT_EQ(inspected(), "Button1");
 
         Menu("File|New|Form");
-        showDesign();
+        PressF12ForTheDesign();
         EXPECT_EQ(Surface().Designer()->GetRoot()->GetName(), "Form2");
         Settle();
         EXPECT_THAT(title(), testing::StartsWith("Unit2* - Project1"));
@@ -181,7 +191,7 @@ TEST_F(SurfaceJourney, TheFormOnShowIsTheCurrentOneForTheTitleAndTheInspector) {
         ASSERT_EQ(tabs.Caption(0), "Unit1");
         QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(0).center() - QPoint(10, 0));
         Settle();
-        showDesign();
+        PressF12ForTheDesign();
         EXPECT_EQ(Surface().Designer()->GetRoot()->GetName(), "Form1");
         Settle();
         EXPECT_THAT(title(), testing::StartsWith("Unit1* - Project1"));
@@ -200,11 +210,7 @@ TEST_F(SurfaceJourney, BackOnTheFormFromTheProjectManagerTheInspectorShowsTheFor
             return instances ? instances->GetActiveName() : std::string();
         };
         Menu("File|New|Application");
-        const std::optional<int> design = Window().ViewIdentifierToIndex(pellam::FormDesignerViewIdentifier);
-        ASSERT_TRUE(design);
-        if (Window().ViewTabs().Index() != *design)
-            Press("F12");
-        WaitFor([&] { return Window().ViewTabs().Index() == *design && Surface().isVisible(); });
+        const int design = PressF12ForTheDesign();
         PickTool("TButton");
         QTest::mouseClick(&Overlay(), Qt::LeftButton, {}, QPoint(61, 43));
         WaitFor([] { return Component("Button1") != nullptr; });
@@ -226,7 +232,7 @@ TEST_F(SurfaceJourney, BackOnTheFormFromTheProjectManagerTheInspectorShowsTheFor
 
         // A run under the debugger, ended by Program Reset, leaves it so as well.
         RunAndReset();
-        ASSERT_EQ(Window().ViewTabs().Index(), *design);
+        ASSERT_EQ(Window().ViewTabs().Index(), design);
         EXPECT_EQ(inspected(), "Button1") << "after a run";
 
         ExpectMessage("Save changes", "NoButton");
@@ -239,11 +245,7 @@ TEST_F(SurfaceJourney, BackOnTheFormFromTheProjectManagerTheInspectorShowsTheFor
 TEST_F(SurfaceJourney, EachRunAfterAnEditOfTheFormBuildsTheDesignLibraryOnceAtMost) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
-        const std::optional<int> design = Window().ViewIdentifierToIndex(pellam::FormDesignerViewIdentifier);
-        ASSERT_TRUE(design);
-        if (Window().ViewTabs().Index() != *design)
-            Press("F12");
-        WaitFor([&] { return Window().ViewTabs().Index() == *design && Surface().isVisible(); });
+        PressF12ForTheDesign();
         const auto idle = [] {
             const auto* environment = pellam::LoadedFormDesignEnvironment();
             return !environment || !environment->Loading();
@@ -267,21 +269,9 @@ TEST_F(SurfaceJourney, EachRunAfterAnEditOfTheFormBuildsTheDesignLibraryOnceAtMo
 TEST_F(SurfaceJourney, AFormInAWindowOfItsOwnHidesWhileTheProgramRunsWhenHideDesignersOnRunIsTicked) {
     Run({"-NS"}, [&] {
         auto& options = tavrin::EnvironmentOptions();
-        // As after a start with the embedded designer turned off in the options.
-        options.EmbeddedDesigner.Set(false);
-        options.InternalEmbeddedDesigner.Set(false);
-        TFinally embedded([&] {
-            options.EmbeddedDesigner.Set(true);
-            options.InternalEmbeddedDesigner.Set(true);
-            options.HideDesignersOnRun.Set(true);
-        });
-        Menu("File|New|Application");
-        QPointer<QWidget> window;
-        WaitFor([&] {
-            const auto designer = ActiveDesigner();
-            window = designer ? designer->GetSurface() : nullptr;
-            return window && window->isWindow() && window->isVisible();
-        });
+        TFinally embedded([&] { options.HideDesignersOnRun.Set(true); });
+        const auto designedAlone = DesignedInWindowsOfTheirOwn();
+        const QPointer<QWidget> window = NewApplicationsFormWindow();
         const QRect place = window->geometry();
         ASSERT_TRUE(options.HideDesignersOnRun.Value()) << "ticked by default";
         RunAndReset([&] { WaitFor([&] { return window && !window->isVisible(); }); });
@@ -301,21 +291,10 @@ TEST_F(SurfaceJourney, AFormInAWindowOfItsOwnHidesWhileTheProgramRunsWhenHideDes
 TEST_F(SurfaceJourney, MinimizeOnRunMinimizesAFormsWindowOfItsOwnWithTheMainWindow) {
     Run({"-NS"}, [&] {
         auto& options = tavrin::EnvironmentOptions();
-        options.EmbeddedDesigner.Set(false);
-        options.InternalEmbeddedDesigner.Set(false);
         options.MinimizeOnRun.Set(true);
-        TFinally embedded([&] {
-            options.EmbeddedDesigner.Set(true);
-            options.InternalEmbeddedDesigner.Set(true);
-            options.MinimizeOnRun.Set(false);
-        });
-        Menu("File|New|Application");
-        QPointer<QWidget> window;
-        WaitFor([&] {
-            const auto designer = ActiveDesigner();
-            window = designer ? designer->GetSurface() : nullptr;
-            return window && window->isWindow() && window->isVisible();
-        });
+        TFinally minimized([&] { options.MinimizeOnRun.Set(false); });
+        const auto designedAlone = DesignedInWindowsOfTheirOwn();
+        const QPointer<QWidget> window = NewApplicationsFormWindow();
         Menu("RunRunNoDebugItem");
         WaitFor([] { return MainWindow().isMinimized(); });
         ASSERT_TRUE(window);

@@ -15,6 +15,7 @@
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/workbench/search/IDEInsightForm.h"
+#include "tests/journeys/designer/DesignerUser.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/DragAndDrop.h"
 #include "ui/QtText.h"
@@ -24,7 +25,7 @@ namespace {
 using testing::AllOf;
 
 /// A user who finds the form's components in the Object TreeView, the IDE search and the Structure window.
-class TreeJourney : public PascalProjects {
+class TreeJourney : public DesignerUser {
 protected:
     static TEditWindow& Window() { return *TWeak(FindTopEditWindow()); }
     static design::TDesignSurface& Surface() { return Get<design::TDesignSurface>("DesignSurface"); }
@@ -101,11 +102,7 @@ protected:
 TEST_F(TreeJourney, TheFormsComponentsAreSelectedFromTheTreeTheSearchAndTheStructureMovedAndPrinted) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
-        const std::optional<int> design = Window().ViewIdentifierToIndex(pellam::FormDesignerViewIdentifier);
-        ASSERT_TRUE(design);
-        if (Window().ViewTabs().Index() != *design)
-            Press("F12");
-        WaitFor([&] { return Window().ViewTabs().Index() == *design && Surface().isVisible(); });
+        const int design = PressF12ForTheDesign();
         Place("TPanel", {41, 41});
         WaitFor([] { return Component("Panel1") != nullptr; });
         Place("TButton", {61, 201});
@@ -283,11 +280,11 @@ TEST_F(TreeJourney, TheFormsComponentsAreSelectedFromTheTreeTheSearchAndTheStruc
         Settle();
         ASSERT_TRUE(TreeWindow()->isAncestorOf(QApplication::focusWidget()));
         Menu("ViewObjTreeViewItem");
-        WaitFor([&] { return Window().ViewTabs().Index() != *design; });
+        WaitFor([&] { return Window().ViewTabs().Index() != design; });
 
         // Del in the tree takes the button away: its row and the unit's field go, and nothing asks about it after.
         Press("F12");
-        WaitFor([&] { return Window().ViewTabs().Index() == *design; });
+        WaitFor([&] { return Window().ViewTabs().Index() == design; });
         ClickRow(tree, "Button1: TButton");
         tree.setFocus(Qt::MouseFocusReason);
         Press("Delete");

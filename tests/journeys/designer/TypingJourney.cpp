@@ -5,12 +5,12 @@
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
-#include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/journeys/designer/DesignerUser.h"
 
 namespace {
 
 /// A user who types on the form to give the selected control its caption.
-class TypingJourney : public PascalProjects {
+class TypingJourney : public DesignerUser {
 protected:
     static TEditWindow& Window() { return *TWeak(FindTopEditWindow()); }
     static design::TDesignSurface& Surface() { return Get<design::TDesignSurface>("DesignSurface"); }
@@ -30,11 +30,7 @@ protected:
 TEST_F(TypingJourney, ACharacterTypedOnASelectedControlStartsEditingItsCaptionInTheInspector) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
-        const std::optional<int> design = Window().ViewIdentifierToIndex(pellam::FormDesignerViewIdentifier);
-        ASSERT_TRUE(design);
-        if (Window().ViewTabs().Index() != *design)
-            Press("F12");
-        WaitFor([&] { return Window().ViewTabs().Index() == *design && Surface().isVisible(); });
+        PressF12ForTheDesign();
         if (!tavrin::PropertyInspector() || !tavrin::PropertyInspector()->isVisible())
             Press("F11");
         WaitFor([] { return tavrin::PropertyInspector() && tavrin::PropertyInspector()->isVisible(); });

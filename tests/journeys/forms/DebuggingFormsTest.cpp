@@ -374,6 +374,18 @@ TEST_F(FormPrograms, ACallersFrameWithoutSourceOpensTheCpuViewAtItsOwnAddress) {
 class NewApplications : public WindowedPrograms {
 protected:
     /// Where the program's window shows the middle of a control of its form, by the form's own numbers.
+    /// A button placed on the form shown, its OnClick made by a double click and given the statements typed.
+    static Ref<IDesignComponent> ButtonClickingTo(std::string_view statements) {
+        const Ref<IDesignComponent> button = Place("TButton", {40, 80});
+        if (!button)
+            throw Exception("No button was placed on the form");
+        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(button));
+        Settle();
+        TEditBuffer& unit = *Page().GetEditBuffer();
+        WaitFor([&] { return ContainsStr(unit.GetText(), "procedure TForm1.Button1Click(Sender: TObject);"); });
+        Type(statements);
+        return button;
+    }
     static QPoint MiddleOf(const Ref<IDesignComponent>& control) {
         const auto at = [&](std::string_view property) { return std::stoi(control->GetPropValue(property)); };
         return {at("Left") + at("Width") / 2, at("Top") + at("Height") / 2};
@@ -386,14 +398,8 @@ TEST_F(NewApplications, NeverSavedABreakpointInAHandlerStopsAndTheCallStackNames
         Menu("File|New|Application");
         ShowDesign();
         Place("TEdit", {40, 24});
-        const Ref<IDesignComponent> button = Place("TButton", {40, 80});
-        ASSERT_TRUE(button);
-        const QPoint middle = MiddleOf(button);
-        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(button));
-        Settle();
+        const QPoint middle = MiddleOf(ButtonClickingTo("Caption := Edit1.Text;"));
         TEditBuffer& unit = *Page().GetEditBuffer();
-        WaitFor([&] { return ContainsStr(unit.GetText(), "procedure TForm1.Button1Click(Sender: TObject);"); });
-        Type("Caption := Edit1.Text;");
         ASSERT_FALSE(FileExists(unit.FileName())) << unit.FileName();
         const TStrings lines = SplitLines(unit.GetText());
         const auto handler = std::ranges::find_if(lines, [](const std::string& line) {
@@ -426,14 +432,8 @@ TEST_F(NewApplications, AfterProgramResetTheObjectInspectorShowsTheEventsOfTheSe
         OnTheDesktop();
         Menu("File|New|Application");
         ShowDesign();
-        const Ref<IDesignComponent> button = Place("TButton", {40, 80});
-        ASSERT_TRUE(button);
+        const Ref<IDesignComponent> button = ButtonClickingTo("Caption := 'clicked';");
         const QPoint middle = MiddleOf(button);
-        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(button));
-        Settle();
-        TEditBuffer& unit = *Page().GetEditBuffer();
-        WaitFor([&] { return ContainsStr(unit.GetText(), "procedure TForm1.Button1Click(Sender: TObject);"); });
-        Type("Caption := 'clicked';");
         Press("F5");
         Press("F9");
         ClickToStop(AwaitWindow("Form1"), middle.x(), middle.y());

@@ -75,10 +75,14 @@ protected:
         Type(typed);
         WaitFor([] { return !Manager().InvokePending(); });
     }
+    /// Where a cell of a line is in the editor's viewport, the line brought into view.
+    static QPoint CellOf(int line, int cell) {
+        Editor().Navigation().GotoLine(line);
+        return {Editor().Geometry().XFromCol(cell) + 1, Editor().Geometry().LineRect(line).center().y()};
+    }
     /// Ctrl and a click on a cell of a line, the pointer having come there with Ctrl held.
     static void CtrlClick(int line, int cell) {
-        Editor().Navigation().GotoLine(line);
-        const QPoint at{Editor().Geometry().XFromCol(cell) + 1, Editor().Geometry().LineRect(line).center().y()};
+        const QPoint at = CellOf(line, cell);
         QMouseEvent move(QEvent::MouseMove, at, Editor().viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                          Qt::ControlModifier);
         QApplication::sendEvent(Editor().viewport(), &move);
@@ -593,8 +597,7 @@ TEST_F(EverydayPascal, CtrlAndAClickLeadToTheDeclarationThoughThePointerCameToTh
         QWidget& area = *Editor().viewport();
         for (const bool ctrlFirst : {true, false}) {
             SCOPED_TRACE(ctrlFirst ? "Ctrl, then a click" : "the pointer on the name, then Ctrl");
-            Editor().Navigation().GotoLine(30);
-            const QPoint at{Editor().Geometry().XFromCol(4) + 1, Editor().Geometry().LineRect(30).center().y()};
+            const QPoint at = CellOf(30, 4);
             if (ctrlFirst) {
                 QTest::keyPress(&Editor(), Qt::Key_Control, Qt::ControlModifier);
             } else {
@@ -625,8 +628,7 @@ TEST_F(EverydayPascal, AShortcutTypedWithThePointerOnANameTakesItsLinkAway) {
         Press("Escape Home");
         Type(" ");
         QWidget& area = *Editor().viewport();
-        Editor().Navigation().GotoLine(30);
-        const QPoint at{Editor().Geometry().XFromCol(4) + 1, Editor().Geometry().LineRect(30).center().y()};
+        const QPoint at = CellOf(30, 4);
         QTest::mouseMove(&area, at);
         Settle();
         const std::string typed = Editor().PageState().TextAtLine(30);

@@ -23,15 +23,6 @@ struct TNodesKeepStates : TTestContext, IOTAStructureNodeStatePreserver {
     void RestoreNodeState(const Ref<IOTAStructureNode>&) override {}
 };
 
-/// An open folder of routines "P0000" on, in a root of its own.
-Ref<TTestNode> AddOpenFolder(TTestContext& context, int count) {
-    auto folder = context.AddRoot()->Add("Folder");
-    folder->Expanded = true;
-    for (int i = 0; i < count; ++i)
-        folder->Add(Format("P%04d", i));
-    return folder;
-}
-
 /// How many of the folder's nodes have rows that the tree initialised.
 auto InitialisedRows(const TTestNode& folder) {
     return std::ranges::count_if(folder.Children, [](const auto& node) { return node->Data != 0; });
@@ -678,12 +669,8 @@ TEST_F(StructureTest, NodeChangedRemovesEachRowWhenTheContextTookSeveralOutBefor
     for (const auto& each : cases) {
         SCOPED_TRACE(testing::Message() << each.Shown << " " << each.Unshown << " " << each.AlsoUnshown << " "
                                         << each.LaterFirst);
-        auto context = New<TTestContext>();
-        auto folder = AddOpenFolder(*context, 3000);
-        Service->SetStructureContext(context);
-        const auto caption = [&](int index) { return Tree().OnGetText(*Tree().Child(Row("Folder"), index), 0); };
-        if (each.Shown >= 0)
-            EXPECT_EQ(caption(each.Shown), Format("P%04d", each.Shown));
+        const auto [context, folder] = ShownFolderOf3000(each.Shown);
+        const auto caption = [&](int index) { return FolderCaption(index); };
 
         std::vector<int> out;
         for (const int index : {each.Shown, each.Unshown, each.AlsoUnshown})
@@ -717,12 +704,8 @@ TEST_F(StructureTest, NodeChangedAddsEachRowWhenTheContextPutSeveralInBeforeTell
                  {2600, {2600, 2602}, true}, {-1, {1000, 1001, 2999}, true}, {-1, {0, 3001}, true}};
     for (const auto& each : cases) {
         SCOPED_TRACE(testing::Message() << each.Shown << " " << each.Added.front() << " " << each.LaterFirst);
-        auto context = New<TTestContext>();
-        auto folder = AddOpenFolder(*context, 3000);
-        Service->SetStructureContext(context);
-        const auto caption = [&](int index) { return Tree().OnGetText(*Tree().Child(Row("Folder"), index), 0); };
-        if (each.Shown >= 0)
-            EXPECT_EQ(caption(each.Shown), Format("P%04d", each.Shown));
+        const auto [context, folder] = ShownFolderOf3000(each.Shown);
+        const auto caption = [&](int index) { return FolderCaption(index); };
 
         decltype(folder->Children) added;
         for (const int index : each.Added) {

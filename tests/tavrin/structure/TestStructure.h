@@ -100,6 +100,15 @@ private:
     TBaseStructureViewServices& FService;
 };
 
+/// An open folder of routines "P0000" on, in a root of its own.
+inline Ref<TTestNode> AddOpenFolder(TTestContext& context, int count) {
+    auto folder = context.AddRoot()->Add("Folder");
+    folder->Expanded = true;
+    for (int i = 0; i < count; ++i)
+        folder->Add(Format("P%04d", i));
+    return folder;
+}
+
 class StructureTest : public testing::Test {
 protected:
     StructureTest() {
@@ -140,7 +149,19 @@ protected:
         return Tree().Find([&](TVirtualNode& row) { return Tree().OnGetText(row, 0) == caption; });
     }
 
-    /// A unit as a personality might describe it.
+    /// The caption of a row of the open folder of a context that AddOpenFolder made, which asks for the row.
+    std::string FolderCaption(int index) const { return Tree().OnGetText(*Tree().Child(Row("Folder"), index), 0); }
+    /// Sets a context of one open folder of 3,000 routines and answers it and the folder; the folder's row at `shown`
+    /// is asked for first, as one scrolled into view, where it is not -1.
+    std::pair<Ref<TTestContext>, Ref<TTestNode>> ShownFolderOf3000(int shown) {
+        auto context = New<TTestContext>();
+        auto folder = AddOpenFolder(*context, 3000);
+        Service->SetStructureContext(context);
+        if (shown >= 0)
+            EXPECT_EQ(FolderCaption(shown), Format("P%04d", shown));
+        return {context, folder};
+    }
+
     Ref<TTestContext> Unit() {
         auto context = New<TTestContext>();
         auto root = context->AddRoot();
