@@ -360,6 +360,8 @@ private:
     TEdit FEdit;
     std::string FSearchText;
     bool FRightClickSelect = true;
+    /// The selected row that a Ctrl+click pressed on, which the release takes out of the selection.
+    QPersistentModelIndex FCtrlPressed;
     QTimer FSearchTimeout;
     /// Runs what waits for the event loop.
     QTimer FSettle;

@@ -50,11 +50,23 @@ void TVirtualTree::keyPressEvent(QKeyEvent* event) {
 void TVirtualTree::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton && !FRightClickSelect)
         return event->accept();
+    // The view holds back a Ctrl+click on a selected row, which may begin a drag, and then forgets it: the release
+    // takes the row out of the selection.
+    const QModelIndex row = indexAt(event->position().toPoint()).siblingAtColumn(0);
+    const bool ctrl = (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) == Qt::ControlModifier;
+    FCtrlPressed = event->button() == Qt::LeftButton && ctrl && selectionMode() == ExtendedSelection && row.isValid() &&
+                           selectionModel()->isSelected(row)
+                       ? QPersistentModelIndex(row)
+                       : QPersistentModelIndex();
     QTreeView::mousePressEvent(event);
 }
 
 void TVirtualTree::mouseReleaseEvent(QMouseEvent* event) {
+    const QPersistentModelIndex pressed = std::exchange(FCtrlPressed, QPersistentModelIndex());
     QTreeView::mouseReleaseEvent(event);
+    if (pressed.isValid() && event->button() == Qt::LeftButton && state() == NoState &&
+        indexAt(event->position().toPoint()).siblingAtColumn(0) == pressed && selectionModel()->isSelected(pressed))
+        selectionModel()->select(pressed, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     ReportCheck();
 }
 
@@ -173,6 +185,7 @@ void TVirtualTree::ReportEditEnd() {
 }
 
 void TVirtualTree::startDrag(Qt::DropActions) {
+    FCtrlPressed = QPersistentModelIndex();
     auto data = std::make_unique<TControlDataObject>(*this);
     if (!OnStartDrag || !OnStartDrag(*data))
         return;

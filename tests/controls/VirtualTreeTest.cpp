@@ -218,6 +218,27 @@ TEST_F(VirtualTree, ReportsCheckBoxesAndDoubleClicks) {
     EXPECT_FALSE(node->Expanded());
 }
 
+TEST_F(VirtualTree, ACtrlClickTakesASelectedRowOutOfTheSelectionAndPutsAnotherIn) {
+    Tree.SetMultiSelect(true);
+    for (const char* text : {"a", "b", "c"})
+        Add(text);
+    Tree.OnStartDrag = [](QMimeData&) { return true; };
+    ASSERT_TRUE(Tree.dragEnabled());
+    const auto ctrlClick = [&](int place) {
+        QTest::mouseClick(Tree.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          Tree.CellRect(Tree.Child(nullptr, place)).center());
+        std::string selected;
+        for (TVirtualNode* node : Tree.SelectedNodes())
+            selected += node->As<std::string>();
+        return selected;
+    };
+    EXPECT_EQ(ctrlClick(0), "a");
+    EXPECT_EQ(ctrlClick(2), "ac");
+    EXPECT_EQ(ctrlClick(0), "c");
+    EXPECT_EQ(ctrlClick(0), "ac");
+    EXPECT_EQ(ctrlClick(2), "a");
+}
+
 TEST_F(VirtualTree, TypingAheadRefinesStepsAndWraps) {
     for (const char* text : {"beta", "alpha", "Bravo", "br x"})
         Add(text);
