@@ -436,11 +436,18 @@ void TStructureViewForm::SelectionChanged() {
         }
     if (!FTree->selectionModel()->hasSelection())
         return service->NodeSelected(nullptr);
-    // One that only took rows out of the selection has nothing more to tell.
-    if (later && grew) {
+    // While the runs go on, the nodes given the selection are told of it when the runs reach them, in tree order;
+    // those of rows that came into being since Select All are among them even when the change only took rows out.
+    if (later) {
         for (const auto& node : added)
             FMarking.Untold.try_emplace(node.Get(), node);
-        FMarking.Removed = std::move(removed);
+        // One that grew reports the nodes that left only when it told of none; one that only took rows out tells of
+        // them at once.
+        if (grew)
+            FMarking.Removed = std::move(removed);
+        else
+            for (const auto& node : removed)
+                service->NodeSelected(node);
         return;
     }
     for (const auto& node : added)

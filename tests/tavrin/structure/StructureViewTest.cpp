@@ -354,6 +354,56 @@ TEST_F(StructureTest, AfterSelectAllEachNodeIsToldOnceInOrderWhateverComesBefore
     EXPECT_LT(selected(), 3000);
 }
 
+TEST_F(StructureTest, ARowTakenOutWhileSelectAllIsToldOfAfterRowsScrolledIntoBeingIsToldAtOnceAndTheRestInOrder) {
+    // Taken out before the turns after Select All, and after the first of them.
+    for (const bool afterATurn : {false, true}) {
+        SCOPED_TRACE(afterATurn);
+        auto context = New<TNodesKeepStates>();
+        context->Options = unsigned(TOTAStructureTreeOption::MultiSelect);
+        auto folder = AddOpenFolder(*context, 20'000);
+        Service->SetStructureContext(context);
+        ASSERT_TRUE(WaitUntil([&] { return folder->Children[0]->Data != 0; }));
+        Tree().setFocus();
+        QTest::keyClick(&Tree(), Qt::Key_A, Qt::ControlModifier);
+        if (afterATurn)
+            ASSERT_TRUE(WaitUntil([&] { return !context->Selections.empty(); }));
+
+        // The user scrolls far down, which brings rows into being, and Ctrl+clicks one of them.
+        const auto shown = InitialisedRows(*folder);
+        QScrollBar& bar = *Tree().verticalScrollBar();
+        bar.setValue(bar.maximum() * 9 / 10);
+        Tree().viewport()->repaint();
+        ASSERT_GT(InitialisedRows(*folder), shown);
+        const QRect top = Tree().CellRect(Tree().NodeAt({5, 5}));
+        const QPoint at = top.center() + QPoint(0, 3 * top.height());
+        const TVirtualNode* clicked = Tree().NodeAt(at);
+        ASSERT_TRUE(clicked);
+        const auto node = TBaseStructureViewServices::NodeOf(clicked);
+        ASSERT_TRUE(node);
+        const size_t toldBefore = context->Selections.size();
+        const bool toldOfSelectAll = std::ranges::count(context->Selections, node->GetCaption()) > 0;
+        QTest::mouseClick(Tree().viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+        ASSERT_FALSE(Tree().IsSelected(clicked));
+        EXPECT_FALSE(node->GetSelected());
+        // It is told of at once, and nothing else is in that turn.
+        ASSERT_EQ(context->Selections.size(), toldBefore + 1);
+        EXPECT_EQ(context->Selections.back(), node->GetCaption());
+
+        // Every other node is told of Select All once, in tree order, the rows that came into being among them.
+        EXPECT_TRUE(WaitUntil([&] { return context->Selections.size() >= 20'000 + toldOfSelectAll; }));
+        Application().ProcessMessages();
+        std::vector<std::string> expected{"Folder"}, told = context->Selections;
+        for (const auto& child : folder->Children)
+            if (child != node || toldOfSelectAll)
+                expected.push_back(child->Caption);
+        told.erase(told.begin() + toldBefore);
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(Service->GetSelectedCount(), 20'000);
+        Service->SetStructureContext(nullptr);
+        Application().ProcessMessages();
+    }
+}
+
 TEST_F(StructureTest, SelectAllUnderASiblingOrLevelRuleInAGreatFolderKeepsTheRowsAsTheyStand) {
     for (const auto rule :
          {TOTAStructureTreeOption::SiblingSelectConstraint, TOTAStructureTreeOption::LevelSelectConstraint}) {
