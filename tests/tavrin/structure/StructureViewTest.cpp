@@ -332,19 +332,24 @@ TEST_F(StructureTest, AfterSelectAllEachNodeIsToldOnceInOrderWhateverComesBefore
     EXPECT_TRUE(std::ranges::find(context->Selections, folder->Children[2]->Caption) != context->Selections.end());
 
     // Select All again right after a row chosen: the nodes of the rows shown that left the selection in between are
-    // told of it anew, once each, and the row chosen and those far below that never lost it are not.
+    // told of it anew, once each, and the row chosen and those far below that never lost it are not. A node put in at
+    // the end in between, which nobody was told of, is told of last: then the runs are through.
     selectAll();
     told(everyNode(1));
     Tree().SelectOnly(Tree().Child(Row("Folder"), 2));
+    const auto last = folder->Add("Last");
+    Service->NodeChanged(folder, last, TOTANodeChange::Added);
     context->Selections.clear();
     QTest::keyClick(&Tree(), Qt::Key_A, Qt::ControlModifier);
     const auto toldOf = [&](int place) {
         return std::ranges::count(context->Selections, folder->Children[place]->Caption);
     };
-    EXPECT_TRUE(WaitUntil([&] { return selected() == 3001 && toldOf(0) > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return !context->Selections.empty() && context->Selections.back() == "Last"; }));
+    EXPECT_EQ(selected(), 3002);
     EXPECT_EQ(toldOf(0), 1);
     EXPECT_EQ(toldOf(2), 0);
     EXPECT_EQ(toldOf(2000), 0);
+    EXPECT_EQ(toldOf(3001), 1);
 
     // The window goes before the turns after.
     selectAll();
