@@ -59,8 +59,9 @@ int OpenRows(TVirtualTree& tree) {
 }
 
 /// The explorer's model of the unit once its first fill is done.
-Ref<TPasExplorerModel> Filled(const Ref<ISource>& module) {
-    auto model = New<TPasExplorerModel>();
+template <class TModel = TPasExplorerModel>
+Ref<TModel> Filled(const Ref<ISource>& module) {
+    auto model = New<TModel>();
     model->SetSource(module);
     {
         const TParseLock lock;
@@ -324,8 +325,9 @@ Ref<TTextModule> UnitOfOneGreatFolder(int count) {
 }
 
 /// The explorer's model of the unit once its first fill is done, its folders open as the user left them.
-Ref<TPasExplorerModel> FilledWithFoldersOpen(const Ref<TTextModule>& module) {
-    auto model = Filled(module);
+template <class TModel = TPasExplorerModel>
+Ref<TModel> FilledWithFoldersOpen(const Ref<TTextModule>& module) {
+    auto model = Filled<TModel>(module);
     const auto top = model->GetRootNode(0);
     for (int i = 0; i < top->GetChildCount(); ++i)
         top->GetChild(i)->SetExpanded(true);
@@ -398,7 +400,21 @@ BENCHMARK(StructureWindowOfOneGreatFolder)
 
 /// Ctrl+A in the Structure window over the folder of 200,000 routines left open, in a tree that allows many selected:
 /// the turn of the key and its repaint, the longest of the turns of posted calls after it, and then the turn of a click
-/// that chooses one row.
+/// that chooses one row; also under a context's rule of selecting only siblings (`rule` 1) or only rows of one level
+/// (2), and with a rebuild of the tree after the first of the turns after (`rebuild` 1), beside a rebuild once every
+/// node is told.
+///
+/// Last measured (release, a load of 5 to 6, each figure run alone, interleaved, three runs each): without a rule the
+/// key's turn 22.5 to 22.8 ms and the turns after at most 10.0 to 10.1 ms; under the siblings' rule 22.0 to 25.3 ms
+/// and 10.1 ms; under the level's rule 22.0 to 23.1 ms and 10.0 to 10.7 ms. The rules walk no selected row in the
+/// key's turn: of that turn the window's own part, the rules' included, is about 1.4 ms; the rest is the view's Select
+/// All going over the rows it shows. Run after the program's other figures the rules' key's turn was 35 to 54 ms, as
+/// the plain one is on memory freed by others. A rebuild after the first of the turns after: 94.6 to 113.3 ms
+/// (94.6 to 113.3 of CPU), over the limit of 50 ms, beside 42.8 to 44.6 ms for a rebuild once every node was told and
+/// 22.7 to 24.1 ms for the key's turn; of the rebuild's turn (a profile of 498 samples) 282 went in telling every node
+/// left at once, 120 in letting go of the nodes told, 75 in giving the new rows their nodes' selection. A row chosen
+/// right after that rebuild took 43.2 to 48.8 ms, where it takes 2.8 to 2.9 ms after the turns after Select All: it
+/// first goes through the rebuild's selection in its own turn.
 ///
 /// Last measured (release, a load of 24 to 26, seven runs, the CPU of the main thread in brackets), since every
 /// selected node is told of it in tree order in the slices, also those of rows never shown: run alone, the key's turn
@@ -416,18 +432,33 @@ BENCHMARK(StructureWindowOfOneGreatFolder)
 /// turn, 67 to 69 ms; taken from all of them in the turn of the row chosen after, 99 ms.
 void SelectAllInOneGreatFolder(benchmark::State& state) {
     const auto module = UnitOfOneGreatFolder(static_cast<int>(state.range(0)));
+    // The explorer's model under a rule of selecting only siblings, or only rows of one level, as another context's.
+    struct TRuledModel : TPasExplorerModel {
+        unsigned GetTreeOptions() override {
+            return TPasExplorerModel::GetTreeOptions() | unsigned(TOTAStructureTreeOption::MultiSelect) | Rule;
+        }
+        unsigned Rule = 0;
+    };
+    const unsigned rules[] = {0, unsigned(TOTAStructureTreeOption::SiblingSelectConstraint),
+                              unsigned(TOTAStructureTreeOption::LevelSelectConstraint)};
+    const unsigned rule = rules[state.range(1)];
+    const bool rebuildBetween = state.range(2) != 0;
     tavrin::InitModExplorerOptions();
     tavrin::ModExplorerOpts->Sorting.Set(static_cast<int>(tavrin::TExplorerSorting::Alphabetical));
     auto service = New<tavrin::TTestStructureService>();
     auto* form = ShownStructureWindow(*service);
     TVirtualTree& tree = form->Tree();
-    TLongestTurn key, after, one;
+    TLongestTurn key, after, one, rebuild, rebuildThrough;
     int selected = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto model = FilledWithFoldersOpen(module);
+        auto model = FilledWithFoldersOpen<TRuledModel>(module);
+        model->Rule = rule;
         service->SetStructureContext(model);
         tree.SetMultiSelect(true);
+        // The rules keep the rows of the focused one's parent, or of its level: the routines, the top rows left out.
+        if (rule)
+            tree.SetFocusedNode(tree.Child(tree.Child(nullptr, 0), 1));
         tree.setFocus();
         tree.repaint();
         Application().ProcessMessages();
@@ -437,10 +468,24 @@ void SelectAllInOneGreatFolder(benchmark::State& state) {
             QApplication::sendEvent(&tree, &press);
             tree.repaint();
         });
+        // A rebuild of the tree after the first of the turns after, while the nodes are still being told.
+        if (rebuildBetween) {
+            after.Measure(ProcessPostedCalls);
+            rebuild.Measure([&] {
+                service->StructureChanged(false);
+                tree.repaint();
+            });
+        }
         for (int turns = 0; turns < 100; ++turns)
             after.Measure(ProcessPostedCalls);
+        // Beside it, a rebuild once they are all told.
+        if (rebuildBetween)
+            rebuildThrough.Measure([&] {
+                service->StructureChanged(false);
+                tree.repaint();
+            });
         selected = service->GetSelectedCount();
-        const int rows = OpenRows(tree);
+        const int rows = OpenRows(tree) - (rule ? tree.RootNodeCount() : 0);
         if (selected != rows)
             state.SkipWithError("Select All left rows out of the count");
         // Then one row chosen, which takes the selection from all the others.
@@ -461,11 +506,24 @@ void SelectAllInOneGreatFolder(benchmark::State& state) {
     state.counters["later_turns_cpu_ms"] = after.Own;
     state.counters["one_row_after_ms"] = one.Wall;
     state.counters["one_row_after_cpu_ms"] = one.Own;
+    if (rebuildBetween) {
+        state.counters["rebuild_between_ms"] = rebuild.Wall;
+        state.counters["rebuild_between_cpu_ms"] = rebuild.Own;
+        state.counters["rebuild_through_ms"] = rebuildThrough.Wall;
+        state.counters["rebuild_through_cpu_ms"] = rebuildThrough.Own;
+    }
     state.counters["selected"] = selected;
     delete form;
 }
 
-BENCHMARK(SelectAllInOneGreatFolder)->ArgName("names")->Arg(200'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SelectAllInOneGreatFolder)
+    ->ArgNames({"names", "rule", "rebuild"})
+    ->Args({200'000, 0, 0})
+    ->Args({200'000, 1, 0})
+    ->Args({200'000, 2, 0})
+    ->Args({200'000, 0, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 /// An editor of one open unit, as the explorer sees it.
 class TUnitEditor : public IExplorerEditor {
