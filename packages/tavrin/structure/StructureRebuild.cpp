@@ -132,6 +132,8 @@ void TBaseStructureViewServices::RebuildTree() {
         return tree.Clear();
 
     // The selection that the rebuild restores is no choice of the user's.
+    // TODO(structure): a rebuild while the nodes of a great selection are still told of it tells every node left in
+    // its own turn, about 100 ms at 200,000; keep them owed across the rebuild and tell them in the slices after.
     GetStructureForm()->SettleSelection();
     const TScopedValue rebuilding(GetStructureForm()->Rebuilding(), true);
     auto update = Updating(tree);

@@ -376,6 +376,8 @@ void TStructureViewForm::SelectionChanged() {
     TBaseStructureViewServices* service = GetBaseViewService();
     // The nodes that a rebuild selected had their selection before the marking reached them: it is finished first to
     // know them all.
+    // TODO(structure): a choice right after a rebuild of a great selection goes through all of it in its own turn,
+    // about 45 ms at 200,000; look at them in the slices after, as a choice after Select All does.
     if (FMarking.OfRebuild && !FRebuilding)
         MarkSelectedRowsNotShown(false);
     // Every node told of the selection that still holds it was told before; those that the new selection passes by
