@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include "base/Files.h"
@@ -262,6 +264,46 @@ TEST(StandardPackageIcons, EveryComponentOnItsPagesHasItsIconInEachSize) {
     for (const TPaintIconSize size : {pisSmall, pisMedium, pisLarge})
         EXPECT_TRUE(LoadPaletteBitmap(Format("DEFAULT%d", cActualIconSize[size]), size, false)) << size;
     designer::UninstallFormDesigner();
+}
+
+/// In a process of its own: drawings that the palette decodes aside as the window's loop ends are decoded no more once
+/// the application goes, and the process ends as it should, its statics with it.
+void EndTheApplicationWhileDrawingsAreDecoded() {
+    const auto fail = [](const char* why) {
+        std::fputs(why, stderr);
+        std::_Exit(EXIT_FAILURE);
+    };
+    NeedApplication();
+    const std::string folder = FromQt(QDir::tempPath()) + Format("/palette-drawings-%d", static_cast<int>(getpid()));
+    ForceDirectories(folder);
+    PaletteIconFolders().insert(PaletteIconFolders().begin(), folder);
+    // Large drawings of text, each a while in the decoding and in need of the application's fonts.
+    std::string drawing = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1500" height="1500">)";
+    for (int line = 0; line < 60; ++line)
+        drawing +=
+            Format(R"(<text x="10" y="%d" font-size="24">A drawing of the palette, line %d</text>)", 25 * line, line);
+    drawing += "</svg>";
+    constexpr int Drawings = 40;
+    for (int made = 0; made < Drawings; ++made)
+        WriteFile(Format("%s/TDrawn%d.svg", folder, made), drawing);
+    {
+        TBitmapsMadeAside aside(nullptr);
+        for (int made = 0; made < Drawings; ++made)
+            if (LoadPaletteBitmap(Format("TDrawn%d", made), pisMedium, false))
+                fail("A drawing was decoded on the main thread");
+        if (!aside.Pending())
+            fail("The drawings were not decoded aside");
+    }
+    QTimer::singleShot(0, &Application(), &QCoreApplication::quit);
+    Application().exec();
+    delete &Application();
+    DeleteTree(folder);
+    std::exit(EXIT_SUCCESS);
+}
+
+TEST(PaletteIcons, AnApplicationThatEndsWhileDrawingsAreDecodedEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(EndTheApplicationWhileDrawingsAreDecoded(), testing::ExitedWithCode(EXIT_SUCCESS), "");
 }
 
 }  // namespace

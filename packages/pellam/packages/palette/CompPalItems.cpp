@@ -22,6 +22,7 @@
 #include "tavrin/services/packages/PakMgr.h"
 #include "tavrin/workbench/modules/ViewDlg.h"
 #include "ui/Components.h"
+#include "ui/LoopJobs.h"
 #include "ui/QtText.h"
 
 namespace pellam {
@@ -46,7 +47,8 @@ struct TCacheBatch {
     bool Written = false;
 };
 std::shared_ptr<TCacheBatch> MakingBatch;
-std::unique_ptr<TKeptJob> MakingJob;
+/// Ended with the window's loop: an icon scaled or encoded once the application is gone would use what went with it.
+TLoopJob MakingJob;
 
 /// Declared before the batch it works on: ended, it waits for the piece that runs.
 TKeptWorkers& IconMakers() {
@@ -68,9 +70,7 @@ void BatchMade(const std::shared_ptr<TCacheBatch>& batch) {
         return;
     WriteBatch(*batch);
     MakingBatch.reset();
-    // The job posted this as the last thing its body does, and may not have returned yet: it is let go in a later
-    // turn, by when it has, rather than waited for here.
-    Post(nullptr, [job = std::shared_ptr<TKeptJob>(std::move(MakingJob))] {});
+    MakingJob.LetGo();
     // What came to be out of date meanwhile goes in the next batch.
     if (!UncachedItems.empty())
         CacheSomeItems();
@@ -93,8 +93,9 @@ void CacheSomeItems() {
     auto batch = TakeBatch();
     if (!batch)
         return;
+    // Once the window's loop has ended the batch is handed over to no job: the package's end makes it.
     MakingBatch = batch;
-    MakingJob = IconMakers().Run("palette icons", [batch](const TKeptJob& job) {
+    MakingJob.Run(IconMakers(), "palette icons", [batch](const TKeptJob& job) {
         for (TPaletteCacheEntry& entry : batch->Entries)
             if (!job.Terminated())
                 MakePaletteCacheIcons(entry);
@@ -510,7 +511,7 @@ void WritePaletteCacheEntry(const TPaletteCacheEntry& entry, TCustomIniFile& ini
 void FinishPaletteCache() {
     // A batch still being made is made here, and the items that wait for the next one with it: the next start shows
     // them from the cache.
-    MakingJob.reset();
+    MakingJob.End();
     auto batch = std::exchange(MakingBatch, nullptr);
     if (!batch)
         batch = TakeBatch();

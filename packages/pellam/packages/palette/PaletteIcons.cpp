@@ -14,6 +14,7 @@
 #include "base/Format.h"
 #include "base/Resources.h"
 #include "base/Threads.h"
+#include "ui/LoopJobs.h"
 #include "ui/QtText.h"
 
 namespace pellam {
@@ -183,7 +184,8 @@ struct TMakingAside {
     std::set<TBitmapKey> Asked;
     /// What the askers run once the job that runs has made its files.
     std::vector<std::function<void()>> Made;
-    std::unique_ptr<TKeptJob> Job;
+    /// Ended with the window's loop: a file read or drawn once the application is gone would use what went with it.
+    TLoopJob Job;
 };
 
 TKeptWorkers& BitmapMakers() {
@@ -206,8 +208,7 @@ void WaitingMade(const std::vector<TBitmapKey>& keys) {
     TMakingAside& making = MakingAside();
     for (const auto& key : keys)
         making.Asked.erase(key);
-    // The job posted this as the last thing its body does: it is let go in a later turn, by when it has returned.
-    Post(nullptr, [job = std::shared_ptr<TKeptJob>(std::move(making.Job))] {});
+    making.Job.LetGo();
     MakeWaiting();
     // Each asker asks again, and asks anew for what is still being made.
     for (const auto& made : std::exchange(making.Made, {}))
@@ -218,7 +219,7 @@ void MakeWaiting() {
     TMakingAside& making = MakingAside();
     if (making.Job || making.Waiting.empty())
         return;
-    making.Job = BitmapMakers().Run("palette bitmaps", [keys = std::exchange(making.Waiting, {})](const TKeptJob& job) {
+    making.Job.Run(BitmapMakers(), "palette bitmaps", [keys = std::exchange(making.Waiting, {})](const TKeptJob& job) {
         for (const auto& key : keys)
             if (!job.Terminated())
                 Made(key);
