@@ -42,6 +42,7 @@
 #include "tavrin/workbench/desktop/DesktopStates.h"
 #include "tavrin/workbench/options/EnvironmentFile.h"
 #include "ui/Application.h"
+#include "ui/LoopJobs.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
 #include "ui/SessionBus.h"
@@ -102,7 +103,7 @@ struct TPooledThreadsAside {
     /// Ended with the window's loop, while the application and the pool that it owns are there: a job that a busy
     /// machine ran only after a short run would otherwise hand its work to a pool that is gone, and the exit, which
     /// waits for the job, would wait for ever.
-    std::unique_ptr<TKeptJob> First, Rest;
+    TLoopJob First, Rest;
     TObject Receiver;
 };
 
@@ -111,8 +112,14 @@ void FillOnOnePooledThreadUntilIdle(TPooledThreadsAside& aside) {
     const int size = pool->maxThreadCount();
     pool->setMaxThreadCount(1);
     pool->setExpiryTimeout(-1);
-    const auto makeAside = [pool](std::unique_ptr<TKeptJob>& making, int count) {
-        making = SharedWorkers().Run("pooled threads", [pool, count](const TKeptJob&) {
+    const auto makeAside = [pool](TLoopJob& making, int count, std::shared_ptr<const TKeptJob> after) {
+        making.Run(SharedWorkers(), "pooled threads", [pool, count, after](const TKeptJob& job) {
+            // The rest come after the one, which a busy machine may start later: the one's size, set after theirs,
+            // would leave those of the rest that are not started yet waiting behind those that wait for them.
+            if (after)
+                after->WaitFor();
+            if (job.Terminated())
+                return;
             pool->setMaxThreadCount(count);
             // Each waits for the others, so that none is handed the next and each is a thread of its own.
             const auto started = std::make_shared<std::latch>(count);
@@ -120,11 +127,11 @@ void FillOnOnePooledThreadUntilIdle(TPooledThreadsAside& aside) {
                 pool->start([started] { started->arrive_and_wait(); });
         });
     };
-    makeAside(aside.First, 1);
+    makeAside(aside.First, 1, nullptr);
     static TEventBase::THandlerId once;
     once = Application().Idle.Add(&aside.Receiver, [makeAside, size, &aside] {
         Application().Idle.Remove(once);
-        makeAside(aside.Rest, size);
+        makeAside(aside.Rest, size, aside.First.Job());
     });
 }
 
