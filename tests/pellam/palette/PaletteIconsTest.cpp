@@ -16,6 +16,7 @@
 #include "pellam/packages/palette/CompPalMgr.h"
 #include "tests/support/DesignLibrary.h"
 #include "tests/support/Gui.h"
+#include "tests/support/SlowDrawings.h"
 #include "tests/support/StandardPackage.h"
 #include "ui/QtText.h"
 
@@ -275,17 +276,9 @@ void EndTheApplicationWhileDrawingsAreDecoded() {
     };
     NeedApplication();
     const std::string folder = FromQt(QDir::tempPath()) + Format("/palette-drawings-%d", static_cast<int>(getpid()));
-    ForceDirectories(folder);
-    PaletteIconFolders().insert(PaletteIconFolders().begin(), folder);
-    // Large drawings of text, each a while in the decoding and in need of the application's fonts.
-    std::string drawing = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1500" height="1500">)";
-    for (int line = 0; line < 60; ++line)
-        drawing +=
-            Format(R"(<text x="10" y="%d" font-size="24">A drawing of the palette, line %d</text>)", 25 * line, line);
-    drawing += "</svg>";
     constexpr int Drawings = 40;
-    for (int made = 0; made < Drawings; ++made)
-        WriteFile(Format("%s/TDrawn%d.svg", folder, made), drawing);
+    fake::WriteSlowDrawings(folder, Drawings);
+    PaletteIconFolders().insert(PaletteIconFolders().begin(), folder);
     {
         TBitmapsMadeAside aside(nullptr);
         for (int made = 0; made < Drawings; ++made)

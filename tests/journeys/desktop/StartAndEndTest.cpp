@@ -1,0 +1,25 @@
+#include "base/Format.h"
+#include "pellam/packages/palette/PaletteIcons.h"
+#include "tests/journeys/Journey.h"
+#include "tests/support/SlowDrawings.h"
+
+namespace {
+
+using StartAndEnd = Journey;
+
+// The palette decodes the drawings of its icons aside as it paints: an IDE closed as soon as its window shows, with
+// drawings still being decoded, ends as it should, the statics of its packages with it.
+TEST_F(StartAndEnd, AnIDEClosedAsItsWindowShowsWhileThePalettesDrawingsAreDecodedEndsCleanly) {
+    const std::string folder = Path("drawings");
+    constexpr int Drawings = 40;
+    fake::WriteSlowDrawings(folder, Drawings);
+    Run({"-NS"}, [&] {
+        pellam::AddPaletteIconFolder(folder);
+        pellam::TBitmapsMadeAside aside(nullptr);
+        for (int made = 0; made < Drawings; ++made)
+            EXPECT_FALSE(pellam::LoadPaletteBitmap(Format("TDrawn%d", made), pellam::pisMedium, false));
+        EXPECT_TRUE(aside.Pending());
+    });
+}
+
+}  // namespace
