@@ -1,3 +1,6 @@
+#include <QThread>
+#include <QThreadPool>
+
 #include "base/Format.h"
 #include "pellam/packages/palette/PaletteIcons.h"
 #include "tests/journeys/Journey.h"
@@ -19,6 +22,14 @@ TEST_F(StartAndEnd, AnIDEClosedAsItsWindowShowsWhileThePalettesDrawingsAreDecode
         for (int made = 0; made < Drawings; ++made)
             EXPECT_FALSE(pellam::LoadPaletteBitmap(Format("TDrawn%d", made), pellam::pisMedium, false));
         EXPECT_TRUE(aside.Pending());
+    });
+}
+
+// Until its first idle moment the IDE keeps the pool that paints hand their fills to at one thread, made aside, and
+// makes the rest aside then: however late the machine starts the one's making, the pool ends with its full size.
+TEST_F(StartAndEnd, ThePoolThatPaintsHandTheirFillsToHasItsFullSizeOnceTheIDEHasBeenIdle) {
+    Run({"-NS"}, [&] {
+        WaitFor([] { return QThreadPool::globalInstance()->maxThreadCount() == QThread::idealThreadCount(); });
     });
 }
 
