@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+
 inline namespace tessel {
 
 /// Makes every block of a megabyte or more a mapping of its own, given back to the system as soon as it is freed.
@@ -32,7 +35,18 @@ void UseTheIDEsMemoryOptions();
 
 /// Gives the system back the whole pages that freed blocks hold, in every thread's arena. A worker that has made and
 /// freed a great many small blocks leaves them in an arena of its own, which no other thread reuses and which keeps
-/// them for the life of the IDE; call it when such a burst is over. It takes about a millisecond, so not in a loop.
+/// them for the life of the IDE; call it when such a burst is over, on any thread.
+/// The C library has no way to give back one arena's pages: it walks every arena in turn under the arena's lock, the
+/// main thread's too, for up to some 17 ms on a busy machine, and the main thread's allocations wait meanwhile. So
+/// once SetGiveBackWhenIdle is set (the IDE's application sets it), the call only asks: the pages go back on a worker
+/// at the main thread's next idle moment, once for all that asked until then. Without it, they go back at once, on
+/// the calling thread.
 void GiveBackFreedMemory();
+/// Sets how a give-back waits for the main thread's idle moment: `whenIdle` is called on the main thread and calls the
+/// function it is given once the main thread has nothing to do. Null gives back at once again; a give-back that waited
+/// for an earlier `whenIdle` is forgotten.
+void SetGiveBackWhenIdle(std::function<void(std::function<void()> givingBack)> whenIdle);
+/// How many times freed memory has gone back to the system so far.
+size_t FreedMemoryGivenBack();
 
 }  // namespace tessel

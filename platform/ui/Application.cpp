@@ -12,12 +12,14 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "base/Environment.h"
+#include "base/Memory.h"
 #include "base/Scope.h"
 #include "ui/AfterPaint.h"
 #include "ui/QtText.h"
@@ -331,6 +333,17 @@ TApplication::TApplication() : QApplication(ArgumentCount, Arguments()) {
     };
     SetMainThreadWaker(wake);
     wake();  // For what was posted before there was an event loop.
+    // Giving freed memory back holds the arena of the main thread's allocations while it walks it: it waits for a
+    // moment when the window has nothing to do.
+    SetGiveBackWhenIdle([this](std::function<void()> givingBack) {
+        const auto once = std::make_shared<TEventBase::THandlerId>();
+        *once = Idle.Add(this, [this, once, givingBack = std::move(givingBack)] {
+            const std::function<void()> now = givingBack;
+            Idle.Remove(*once);
+            now();
+        });
+        RequestIdle();
+    });
 }
 
 TApplication::~TApplication() {
@@ -338,6 +351,7 @@ TApplication::~TApplication() {
     Expire();
     disconnect(this);
     SetMainThreadWaker(nullptr);
+    SetGiveBackWhenIdle(nullptr);
     SetErrorReporter(std::move(FPreviousReporter));
     Instance = nullptr;
 }

@@ -1,6 +1,5 @@
 #include "compiler/ppu/PpuUnitSource.h"
 
-#include <malloc.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include "base/Environment.h"
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/Memory.h"
 #include "base/Paths.h"
 #include "base/Process.h"
 #include "base/Scope.h"
@@ -935,16 +935,15 @@ void TPpuUnitSource::ReadBehind(std::string unitName, std::vector<std::string> s
                 // Done before the notice, so that whoever it reaches no longer sees the unit as being read.
                 FWork.erase(next);
                 // The dumps that were read are gone, but the workers' arenas would keep their pages for the life of
-                // the IDE: they go back to the system once nothing more waits. Only after a dump: giving back holds
-                // each arena's lock in turn while it walks it, the main thread's too, up to 17 ms on a busy machine,
-                // and a unit read from the cache folder leaves little that the next one does not reuse.
+                // the IDE: they go back to the system once nothing more waits. Only after a dump: a give-back walks
+                // every arena, and a unit read from the cache folder leaves little that the next one does not reuse.
                 const size_t dumps = FDumpCount;
                 const bool giveBack = FWork.empty() && dumps != FDumpsGivenBack;
                 if (giveBack)
                     FDumpsGivenBack = dumps;
                 lock.unlock();
                 if (giveBack) {
-                    ::malloc_trim(0);
+                    GiveBackFreedMemory();
                     ++FGiveBackCount;
                 }
                 if (name.empty())

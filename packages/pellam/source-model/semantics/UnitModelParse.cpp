@@ -1,10 +1,9 @@
 #include "pellam/source-model/semantics/UnitModelParse.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <functional>
 
+#include "base/Memory.h"
 #include "base/Text.h"
 
 #include "pellam/source-model/managers/UnitManager.h"
@@ -116,7 +115,7 @@ TParsedUnit ModelOf(const std::string& source, const std::string& fileName, cons
                 asParsed.reset();
                 own.reset();
                 ownTree.reset();
-                malloc_trim(0);
+                GiveBackFreedMemory();
             }
         }
         if (!own)
@@ -143,7 +142,7 @@ TParsedUnit ModelOf(const std::string& source, const std::string& fileName, cons
         ownTree.reset();
         own->Unit.reset();
         if (source.size() > LargeUnit)
-            malloc_trim(0);
+            GiveBackFreedMemory();
     }
 
     TParsedUnit parsed;
@@ -214,7 +213,7 @@ TParsedUnit ParseUnitModel(std::shared_ptr<const std::string> text, const std::s
         ModelOf(*text, fileName, parse, [&] { return std::make_shared<TSourceTokens>(std::move(text), fileName); });
     // What cutting the text up and linking the model freed would stay with the process too.
     if (size > LargeUnit)
-        malloc_trim(0);
+        GiveBackFreedMemory();
     return parsed;
 }
 

@@ -1,11 +1,10 @@
 #include "pellam/source-model/semantics/UnitSymbolModel.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstring>
 #include <numeric>
 
+#include "base/Memory.h"
 #include "base/Text.h"
 #include "pellam/source-model/semantics/RoutineHeadings.h"
 #include "pellam/source-model/semantics/UnitSymbolModelComments.h"
@@ -405,7 +404,7 @@ TCodeUnit TModelBuilder::Finish(const TUnitSymbol& unit, TUnitSymbol* takeApart,
             for (size_t at = first; at < end; ++at)
                 routines[at].reset();
             if (end - first == Batch)
-                malloc_trim(0);
+                GiveBackFreedMemory();
         }
     } else {
         for (const TMethodSymbol& method : unit.Procedures.Symbols())
