@@ -618,6 +618,27 @@ TEST_F(EverydayPascal, CtrlAndAClickLeadToTheDeclarationThoughThePointerCameToTh
 
 /// Ctrl and a key with the pointer resting on a name is a shortcut: the link that Ctrl showed goes with the key, and
 /// is not left on the text that an undo changed under it; a click with Ctrl still held leads on as ever.
+/// A class library's unit opens read only: its status bar says so, and shows the caret at the declaration, before the
+/// caret moves there.
+TEST_F(EverydayPascal, CtrlClickIntoTheClassLibraryShowsItReadOnlyAndTheDeclarationsPlaceInTheStatusBar) {
+    const std::string text(Everyday.substr(1));
+    const int line = LineOf(text, "function GetList: TStringList;");
+    Run({"-NS", Write("Everyday/Everyday.spr", text)}, [&] {
+        ShowEditor(*Page().GetEditBuffer(), true);
+        CtrlClick(line, int(std::string_view("function GetList: T").size()));
+        WaitFor([] { return ExtractFileName(Page().GetFileName()) != "Everyday.spr"; });
+        WaitFor([] { return Page().GetEditBuffer()->GetReadOnly(); });
+        Settle();
+        EXPECT_THAT(Editor().PageState().LineText(), HasSubstr("TStringList"));
+        const auto panel = [](TStatusPanel shown) {
+            return ReplaceStr(GetTopEditWindow().StatusBar().PanelText(shown), " ", "");
+        };
+        EXPECT_EQ(panel(spMode), "Readonly");
+        EXPECT_GT(Editor().PageState().CaretX(), 1);
+        EXPECT_EQ(panel(spCaret), Format("%d:%d", Editor().PageState().CaretY(), Editor().PageState().CaretX()));
+    });
+}
+
 TEST_F(EverydayPascal, AShortcutTypedWithThePointerOnANameTakesItsLinkAway) {
     const std::string text(Everyday.substr(1));
     const int declared = LineOf(text, "function GetList: TStringList;");

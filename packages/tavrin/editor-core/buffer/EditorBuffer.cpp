@@ -556,9 +556,14 @@ uint64_t TEditBuffer::TextRevision() const {
 }
 
 void TEditBuffer::SetReadOnly(bool value) {
+    const bool before = GetReadOnly();
     int& lock = FEkView.Editor->LockRefCount;
     const int markedPages = (1 - lock) / ReadOnlyPageWeight;
     lock = value - markedPages * ReadOnlyPageWeight;
+    // A file made read only once it shows, as a class library's unit that a declaration opened is, says so at once in
+    // the status bar of the pages that show it.
+    if (GetReadOnly() != before)
+        UpdateViews(false);
 }
 
 void TEditBuffer::GetSourceEditable() {

@@ -377,4 +377,9 @@ void TCustomEditControl::UpdateStatus() {
     FReports->UpdateStatus();
 }
 
+void TCustomEditControl::UpdateStatusBar() {
+    if (EkView())
+        FReports->UpdateStatusBar();
+}
+
 }  // namespace tavrin

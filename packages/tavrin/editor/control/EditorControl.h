@@ -82,6 +82,9 @@ public:
     void Refresh() override;
     void RefreshAll() override;
     void UpdateStatus() override;
+    /// The status bar alone, for a caret that was set from outside, where no key reports it: the panels cost a
+    /// comparison when nothing they show has changed.
+    void UpdateStatusBar();
     void MarkLinesDirty(int row, int count, int flags = RepaintAll);
     void InvalidateEditorLine(int line, int flags = RepaintAll);
     void Invalidate();

@@ -44,6 +44,8 @@ public:
     /// once the change is painted, for a key whose picture comes first; still before the next input, so that the
     /// reports of two keys never merge and the commands' state is that of the last key when the next is read.
     void UpdateStatusAfterPaint();
+    /// The status bar's caret, mode and modified panels as they stand now, and nothing else.
+    void UpdateStatusBar();
 
     TEdPos AnchorPos() const { return FAnchorPos; }
     QPoint AnchorPoint() const { return FHost.PointFromEdPos(FAnchorPos); }
@@ -56,7 +58,6 @@ private:
     void ReportChanges(bool toPage);
     void ReportCaretMove(bool toPage);
     void ReportToPage();
-    void UpdateStatusBar();
 
     /// What the page has yet to hear of the keys whose paint it waits for.
     struct TPageReports {

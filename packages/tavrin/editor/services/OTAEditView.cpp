@@ -110,6 +110,10 @@ public:
     void SetCursorPos(TOTAEditPos position) override {
         const int line = ClampedLine(position.Line), col = std::max(position.Col, 1);
         Ek().Cursor = {Control() ? Control()->Geometry().CurPosToIndexPos(col, line) : col, line};
+        // A caller that places the caret after it has shown the page, as the way to a declaration does, need not
+        // paint it at once: the status bar shows its place in any case.
+        if (Control())
+            Control()->UpdateStatusBar();
     }
     TOTAEditPos GetTopPos() override { return {Ek().WinLeftCol, Ek().WinTopLine}; }
     void SetTopPos(TOTAEditPos position) override {
