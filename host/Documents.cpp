@@ -1,6 +1,7 @@
 #include "host/Documents.h"
 
 #include "base/Environment.h"
+#include "base/Scope.h"
 #include "plugin-api/Services.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
@@ -9,13 +10,13 @@
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/modules/ModuleServices.h"
-#include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/repository/new-menu/NewMenuList.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/ReadAhead.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/workbench/desktop/Desktop.h"
 #include "ui/Application.h"
 
@@ -25,6 +26,8 @@ namespace {
 using namespace tavrin;
 
 constexpr TClosedList ReopenLists[] = {TClosedList::Files, TClosedList::Projects};
+
+bool StartupDesktopOpening = false;
 
 void StoreReopenLists() {
     for (TClosedList list : ReopenLists)
@@ -90,11 +93,20 @@ void LoadStartupDesktop(bool commandLineHasFiles) {
     const TStrings files = commandLineHasFiles ? CommandLineFiles() : TStrings();
     // A large file named on the command line is read behind progress, as File > Open reads it, while the window
     // goes on; the desktop opens once every byte is in.
-    ReadAheadThenOpen(SourcesToReadAhead(files), [files] {
-        LoadDesktop(files, OpenExistingFile);
-        if (files.empty() && !MainProjectGroup().HasProjectGroup())
-            Guarded(RunDefaultApplicationItem);
-    });
+    StartupDesktopOpening = true;
+    ReadAheadThenOpen(
+        SourcesToReadAhead(files),
+        [files] {
+            const TFinally opened([] { StartupDesktopOpening = false; });
+            LoadDesktop(files, OpenExistingFile);
+            if (files.empty() && !MainProjectGroup().HasProjectGroup())
+                Guarded(RunDefaultApplicationItem);
+        },
+        [] { StartupDesktopOpening = false; });
+}
+
+bool StartupDesktopPending() {
+    return StartupDesktopOpening;
 }
 
 }  // namespace host

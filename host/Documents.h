@@ -27,5 +27,9 @@ void OpenFile(std::string_view fileName);
 /// With no file named and no project restored, it creates the user's default application. A command line that a
 /// debugger takes names no files.
 void LoadStartupDesktop(bool commandLineHasFiles = true);
+/// Whether the files that LoadStartupDesktop opens are still on their way: a large one, or one that opens with a form,
+/// is read or readied first while the window goes on, and until they have opened there may be no active project to
+/// run or build.
+bool StartupDesktopPending();
 
 }  // namespace host

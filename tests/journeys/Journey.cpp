@@ -47,6 +47,7 @@
 #include "base/WritesAside.h"
 #include "debug-kernel/ElfImage.h"
 #include "form-designer/FormDesigner.h"
+#include "host/Documents.h"
 #include "host/Host.h"
 #include "host/SessionEnd.h"
 #include "sarvik/DeclaredNames.h"
@@ -1449,6 +1450,13 @@ void Journey::Settle() {
     if (tavrin::FormDesignerMapping()) {
         if (!WaitUntil([] { return !tavrin::FormDesignerMapping(); }, LibraryWaitLimit))
             throw Exception("The form designer's library was never mapped");
+        return Settle();
+    }
+    // The files of the command line open once what they need is read or readied, a moment after the window: a first
+    // step that runs or builds their project finds it open, as the user who waits for it to show does.
+    if (host::StartupDesktopPending()) {
+        if (!WaitUntil([] { return !host::StartupDesktopPending(); }, WaitLimit))
+            throw Exception("The files of the command line never opened");
         return Settle();
     }
     // The offer of the edits that earlier sessions left shows once they are found, a moment after the window: the user
