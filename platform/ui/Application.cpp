@@ -12,7 +12,6 @@
 #include <atomic>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -34,6 +33,9 @@ constexpr auto PostedCallsEvent = static_cast<QEvent::Type>(QEvent::User + 1);
 constexpr auto AfterPaintEvent = static_cast<QEvent::Type>(QEvent::User + 2);
 
 TApplication* Instance = nullptr;
+/// What gives freed memory back at the next idle moment: the application's own work, after Idle, which holds no idle
+/// work of those who listen to it.
+std::function<void()> GivingBack;
 
 /// What other threads post to, to have the loop run the calls posted to it. Never destroyed: a worker may still be
 /// waking the loop as the application ends, and the main thread does not wait for it. Made on the main thread.
@@ -336,12 +338,7 @@ TApplication::TApplication() : QApplication(ArgumentCount, Arguments()) {
     // Giving freed memory back holds the arena of the main thread's allocations while it walks it: it waits for a
     // moment when the window has nothing to do.
     SetGiveBackWhenIdle([this](std::function<void()> givingBack) {
-        const auto once = std::make_shared<TEventBase::THandlerId>();
-        *once = Idle.Add(this, [this, once, givingBack = std::move(givingBack)] {
-            const std::function<void()> now = givingBack;
-            Idle.Remove(*once);
-            now();
-        });
+        GivingBack = std::move(givingBack);
         RequestIdle();
     });
 }
@@ -352,6 +349,7 @@ TApplication::~TApplication() {
     disconnect(this);
     SetMainThreadWaker(nullptr);
     SetGiveBackWhenIdle(nullptr);
+    GivingBack = nullptr;
     SetErrorReporter(std::move(FPreviousReporter));
     Instance = nullptr;
 }
@@ -378,6 +376,8 @@ void TApplication::RunIdle() {
         FirstFrame.Release();
     UpdateActions();
     Idle.Send();
+    if (GivingBack)
+        std::exchange(GivingBack, nullptr)();
 }
 
 void TApplication::ProcessMessages() {
