@@ -9,6 +9,7 @@
 #include "plugin-api/PropInsp.h"
 #include "plugin-api/Services.h"
 #include "tavrin/designer/library/FormDesignerLoad.h"
+#include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/FileTabs.h"
@@ -555,6 +556,48 @@ TEST_F(ProjectManagerWindow, ADependencyIsBuiltFirst) {
         EXPECT_THAT(BuildsOf([] { Choose({"App"}, "Build"); }), ElementsAre("Tool Debug", "App Debug"));
         Menu("FileSaveAllItem");
     });
+}
+
+TEST_F(ProjectManagerWindow, TheGroupsDesktopKeepsTheOpenRowsAndTheSelectedOne) {
+    const auto point = [](std::string_view row) {
+        Tree().ScrollIntoView(Row(row));
+        return Tree().CellRect(Row(row)).center();
+    };
+    const std::string shown =
+        "App(Build Configurations+ src(io([Disk.pas]) Core.pas) Main.pas Words.pas) Tool(Build Configurations+)";
+    Run({"-NS", Group}, [&] {
+        EnvironmentOptions().AutoSaveDesktop.Set(true);
+        Tree().setFocus();
+        QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, point("Tool"));
+        Press("Right");
+        for (const char* folder : {"src", "io"})
+            QTest::mouseDClick(Tree().viewport(), Qt::LeftButton, {}, point(folder));
+        QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, point("Disk.pas"));
+        Settle();
+        ASSERT_EQ(Rows(), shown);
+
+        Menu("File|Close All");
+        WaitFor([] { return ModuleList().empty(); });
+        ExpectFileDialog({Group});
+        Menu("File|Open Project...");
+        WaitFor([&] { return Rows() == shown; });
+    });
+    // Started with the group, which the desktop follows.
+    Run({"-NS", Group}, [&] { WaitFor([&] { return Rows() == shown; }); });
+
+    // A row that is there no more is passed over, as is the unit that was selected.
+    const std::string withoutDisk = ReplaceStr(Read("app/App.spr"), ", Disk in 'src\\io\\Disk.pas'", "");
+    ASSERT_NE(withoutDisk, Read("app/App.spr"));
+    Write("app/App.spr", withoutDisk);
+    Run({"-NS", Group}, [&] {
+        WaitFor([&] {
+            return Rows() == "App(Build Configurations+ src(Core.pas) Main.pas Words.pas) Tool(Build Configurations+)";
+        });
+        // The active project, which opens by itself, stays closed once the user has closed it.
+        QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, point("App"));
+        Press("Left");
+    });
+    Run({"-NS", Group}, [&] { WaitFor([&] { return Rows() == "[App]+ Tool(Build Configurations+)"; }); });
 }
 
 TEST_F(ProjectManagerWindow, DraggedFilesKeepTheirOrderAndDroppedOnesJoin) {

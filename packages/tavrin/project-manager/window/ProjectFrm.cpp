@@ -40,6 +40,7 @@ namespace {
 constexpr auto& Section = ProjectManagerSection;
 constexpr char Title[] = "Project Manager";
 constexpr char ActiveProjectKey[] = "ActiveProject";
+constexpr char ExpandedCountKey[] = "ExpandedCount", ExpandedKey[] = "Expanded%d", FocusedKey[] = "Focused";
 constexpr int ProjectManagerHelp = 1360;
 
 TUnitWindow<TProjectManagerForm> ProjectMgrForm;
@@ -266,9 +267,39 @@ void TProjectManagerForm::SaveWindowState(TCustomIniFile& desktop, bool isProjec
 
 // The unit
 
+namespace {
+
+void SaveNodeStates(TProjectTree& tree, TCustomIniFile& desktop) {
+    const TStrings expanded = tree.ExpandedTrails();
+    desktop.WriteInteger(Section, ExpandedCountKey, std::ssize(expanded));
+    for (int index = 0; index < std::ssize(expanded); ++index)
+        desktop.WriteString(Section, Format(ExpandedKey, index), expanded[index]);
+    desktop.WriteString(Section, FocusedKey, TProjectTree::TrailOf(tree.GetSelectedGraphLocation()));
+}
+
+/// A desktop written before it kept them leaves the tree as it is.
+void LoadNodeStates(TProjectTree& tree, const TCustomIniFile& desktop) {
+    if (!desktop.ValueExists(Section, ExpandedCountKey))
+        return;
+    TStrings expanded;
+    // A count that says more than the file holds ends at the first key missing.
+    for (int index = 0, count = desktop.ReadInteger(Section, ExpandedCountKey); index < count; ++index)
+        if (auto trail = desktop.Find(Section, Format(ExpandedKey, index)))
+            expanded.push_back(std::move(*trail));
+        else
+            break;
+    tree.RestoreExpanded(expanded);
+    if (auto focused = tree.FindTrail(desktop.ReadString(Section, FocusedKey)))
+        tree.SetSelectedGraphLocation(focused);
+}
+
+}  // namespace
+
 // A desktop counts the group's projects from 1 upwards, and those outside it from -2 downwards.
 
 void SaveProjectManagerStates(TCustomIniFile& desktop, bool isGroup) {
+    if (ProjectMgrForm)
+        SaveNodeStates(ProjectMgrForm->Tree(), desktop);
     if (!isGroup)
         return;
     const TProjects unbound = MainProjectGroup().GetUnboundProjects();
@@ -284,6 +315,8 @@ void LoadProjectManagerStates(const TCustomIniFile& desktop, bool isGroup) {
     const TProjects projects = code > 0 ? MainProjectGroup().GetItems() : MainProjectGroup().GetUnboundProjects();
     if (const int index = code > 0 ? code - 1 : -2 - code; index >= 0 && index < std::ssize(projects))
         MainProjectGroup().ActivateProject(projects[index]);
+    if (ProjectMgrForm)
+        LoadNodeStates(ProjectMgrForm->Tree(), desktop);
 }
 
 Ref<IGraphLocation> GetActiveContainer() {

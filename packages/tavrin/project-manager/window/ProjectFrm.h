@@ -87,8 +87,8 @@ void SetNodeStates(const Ref<IGraphLocation>& location, TNodeStates states);
 /// Lets go of the menu objects that the local menu showed last, for an add-in that is leaving.
 void ClearLocalMenu();
 
-/// What a group's desktop keeps of the project manager, its active project; they follow the desktop's last steps of
-/// loading and saving from start-up on.
+/// What a desktop keeps of the project manager: the rows that are open and the one selected, and in a group's desktop
+/// its active project; they follow the desktop's last steps of loading and saving from start-up on.
 void LoadProjectManagerStates(const TCustomIniFile& desktop, bool isGroup);
 void SaveProjectManagerStates(TCustomIniFile& desktop, bool isGroup);
 

@@ -442,6 +442,83 @@ void TProjectTree::RestoreSelection(const TPass& pass) {
         SetSelectedGraphLocation(pass.Successor);
 }
 
+// Trails
+
+namespace {
+
+/// Stands between the keys of a trail; a path seldom holds it, and a trail that it confuses finds no node.
+constexpr char TrailSeparator = '|';
+
+std::string TrailStep(const std::string& trail, const Ref<IInterface>& node) {
+    return trail.empty() ? KeyOfNode(node) : trail + TrailSeparator + KeyOfNode(node);
+}
+
+}  // namespace
+
+std::string TProjectTree::TrailOf(const Ref<IGraphLocation>& location) {
+    if (!location || !location->GetParent())
+        return "";
+    return TrailStep(TrailOf(location->GetParent()), location);
+}
+
+TStrings TProjectTree::ExpandedTrails() {
+    TStrings trails;
+    AddExpandedTrails(nullptr, "", trails);
+    return trails;
+}
+
+void TProjectTree::AddExpandedTrails(TVirtualNode* parent, const std::string& trail, TStrings& trails) {
+    for (int index = 0; index < ChildCount(parent); ++index) {
+        TVirtualNode* node = InitialisedChild(parent, index);
+        if (!node || !node->Expanded())
+            continue;
+        std::string nodeTrail = TrailStep(trail, LocationOf(node));
+        trails.push_back(nodeTrail);
+        AddExpandedTrails(node, nodeTrail, trails);
+    }
+}
+
+void TProjectTree::RestoreExpanded(const TStrings& trails) {
+    if (FModel)
+        RestoreExpanded(FModel->GetRoot(), "", std::set<std::string>(trails.begin(), trails.end()));
+}
+
+void TProjectTree::RestoreExpanded(const Ref<IGraphLocation>& parent, const std::string& trail,
+                                   const std::set<std::string>& open) {
+    if (!parent->HasChildren())
+        return;
+    for (const auto& child : parent->GetChildren()) {
+        if (!child)
+            continue;
+        if (std::string childTrail = TrailStep(trail, child); open.contains(childTrail)) {
+            SetExpanded(GetNodeFromLocation(child, true), true);
+            RestoreExpanded(child, childTrail, open);
+        } else if (TVirtualNode* node = GetNodeFromLocation(child, false); node && node->Expanded()) {
+            SetExpanded(node, false);
+        }
+    }
+}
+
+Ref<IGraphLocation> TProjectTree::FindTrail(std::string_view trail) const {
+    Ref<IGraphLocation> location = FModel && !trail.empty() ? FModel->GetRoot() : nullptr;
+    std::string walked;
+    while (location && walked != trail) {
+        const Ref<IGraphLocation> parent = std::exchange(location, nullptr);
+        if (!parent->HasChildren())
+            break;
+        for (const auto& child : parent->GetChildren()) {
+            std::string step = child ? TrailStep(walked, child) : "";
+            if (child && trail.starts_with(step) &&
+                (step.size() == trail.size() || trail[step.size()] == TrailSeparator)) {
+                location = child;
+                walked = std::move(step);
+                break;
+            }
+        }
+    }
+    return location;
+}
+
 // The user's actions
 
 void TProjectTree::SelectionChanged() {

@@ -46,6 +46,17 @@ public:
     /// Makes it the only selected one, and brings it into view. Answers whether it is in the tree.
     bool SetSelectedGraphLocation(const Ref<IGraphLocation>& location);
 
+    /// A node's trail names it by the keys of the nodes that lead to it from the top, so that a desktop finds it again
+    /// in a tree made anew. Empty for no node.
+    static std::string TrailOf(const Ref<IGraphLocation>& location);
+    /// The trails of the open rows that open rows lead to, each after its parent's.
+    TStrings ExpandedTrails();
+    /// Opens the rows of these trails and closes the others that were open; trails of nodes no longer there are passed
+    /// over.
+    void RestoreExpanded(const TStrings& trails);
+    /// Nothing when the trail leads to no node.
+    Ref<IGraphLocation> FindTrail(std::string_view trail) const;
+
     /// With everything below them, all at once.
     void ExpandSelected();
     void CollapseSelected();
@@ -103,6 +114,9 @@ private:
     void AddNode(TVirtualNode* parent, const Ref<IGraphLocation>& location);
     void RemoveNode(TVirtualNode& node);
     void RememberExpanded(TVirtualNode& node);
+    void AddExpandedTrails(TVirtualNode* parent, const std::string& trail, TStrings& trails);
+    void RestoreExpanded(const Ref<IGraphLocation>& parent, const std::string& trail,
+                         const std::set<std::string>& open);
     void RestoreSelection(const TPass& pass);
 
     void DescribeCells();
