@@ -58,25 +58,29 @@ TEditTarget::TEditTarget() {
     });
 }
 
+QWidget* TEditTarget::Focused() const {
+    return FFocused && FFocused->isVisible() ? FFocused.data() : nullptr;
+}
+
 IEditHandler* TEditTarget::BoxOwner() const {
-    const QLineEdit* box = AsTextBox(FFocused);
+    const QLineEdit* box = AsTextBox(Focused());
     if (!box || !box->property(RowUndoProperty).toBool() || box->isUndoAvailable() || box->isRedoAvailable())
         return nullptr;
-    for (QWidget* widget = FFocused->parentWidget(); widget; widget = widget->parentWidget())
+    for (QWidget* widget = box->parentWidget(); widget; widget = widget->parentWidget())
         if (auto* handler = dynamic_cast<IEditHandler*>(widget))
             return handler;
     return nullptr;
 }
 
 IEditHandler* TEditTarget::FocusedWindow() const {
-    for (QWidget* widget = FFocused; widget; widget = widget->parentWidget())
+    for (QWidget* widget = Focused(); widget; widget = widget->parentWidget())
         if (auto* handler = dynamic_cast<IEditHandler*>(widget))
             return handler;
     return tavrin::FindTopEditWindow();
 }
 
 TEditState TEditTarget::GetEditState() {
-    if (const QLineEdit* box = AsTextBox(FFocused)) {
+    if (const QLineEdit* box = AsTextBox(Focused())) {
         using enum TEditAbility;
         TEditState state = StateOf(*box);
         state.Set(CanCopy, state.Has(CanCopy) || WindowCopies(box));
@@ -91,7 +95,7 @@ TEditState TEditTarget::GetEditState() {
 }
 
 bool TEditTarget::EditAction(TEditAction action) {
-    QLineEdit* box = AsTextBox(FFocused);
+    QLineEdit* box = AsTextBox(Focused());
     if (IEditHandler* owner = BoxOwner(); owner && (action == TEditAction::Undo || action == TEditAction::Redo))
         return owner->EditAction(action);
     if (box && !(action == TEditAction::Copy && WindowCopies(box)))

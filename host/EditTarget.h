@@ -16,6 +16,9 @@ public:
     bool EditAction(TEditAction action) override;
 
 private:
+    /// Nothing once it is hidden, as the text box of a dialog that has closed is: without a window manager the focus
+    /// is not handed back, and the Edit menu would act on a box that the user no longer sees.
+    QWidget* Focused() const;
     IEditHandler* FocusedWindow() const;
     /// The window around the focused text box that takes its Undo and Redo while it has none of its own.
     IEditHandler* BoxOwner() const;

@@ -1,3 +1,5 @@
+#include <QLineEdit>
+
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/source/SourceModule.h"
@@ -127,6 +129,34 @@ TEST_F(PascalProjects, AUnitsNameFollowsItsFile) {
     });
     EXPECT_EQ(Read("My.Words.pas"), "unit My.Words;\r\n\r\ninterface\r\n\r\nimplementation\r\n\r\nend.\r\n");
     EXPECT_THAT(Read("Say.spr"), HasSubstr("My.Words in 'My.Words.pas'"));
+}
+
+// The file dialog's name box, where the user typed, has gone with the dialog: the Edit menu's Undo is the editor's
+// again, though no window manager gives the editor the focus back.
+TEST_F(PascalProjects, UndoAfterSaveProjectAsTakesBackWhatWasTypedInTheEditor) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Console Application");
+        TypeBefore("{ TODO", "Writeln('Hello');");
+        SaveProjectAs("first/Project1.sproj");
+        ForceDirectories(Path("second"));
+        ExpectDialog("", [&](QWidget&) {
+            auto& name = Get<QLineEdit>("fileNameEdit");
+            name.setFocus();
+            name.selectAll();
+            Type(Path("second/Project1.sproj"));
+            Press("Return");
+        });
+        Menu("FileSaveProjectAsItem");
+        WaitForDialogs();
+        ASSERT_EQ(Project().GetMainSource()->FileName(), Path("second/Project1.spr"));
+        // Chosen by the mouse, which leaves the focus where the dialog left it.
+        QAction& undo = *FindItem("EditUndoItem");
+        ASSERT_TRUE(undo.isEnabled());
+        undo.trigger();
+        Settle();
+        EXPECT_THAT(MainSource(), Not(HasSubstr("Hello")));
+        ExpectMessage("Save changes to project Project1?", "NoButton");
+    });
 }
 
 TEST_F(PascalProjects, RenamingAProjectMovesAllItsFiles) {
