@@ -247,6 +247,32 @@ TEST_F(ProjectWindow, ADesktopKeepsTheActiveProject) {
     }
 }
 
+TEST_F(ProjectWindow, ADesktopKeepsTheOpenRowsAndTheSelectedOne) {
+    auto& project = Project("P", {"b.x", "lib/l", "src/s", "src/deep/d"});
+    View().SetExpanded(Row("src"), true);
+    View().SetExpanded(Row("deep"), true);
+    View().SelectOnly(Row("d"));
+    const std::string shown = Rows();
+    EXPECT_EQ(shown, "P.tproj(lib+ src(deep([d]) s) b.x)");
+    TMemIniFile desktop;
+    SaveProjectManagerStates(desktop, false);
+
+    View().SetExpanded(Row("src"), false);
+    View().SetExpanded(Row("lib"), true);
+    View().SelectOnly(Row("b.x"));
+    LoadProjectManagerStates(desktop, false);
+    EXPECT_EQ(Rows(), shown);
+
+    // A desktop from before, or one that names what is no longer there, or says more than it holds.
+    View().SelectOnly(Row("b.x"));
+    LoadProjectManagerStates(TMemIniFile(), false);
+    EXPECT_EQ(Rows(), "P.tproj(lib+ src(deep(d) s) [b.x])");
+    project.RemoveModule(project.Path("src/deep/d"));
+    desktop.WriteInteger("ProjectManager", "ExpandedCount", 1'000'000'000);
+    LoadProjectManagerStates(desktop, false);
+    EXPECT_EQ(Rows(), "P.tproj(lib+ src(s) [b.x])");
+}
+
 TEST_F(ProjectWindow, AnItemThatIsNotOpenIsFaded) {
     struct TItem : IIndexObject, IProjectItemStatus {
         int GetImageIndex() override { return 0; }
