@@ -271,6 +271,19 @@ TEST_F(ProjectWindow, ADesktopKeepsTheOpenRowsAndTheSelectedOne) {
     desktop.WriteInteger("ProjectManager", "ExpandedCount", 1'000'000'000);
     LoadProjectManagerStates(desktop, false);
     EXPECT_EQ(Rows(), "P.tproj(lib+ src(s) [b.x])");
+
+    // The desktop of a project that is not open now.
+    TMemIniFile other;
+    View().SetExpanded(Row("P.tproj"), false);
+    SaveProjectManagerStates(other, false);
+    View().SetExpanded(Row("P.tproj"), true);
+    project.Nodes().RefreshProjectView();
+    const std::string before = Rows();
+    for (const std::string& name : other.ReadSection("ProjectManager"))
+        other.WriteString("ProjectManager", name,
+                          ReplaceStr(other.ReadString("ProjectManager", name), "P.tproj", "Q.tproj"));
+    LoadProjectManagerStates(other, false);
+    EXPECT_EQ(Rows(), before);
 }
 
 TEST_F(ProjectWindow, AnItemThatIsNotOpenIsFaded) {

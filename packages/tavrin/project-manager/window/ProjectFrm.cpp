@@ -277,7 +277,14 @@ void SaveNodeStates(TProjectTree& tree, TCustomIniFile& desktop) {
     desktop.WriteString(Section, FocusedKey, TProjectTree::TrailOf(tree.GetSelectedGraphLocation()));
 }
 
-/// A desktop written before it kept them leaves the tree as it is.
+/// Whether the trail leads to a project open now, or to a node below one.
+bool ReachesAProject(const TProjectTree& tree, std::string_view trail) {
+    const Ref<IGraphLocation> node = tree.FindTrail(trail);
+    return node && node->GetParent() && node->GetParent()->GetParent();
+}
+
+/// A desktop written before it kept them leaves the tree as it is, and so does one that speaks of no project open now,
+/// such as the default desktop kept while another project was open.
 void LoadNodeStates(TProjectTree& tree, const TCustomIniFile& desktop) {
     if (!desktop.ValueExists(Section, ExpandedCountKey))
         return;
@@ -288,9 +295,13 @@ void LoadNodeStates(TProjectTree& tree, const TCustomIniFile& desktop) {
             expanded.push_back(std::move(*trail));
         else
             break;
+    const std::string focused = desktop.ReadString(Section, FocusedKey);
+    if (!ReachesAProject(tree, focused) &&
+        std::ranges::none_of(expanded, [&](const auto& trail) { return ReachesAProject(tree, trail); }))
+        return;
     tree.RestoreExpanded(expanded);
-    if (auto focused = tree.FindTrail(desktop.ReadString(Section, FocusedKey)))
-        tree.SetSelectedGraphLocation(focused);
+    if (auto location = tree.FindTrail(focused))
+        tree.SetSelectedGraphLocation(location);
 }
 
 }  // namespace
