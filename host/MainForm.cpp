@@ -1,11 +1,17 @@
 #include "host/MainForm.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <QBackingStore>
 #include <QBoxLayout>
+#include <QImage>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
 #include <QToolBar>
 
+#include "base/Threads.h"
 #include "host/Documents.h"
 #include "host/ToolBars.h"
 #include "host/menus/Menus.h"
@@ -191,9 +197,39 @@ void TMainForm::SaveBoundsForExit() {
     tavrin::WriteToolbarPositions(*this);
 }
 
+namespace {
+
+/// The window's pixels are memory shared with the display server, which the first frame fills: each page of it
+/// faulted in as the frame first wrote there, some 800 faults and 4 to 5 ms of that frame on the main thread. Made at
+/// the window's size as it shows, they are faulted in on a worker while the desktop loads, and the frame paints into
+/// pages that are there. The worker writes nothing: the kernel makes the pages as a write would, and a range that has
+/// gone (the window made its pixels again at another size, whose pages fault in as before) only fails the call.
+std::unique_ptr<TKeptJob> MakePixelsAhead(QWidget& window) {
+    QBackingStore* store = window.backingStore();
+    if (!store)
+        return nullptr;
+    store->resize(window.size());
+    QPaintDevice* device = store->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    const auto& pixels = *static_cast<const QImage*>(device);
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(pixels.constBits());
+    const uintptr_t end = start + pixels.sizeInBytes();
+    if (pixels.isNull() || start == end)
+        return nullptr;
+    return SharedWorkers().Run("window pixels", [from = start & ~(page - 1), end](const TKeptJob&) {
+        madvise(reinterpret_cast<void*>(from), end - from, MADV_POPULATE_WRITE);
+    });
+}
+
+}  // namespace
+
 void TMainForm::showEvent(QShowEvent* event) {
     HideEmptyMenus();
     QMainWindow::showEvent(event);
+    if (!FPixelsAhead)
+        FPixelsAhead = MakePixelsAhead(*this);
 }
 
 void TMainForm::HideEmptyMenus() {

@@ -4,6 +4,10 @@
 
 class QBoxLayout;
 
+inline namespace tessel {
+class TKeptJob;
+}
+
 #include "host/WindowTitle.h"
 #include "tavrin/services/IDEIntf.h"
 #include "ui/Actions.h"
@@ -59,6 +63,8 @@ private:
     /// While the window waits for the saves of its close to reach the disk; set once everything has closed.
     std::weak_ptr<void> FClosingOnceSaved;
     bool FClosedForExit = false;
+    /// The pages of the window's pixels, made aside as it first shows.
+    std::unique_ptr<TKeptJob> FPixelsAhead;
 };
 
 }  // namespace host
