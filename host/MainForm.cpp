@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QToolBar>
+#include <algorithm>
 
 #include "base/Threads.h"
 #include "host/Documents.h"
@@ -218,8 +219,11 @@ std::unique_ptr<TKeptJob> MakePixelsAhead(QWidget& window) {
     const uintptr_t end = start + pixels.sizeInBytes();
     if (pixels.isNull() || start == end)
         return nullptr;
-    return SharedWorkers().Run("window pixels", [from = start & ~(page - 1), end](const TKeptJob&) {
-        madvise(reinterpret_cast<void*>(from), end - from, MADV_POPULATE_WRITE);
+    // A few pages at a time: the call holds the process's memory map while it runs, which a map or unmap of the main
+    // thread's would wait for.
+    return SharedWorkers().Run("window pixels", [from = start & ~(page - 1), end, step = 32 * page](const TKeptJob&) {
+        for (uintptr_t at = from; at < end; at += step)
+            madvise(reinterpret_cast<void*>(at), std::min(end - at, step), MADV_POPULATE_WRITE);
     });
 }
 
