@@ -232,9 +232,10 @@ std::optional<TCompResult> TOrmic::Compile(std::string_view options, std::string
         }
         if (link) {
             ReadSizes(result.ExeFileName, result);
-            // Here on the compiling thread, so that the editor's marks, which ask for the lines once the build has
-            // ended, find them read: the table grows with the units.
-            ReadLinesOf(*state);
+            // The editor's marks ask for the lines once the build has ended. A host that is told when they come has
+            // them read aside, so that the build's end, and the debugger's start of the program after it, do not
+            // wait for a table that grows with the units; another reads them here, on the compiling thread.
+            ReadLinesOf(*state, static_cast<bool>(FCallbacks.LinesRead));
         }
         FCallbacks.Progress({TProgressKind::Done, std::string(fileName), 0, result.TotalLines});
         return result;

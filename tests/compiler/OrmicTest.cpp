@@ -244,6 +244,24 @@ TEST_F(Ormic, TheLinesOfALoadedStateAreReadAsideForTheMainThread) {
     EXPECT_THAT(lines, Contains(7));
 }
 
+/// A host that is told when the lines come has a build's line table read aside: the build ends, and the program may be
+/// started, before the table of all its units is read.
+TEST_F(Ormic, ABuildsLinesAreReadAsideForAHostThatIsTold) {
+    int told = 0;
+    TCallbacks callbacks = Callbacks;
+    callbacks.LinesRead = [&] { ++told; };
+    TOrmic compiler(callbacks);
+    ASSERT_TRUE(compiler.Compile("-gw2 -FUunits", Path("Demo.spr"), true));
+    EXPECT_EQ(told, 0);
+    for (int round = 0; round < 1000 && told == 0; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ProcessPostedCalls();
+    }
+    ASSERT_EQ(told, 1);
+    EXPECT_THAT(compiler.GetSrcLines(compiler.GetFileIndex("Near.pas")), Contains(7));
+    EXPECT_THAT(compiler.GetSrcLines(compiler.GetFileIndex("OtHer.pas")), ElementsAre(6, 7, 8));
+}
+
 /// The next run of the IDE knows what the last one made, as long as nothing that went into it changed since.
 TEST_F(Ormic, WhatIsUpToDateOutlivesTheCompiler) {
     ASSERT_TRUE(Compile("Demo.spr"));
