@@ -5,13 +5,16 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <shared_mutex>
@@ -134,6 +137,45 @@ void WriteProgramFile(const std::string& fileName, std::string_view image) {
     TSafeFileStream file(fileName);
     file.Write(image);
     close(file.CommitWithoutWaiting());
+}
+
+void MoveProgramFile(const std::string& built, const std::string& fileName,
+                     const std::function<void(std::string& image)>& change) {
+    const std::string image = ReadFile(built);
+    std::string changed = image;
+    change(changed);
+    if (changed.size() != image.size())
+        throw Exception(Format("The program '%s' changed its size", fileName));
+    struct stat target{};
+    const bool linked = lstat(fileName.c_str(), &target) == 0 && S_ISLNK(target.st_mode);
+    if (!linked) {
+        std::unique_lock writing(SpawnLock());
+        // No child may start while the file is open for writing, as WriteProgramFile has it.
+        const int handle = open(built.c_str(), O_WRONLY | O_CLOEXEC);
+        if (handle < 0)
+            throw EOSError(Format("Cannot open '%s'", built), errno);
+        TFinally closing([handle] { close(handle); });
+        for (size_t at = 0; at < image.size();) {
+            at = size_t(
+                std::mismatch(image.begin() + ptrdiff_t(at), image.end(), changed.begin() + ptrdiff_t(at)).first -
+                image.begin());
+            const size_t end = at == image.size()
+                                   ? at
+                                   : size_t(std::mismatch(changed.begin() + ptrdiff_t(at), changed.end(),
+                                                          image.begin() + ptrdiff_t(at), std::not_equal_to<>())
+                                                .first -
+                                            changed.begin());
+            if (end > at && pwrite(handle, &changed[at], end - at, off_t(at)) != ssize_t(end - at))
+                throw EOSError(Format("Cannot write '%s'", built), errno);
+            at = end;
+        }
+        if (rename(built.c_str(), fileName.c_str()) == 0)
+            return;
+        if (errno != EXDEV)
+            throw EOSError(Format("Cannot replace '%s'", fileName), errno);
+    }
+    WriteProgramFile(fileName, changed);
+    DeleteFile(built);
 }
 
 TChildProcess::TChildProcess(const TProcessOptions& options) {

@@ -106,6 +106,11 @@ void StartDetached(const TProcessOptions& options, std::function<void(TProgramEn
 /// that moment would fail as "Text file busy". The file takes its name whole, at once, without waiting for its bytes
 /// to reach the disk: it is a build's output, which a build makes again.
 void WriteProgramFile(const std::string& fileName, std::string_view image);
+/// Puts the program that a tool has just written at `built` in place as `fileName`, with `change` made to its bytes
+/// first (it keeps their number): by a rename where both lie on one file system and `fileName` is no symbolic link,
+/// writing back only the bytes that changed; else by writing it out as WriteProgramFile does. `built` is gone after.
+void MoveProgramFile(const std::string& built, const std::string& fileName,
+                     const std::function<void(std::string& image)>& change);
 
 /// The full path of a program, or nothing.
 std::string FindProgram(std::string_view name);

@@ -270,9 +270,8 @@ void TCompilation::Deliver(const std::string& linked) const {
     for (const auto& map : ListDirectory(ExtractFileDir(linked), "*.map"))
         WriteFile(ChangeFileExt(FTarget, ".map"), ReadFile(JoinPath(ExtractFileDir(linked), map.Name)));
 
-    std::string image = ReadFile(linked);
-    NameRealDirectories(image);
-    WriteProgramFile(FTarget, image);
+    // The linked file is the stage's scratch, made again by the next build: it becomes the program itself.
+    MoveProgramFile(linked, FTarget, NameRealDirectories);
     MakeExecutable(FTarget);
 }
 

@@ -22,6 +22,7 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Process.h"
 #include "base/Scope.h"
 #include "base/Settings.h"
 #include "base/Streams.h"
@@ -1503,6 +1504,59 @@ TEST(Files, MovesAndCopiesNeverReplaceUnasked) {
     EXPECT_EQ(ReadFile(folder / "b"), "b");
     CopyFile(folder / "a", folder / "b", TOverwrite::Yes);
     EXPECT_EQ(FileAge(folder / "b"), FileAge(folder / "a"));
+}
+
+/// A program that a tool has just linked takes its place by a rename, with the bytes changed in that file, where it
+/// can: through a symbolic link, and from another file system, it is written out.
+TEST(Files, AProgramIsMovedInPlaceChangedWhereItCanAndWrittenWhereNot) {
+    const TTempDirectory folder;
+    const auto built = [](const std::string& fileName) {
+        WriteFile(fileName, "stage/one stage/two");
+        struct stat made{};
+        stat(fileName.c_str(), &made);
+        return made.st_ino;
+    };
+    const auto named = [](std::string& image) {
+        for (size_t at = 0; (at = image.find("stage", at)) != image.npos;)
+            image.replace(at, 5, "found");
+    };
+    const auto inode = [](const std::string& fileName) {
+        struct stat found{};
+        stat(fileName.c_str(), &found);
+        return found.st_ino;
+    };
+
+    const ino_t linked = built(folder / "linked");
+    WriteFile(folder / "program", "old");
+    MoveProgramFile(folder / "linked", folder / "program", named);
+    EXPECT_EQ(ReadFile(folder / "program"), "found/one found/two");
+    EXPECT_EQ(inode(folder / "program"), linked);
+    EXPECT_FALSE(FileExists(folder / "linked"));
+
+    ASSERT_EQ(symlink("program", (folder / "link").c_str()), 0);
+    built(folder / "linked");
+    MoveProgramFile(folder / "linked", folder / "link", named);
+    EXPECT_EQ(ReadFile(folder / "program"), "found/one found/two");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link"));
+    EXPECT_FALSE(FileExists(folder / "linked"));
+
+    EXPECT_THROW(MoveProgramFile(folder / "program", folder / "grown", [](std::string& image) { image += "!"; }),
+                 Exception);
+    EXPECT_TRUE(FileExists(folder / "program"));
+
+    // Memory and the temporary folder are two file systems where the machine has both.
+    struct stat memory{}, temporary{};
+    if (stat("/dev/shm", &memory) != 0 || stat(folder.Path().c_str(), &temporary) != 0 ||
+        memory.st_dev == temporary.st_dev)
+        return;
+    char elsewhere[] = "/dev/shm/program-XXXXXX";
+    ASSERT_NE(mkdtemp(elsewhere), nullptr);
+    const TFinally removing([&] { std::filesystem::remove_all(elsewhere); });
+    const std::string linkedElsewhere = JoinPath(elsewhere, "linked");
+    built(linkedElsewhere);
+    MoveProgramFile(linkedElsewhere, folder / "program", named);
+    EXPECT_EQ(ReadFile(folder / "program"), "found/one found/two");
+    EXPECT_FALSE(FileExists(linkedElsewhere));
 }
 
 TEST(Files, StoredPathsGetACaseBlindLookUpAndPipesAreRefused) {
