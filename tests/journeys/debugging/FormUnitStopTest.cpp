@@ -6,6 +6,7 @@
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
 #include "form-designer/FormDesignerLibrary.h"
+#include "pellam/personality/compiler/CompiledUnits.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/editor/control/EditorControl.h"
@@ -26,6 +27,26 @@ protected:
         Program = WriteProgram("app/Hello.spr", "Greet;", "Greeting in 'Greeting.pas'");
     }
 
+    /// The line of the form's unit that the program's start reaches, with a breakpoint on it.
+    int BreakAtHello() {
+        const TStrings lines = SplitLines(Read("app/Greeting.pas"));
+        const int line = static_cast<int>(std::ranges::find(lines, "  Writeln('hello');") - lines.begin()) + 1;
+        tavrin::DebugMgr->ToggleBreakpoint(Unit, line);
+        return line;
+    }
+
+    /// Run, as the menu has it, until the program stops or ends.
+    static void RunUntilItStops() {
+        drossel::TDebugger& debugger = CurrentDebugger();
+        bool paused = false;
+        const auto stops = debugger.EvProcessStateChanged.Add(nullptr, [&](drossel::TProcess* process) {
+            paused = paused || (process && drossel::IsPausedState(process->GetProcessState()));
+        });
+        const TFinally unwatch([&] { debugger.EvProcessStateChanged.Remove(stops); });
+        Call("RunCommands.Run", [] { tavrin::DebugMgr->RunCommands.Run(); });
+        WaitFor([&] { return paused || debugger.ProcessList().Items().empty(); });
+    }
+
     std::string Unit, Program;
 };
 
@@ -39,9 +60,7 @@ TEST_F(FormUnitStop, AStopInAUnitWithAFormShowsItsLineAtOnceAndTheDesignTabAfter
         ASSERT_TRUE(Compile()) << BuildMessages();
         ASSERT_FALSE(tavrin::LoadedFormDesigner());
         ASSERT_FALSE(FindEditBuffer(Unit));
-        const TStrings lines = SplitLines(Read("app/Greeting.pas"));
-        const int line = static_cast<int>(std::ranges::find(lines, "  Writeln('hello');") - lines.begin()) + 1;
-        tavrin::DebugMgr->ToggleBreakpoint(Unit, line);
+        const int line = BreakAtHello();
         // What shows the unit's form loads the library: a stop that waited for the form showed after it.
         bool shownFirst = false;
         const auto loads = tavrin::WhenFormDesignerLoads([&](designer::IFormDesignerLibrary&) {
@@ -50,14 +69,8 @@ TEST_F(FormUnitStop, AStopInAUnitWithAFormShowsItsLineAtOnceAndTheDesignTabAfter
         });
         const TFinally forget([&] { tavrin::ForgetFormDesignerUse(loads); });
 
+        RunUntilItStops();
         drossel::TDebugger& debugger = CurrentDebugger();
-        bool paused = false;
-        const auto stops = debugger.EvProcessStateChanged.Add(nullptr, [&](drossel::TProcess* process) {
-            paused = paused || (process && drossel::IsPausedState(process->GetProcessState()));
-        });
-        const TFinally unwatch([&] { debugger.EvProcessStateChanged.Remove(stops); });
-        Call("RunCommands.Run", [] { tavrin::DebugMgr->RunCommands.Run(); });
-        WaitFor([&] { return paused || debugger.ProcessList().Items().empty(); });
         ASSERT_EQ(debugger.GetCurrentSourceLocation().Line, line);
         Settle();
         EXPECT_TRUE(shownFirst);
@@ -69,6 +82,29 @@ TEST_F(FormUnitStop, AStopInAUnitWithAFormShowsItsLineAtOnceAndTheDesignTabAfter
         EXPECT_EQ(FromQt(tabs.tabText(tabs.currentIndex())), "Code");
         EXPECT_EQ(FromQt(tabs.tabText(1)), "Design");
         EXPECT_EQ(QApplication::focusWidget(), FindComponent<TEditControl>(&GetTopEditWindow(), "Editor"));
+
+        Call("debugger.Reset", [&] { debugger.Reset(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+    });
+}
+
+// Reading compiled units ahead keeps out of the way of the program's start under the debugger, as it does of a build's:
+// from the launch to the program's first stop, where it goes on.
+TEST_F(FormUnitStop, ReadingAheadWaitsWhileTheDebuggerStartsTheProgramUntilItStops) {
+    Run({"-NS", Program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const int line = BreakAtHello();
+        EXPECT_FALSE(pellam::ProgramStartHoldsReadingAhead());
+
+        std::optional<bool> heldAsCreated;
+        const auto creates = tavrin::DebugMgr->EvProcessCreated.Add(
+            nullptr, [&](auto&&...) { heldAsCreated = pellam::ProgramStartHoldsReadingAhead(); });
+        const TFinally forget([&] { tavrin::DebugMgr->EvProcessCreated.Remove(creates); });
+        RunUntilItStops();
+        drossel::TDebugger& debugger = CurrentDebugger();
+        ASSERT_EQ(debugger.GetCurrentSourceLocation().Line, line);
+        EXPECT_EQ(heldAsCreated, true);
+        EXPECT_FALSE(pellam::ProgramStartHoldsReadingAhead());
 
         Call("debugger.Reset", [&] { debugger.Reset(); });
         WaitFor([&] { return debugger.ProcessList().Items().empty(); });

@@ -16,10 +16,12 @@
 #include "pellam/source-model/scanner/Conditionals.h"
 #include "pellam/source-model/semantics/ParsedUnit.h"
 #include "pellam/source-model/semantics/UnitModelParse.h"
+#include "plugin-api/DebugProcess.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
+#include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
@@ -27,6 +29,7 @@
 #include "tavrin/projects/groups/GroupServices.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/IDEServices.h"
+#include "ui/Application.h"
 
 namespace pellam {
 namespace {
@@ -371,6 +374,76 @@ std::shared_ptr<TUnitNames> UnitNames;
 TEventBase::THandlerId UnitReadHandler = 0;
 TOTAExtensionSlot FinderSlot;
 
+/// While the debugger starts a program, from its launch to its first stop, its end, or the time by which its window is
+/// up, reading ahead keeps out of its way as it does of a build's: gdb and the program's start take the processors.
+class TProgramStartHold {
+public:
+    /// The longest a start holds reading ahead, should the program neither stop nor end.
+    static constexpr TMilliseconds Longest{2000};
+
+    /// Main thread.
+    void Begin() {
+        {
+            const std::scoped_lock lock(FMutex);
+            FHeld = true;
+        }
+        FBound.StartOnce(Longest);
+    }
+    /// Main thread.
+    void End() {
+        FBound.Stop();
+        std::function<void()> resume;
+        {
+            const std::scoped_lock lock(FMutex);
+            FHeld = false;
+            resume = std::exchange(FResume, {});
+        }
+        if (resume)
+            resume();
+    }
+    /// Any thread.
+    bool Held() {
+        const std::scoped_lock lock(FMutex);
+        return FHeld;
+    }
+    /// Any thread: whether a start holds reading ahead, and if so, what goes on when it ends.
+    bool Holds(std::function<void()> resume) {
+        const std::scoped_lock lock(FMutex);
+        if (FHeld)
+            FResume = std::move(resume);
+        return FHeld;
+    }
+
+private:
+    std::mutex FMutex;
+    bool FHeld = false;
+    std::function<void()> FResume;
+    TTimer FBound{[this] { End(); }};
+};
+
+/// Shared with the source's workers, which ask it.
+std::shared_ptr<TProgramStartHold> ProgramStart;
+TEventBase::THandlerId ProgramLaunches = 0, ProcessStatesChange = 0, ProcessesEnd = 0;
+
+void FollowProgramStarts() {
+    if (!tavrin::DebugMgr || !ProgramStart || ProgramLaunches != 0)
+        return;
+    auto& debugger = *tavrin::DebugMgr;
+    ProgramLaunches =
+        debugger.EvBeforeProgramLaunch.Add(nullptr, [](const Ref<IOTAProject>&, bool integrated, bool shouldLaunch) {
+            if (integrated && shouldLaunch)
+                ProgramStart->Begin();
+        });
+    ProcessStatesChange = debugger.EvProcessStateChanged.Add(nullptr, [](const Ref<IOTAProcess>& process) {
+        using enum TOTAProcessState;
+        // The process that is being made has no state yet.
+        const TOTAProcessState state = process ? process->GetProcessState() : NoProcess;
+        if (state == Stopped || state == Fault || state == ResFault || state == Exception || state == Terminated)
+            ProgramStart->End();
+    });
+    ProcessesEnd = debugger.EvProcessDestroyed.Add(nullptr, [](const Ref<IOTAProcess>&) { ProgramStart->End(); });
+}
+
 }  // namespace
 
 void InitCompiledUnits() {
@@ -381,16 +454,22 @@ void InitCompiledUnits() {
     options.AheadReader = JoinPath(InstallDirectory(), "bin/ppustore");
     // Reading ahead keeps out of a build's way, and goes on once the compiler is free.
     auto held = std::make_shared<std::weak_ptr<ormic::ppu::TPpuUnitSource>>();
-    options.HoldAhead = [held] {
-        if (!CompilerBusy())
-            return false;
-        WhenCompilerFree(
-            [held] {
-                if (const auto source = held->lock())
-                    source->ResumeAhead();
-            },
-            held.get());
-        return true;
+    ProgramStart = std::make_shared<TProgramStartHold>();
+    // The debugger's manager is made after the personality has loaded.
+    if (tavrin::DebugMgr)
+        FollowProgramStarts();
+    else
+        Post(nullptr, FollowProgramStarts);
+    options.HoldAhead = [held, start = ProgramStart] {
+        const auto resume = [held] {
+            if (const auto source = held->lock())
+                source->ResumeAhead();
+        };
+        if (CompilerBusy()) {
+            WhenCompilerFree(resume, held.get());
+            return true;
+        }
+        return start && start->Holds([resume] { Post(nullptr, resume); });
     };
     const auto source = std::make_shared<ormic::ppu::TPpuUnitSource>(std::move(options));
     *held = source;
@@ -419,12 +498,25 @@ void UseCompiledUnits(const std::shared_ptr<ICompiledUnitSource>& source, TOpenS
 }
 
 void DoneCompiledUnits() {
+    // The manager may have gone first, with its handlers.
+    if (tavrin::DebugMgr) {
+        tavrin::DebugMgr->EvBeforeProgramLaunch.Remove(ProgramLaunches);
+        tavrin::DebugMgr->EvProcessStateChanged.Remove(ProcessStatesChange);
+        tavrin::DebugMgr->EvProcessDestroyed.Remove(ProcessesEnd);
+    }
+    ProgramLaunches = ProcessStatesChange = ProcessesEnd = 0;
+    if (const auto start = std::exchange(ProgramStart, nullptr))
+        start->End();
     FinderSlot.Remove();
     SetUnitNamesFinder(nullptr);
     if (const auto source = ormic::insight::DefaultCompiledUnitSource())
         source->Notices()->UnitRead.Remove(UnitReadHandler);
     UnitNames.reset();
     ormic::insight::SetDefaultCompiledUnitSource(nullptr);
+}
+
+bool ProgramStartHoldsReadingAhead() {
+    return ProgramStart && ProgramStart->Held();
 }
 
 }  // namespace pellam

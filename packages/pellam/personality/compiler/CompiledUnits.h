@@ -23,5 +23,8 @@ void UseCompiledUnits(const std::shared_ptr<ormic::insight::ICompiledUnitSource>
                       TOpenSourceFinder openSource = nullptr);
 /// Unregisters either; a read in progress is stopped.
 void DoneCompiledUnits();
+/// Whether a program that the debugger starts holds reading ahead now, as a build's compiler does: from its launch
+/// to its first stop, its end, or the time by which its window is up.
+bool ProgramStartHoldsReadingAhead();
 
 }  // namespace pellam
