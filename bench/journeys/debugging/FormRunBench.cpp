@@ -159,6 +159,16 @@
 // start 0.45 to 0.92 s; the build 35 to 134 ms over plain fpc (87 the median); gdb from the process to the window -35
 // to 114 ms beside the bare one (58 the median). Counted through the builder's own count in a debug run of five: the
 // design library was built once, as the first session's form opened before its key, and in no run after an edit.
+//
+// Since the build's end is told before the program's line table is read, which is read aside for the editor's marks
+// (the first read of a session also maps libdw), the program that fpc linked takes its place by a rename with its
+// directories named in the linked file itself, where the whole program was copied, and reading compiled units ahead
+// waits while the debugger starts the program as it does while a build's compiler runs (release; 15 cores under a
+// load of 6 to 10; seven runs of five of the build of before and this one in turn, the peers in the same runs): 9,
+// 8, 12, 5, -25, 9 and 21 ms over fpc and bare gdb before (9 the median), -22, 114, -32, -28, -28, -64 and -9 ms
+// after (-28), where fpc took 1.25 to 1.36 s and bare gdb's start 0.37 to 0.43 s; the build over plain fpc 34 to 63
+// ms before (54 the median) and -19 to 66 ms after (24); the IDE's gdb, from the process to the window, 48 and 47 ms
+// under the bare one (medians), where the run of 114 ms over had its gdb 44 ms over the bare one.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
