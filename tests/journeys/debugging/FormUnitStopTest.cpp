@@ -111,4 +111,32 @@ TEST_F(FormUnitStop, ReadingAheadWaitsWhileTheDebuggerStartsTheProgramUntilItSto
     });
 }
 
+// A breakpoint in a form's OnCreate, placed before the program runs, holds from the start: the form is made by the
+// units' code that runs once the start's breakpoints are in.
+TEST_F(FormUnitStop, ABreakpointInTheFormsOnCreateStopsTheStartThere) {
+    const std::string unit = Write("made/Made.pas",
+                                   "unit Made;\n\ninterface\n\nuses\n  Classes, Forms;\n\ntype\n"
+                                   "  TMade = class(TForm)\n    procedure MadeCreate(Sender: TObject);\n  end;\n\n"
+                                   "var\n  Made1: TMade;\n\nimplementation\n\n{$R *.sfm}\n\n"
+                                   "procedure TMade.MadeCreate(Sender: TObject);\nbegin\n  Caption := 'Made';\nend;\n\n"
+                                   "end.\n");
+    Write("made/Made.sfm", "object Made1: TMade\n  OnCreate = MadeCreate\nend\n");
+    const std::string program = WriteProgram(
+        "made/Shows.spr", "Application.Initialize;\n  Application.CreateForm(TMade, Made1);", "Forms, Made");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const TStrings lines = SplitLines(Read("made/Made.pas"));
+        const int line = static_cast<int>(std::ranges::find(lines, "  Caption := 'Made';") - lines.begin()) + 1;
+        tavrin::DebugMgr->ToggleBreakpoint(unit, line);
+        RunUntilItStops();
+        drossel::TDebugger& debugger = CurrentDebugger();
+        ASSERT_FALSE(debugger.ProcessList().Items().empty()) << "The program ran to its end";
+        EXPECT_EQ(ExtractFileName(debugger.GetCurrentSourceLocation().FileName), "Made.pas");
+        EXPECT_EQ(debugger.GetCurrentSourceLocation().Line, line);
+
+        Call("debugger.Reset", [&] { debugger.Reset(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+    });
+}
+
 }  // namespace
