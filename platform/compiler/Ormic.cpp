@@ -369,11 +369,17 @@ void TOrmic::ReadLinesAside(const std::string& target, TFileStamp stamp) {
 
 std::vector<int> TOrmic::GetSrcLines(int index) {
     TState& state = State();
-    // The editor asks for the lines as it paints: a table not read yet comes in a later turn.
-    if (!ReadLinesOf(state, FCallbacks.LinesRead && IsMainThread()))
+    // The editor asks for the lines as it paints: a table not read yet comes in a later turn. Until then the table of
+    // the output before, if that is the one the editor's marks were made from, answers, so that they stay.
+    std::shared_ptr<const TLineTable> table;
+    if (ReadLinesOf(state, FCallbacks.LinesRead && IsMainThread()))
+        table = state.Lines;
+    else if (FLastLines && FLastLines->FileName == state.Output.Target)
+        table = FLastLines->Table;
+    else
         return {};
-    const auto lines = state.Lines->find(GetFileName(index));
-    return lines == state.Lines->end() ? std::vector<int>() : std::vector<int>(lines->second.begin(), lines->second.end());
+    const auto lines = table->find(GetFileName(index));
+    return lines == table->end() ? std::vector<int>() : std::vector<int>(lines->second.begin(), lines->second.end());
 }
 
 std::string TargetName(std::string_view options, std::string_view fileName, const TCallbacks& callbacks) {

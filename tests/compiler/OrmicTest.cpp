@@ -258,8 +258,20 @@ TEST_F(Ormic, ABuildsLinesAreReadAsideForAHostThatIsTold) {
         ProcessPostedCalls();
     }
     ASSERT_EQ(told, 1);
+    const auto linesOfOther = [&] { return compiler.GetSrcLines(compiler.GetFileIndex("OtHer.pas")); };
     EXPECT_THAT(compiler.GetSrcLines(compiler.GetFileIndex("Near.pas")), Contains(7));
-    EXPECT_THAT(compiler.GetSrcLines(compiler.GetFileIndex("OtHer.pas")), ElementsAre(6, 7, 8));
+    EXPECT_THAT(linesOfOther(), ElementsAre(6, 7, 8));
+
+    // The editor's marks stay as they were built until the lines of the next output are in.
+    Unsaved[Path("OtHer.pas")] = "\n\n" + Unit("Other", "'b'");
+    ASSERT_TRUE(compiler.Compile("-gw2 -FUunits", Path("Demo.spr"), true));
+    EXPECT_THAT(linesOfOther(), AnyOf(ElementsAre(6, 7, 8), ElementsAre(8, 9, 10)));
+    for (int round = 0; round < 1000 && told == 1; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ProcessPostedCalls();
+    }
+    ASSERT_EQ(told, 2);
+    EXPECT_THAT(linesOfOther(), ElementsAre(8, 9, 10));
 }
 
 /// The next run of the IDE knows what the last one made, as long as nothing that went into it changed since.

@@ -95,7 +95,10 @@ TEST_F(Compiling, OptionsAndResourcesReachTheProgram) {
 
         const auto compiler = Compiler(project->GetPersonality(), cLinux64Platform);
         EXPECT_FALSE(compiler->ShouldCompile({project}, {}));
-        EXPECT_THAT(compiler->GetSrcLines({compiler->GetFileIndex(Unit), 8}), IsSupersetOf({8, 10}));
+        // The lines with code are read aside once the build has ended.
+        const auto lines = [&] { return compiler->GetSrcLines({compiler->GetFileIndex(Unit), 8}); };
+        WaitFor([&] { return !lines().empty(); });
+        EXPECT_THAT(lines(), IsSupersetOf({8, 10}));
         const TTimeStamp built = FileAge(Program);
         ASSERT_TRUE(Compile()) << BuildMessages();
         EXPECT_EQ(FileAge(Program), built);
