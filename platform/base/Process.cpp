@@ -147,14 +147,17 @@ void MoveProgramFile(const std::string& built, const std::string& fileName,
     if (changed.size() != image.size())
         throw Exception(Format("The program '%s' changed its size", fileName));
     struct stat target{};
-    const bool linked = lstat(fileName.c_str(), &target) == 0 && S_ISLNK(target.st_mode);
-    if (!linked) {
+    const bool exists = lstat(fileName.c_str(), &target) == 0;
+    if (!exists || !S_ISLNK(target.st_mode)) {
         std::unique_lock writing(SpawnLock());
         // No child may start while the file is open for writing, as WriteProgramFile has it.
         const int handle = open(built.c_str(), O_WRONLY | O_CLOEXEC);
         if (handle < 0)
             throw EOSError(Format("Cannot open '%s'", built), errno);
         TFinally closing([handle] { close(handle); });
+        // The program keeps the mode of the one it replaces, as a save does.
+        if (exists)
+            fchmod(handle, target.st_mode & 07777);
         for (size_t at = 0; at < image.size();) {
             at = size_t(
                 std::mismatch(image.begin() + ptrdiff_t(at), image.end(), changed.begin() + ptrdiff_t(at)).first -

@@ -1528,9 +1528,13 @@ TEST(Files, AProgramIsMovedInPlaceChangedWhereItCanAndWrittenWhereNot) {
 
     const ino_t linked = built(folder / "linked");
     WriteFile(folder / "program", "old");
+    chmod((folder / "program").c_str(), 0750);
     MoveProgramFile(folder / "linked", folder / "program", named);
     EXPECT_EQ(ReadFile(folder / "program"), "found/one found/two");
     EXPECT_EQ(inode(folder / "program"), linked);
+    struct stat moved{};
+    stat((folder / "program").c_str(), &moved);
+    EXPECT_EQ(moved.st_mode & 07777, 0750u);
     EXPECT_FALSE(FileExists(folder / "linked"));
 
     ASSERT_EQ(symlink("program", (folder / "link").c_str()), 0);
