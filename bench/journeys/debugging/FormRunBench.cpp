@@ -168,7 +168,8 @@
 // 8, 12, 5, -25, 9 and 21 ms over fpc and bare gdb before (9 the median), -22, 114, -32, -28, -28, -64 and -9 ms
 // after (-28), where fpc took 1.25 to 1.36 s and bare gdb's start 0.37 to 0.43 s; the build over plain fpc 34 to 63
 // ms before (54 the median) and -19 to 66 ms after (24); the IDE's gdb, from the process to the window, 48 and 47 ms
-// under the bare one (medians), where the run of 114 ms over had its gdb 44 ms over the bare one.
+// under the bare one (medians), where the run of 114 ms over had its gdb 44 ms over the bare one. Two runs more each
+// as the load rose from 13 to 30: 163 and -11 ms over before, 71 and 160 ms after, within what that load moves.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
