@@ -131,14 +131,14 @@ void TBaseStructureViewServices::RebuildTree() {
     if (count <= 0)
         return tree.Clear();
 
-    // The selection that the rebuild restores is no choice of the user's.
-    // TODO(structure): a rebuild while the nodes of a great selection are still told of it tells every node left in
-    // its own turn, about 100 ms at 200,000; keep them owed across the rebuild and tell them in the slices after.
-    GetStructureForm()->SettleSelection();
-    const TScopedValue rebuilding(GetStructureForm()->Rebuilding(), true);
-    auto update = Updating(tree);
+    // The selection that the rebuild restores is no choice of the user's. Nodes that keep their states are the same
+    // across it, and those of a selection not yet told of it are told in the window's turns after, over the rows
+    // rebuilt; a context that may make its nodes anew has every row walked anyway, and they are told first.
     const auto preserver = Supports<IOTAStructureNodeStatePreserver>(FCurrentContext);
     const auto mode = preserver ? preserver->GetNodePreservationMode() : TOTANodePreservationMode::ByCaption;
+    GetStructureForm()->SettleSelection(mode == TOTANodePreservationMode::ByNode);
+    const TScopedValue rebuilding(GetStructureForm()->Rebuilding(), true);
+    auto update = Updating(tree);
     TSavedStates saved;
     if (mode == TOTANodePreservationMode::ByCaption)
         saved.SaveNodeStates(tree, nullptr, 0);
@@ -158,6 +158,7 @@ void TBaseStructureViewServices::RebuildTree() {
         else
             RestoreFromNodes(tree, nullptr, mode == TOTANodePreservationMode::ByContext ? preserver.Get() : nullptr,
                              tree.selectionModel()->hasSelection(), waiting);
+        GetStructureForm()->SelectOwedRows();
         const bool passed = !waiting.empty();
         FWaitingParents = std::move(waiting);
         FWaitingFrom = 0;

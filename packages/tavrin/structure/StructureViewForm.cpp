@@ -228,6 +228,12 @@ void TStructureViewForm::BindTree() {
     FTree->installEventFilter(this);
     // The places that the marking of selected rows goes through change with the rows.
     const auto restart = [this] { FMarking.Restart = !FMarking.Through(); };
+    // The places left of a rebuild's selection are gone through before the rows change under them.
+    const auto takeLeftover = [this] { TakeLeftover([] { return false; }); };
+    Connect(FTree->model(), &QAbstractItemModel::rowsAboutToBeInserted, this, takeLeftover);
+    Connect(FTree->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, takeLeftover);
+    Connect(FTree->model(), &QAbstractItemModel::rowsAboutToBeMoved, this, takeLeftover);
+    Connect(FTree->model(), &QAbstractItemModel::layoutAboutToBeChanged, this, takeLeftover);
     Connect(FTree->model(), &QAbstractItemModel::rowsInserted, this, restart);
     Connect(FTree->model(), &QAbstractItemModel::rowsRemoved, this, restart);
     Connect(FTree->model(), &QAbstractItemModel::rowsMoved, this, restart);
@@ -374,12 +380,24 @@ void TStructureViewForm::SelectionChanged() {
             selected.push_back(std::move(node));
     const std::vector<Ref<IOTAStructureNode>> before = std::exchange(FSelection, selected);
     TBaseStructureViewServices* service = GetBaseViewService();
-    // The nodes that a rebuild selected had their selection before the marking reached them: it is finished first to
-    // know them all.
-    // TODO(structure): a choice right after a rebuild of a great selection goes through all of it in its own turn,
-    // about 45 ms at 200,000; look at them in the slices after, as a choice after Select All does.
-    if (FMarking.OfRebuild && !FRebuilding)
-        MarkSelectedRowsNotShown(false);
+    // A rebuild while the nodes of the user's selection are told of it keeps the marking: the nodes not told yet are
+    // told over the rows rebuilt, in tree order, and those told are not told again.
+    if (FRebuilding && FMarking.Owed) {
+        for (const auto& node : selected)
+            node->SetSelected(true);
+        FMarking.Restart = true;
+        return MarkLater();
+    }
+    // The nodes that a rebuild selected had their selection before its marking reached them: the places it has not
+    // reached are looked at in the slices after, as those of the selection before Select All are. Once the rows
+    // changed, those places are gone and the marking is finished first.
+    std::vector<TVirtualTree::TSelectedRun> leftover;
+    if (FMarking.OfRebuild && !FRebuilding) {
+        if (FMarking.Restart)
+            MarkSelectedRowsNotShown(false);
+        else
+            leftover = UnreachedRuns();
+    }
     // Every node told of the selection that still holds it was told before; those that the new selection passes by
     // lose it. A rebuild's selection is the nodes' own.
     TNodeSet told;
@@ -405,13 +423,21 @@ void TStructureViewForm::SelectionChanged() {
     // The rows not initialised yet, as Select All leaves most of a great folder, have their nodes told in the turns
     // after, in tree order, and so have those of the rows initialised before them.
     const bool later = service && FTree->SelectedCount() > std::ssize(rows);
+    // A rebuild keeps the nodes known to hold the selection: they are the same nodes, and letting go of a great set
+    // would be a pass over it in the rebuild's turn.
+    if (FRebuilding)
+        told = std::move(FMarking.Told);
     FMarking = {};
-    FMarking.Unsure = std::move(told);
+    if (FRebuilding)
+        FMarking.Told = std::move(told);
+    else
+        FMarking.Unsure = std::move(told);
     FMarking.OfRebuild = FRebuilding;
+    FMarking.Leftover = std::move(leftover);
     if (later)
         ReadSelectedRuns();
     const TFinally mark([this] {
-        if (!FMarking.Through() || !FMarking.Before.empty() || !FMarking.Unsure.empty())
+        if (!FMarking.Through() || !FMarking.Before.empty() || !FMarking.Unsure.empty() || !FMarking.Leftover.empty())
             MarkLater();
     });
     if (!service || FRebuilding) {
@@ -495,11 +521,132 @@ void TStructureViewForm::ReadSelectedRuns() {
     marking.Restart = false;
 }
 
+Ref<IOTAStructureNode> TStructureViewForm::NodeShownAt(const TVirtualNode* parentRow, int place) {
+    if (const TVirtualNode* row = FTree->InitialisedChild(parentRow, place))
+        return TBaseStructureViewServices::NodeOf(row);
+    const TBaseStructureViewServices* service = GetBaseViewService();
+    return service ? service->NodeAtPlace(parentRow, place) : nullptr;
+}
+
+void TStructureViewForm::SelectOwedRows() {
+    TBaseStructureViewServices* service = GetBaseViewService();
+    if (!service || !FMarking.Owed)
+        return;
+    for (const TMarking::TOwedRun& owed : std::exchange(FMarking.OwedRuns, {})) {
+        TVirtualNode* parentRow = owed.TopLevel ? nullptr : service->MakeRowOf(owed.Parent);
+        if (!owed.TopLevel && !parentRow)
+            continue;  // its parent went with the rebuild
+        // Where nodes came or went in between, the run goes from its first node that is left to its last.
+        const int count = FTree->ChildCount(parentRow);
+        const auto placeOf = [&](const Ref<IOTAStructureNode>& node, int place) {
+            if (place < count && NodeShownAt(parentRow, place) == node)
+                return place;
+            for (int index = 0; index < count; ++index)
+                if (NodeShownAt(parentRow, index) == node)
+                    return index;
+            return -1;
+        };
+        const int first = placeOf(owed.FirstNode, owed.First), last = placeOf(owed.LastNode, owed.Last);
+        if (first >= 0 && first <= last)
+            FTree->SelectChildren(parentRow, first, last);
+    }
+}
+
+std::vector<TVirtualTree::TSelectedRun> TStructureViewForm::UnreachedRuns() const {
+    const TMarking& marking = FMarking;
+    std::vector<TVirtualTree::TSelectedRun> runs;
+    for (const TMarking::TAt& at : marking.Open)
+        if (TVirtualTree::TSelectedRun run = marking.Runs[at.Run].Run; at.Place <= run.Last) {
+            run.First = at.Place;
+            runs.push_back(run);
+        }
+    for (size_t next = marking.NextRun; next < marking.Runs.size(); ++next)
+        runs.push_back(marking.Runs[next].Run);
+    return runs;
+}
+
+void TStructureViewForm::SettleSelection(bool tellLater) {
+    TBaseStructureViewServices* service = GetBaseViewService();
+    TMarking& marking = FMarking;
+    TakeLeftover([] { return false; });
+    if (!tellLater || !service || marking.OfRebuild ||
+        (marking.Through() && marking.Before.empty() && marking.Unsure.empty())) {
+        marking.Owed = false;
+        return MarkSelectedRowsNotShown(false);
+    }
+    while (SortUnsure()) {
+    }
+    // Rows that changed, as a rebuild's do, are read again: the nodes told are passed by in the turns after.
+    if (marking.Restart)
+        ReadSelectedRuns();
+    // The places that the runs have not reached are kept by their parents' nodes, the same across the rebuild, and
+    // selected again in the rebuilt tree a run at a time; their nodes are told in the turns after, in tree order, and
+    // those told before are not told again. Those told before lose the selection that the rebuild would otherwise
+    // give them from their nodes, and take it again where the runs meet them.
+    marking.OwedRuns.clear();
+    for (const TVirtualTree::TSelectedRun& run : UnreachedRuns()) {
+        const auto parent = TBaseStructureViewServices::NodeOf(run.Parent);
+        marking.OwedRuns.push_back({parent, run.Parent == nullptr, NodeShownAt(run.Parent, run.First),
+                                    NodeShownAt(run.Parent, run.Last), run.First, run.Last});
+    }
+    for (const auto& [address, node] : marking.Before)
+        if (const TVirtualNode* row = TBaseStructureViewServices::RowOf(node); !row || !FTree->IsSelected(row))
+            node->SetSelected(false);
+    marking.Runs.clear();
+    marking.Open.clear();
+    marking.NextRun = 0;
+    marking.Owed = marking.Restart = true;
+}
+
+bool TStructureViewForm::SortUnsure() {
+    TMarking& marking = FMarking;
+    if (marking.Unsure.empty())
+        return false;
+    auto entry = marking.Unsure.extract(marking.Unsure.begin());
+    if (entry.mapped()->GetSelected())
+        marking.Before.insert(std::move(entry));
+    return true;
+}
+
+bool TStructureViewForm::TakeLeftover(const std::function<bool()>& yields) {
+    TBaseStructureViewServices* service = GetBaseViewService();
+    TMarking& marking = FMarking;
+    for (auto& runs = marking.Leftover; service && !runs.empty();) {
+        if (yields())
+            return false;
+        TVirtualTree::TSelectedRun& run = runs.back();
+        if (run.First > run.Last) {
+            runs.pop_back();
+            continue;
+        }
+        const int place = run.First++;
+        if (FTree->InitialisedChild(run.Parent, place))
+            continue;  // its node was among the selection's nodes before, and is dealt with
+        if (auto node = service->NodeAtPlace(run.Parent, place); node && node->GetSelected())
+            if (!marking.Told.contains(node.Get()))
+                marking.Before.try_emplace(node.Get(), std::move(node));
+    }
+    return true;
+}
+
 void TStructureViewForm::MarkSelectedRowsNotShown(bool sliced) {
     TBaseStructureViewServices* service = GetBaseViewService();
     if (!service)
         return;
     TMarking& marking = FMarking;
+    // The rows that a rebuild passed by take their selection first, which the runs are read from.
+    const auto restored = [&] {
+        if (!service->Restoring())
+            return true;
+        if (sliced) {
+            MarkLater();
+            return false;
+        }
+        service->FinishRestore();
+        return true;
+    };
+    if (!restored())
+        return;
     const auto start = std::chrono::steady_clock::now();
     int done = 0;
     const auto yields = [&] {
@@ -508,20 +655,14 @@ void TStructureViewForm::MarkSelectedRowsNotShown(bool sliced) {
         MarkLater();
         return true;
     };
+    if (!TakeLeftover(yields))
+        return;
     // The nodes told before that lost the selection since are told of it anew when the runs meet them; a node told
     // may change the selection, which leaves such nodes again.
-    const auto sortUnsure = [&] {
-        if (marking.Unsure.empty())
-            return false;
-        auto entry = marking.Unsure.extract(marking.Unsure.begin());
-        if (entry.mapped()->GetSelected())
-            marking.Before.insert(std::move(entry));
-        return true;
-    };
     while (!marking.Unsure.empty()) {
         if (yields())
             return;
-        sortUnsure();
+        SortUnsure();
     }
     // The runs are gone through in tree order: a run below a row comes right after that row, before its next
     // sibling, so the open ones nest. A node told of it may change the rows, as a plug-in that adds or removes nodes
@@ -530,10 +671,12 @@ void TStructureViewForm::MarkSelectedRowsNotShown(bool sliced) {
         if (yields())
             return;
         if (marking.Restart) {
+            if (!restored())
+                return;
             ReadSelectedRuns();
             continue;
         }
-        if (sortUnsure())
+        if (SortUnsure())
             continue;
         if (marking.NextRun < marking.Runs.size()) {
             const TMarking::TRun& next = marking.Runs[marking.NextRun];
@@ -554,8 +697,12 @@ void TStructureViewForm::MarkSelectedRowsNotShown(bool sliced) {
         const int place = at.Place++;
         const TVirtualNode* row = FTree->InitialisedChild(run.Parent, place);
         auto node = row ? TBaseStructureViewServices::NodeOf(row) : service->NodeAtPlace(run.Parent, place);
-        if (!node || !marking.Told.try_emplace(node.Get(), node).second || marking.Before.erase(node.Get()))
+        if (!node || !marking.Told.try_emplace(node.Get(), node).second)
             continue;
+        if (marking.Before.erase(node.Get())) {
+            node->SetSelected(true);  // a rebuild in between may have taken it from the node
+            continue;
+        }
         // A rebuild's selection came from the nodes, which may have changed since.
         if (!marking.OfRebuild) {
             marking.Untold.erase(node.Get());

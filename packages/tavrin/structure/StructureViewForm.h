@@ -40,7 +40,8 @@ public:
     }
     bool& ForceAllowEdit() override { return FForceAllowEdit; }
     bool& Rebuilding() override { return FRebuilding; }
-    void SettleSelection() override { MarkSelectedRowsNotShown(false); }
+    void SettleSelection(bool tellLater) override;
+    void SelectOwedRows() override;
 
     /// The service that the window drives; null when there is none.
     virtual TBaseStructureViewServices* GetBaseViewService();
@@ -107,6 +108,16 @@ private:
     void MarkSelectedRowsNotShown(bool sliced);
     /// Reads the runs of the selection for the marking, to go through them from the first.
     void ReadSelectedRuns();
+    /// The node of the row at the place below the parent's row, or of the place where the row is not initialised.
+    Ref<IOTAStructureNode> NodeShownAt(const TVirtualNode* parentRow, int place);
+    /// Puts one of the nodes told before and not yet looked at among those told before, if it still holds the
+    /// selection; answers false when there was none.
+    bool SortUnsure();
+    /// Puts the nodes of the places left of a rebuild's selection that still hold the selection among those told
+    /// before, until `yields` answers true; answers whether it went through them all.
+    bool TakeLeftover(const std::function<bool()>& yields);
+    /// The places of the marking's runs that it has not reached yet.
+    std::vector<TVirtualTree::TSelectedRun> UnreachedRuns() const;
     /// Goes on with the marking in a later turn; a later call replaces it.
     void MarkLater();
 
@@ -162,8 +173,23 @@ private:
         TNodeSet Unsure;
         /// The selection is a rebuild's, which gave the nodes their selection already and is told to nobody.
         bool OfRebuild = false;
+        /// The nodes were given their selection for a rebuild, and those not told of it yet are told over the rows
+        /// rebuilt.
+        bool Owed = false;
+        /// The places of the selection that the runs had not reached when the tree was rebuilt, by their parents'
+        /// nodes and their first and last nodes, to be selected again in the rebuilt tree.
+        struct TOwedRun {
+            Ref<IOTAStructureNode> Parent;
+            bool TopLevel;
+            Ref<IOTAStructureNode> FirstNode, LastNode;
+            int First, Last;
+        };
+        std::vector<TOwedRun> OwedRuns;
         /// The nodes of initialised rows that took the selection with it and are told of it in their turn.
         TNodeSet Untold;
+        /// The places of a rebuild's selection that its marking had not reached when the user chose: the nodes there
+        /// that still hold the selection join Before, as if told. They are gone through before the rows change.
+        std::vector<TVirtualTree::TSelectedRun> Leftover;
         /// Whether a node was told of as selected, and the nodes that left the selection, told of when none was.
         bool Added = false;
         std::vector<Ref<IOTAStructureNode>> Removed;

@@ -35,8 +35,11 @@ struct IStructureWindow {
     /// While set, the tree's selection and focus are the service's doing, and nobody is told of them.
     virtual bool& Rebuilding() = 0;
     /// Gives the nodes of the selected rows that the tree has not initialised their selection now, which the window
-    /// otherwise does in the turns after the selection changed.
-    virtual void SettleSelection() = 0;
+    /// otherwise does in the turns after the selection changed. With `tellLater`, as for a rebuild that keeps the
+    /// nodes, those not told of it yet are told in the turns after, over the rows rebuilt.
+    virtual void SettleSelection(bool tellLater) = 0;
+    /// Selects again the rows of the selection not told of yet when the tree was rebuilt, once it is rebuilt.
+    virtual void SelectOwedRows() = 0;
 };
 
 /// What a structure view's service does whatever its window: it keeps the current context, rebuilds the window's
@@ -93,6 +96,10 @@ public:
     /// Whether the rows that the tree initialises late take their nodes' selection, and focus: from a rebuild until a
     /// selection, or focus, is next reported, which leaves the nodes' earlier one out of date.
     bool NodesHoldSelection() const { return FNodesHoldSelection; }
+    /// Whether rows that the last rebuild passed by are still to take their nodes' selection in the turns after it.
+    bool Restoring() const { return !FWaitingParents.empty(); }
+    /// Ends the restore of the rows that the last rebuild passed by now, for a plug-in that asks for the selection.
+    void FinishRestore() { RestoreWaitingRows(FRebuilds, false); }
     bool NodesHoldFocus() const { return FNodesHoldFocus; }
 
 protected:
@@ -129,8 +136,6 @@ private:
     /// their nodes, and opens those whose nodes are open to go on below them, a slice of the main thread's time at a
     /// time unless `sliced` is false, and unless the tree is rebuilt meanwhile.
     void RestoreWaitingRows(int rebuild, bool sliced = true);
-    /// Ends the restore of the rows that the last rebuild passed by now, for a plug-in that asks for the selection.
-    void FinishRestore() { RestoreWaitingRows(FRebuilds, false); }
 
     TNotifierList<IOTANotifier> FNotifiers;
     /// The context on its way to the main thread from a call on another.

@@ -304,10 +304,12 @@ TEST_F(StructureTest, AfterSelectAllEachNodeIsToldOnceInOrderWhateverComesBefore
     EXPECT_EQ(walked, 3001);
     told(everyNode(0));
 
-    // A rebuild first tells those not told yet.
+    // A rebuild before the turns after: those not told yet are told over the rows rebuilt, in the turns after.
     selectAll();
     Service->StructureChanged(false);
-    EXPECT_EQ(std::ssize(context->Selections), 3001);
+    EXPECT_EQ(Service->GetSelectedCount(), 3001);
+    told(everyNode(0));
+    Application().ProcessMessages();
     EXPECT_EQ(context->Selections, everyNode(0));
 
     // A node put in far below meanwhile.
@@ -476,16 +478,25 @@ TEST_F(StructureTest, ATreeChangedFromNodeSelectedAfterSelectAllTellsEveryNodeLe
         auto folder = AddOpenFolder(*context, 3000);
         Service->SetStructureContext(context);
         ASSERT_TRUE(WaitUntil([&] { return folder->Children[0]->Data != 0; }));
-        context->Change = [&, change = test.Change] { change(*Service, *folder); };
+        // The change tells nobody in its own turn: the nodes left are told in the turns after.
+        size_t toldWithTheChange = 0;
+        context->Change = [&, change = test.Change] {
+            change(*Service, *folder);
+            toldWithTheChange = context->Selections.size();
+        };
         Tree().setFocus();
         QTest::keyClick(&Tree(), Qt::Key_A, Qt::ControlModifier);
 
         const auto before = [](const std::string& caption) { return caption.starts_with("P"); };
+        // Every node holds the selection, and as many are told of it as there are.
         ASSERT_TRUE(WaitUntil([&] {
             return std::ranges::all_of(folder->Children,
-                                       [&](const auto& node) { return node->Selected || !before(node->Caption); });
+                                       [&](const auto& node) { return node->Selected || !before(node->Caption); }) &&
+                   std::ranges::count_if(context->Selections, before) >=
+                       std::ranges::count_if(folder->Children, [&](const auto& node) { return before(node->Caption); });
         }));
         EXPECT_FALSE(context->Change) << "the change was made";
+        EXPECT_LE(toldWithTheChange, 1502u);
         std::vector<std::string> told;
         for (const std::string& caption : context->Selections)
             if (before(caption))
