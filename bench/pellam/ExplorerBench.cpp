@@ -404,6 +404,16 @@ BENCHMARK(StructureWindowOfOneGreatFolder)
 /// (2), and with a rebuild of the tree after the first of the turns after (`rebuild` 1), beside a rebuild once every
 /// node is told.
 ///
+/// Last measured (release, a load of 30, `rebuild` 1 run alone three times, interleaved with the build before), since a
+/// rebuild in the turns after selects the rows not reached again a run at a time, leaves their nodes to be told in the
+/// turns after, and keeps the nodes told: the rebuild 22.8 to 25.3 ms (CPU 22.2 to 22.6), where the build before took
+/// 106.9 to 121.6 ms (CPU 106.8 to 115.7); beside it a rebuild once every node was told, 19.8 to 23.0 ms against 47.7
+/// to 53.0 ms, which no longer lets go of the nodes told either. A row chosen right after a rebuild 2.7 to 3.3 ms
+/// against 45.1 to 61.8 ms, as after the turns after Select All; the turns after at most 8.9 to 11.8 ms against 10.1 to
+/// 13.9 ms, and the key's turn 25.3 to 29.0 ms against 23.5 to 27.5 ms. Without the rebuild, run once each beside the
+/// build before: the key's turn 25.1 to 45.6 ms against 24.2 to 45.4 ms, the turns after 14.3 to 27.3 ms against 11.0
+/// to 27.3 ms, at this load.
+///
 /// Last measured (release, a load of 5 to 6, each figure run alone, interleaved, three runs each): without a rule the
 /// key's turn 22.5 to 22.8 ms and the turns after at most 10.0 to 10.1 ms; under the siblings' rule 22.0 to 25.3 ms
 /// and 10.1 ms; under the level's rule 22.0 to 23.1 ms and 10.0 to 10.7 ms. The rules walk no selected row in the
