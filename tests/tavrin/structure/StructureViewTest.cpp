@@ -438,6 +438,40 @@ TEST_F(StructureTest, SelectAllUnderASiblingOrLevelRuleInAGreatFolderKeepsTheRow
     }
 }
 
+TEST_F(StructureTest, ARebuildRightAfterSelectAllIsNarrowedKeepsTheNarrowedSelectionAndTellsNoNodeAgain) {
+    auto context = New<TNodesKeepStates>();
+    context->Options = unsigned(TOTAStructureTreeOption::MultiSelect);
+    auto folder = AddOpenFolder(*context, 20'000);
+    Service->SetStructureContext(context);
+    ASSERT_TRUE(WaitUntil([&] { return folder->Children[0]->Data != 0; }));
+    Tree().setFocus();
+    QTest::keyClick(&Tree(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(WaitUntil([&] { return context->Selections.size() >= 20'001; }));
+    Application().ProcessMessages();
+
+    // The folder and its first five routines leave the selection, which is told of at once; the tree is rebuilt
+    // before the nodes far below are looked at.
+    context->Selections.clear();
+    Tree().SetSelected(Row("Folder"), false);
+    Tree().SelectChildren(Row("Folder"), 0, 4, false);
+    const size_t toldOfLeaving = context->Selections.size();
+    EXPECT_EQ(toldOfLeaving, 6u);
+    Service->StructureChanged(false);
+    EXPECT_EQ(Service->GetSelectedCount(), 19'995);
+    const auto selectedAsNarrowed = [&] {
+        for (int i = 0; i < 20'000; ++i)
+            if (folder->Children[i]->Selected != (i >= 5))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(WaitUntil(selectedAsNarrowed));
+    Application().ProcessMessages();
+    EXPECT_TRUE(selectedAsNarrowed());
+    EXPECT_EQ(Service->GetSelectedCount(), 19'995);
+    EXPECT_FALSE(Tree().IsSelected(Row("Folder")));
+    EXPECT_EQ(context->Selections.size(), toldOfLeaving) << "a node told again";
+}
+
 /// A plug-in that changes the tree from its NodeSelected while the nodes after Select All are told of it.
 TEST_F(StructureTest, ATreeChangedFromNodeSelectedAfterSelectAllTellsEveryNodeLeftOnce) {
     struct TChangingContext : TNodesKeepStates {
