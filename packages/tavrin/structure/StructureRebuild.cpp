@@ -132,11 +132,13 @@ void TBaseStructureViewServices::RebuildTree() {
         return tree.Clear();
 
     // The selection that the rebuild restores is no choice of the user's. Nodes that keep their states are the same
-    // across it, and those of a selection not yet told of it are told in the window's turns after, over the rows
-    // rebuilt; a context that may make its nodes anew has every row walked anyway, and they are told first.
+    // across a rebuild of their context, and those of a selection not yet told of it are told in the window's turns
+    // after, over the rows rebuilt; a context that may make its nodes anew has every row walked anyway, and they are
+    // told first, as they are when the context is another.
     const auto preserver = Supports<IOTAStructureNodeStatePreserver>(FCurrentContext);
     const auto mode = preserver ? preserver->GetNodePreservationMode() : TOTANodePreservationMode::ByCaption;
-    GetStructureForm()->SettleSelection(mode == TOTANodePreservationMode::ByNode);
+    const bool sameContext = std::exchange(FRebuiltContext, FCurrentContext.Get()) == FCurrentContext.Get();
+    GetStructureForm()->SettleSelection(sameContext && mode == TOTANodePreservationMode::ByNode);
     const TScopedValue rebuilding(GetStructureForm()->Rebuilding(), true);
     auto update = Updating(tree);
     TSavedStates saved;

@@ -721,6 +721,7 @@ void TStructureViewForm::MarkSelectedRowsNotShown(bool sliced) {
             node->SetSelected(false);
     }
     // A multiple selection that only shrank reports the nodes that left it.
+    marking.Owed = false;
     for (const auto& node : std::exchange(marking.Removed, {}))
         if (!marking.Added && !marking.OfRebuild)
             service->NodeSelected(node);

@@ -150,6 +150,8 @@ private:
     TObject FDeferredInstance;
     int FContextChangingCount = 0;
     int FRebuilds = 0;
+    /// The context that the tree was last rebuilt from, only to be compared.
+    const IOTAStructureContext* FRebuiltContext = nullptr;
     /// The parents whose rows the last rebuild passed by, the last first, and the place in it where the restore goes
     /// on.
     std::vector<Ref<IOTAStructureNode>> FWaitingParents;
