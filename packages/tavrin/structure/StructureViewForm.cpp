@@ -574,6 +574,7 @@ void TStructureViewForm::SettleSelection(bool tellLater) {
         marking.Owed = false;
         return MarkSelectedRowsNotShown(false);
     }
+    // The rebuild gives the rows their nodes' selection: which of those told before still hold it is known first.
     while (SortUnsure()) {
     }
     // Rows that changed, as a rebuild's do, are read again: the nodes told are passed by in the turns after.
