@@ -3,7 +3,8 @@
 #include <dtl/dtl.hpp>
 
 #include <algorithm>
-#include <unordered_map>
+#include <cstdint>
+#include <functional>
 
 #include "base/Format.h"
 #include "base/Utf8.h"
@@ -13,18 +14,40 @@ namespace {
 
 constexpr int ContextLines = 3;
 
-/// Numbers the distinct lines of both texts, so that the search compares integers and keeps no copies of text.
-std::pair<std::vector<int>, std::vector<int>> Numbered(const TStrings& before, const TStrings& after) {
-    std::unordered_map<std::string_view, int> numbers;
-    auto number = [&numbers](const TStrings& lines) {
+/// Numbers the distinct lines of both texts, so that the search compares integers and keeps no copies of text. The
+/// lines are found in an open-addressed table of their indices, made and freed in one block: a node for each line, made
+/// and freed on a worker, filled the bins of an allocator's arena that the main thread may share, and the main thread
+/// then sorted them in its next turn, 50 ms at a million lines.
+std::pair<std::vector<int>, std::vector<int>> Numbered(std::span<const std::string_view> before,
+                                                       std::span<const std::string_view> after) {
+    // Each slot holds 0 or a line's index in `lines` plus one; at most half of them are taken.
+    size_t capacity = 16;
+    while (capacity < 2 * (before.size() + after.size()))
+        capacity *= 2;
+    std::vector<uint32_t> slots(capacity);
+    std::vector<std::string_view> lines;  // the distinct lines, each once, in the order first met
+    const std::hash<std::string_view> hash;
+    auto number = [&](std::span<const std::string_view> text) {
         std::vector<int> result;
-        result.reserve(lines.size());
-        for (const std::string& line : lines)
-            result.push_back(numbers.try_emplace(line, static_cast<int>(numbers.size())).first->second);
+        result.reserve(text.size());
+        for (const std::string_view line : text) {
+            size_t slot = hash(line) & (capacity - 1);
+            while (slots[slot] && lines[slots[slot] - 1] != line)
+                slot = (slot + 1) & (capacity - 1);
+            if (!slots[slot]) {
+                lines.push_back(line);
+                slots[slot] = static_cast<uint32_t>(lines.size());
+            }
+            result.push_back(static_cast<int>(slots[slot] - 1));
+        }
         return result;
     };
     auto a = number(before);
     return {std::move(a), number(after)};
+}
+
+std::vector<std::string_view> ViewsOf(const TStrings& lines) {
+    return {lines.begin(), lines.end()};
 }
 
 /// A stretch of the base that one side replaced with other lines.
@@ -72,15 +95,29 @@ std::vector<TDiffStep> DiffSequences(const std::vector<int>& before, const std::
     return script;
 }
 
-std::vector<TDiffStep> DiffLines(const TStrings& before, const TStrings& after) {
+std::vector<TDiffStep> DiffLines(std::span<const std::string_view> before, std::span<const std::string_view> after) {
     auto [a, b] = Numbered(before, after);
     return DiffSequences(a, b);
 }
 
+std::vector<TDiffStep> DiffLines(const TStrings& before, const TStrings& after) {
+    return DiffLines(ViewsOf(before), ViewsOf(after));
+}
+
 TStrings DiffLinesOf(std::string_view text) {
-    TStrings lines = Split(AdjustLineBreaks(text, "\n"), "\n");
-    if (!lines.empty() && lines.back().empty())
-        lines.pop_back();
+    const std::vector<std::string_view> lines = DiffLineViewsOf(text);
+    return {lines.begin(), lines.end()};
+}
+
+std::vector<std::string_view> DiffLineViewsOf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (size_t at; (at = text.find_first_of("\r\n", start)) != std::string_view::npos;) {
+        lines.push_back(text.substr(start, at - start));
+        start = at + (text.substr(at).starts_with(CRLF) ? 2 : 1);
+    }
+    if (start < text.size())
+        lines.push_back(text.substr(start));
     return lines;
 }
 
@@ -122,7 +159,9 @@ std::string UnifiedDiff(std::string_view oldName, std::string_view oldText, std:
     return result;
 }
 
-TSideBySide::TSideBySide(const TStrings& left, const TStrings& right) {
+TSideBySide::TSideBySide(const TStrings& left, const TStrings& right) : TSideBySide(ViewsOf(left), ViewsOf(right)) {}
+
+TSideBySide::TSideBySide(std::span<const std::string_view> left, std::span<const std::string_view> right) {
     const std::vector<TDiffStep> script = DiffLines(left, right);
     for (size_t index = 0; index < script.size();) {
         if (script[index].Edit == TDiffEdit::Same) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,10 +21,14 @@ struct TDiffStep {
 
 /// The shortest edit script from one sequence to the other, elements compared for equality.
 std::vector<TDiffStep> DiffSequences(const std::vector<int>& before, const std::vector<int>& after);
+std::vector<TDiffStep> DiffLines(std::span<const std::string_view> before, std::span<const std::string_view> after);
 std::vector<TDiffStep> DiffLines(const TStrings& before, const TStrings& after);
 
 /// The lines of a text for comparing: line ends of every kind split, and are no part of a line.
 TStrings DiffLinesOf(std::string_view text);
+/// The same lines as views into the text, which must outlive them: a text of a million lines costs no million blocks
+/// of memory to make and to free.
+std::vector<std::string_view> DiffLineViewsOf(std::string_view text);
 
 /// The unified form, three lines of context around each change: "--- old", "+++ new", "@@ -a,b +c,d @@", then lines
 /// marked " ", "-" or "+". Empty when the texts have the same lines.
@@ -42,6 +47,7 @@ struct TDiffRow {
 /// The rows of two texts side by side, in order: every line of each side once.
 class TSideBySide {
 public:
+    TSideBySide(std::span<const std::string_view> left, std::span<const std::string_view> right);
     TSideBySide(const TStrings& left, const TStrings& right);
 
     const std::vector<TDiffRow>& Rows() const { return FRows; }

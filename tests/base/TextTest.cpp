@@ -278,6 +278,9 @@ TEST(TextDiff, PairsChangedLinesSideBySideAndFindsEachChange) {
         const TSideBySide view(DiffLinesOf(left), DiffLinesOf(right));
         EXPECT_EQ(view.Rows(), rows) << left << "|" << right;
         EXPECT_EQ(view.Changes(), changes) << left << "|" << right;
+        const TSideBySide ofViews(DiffLineViewsOf(left), DiffLineViewsOf(right));
+        EXPECT_EQ(ofViews.Rows(), rows) << left << "|" << right;
+        EXPECT_EQ(ofViews.Changes(), changes) << left << "|" << right;
     }
     const TSideBySide view(DiffLinesOf("a\nb\nc\nd\ne\n"), DiffLinesOf("a\nB\nc\nd\nE\n"));
     EXPECT_EQ(view.NextChange(-1), 1);
@@ -286,6 +289,63 @@ TEST(TextDiff, PairsChangedLinesSideBySideAndFindsEachChange) {
     EXPECT_EQ(view.PreviousChange(4), 1);
     EXPECT_EQ(view.PreviousChange(3), 1);
     EXPECT_EQ(view.PreviousChange(1), -1);
+}
+
+TEST(TextDiff, SplitsLinesAtEveryKindOfLineEndIntoViewsOfTheText) {
+    const struct {
+        std::string_view text;
+        std::vector<std::string_view> lines;
+    } cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\n", {"a"}},
+        {"\n", {""}},
+        {"a\n\n", {"a", ""}},
+        {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        {"\r\n\r\n", {"", ""}},
+        {"a\n\rb", {"a", "", "b"}},  // a line feed then a return is two line ends
+    };
+    for (const auto& [text, lines] : cases) {
+        const std::vector<std::string_view> views = DiffLineViewsOf(text);
+        EXPECT_EQ(views, lines) << text;
+        EXPECT_EQ(DiffLinesOf(text), TStrings(lines.begin(), lines.end())) << text;
+        for (const std::string_view line : views)
+            EXPECT_TRUE(line.data() >= text.data() && line.data() + line.size() <= text.data() + text.size());
+    }
+}
+
+TEST(TextDiff, KeepsTheLongestRunOfSameLinesAmongManyRepeatedOnes) {
+    // Texts of a few distinct lines repeated, and of many mostly distinct, against the longest common subsequence
+    // counted plainly.
+    auto text = [](int count, int seed, int kinds) {
+        TStrings lines;
+        for (int line = 0; line < count; ++line)
+            lines.push_back(std::to_string((line * seed + line / 7) % kinds));
+        return lines;
+    };
+    for (const auto& [before, after] :
+         {std::pair{text(300, 3, 5), text(280, 7, 5)}, std::pair{text(1, 1, 5), text(400, 2, 5)},
+          std::pair{text(1200, 1, 1000), text(1300, 1, 1100)}}) {
+        std::vector<std::vector<int>> common(before.size() + 1, std::vector<int>(after.size() + 1));
+        for (size_t i = before.size(); i-- > 0;)
+            for (size_t j = after.size(); j-- > 0;)
+                common[i][j] =
+                    before[i] == after[j] ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
+        int same = 0, old = 0, now = 0;
+        for (const TDiffStep& step : DiffLines(before, after)) {
+            ASSERT_EQ(step.Old, old);
+            ASSERT_EQ(step.New, now);
+            if (step.Edit == TDiffEdit::Same) {
+                EXPECT_EQ(before[old], after[now]);
+                ++same;
+            }
+            old += step.Edit != TDiffEdit::Added;
+            now += step.Edit != TDiffEdit::Removed;
+        }
+        EXPECT_EQ(old, static_cast<int>(before.size()));
+        EXPECT_EQ(now, static_cast<int>(after.size()));
+        EXPECT_EQ(same, common[0][0]);
+    }
 }
 
 TEST(TextDiff, MarksChangedCharactersWithoutSplittingOne) {

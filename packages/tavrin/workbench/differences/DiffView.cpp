@@ -126,7 +126,8 @@ namespace {
 
 void Compare(TDifferenceFrame::TCompared& compared, std::string_view leftText, std::string_view rightText,
              const TDiffColors& colors) {
-    const TStrings left = DiffLinesOf(leftText), right = DiffLinesOf(rightText);
+    // Views into the texts: a copy of each line was a block of memory to make and to free, a million at 30 MB.
+    const std::vector<std::string_view> left = DiffLineViewsOf(leftText), right = DiffLineViewsOf(rightText);
     compared.Rows = std::make_unique<TSideBySide>(left, right);
     std::string leftShown, rightShown;
     const auto& rows = compared.Rows->Rows();
