@@ -76,6 +76,11 @@ bool Shown(const THistoryFrame& frame) {
 // of a long turn is the time the thread waits for a processor (20 to 39 ms in all for 2 to 15 of its own time).
 // "longest_own_ms" is the most of the thread's own time that a turn took: two runs later under a load of 40 to 46 and
 // 28 to 41, 8.4 and 10.3 ms, in longest turns of 49.4 and 33.0 ms; the build before, 53.4 and 34.0 ms.
+// Measured again once the comparison takes its lines as views and numbers them in one table, where it made and freed a
+// block for each line on a worker that may share the main thread's arena, whose bins the main thread then sorted in a
+// turn of the fill (release, offscreen, under a load of 5 to 9, the build before in turn, five runs each): the thread's
+// own time at most 9.4, 9.8, 9.1, 9.2 and 13.9 ms, in longest turns of 19.0 to 30.2 ms; the build before 54.9, 36.4,
+// 14.0, 18.1 and 9.2 ms, as often as its worker met the main thread's arena, in longest turns of 18.3 to 55.0 ms.
 void ChooseAVersion(benchmark::State& state) {
     THistoryServices services;
     TTempDirectory folder;
@@ -121,7 +126,8 @@ void Press(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoMod
 // each, interleaved), at 30 MB: resizing, the longest turn 20.2 and 19.0 ms, of which the thread's own 5.9 and 3.3
 // ms; the build before, which laid out every line of the pane again at each change of its width, 220.5 and 256.8 ms,
 // of which its own 200.5 and 203.9 ms. Ctrl+End, Ctrl+Home and Page Down: 1.0 and 0.9 ms; the build before, 0.8 and
-// 1.1 ms.
+// 1.1 ms. Again under a load of 8 to 9, the build before in turn: resizing 19.2 and 3.3 ms (5.8 and 3.0 of its own),
+// the build before 21.3 and 25.5 ms (5.9 and 5.8); scrolling 0.8 and 0.8 ms, the build before 1.0 and 0.8 ms.
 void ResizeAndScrollAVersion(benchmark::State& state) {
     THistoryServices services;
     TTempDirectory folder;
