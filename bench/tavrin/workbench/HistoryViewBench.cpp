@@ -81,6 +81,8 @@ bool Shown(const THistoryFrame& frame) {
 // turn of the fill (release, offscreen, under a load of 5 to 9, the build before in turn, five runs each): the thread's
 // own time at most 9.4, 9.8, 9.1, 9.2 and 13.9 ms, in longest turns of 19.0 to 30.2 ms; the build before 54.9, 36.4,
 // 14.0, 18.1 and 9.2 ms, as often as its worker met the main thread's arena, in longest turns of 18.3 to 55.0 ms.
+// Under a load of 28 to 39, two runs each: 9.7 and 8.7 ms, in longest turns of 44.7 and 97.3 ms, the rest waiting for a
+// processor; the build before 61.1 and 67.4 ms, in 70.1 and 88.7 ms.
 void ChooseAVersion(benchmark::State& state) {
     THistoryServices services;
     TTempDirectory folder;
