@@ -65,6 +65,28 @@ protected:
         Settle();
     }
 
+    /// Clicks the row's expander, left of its name, as the user opens a property's own rows.
+    static void ClickExpander(std::string_view name) {
+        TVirtualNode* row = Row(name);
+        ASSERT_TRUE(row) << name;
+        List().ScrollIntoView(row);
+        Settle();
+        const QRect cell = List().CellRect(row, 0);
+        QTest::mouseClick(List().viewport(), Qt::LeftButton, {},
+                          {cell.left() - List().indentation() / 2, cell.center().y()});
+        Settle();
+    }
+    /// The names of the rows under a row, as the user sees them once it is open; empty while it is shut.
+    static TStrings ChildrenOf(std::string_view name) {
+        TVirtualNode* row = Row(name);
+        TStrings names;
+        if (!row || !row->Expanded())
+            return names;
+        for (int index = 0; index < List().ChildCount(row); ++index)
+            names.push_back(List().OnGetText(*List().Child(row, index), 0));
+        return names;
+    }
+
     /// The editor is on the current row, or out of sight with it.
     static void ExpectEditorOnCurrentRow(std::string_view when) {
         const std::string under = RowUnderEditor();
@@ -237,6 +259,38 @@ TEST_F(InspectorRowsJourney, TheFontDialogOfTheDefaultFontOffersBoldAndKeepsTheN
         WaitForDialogs();
         EXPECT_THAT(label->GetPropValue("Font.Style"), testing::HasSubstr("fsBold"));
         EXPECT_EQ(label->GetPropValue("Font.Name"), name);
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// A set's row opens on its elements when its expander is clicked, one row each, and a ticked element joins the set;
+/// the rows of the next component's set open as well.
+TEST_F(InspectorRowsJourney, ASetOpensOnItsElementsAndATickedOneJoinsTheSet) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        const auto button = Place("TButton", {40, 40});
+        ASSERT_TRUE(button);
+        InspectorPage(0);
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Button1"; });
+        ClickExpander("Anchors");
+        const TStrings elements = {"akLeft", "akTop", "akRight", "akBottom"};
+        WaitFor([&] { return ChildrenOf("Anchors") == elements; });
+        // The element's row made current, its box is clicked.
+        ClickValue("akRight");
+        const QRect cell = List().CellRect(Row("akRight"), 1);
+        QTest::mouseClick(
+            List().viewport(), Qt::LeftButton, {},
+            {List().Middle() + List().style()->pixelMetric(QStyle::PM_SmallIconSize) / 2, cell.center().y()});
+        WaitFor([&] { return button->GetPropValue("Anchors") == "[akLeft,akTop,akRight]"; });
+        Screenshot("inspector-anchors-open");
+
+        // The next control's Anchors stay open, on its own elements.
+        const auto edit = Place("TEdit", {40, 120});
+        ASSERT_TRUE(edit);
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Edit1"; });
+        WaitFor([&] { return ChildrenOf("Anchors") == elements; });
+        EXPECT_EQ(List().OnGetText(*Row("akRight"), 1), "False");
         ExpectMessage("Save changes", "NoButton");
     });
 }
