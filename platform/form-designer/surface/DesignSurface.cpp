@@ -355,6 +355,10 @@ public:
         const TPoint origin = FSurface.Layout().ClientOrigin(parent);
         const TPoint local = FSurface.Snapped(parent, {point.X - origin.X, point.Y - origin.Y});
         FSurface.Place(item, parent, {local.X, local.Y, 0, 0}, true);
+        // The drag began on the palette, which kept the focus: the keys and the Edit menu now serve the form, as
+        // they do after a click on it, in the form's own window too.
+        activateWindow();
+        setFocus(Qt::OtherFocusReason);
     }
 
 private:

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "controls/VirtualTree.h"
+#include "plugin-api/PaletteAPI.h"
 #include "tests/journeys/designer/DesignerUser.h"
 
 namespace {
@@ -102,3 +103,34 @@ TEST_F(EverydayDesign, TheFormKeepsItsClientSizeAsItsMainMenuGetsItsFirstItemAnd
 }
 
 }  // namespace
+
+// A component dragged from the palette onto the form is the designer's to act on at once, as one placed with a click
+// on the form is: the Delete key takes it away again and Edit > Undo brings it back, where the keys and the Edit menu
+// went on serving the palette, the Edit menu's Undo, Cut and Copy greyed.
+TEST_F(EverydayDesign, AComponentDraggedFromThePaletteTakesTheKeysAndTheEditMenu) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        // The drag begins with a press on the palette, which takes the focus, and ends over the form.
+        PickTool("TEdit");
+        TCategoryButtons& palette = tavrin::ToolForm()->Palette();
+        palette.setFocus(Qt::MouseFocusReason);
+        const TButtonItem* edit = Button(palette, "TEdit");
+        ASSERT_TRUE(edit);
+        TPaletteControlDataObject data(Supports<IOTABasePaletteItem>(edit->Data), palette);
+        const QPoint at(120, 80);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&Overlay(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&Overlay(), &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&Overlay(), &drop);
+        WaitFor([] { return Component("Edit1") != nullptr; });
+        Settle();
+        Press("Delete");
+        WaitFor([] { return Component("Edit1") == nullptr; });
+        Menu("EditUndoItem");
+        WaitFor([] { return Component("Edit1") != nullptr; });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
