@@ -58,7 +58,11 @@ void TVirtualTree::mousePressEvent(QMouseEvent* event) {
                            selectionModel()->isSelected(row)
                        ? QPersistentModelIndex(row)
                        : QPersistentModelIndex();
+    const bool expanded = FCtrlPressed.isValid() && isExpanded(FCtrlPressed);
     QTreeView::mousePressEvent(event);
+    // A press on the row's expander opens or closes it and leaves the selection alone.
+    if (FCtrlPressed.isValid() && isExpanded(FCtrlPressed) != expanded)
+        FCtrlPressed = QPersistentModelIndex();
 }
 
 void TVirtualTree::mouseReleaseEvent(QMouseEvent* event) {

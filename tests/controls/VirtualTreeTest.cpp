@@ -239,6 +239,28 @@ TEST_F(VirtualTree, ACtrlClickTakesASelectedRowOutOfTheSelectionAndPutsAnotherIn
     EXPECT_EQ(ctrlClick(2), "a");
 }
 
+TEST_F(VirtualTree, ACtrlClickOnTheExpanderOfASelectedRowOpensItAndKeepsTheSelection) {
+    Tree.SetMultiSelect(true);
+    TVirtualNode *a = Add("a"), *b = Add("b");
+    Add("a1", a);
+    for (const bool draggable : {false, true}) {
+        Tree.OnStartDrag = draggable ? std::function([](QMimeData&) { return true; }) : nullptr;
+        Tree.SetExpanded(a, false);
+        Tree.SelectOnly(a);
+        Tree.SetSelected(b, true);
+        const QPoint expander = Tree.CellRect(a).center() - QPoint(Tree.CellRect(a).width() / 2 + 8, 0);
+        QTest::mouseClick(Tree.viewport(), Qt::LeftButton, Qt::ControlModifier, expander);
+        EXPECT_TRUE(a->Expanded()) << draggable;
+        EXPECT_THAT(Tree.SelectedNodes(), ElementsAre(a, b)) << draggable;
+        // A double Ctrl+click on a selected row takes it out once, as its first click does.
+        const QPoint onA = Tree.CellRect(a).center();
+        QTest::mouseClick(Tree.viewport(), Qt::LeftButton, Qt::ControlModifier, onA);
+        QTest::mouseDClick(Tree.viewport(), Qt::LeftButton, Qt::ControlModifier, onA);
+        QTest::mouseRelease(Tree.viewport(), Qt::LeftButton, Qt::ControlModifier, onA);
+        EXPECT_THAT(Tree.SelectedNodes(), ElementsAre(b)) << draggable;
+    }
+}
+
 TEST_F(VirtualTree, TypingAheadRefinesStepsAndWraps) {
     for (const char* text : {"beta", "alpha", "Bravo", "br x"})
         Add(text);
