@@ -350,6 +350,28 @@ TEST_F(ErrorInsight, AnErrorInsideARoutineBodyIsUnderlinedUntilItIsDeleted) {
     });
 }
 
+TEST_F(ErrorInsight, AnExpressionLeftUnfinishedIsUnderlinedUntilItIsFinished) {
+    constexpr std::string_view Source =
+        "unit Unit1;\n\ninterface\n\nimplementation\n\nprocedure Main;\nvar\n  Total: Integer;\nbegin\n"
+        "  Total := 1;\nend;\n\nend.\n";
+    Run({"-NS", Write("Unit1.pas", Source)}, [&] {
+        WaitFor([] { return IsElisionTreePresent(*Editor().EkView()); });
+        Editor().Navigation().GotoLine(11);
+        Press("End");
+        Type("\n  Total := Total + ;");
+        WaitFor([] { return WavyAt(12); });
+        EXPECT_THAT(Marks(), testing::ElementsAre(testing::Pair(12, "Expected an expression but ';' found")));
+        EXPECT_THAT(ErrorRows(), testing::ElementsAre("Errors", testing::HasSubstr("at line 12")));
+
+        Press("Left");
+        Type("1");
+        WaitFor([] { return ErrorRows().empty(); });
+        EXPECT_THAT(Marks(), testing::IsEmpty());
+        EXPECT_FALSE(WavyAt(12));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(ErrorInsight, CodeThatFpcCompilesIsNotMarkedAndCodeThatItSkipsIsNotChecked) {
     // fpc 3.2.2 compiles this unit for Linux: it skips the {$ELSE} branch.
     constexpr std::string_view Source =

@@ -136,6 +136,11 @@ TEST(ModuleErrors, FindTheFirstErrorInEachBlockOfStatements) {
         {"  try\n    A := 1;\n  except\n  finally\n  end;", {9, 2, 9, "Expected END but finally found"}},
         {"  begin\n    A := 1;\n  except\n  end;", {8, 2, 8, "Expected END but except found"}},
         {"  S := 'abc;", {6, 7, 12, "Unterminated string"}},
+        {"  Total := Total + ;", {6, 19, 20, "Expected an expression but ';' found"}},
+        {"  A := ;\n  B := 2;", {6, 7, 8, "Expected an expression but ';' found"}},
+        {"  if A <> then B;", {6, 10, 14, "Expected an expression but then found"}},
+        {"  F(A, B * )", {6, 11, 12, "Expected an expression but ')' found"}},
+        {"  A := B and\nend;", {7, 0, 3, "Expected an expression but END found"}},
         {"  begin\n    A := 1;\n  end.\n  B := 2;", {8, 5, 6, "Expected ';' but '.' found"}},
     };
     for (const auto& [body, mark] : cases) {

@@ -49,6 +49,20 @@ std::string_view TrailingWord(std::string_view number) {
     return {};
 }
 
+/// Whether the token is an operator, after which an operand must come: "A + ", "A := ", "A <> ", "not ".
+bool AtOperator(const TPascalScanner& scanner) {
+    // ">" also closes a generic's parameters, as in "TList<Integer>.Create".
+    constexpr TTokenSet Operators{'+', '-', '*', '/', '=', '<', tk::In};
+    if (Operators.Has(scanner.Token()))
+        return true;
+    if (scanner.Token() != tk::Keyword)
+        return false;
+    for (std::string_view word : {"div", "mod", "and", "or", "xor", "shl", "shr", "not", "is", "as"})
+        if (scanner.TokenIdentIs(word))
+            return true;
+    return false;
+}
+
 /// An open block, and whether a "try" has had its "except" or "finally".
 struct TOpenBlock {
     TToken Opener;
@@ -71,6 +85,7 @@ private:
     bool SkipAsm();
     void CheckAdjacent(bool startsOperand, TWord word);
     void CheckPending(bool endsCondition, TWord word);
+    void CheckOperand(TWord word);
     /// "#13", which strings join without an operator.
     bool IsCharacterCode() const { return FScanner.Token() == tk::Number && FScanner.TokenText().starts_with('#'); }
 
@@ -83,6 +98,8 @@ private:
     bool FAfterString = false;
     bool FAfterNumber = false;
     bool FAfterCaret = false;
+    /// The token before is an operator, so that an operand must follow.
+    bool FAfterOperator = false;
     /// The word that passes over to the statement after a condition; "on E: Exception do" needs none.
     std::string_view FPending;
     std::string FPreviousIdent;
@@ -101,6 +118,7 @@ bool TStatementCheck::Run() {
     while (!(FBlocks.empty() && FClosers.Has(FScanner.Token())))
         if (!Step())
             return false;
+    CheckOperand(WordOf(FScanner));
     if (Checking() && !FPending.empty())
         ReportHere(FPending);
     // Records where the closer stands, as SkipTo does.
@@ -173,6 +191,20 @@ void TStatementCheck::CheckAdjacent(bool startsOperand, TWord word) {
     ReportHere(expected);
 }
 
+void TStatementCheck::CheckOperand(TWord word) {
+    if (!Checking() || !FAfterOperator || FScanner.MacrosOn())
+        return;
+    // What ends an expression cannot stand where its operand should: "Total := Total + ;".
+    constexpr TTokenSet EndsExpression{';', ')', ']', ',', tk::End, tk::Until, tk::Of};
+    const bool afterDirective = FScanner.GetPrecedingEnd() != FScanner.GetSymbolPos();
+    // A number may carry the word, as in "<>0then".
+    const bool endingWord =
+        FScanner.Token() == tk::Keyword && (word == TWord::Then || word == TWord::Do || word == TWord::Else ||
+                                            word == TWord::Except || word == TWord::Finally);
+    if (!afterDirective && (EndsExpression.Has(FScanner.Token()) || endingWord))
+        ReportHere("an expression");
+}
+
 bool TStatementCheck::Step() {
     // In "0then" the word is reserved all the same.
     if (FAfterNumber && FScanner.Token() == tk::Ident && FScanner.GetSymbolPos() == FScanner.GetTokenPos())
@@ -190,6 +222,7 @@ bool TStatementCheck::Step() {
                      (token == tk::Of && FPending != "OF"),
                  word);
     CheckAdjacent(operand, word);
+    CheckOperand(word);
     if (Checking() && AtStrayCharacter(FScanner))
         ReportHere(FAfterOperand ? "';'" : "a statement");
     if (Checking() && token == tk::StringLiteral && FScanner.LiteralUnterminated())
@@ -205,6 +238,9 @@ bool TStatementCheck::Step() {
         FAfterCaret && token == tk::Ident && FScanner.GetSymbolPos() == FScanner.GetTokenPos();
     FAfterString = token == tk::StringLiteral || IsCharacterCode() || (gluedNumber && FAfterString) || controlCharacter;
     FAfterCaret = token == '^';
+    // The second character of ":=", "<>" and ">=" keeps waiting for the operand.
+    const bool glued = FScanner.GetSymbolPos() == FScanner.GetTokenPos();
+    FAfterOperator = AtOperator(FScanner) || (token == '>' && glued && FAfterOperator);
     FAfterNumber = token == tk::Number || (token == tk::Invalid && FScanner.TokenText() == "%");
     switch (token) {
         case tk::EndOfFile:
