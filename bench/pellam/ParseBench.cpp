@@ -49,7 +49,10 @@ void ParseTenTimesTheLines(benchmark::State& state) {
     state.counters["ratio"] = largeTime / smallTime;
 }
 
-BENCHMARK(ParseUnit)->ArgName("lines")->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+/// The parse that error insight runs on the parser thread after a pause in typing, statements and expressions checked.
+/// Last measured (release, 15 cores under a load of 26 to 29, three runs in turn with the tree before the check of
+/// expressions): CPU 1.31 to 1.34 ms at 3,000 lines (before 1.29 to 1.34), 4.23 to 4.56 ms at 10,000 (3.99 to 4.33).
+BENCHMARK(ParseUnit)->ArgName("lines")->Arg(3'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseTenTimesTheLines)->ArgName("lines")->Arg(10'000)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(ParseClasses)->ArgName("lines")->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
