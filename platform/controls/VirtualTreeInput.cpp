@@ -40,7 +40,8 @@ void TVirtualTree::keyPressEvent(QKeyEvent* event) {
             return SetSearchText({});
         if (event->key() == Qt::Key_Backspace)
             return SetSearchText(FromQt(ToQt(FSearchText).chopped(1)));
-        if (event->key() == Qt::Key_Space)
+        // Ctrl+Space toggles the focused row's selection, typing ahead or not.
+        if (event->key() == Qt::Key_Space && !(event->modifiers() & Qt::ControlModifier))
             return keyboardSearch(" ");
     }
     QTreeView::keyPressEvent(event);

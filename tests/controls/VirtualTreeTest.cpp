@@ -274,6 +274,18 @@ TEST_F(VirtualTree, TypingAheadRefinesStepsAndWraps) {
     }
 }
 
+TEST_F(VirtualTree, CtrlSpaceTogglesTheFocusedRowAlsoWhileTypingAhead) {
+    Tree.SetMultiSelect(true);
+    TVirtualNode *alpha = Add("alpha"), *beta = Add("beta");
+    Tree.SelectOnly(alpha);
+    QTest::keyClick(&Tree, Qt::Key_B);
+    ASSERT_EQ(Tree.FocusedNode(), beta);
+    QTest::keyClick(&Tree, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_THAT(Tree.SelectedNodes(), testing::IsEmpty());
+    QTest::keyClick(&Tree, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_THAT(Tree.SelectedNodes(), ElementsAre(beta));
+}
+
 TEST_F(VirtualTree, OffersADropBetweenRowsAndThenOnTheRow) {
     TVirtualNode* node = Add("node");
     bool onlyOnNodes = false;
