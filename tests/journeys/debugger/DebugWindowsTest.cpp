@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
 
 #include "base/Paths.h"
 #include "base/Streams.h"
@@ -805,7 +806,10 @@ TEST_F(DebugWindows, ViewLocalsAskedWhileTheWatchesAreReadAndThenResetOpensNothi
     StopAt(program, "Writeln(Result", [&] {
         AddWatches({"A", "K", "Result"});
         const auto rows = WatchRows;
-        WaitFor([&] { return rows().size() == 3 && rows()[0] == "A = (3, 1, 4, 1, 5)"; });
+        WaitFor([&] {
+            return rows().size() == 3 && rows()[0] == "A = (3, 1, 4, 1, 5)" &&
+                   std::ranges::none_of(rows(), [](auto& row) { return row.ends_with("[Evaluating...]"); });
+        });
         Menu("DebugCallStackCommand");
         auto& tree = Get<TVirtualTree>("CallStackTree");
         WaitFor([&] {
@@ -815,9 +819,18 @@ TEST_F(DebugWindows, ViewLocalsAskedWhileTheWatchesAreReadAndThenResetOpensNothi
         tree.setFocus();
         tree.SelectOnly(tree.Child(nullptr, 1));
         tree.SetFocusedNode(tree.Child(nullptr, 1));
-        Get<TAction>("ViewLocalsItem").Update();
-        ASSERT_TRUE(Get<TAction>("ViewLocalsItem").Execute());
-        ASSERT_TRUE(jostrin::InspectorWindows().empty());
+        // The watches are read again in the chosen frame from the next turn of the loop on: View Locals comes once
+        // that read has begun, as a user's next input could, and not while it has yet to begin or has already ended.
+        std::optional<bool> executed;
+        bool opened = false;
+        Post(nullptr, [&] {
+            Get<TAction>("ViewLocalsItem").Update();
+            executed = Get<TAction>("ViewLocalsItem").Execute();
+            opened = !jostrin::InspectorWindows().empty();
+        });
+        WaitFor([&] { return executed.has_value(); });
+        ASSERT_TRUE(*executed);
+        ASSERT_FALSE(opened);
         Menu("RunResetItem");
         WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
         // The idle work that the request waits for comes and goes.
