@@ -1,7 +1,6 @@
 #include "host/Documents.h"
 
 #include "base/Environment.h"
-#include "base/Scope.h"
 #include "plugin-api/Services.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
@@ -97,7 +96,9 @@ void LoadStartupDesktop(bool commandLineHasFiles) {
     ReadAheadThenOpen(
         SourcesToReadAhead(files),
         [files] {
-            const TFinally opened([] { StartupDesktopOpening = false; });
+            // They open now, on this turn: a message that the opening shows, such as the one for a file that is not
+            // there, is answered in a loop of its own, in which what waits for the files goes on.
+            StartupDesktopOpening = false;
             LoadDesktop(files, OpenExistingFile);
             if (files.empty() && !MainProjectGroup().HasProjectGroup())
                 Guarded(RunDefaultApplicationItem);
