@@ -90,12 +90,25 @@ auto Reporting(const TCallbacks& callbacks, F work) -> decltype(work()) {
     return {};
 }
 
+/// What each source was when the output was built, so that lines of an older output are taken only for a source
+/// that has not changed since.
+using TSourceHashes = std::map<std::string, THash>;
+
+THash HashOf(const std::shared_ptr<const TSourceHashes>& hashes, const std::string& fileName) {
+    if (!hashes)
+        return 0;
+    const auto found = hashes->find(fileName);
+    return found == hashes->end() ? 0 : found->second;
+}
+
 }  // namespace
 
 struct TOrmic::TReadLines {
     std::string FileName;
     TFileStamp Stamp;
     std::shared_ptr<const TLineTable> Table;
+    /// Null when they are not known.
+    std::shared_ptr<const TSourceHashes> Hashes;
 };
 
 struct TOrmic::TLinesAside {
@@ -120,14 +133,20 @@ struct TOrmic::TState : std::enable_shared_from_this<TState> {
     /// Both are made on first use.
     std::optional<TStage> Stage;
     std::shared_ptr<const TLineTable> Lines;
+    /// Of the sources of the output, where this run built it.
+    std::shared_ptr<const TSourceHashes> Hashes;
 
     void Record(const TCompilation& compilation, const TStrings& otherSources) {
         Output.Target = compilation.Target();
         Output.Packages = compilation.Sources().Packages;
         Output.Sources.clear();
+        auto hashes = std::make_shared<TSourceHashes>();
         for (const auto& [name, file] : compilation.Sources().Files)
-            if (file.Lines > 0)
+            if (file.Lines > 0) {
                 Output.Sources.push_back(name);
+                hashes->emplace(name, file.Hash);
+            }
+        Hashes = std::move(hashes);
         for (const auto& source : otherSources)
             if (std::ranges::count(Output.OtherSources, source) == 0)
                 Output.OtherSources.push_back(source);
@@ -160,6 +179,7 @@ struct TOrmic::TState : std::enable_shared_from_this<TState> {
             if (auto known = OutputOf(ReadFile(made)); known && known->Target == compilation.Target()) {
                 Output = std::move(*known);
                 Lines.reset();
+                Hashes.reset();
             }
         } catch (const Exception&) {
         }
@@ -304,6 +324,7 @@ bool TOrmic::LoadCompState(const std::string& fileName) {
         return false;
     State().Output = std::move(*output);
     State().Lines.reset();
+    State().Hashes.reset();
     return true;
 }
 
@@ -346,7 +367,7 @@ bool TOrmic::ReadLinesOf(TState& state, bool aside) {
         }
         if (!table)
             table = std::make_shared<const TLineTable>(ReadLineTable(target));
-        FLastLines = std::make_shared<const TReadLines>(target, stamp, std::move(table));
+        FLastLines = std::make_shared<const TReadLines>(target, stamp, std::move(table), state.Hashes);
     }
     state.Lines = FLastLines->Table;
     return true;
@@ -370,15 +391,19 @@ void TOrmic::ReadLinesAside(const std::string& target, TFileStamp stamp) {
 std::vector<int> TOrmic::GetSrcLines(int index) {
     TState& state = State();
     // The editor asks for the lines as it paints: a table not read yet comes in a later turn. Until then the table of
-    // the output before, if that is the one the editor's marks were made from, answers, so that they stay.
+    // the output before, if that is the one the editor's marks were made from, answers for a source that is as it was
+    // built then, so that they stay; the lines of a changed source were numbered in a text that is gone.
+    const std::string fileName = GetFileName(index);
     std::shared_ptr<const TLineTable> table;
     if (ReadLinesOf(state, FCallbacks.LinesRead && IsMainThread()))
         table = state.Lines;
-    else if (FLastLines && FLastLines->FileName == state.Output.Target)
+    else if (const THash built =
+                 FLastLines && FLastLines->FileName == state.Output.Target ? HashOf(FLastLines->Hashes, fileName) : 0;
+             built != 0 && built == HashOf(state.Hashes, fileName))
         table = FLastLines->Table;
     else
         return {};
-    const auto lines = table->find(GetFileName(index));
+    const auto lines = table->find(fileName);
     return lines == table->end() ? std::vector<int>() : std::vector<int>(lines->second.begin(), lines->second.end());
 }
 

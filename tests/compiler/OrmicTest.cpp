@@ -262,10 +262,12 @@ TEST_F(Ormic, ABuildsLinesAreReadAsideForAHostThatIsTold) {
     EXPECT_THAT(compiler.GetSrcLines(compiler.GetFileIndex("Near.pas")), Contains(7));
     EXPECT_THAT(linesOfOther(), ElementsAre(6, 7, 8));
 
-    // The editor's marks stay as they were built until the lines of the next output are in.
+    // The editor's marks stay as they were built until the lines of the next output are in, but those of a source
+    // changed since: its lines were numbered in the text before, and would mark other lines of the text built now.
     Unsaved[Path("OtHer.pas")] = "\n\n" + Unit("Other", "'b'");
     ASSERT_TRUE(compiler.Compile("-gw2 -FUunits", Path("Demo.spr"), true));
-    EXPECT_THAT(linesOfOther(), AnyOf(ElementsAre(6, 7, 8), ElementsAre(8, 9, 10)));
+    EXPECT_THAT(linesOfOther(), AnyOf(IsEmpty(), ElementsAre(8, 9, 10)));
+    EXPECT_THAT(compiler.GetSrcLines(compiler.GetFileIndex("Near.pas")), Contains(7));
     for (int round = 0; round < 1000 && told == 1; ++round) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ProcessPostedCalls();
