@@ -141,6 +141,8 @@ void WriteProgramFile(const std::string& fileName, std::string_view image) {
 
 void MoveProgramFile(const std::string& built, const std::string& fileName,
                      const std::function<void(std::string& image)>& change) {
+    // A rename would replace a program that a save may not, such as a read-only one: what a save refuses is refused.
+    TSafeFileStream::CheckSavable(fileName);
     const std::string image = ReadFile(built);
     std::string changed = image;
     change(changed);

@@ -1537,6 +1537,14 @@ TEST(Files, AProgramIsMovedInPlaceChangedWhereItCanAndWrittenWhereNot) {
     EXPECT_EQ(moved.st_mode & 07777, 0750u);
     EXPECT_FALSE(FileExists(folder / "linked"));
 
+    // A program that a save may not replace keeps its bytes, and the build hears why.
+    chmod((folder / "program").c_str(), 0550);
+    built(folder / "linked");
+    EXPECT_THROW(MoveProgramFile(folder / "linked", folder / "program", named), EOSError);
+    EXPECT_EQ(ReadFile(folder / "program"), "found/one found/two");
+    EXPECT_EQ(inode(folder / "program"), linked);
+    chmod((folder / "program").c_str(), 0750);
+
     ASSERT_EQ(symlink("program", (folder / "link").c_str()), 0);
     built(folder / "linked");
     MoveProgramFile(folder / "linked", folder / "link", named);
