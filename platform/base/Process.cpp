@@ -18,6 +18,7 @@
 #include <list>
 #include <mutex>
 #include <shared_mutex>
+#include <tuple>
 
 #include "base/Environment.h"
 #include "base/Errors.h"
@@ -157,9 +158,11 @@ void MoveProgramFile(const std::string& built, const std::string& fileName,
         if (handle < 0)
             throw EOSError(Format("Cannot open '%s'", built), errno);
         TFinally closing([handle] { close(handle); });
-        // The program keeps the mode of the one it replaces, as a save does.
-        if (exists)
+        // The program keeps the owner, where it may, and the mode of the one it replaces, as a save does.
+        if (exists) {
+            std::ignore = fchown(handle, target.st_uid, target.st_gid);  // Only root may give a file away.
             fchmod(handle, target.st_mode & 07777);
+        }
         for (size_t at = 0; at < image.size();) {
             at = size_t(
                 std::mismatch(image.begin() + ptrdiff_t(at), image.end(), changed.begin() + ptrdiff_t(at)).first -

@@ -1529,12 +1529,17 @@ TEST(Files, AProgramIsMovedInPlaceChangedWhereItCanAndWrittenWhereNot) {
     const ino_t linked = built(folder / "linked");
     WriteFile(folder / "program", "old");
     chmod((folder / "program").c_str(), 0750);
+    struct stat old{};
+    stat((folder / "program").c_str(), &old);
+    // Where the test may give the file away, the group a user shares the program with stays.
+    const gid_t group = chown((folder / "program").c_str(), -1, old.st_gid + 1) == 0 ? old.st_gid + 1 : old.st_gid;
     MoveProgramFile(folder / "linked", folder / "program", named);
     EXPECT_EQ(ReadFile(folder / "program"), "found/one found/two");
     EXPECT_EQ(inode(folder / "program"), linked);
     struct stat moved{};
     stat((folder / "program").c_str(), &moved);
     EXPECT_EQ(moved.st_mode & 07777, 0750u);
+    EXPECT_EQ(moved.st_gid, group);
     EXPECT_FALSE(FileExists(folder / "linked"));
 
     // A program that a save may not replace keeps its bytes, and the build hears why.
