@@ -760,10 +760,12 @@ void RestoreRecoveryCopies(const std::vector<TRecoveryCopy>& copies) {
         std::ranges::none_of(copies, [&](const TRecoveryCopy& copy) { return SameFileName(copy.Original, project); }))
         OpenDocument(project);
     // The group first, since opening a group closes the projects open before it; then the options, so that the units
-    // open in their project; then the units, then their forms, and last the project's resources, once its main
-    // source, which names them, is as it was; the breakpoints and watches once their project is open.
-    for (const TRecoveryKind kind : {TRecoveryKind::Group, TRecoveryKind::Options, TRecoveryKind::Text,
-                                     TRecoveryKind::Form, TRecoveryKind::Resources, TRecoveryKind::Debug})
+    // open in their project; then the forms, each over its unit as the disk has it, which declares the class that the
+    // form was opened with, and then the units' texts, which declare the class that the recovered form names (a form
+    // renamed before the kill); last the project's resources, once its main source, which names them, is as it was;
+    // the breakpoints and watches once their project is open.
+    for (const TRecoveryKind kind : {TRecoveryKind::Group, TRecoveryKind::Options, TRecoveryKind::Form,
+                                     TRecoveryKind::Text, TRecoveryKind::Resources, TRecoveryKind::Debug})
         for (const TRecoveryCopy& copy : copies) {
             if (copy.Kind != kind)
                 continue;

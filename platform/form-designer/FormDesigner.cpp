@@ -555,11 +555,13 @@ void TFormDesigner::SetStream(std::string_view stream) {
     }
     CheckOpen();
     FChanges.Begin();
+    // Whoever shows the selection lets go of it first: the components that it holds go with the reading.
+    FSelection.Clear();
+    FSelection.Changed();
     const auto referrers = FLinks.Referrers();
     Runtime().Reload(*FDesign, FAncestorStreams, binary);
     FDesignClass = FDesign->Components().front().ClassName;
     Refresh();
-    FSelection.Clear();
     FChanges.End(binary);
     FLinks.ReferrersChanged(referrers);
     FSelection.Changed();

@@ -28,6 +28,7 @@
 #include "plugin-api/EditHandler.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/editor-core/views/BufferPages.h"
@@ -935,6 +936,83 @@ TEST_F(RecoverySet, AComponentAddedBeforeSigkillComesBackWithoutQuestionsAboutTh
     EXPECT_THAT(Read("App/Unit1.pas"), AllOf(HasSubstr("Button1: TButton;"), HasSubstr("Button2: TButton;"),
                                              HasSubstr("Panel1: TPanel;"), HasSubstr("ExtCtrls")));
     EXPECT_THAT(Read("App/Unit1.sfm"), AllOf(HasSubstr("Button2"), HasSubstr("Panel1")));
+}
+
+/// A button and the form renamed in the Object Inspector, and the unit typed into after: the recovered unit declares
+/// the form's new class as the recovered form names it, and the pair comes back without an error, designable, for
+/// Save All to write as it was at the kill; whether the set opens at once, while the form waits for the design
+/// library, or once the user has the unit open on its Design tab.
+TEST_F(RecoverySet, ARenamedFormComesBackWithItsUnitWithoutAnError) {
+    for (const bool designedFirst : {false, true}) {
+        SCOPED_TRACE(designedFirst ? "opened over the unit on its Design tab" : "opened at the start");
+        ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
+        const std::string saved = SavedFiles();
+        RunUntilEnded(
+            {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
+            [&] {
+                ClickViewTab("Design");
+                Ref<IDesigner> designer;
+                WaitFor([&] { return (designer = ActiveDesigner()) && designer->FindComponent("Button1"); });
+                const auto rename = [&](std::string_view component, std::string_view name) {
+                    designer->SelectComponent(designer->FindComponent(component));
+                    Press("F11");
+                    TInspListBox& rows = tavrin::PropertyInspector()->PropList();
+                    WaitFor([&] {
+                        return tavrin::PropertyInspector()->GetActiveComponentName() == component &&
+                               rows.SetSelectedPropertyPath("Name");
+                    });
+                    rows.EditFocus();
+                    WaitFor([&] { return rows.Editor().hasFocus(); });
+                    rows.Editor().selectAll();
+                    Type(name);
+                    Press("Return");
+                    WaitFor([&] { return designer->FindComponent(name) != nullptr; });
+                };
+                rename("Button1", "OkButton");
+                rename("Form1", "MainForm");
+                Source("App/Unit1.pas")->GetUndoableWriter()->Insert("{ typed after the rename }\n");
+                WaitFor([&] {
+                    return TheNamedCopyHolds(Path("App/Unit1.sfm"), "TMainForm") &&
+                           TheNamedCopyHolds(Path("App/Unit1.sfm"), "OkButton") &&
+                           TheNamedCopyHolds(Path("App/Unit1.pas"), "typed after the rename");
+                });
+                kill(getpid(), SIGKILL);
+            },
+            SIGKILL);
+        EXPECT_EQ(SavedFiles(), saved);
+
+        // Any error or question while the set opens would fail the run.
+        ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+        Run({"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")}, [&] {
+            const auto root = Supports<IRoot>(FindDocModule(Path("App/Unit1.pas")));
+            ASSERT_TRUE(root && root->GetDesigner());
+            if (designedFirst) {
+                ClickViewTab("Design");
+                WaitFor([&] { return root->GetDesigner()->FindComponent("Button1") != nullptr; });
+            }
+            Click("RecoveryShowButton");
+            Ref<IDesigner> designer;
+            WaitFor([&] {
+                designer = root->GetDesigner();
+                return designer->GetRootComponent()->GetName() == "MainForm" && designer->FindComponent("OkButton");
+            });
+            EXPECT_EQ(TextOf("App/Unit1.pas").find("{ typed after the rename }"), 0u);
+            // The form takes a drop as any other.
+            designer->CreateComponent("TPanel", designer->GetRootComponent(), TRect{16, 96, 185, 41});
+            WaitFor([&] { return designer->FindComponent("Panel1") != nullptr; });
+            if (!HasFatalFailure())
+                Menu("FileSaveAllItem");
+        });
+        EXPECT_THAT(Read("App/Unit1.sfm"),
+                    AllOf(StartsWith("object MainForm: TMainForm"), HasSubstr("object OkButton: TButton"),
+                          HasSubstr("object Panel1: TPanel"), Not(HasSubstr("Button1"))));
+        EXPECT_THAT(Read("App/Unit1.pas"),
+                    AllOf(StartsWith("{ typed after the rename }"), HasSubstr("TMainForm = class(TForm)"),
+                          HasSubstr("OkButton: TButton;"), HasSubstr("Panel1: TPanel;"),
+                          HasSubstr("MainForm: TMainForm;"), Not(HasSubstr("TForm1")), Not(HasSubstr("Button1"))));
+        EXPECT_THAT(Read("App/App.spr"), HasSubstr("Application.CreateForm(TMainForm, MainForm);"));
+        EXPECT_TRUE(RecoveryCopies().empty());
+    }
 }
 
 TEST_F(RecoverySet, AFormViewedAsTextComesBackAfterSigkillWithTheUnsavedCodeOfItsUnit) {

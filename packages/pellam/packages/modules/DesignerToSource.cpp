@@ -117,6 +117,7 @@ void TPascalCodeMgrModHandler::ChainCall(std::string_view methodName, std::strin
 // The fields of the components, which are TComponentFields' work
 
 void TPascalCodeMgrModHandler::ValidateEdit() {
+    FFormOpen.FollowRoot();
     TComponentFields(FFormUpdater.Get(), FRoot.Get()).Validate();
 }
 
@@ -147,6 +148,7 @@ std::string TPascalCodeMgrModHandler::GetAncestorClassName() {
 void TPascalCodeMgrModHandler::RootModified() {
     if (FReloading)
         return;
+    FFormOpen.FollowRoot();
     FModified = true;
     if (!FLoading && FSourceModule)
         FSourceModule->Modified();

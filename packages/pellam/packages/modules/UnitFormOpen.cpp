@@ -1,6 +1,7 @@
 #include "pellam/packages/modules/UnitFormOpen.h"
 
 #include "base/Paths.h"
+#include "base/Text.h"
 #include "pellam/packages/modules/FormOpening.h"
 #include "pellam/packages/modules/UnitProjects.h"
 #include "plugin-api/Creators.h"
@@ -56,15 +57,30 @@ void TUnitFormOpen::Open(ICreateUpdaters& updaters, const TCreatorViews& creator
     if (!creator.Any && FHost.Root)
         WhenRootOpen(FHost.Root.Get(), [owner = TWeak<const TObject>(&FHost.Owner), &root = FHost.Root,
                                         &formUpdater = FHost.FormUpdater, &className = FHost.FormClassName,
-                                        &buffer = FHost.SourceBuffer] {
+                                        &buffer = FHost.SourceBuffer, this] {
             // Called by the root itself, which it outlives; the module goes with its root, and the handler's state
             // with the handler.
-            if (owner && formUpdater && root && buffer)
+            if (!owner || !formUpdater || !root || !buffer)
+                return;
+            FollowRoot();
+            if (formUpdater)
                 ReportComponentsWithoutFields(owner.Get(), *root, *formUpdater, className, buffer->FileName());
         });
     if (creator.Tool && FHost.Root)
         creator.Tool->FormCreated(FHost.FormEditor());
     FHost.Projects.SetMainFormPending(FHost.Root && creator.Plugin && creator.Plugin->GetMainForm());
+}
+
+void TUnitFormOpen::FollowRoot() {
+    if (!FHost.Root || !FHost.FormUpdater || FHost.Loading || SameText(FHost.Root->GetName(), FHost.FormName))
+        return;
+    const auto updaters = FHost.SourceBuffer ? FindCreateUpdaters(FHost.SourceBuffer->FileName()) : nullptr;
+    if (!updaters)
+        return;
+    FHost.InitFormData();
+    FHost.FormUpdater = updaters->CreateFormUpdater(As<IModule>(&FHost.Module), FHost.FormName);
+    if (FHost.FormUpdater)
+        FHost.Updater = FHost.FormUpdater;
 }
 
 }  // namespace pellam

@@ -57,6 +57,10 @@ public:
     /// Chooses the designer and reads the form, or has the creator make it; a unit without a form designer opens
     /// as code.
     void Open(ICreateUpdaters& updaters, const TCreatorViews& creator);
+    /// A form read whole in place of the one that its unit opened with, as a recovered form is, may be named anew:
+    /// the unit is then known by the form's new name, whose class its text declares once both are back, without an
+    /// edit of that text.
+    void FollowRoot();
 
 private:
     THost FHost;
