@@ -286,6 +286,33 @@ TEST_F(ProjectWindow, ADesktopKeepsTheOpenRowsAndTheSelectedOne) {
     EXPECT_EQ(Rows(), before);
 }
 
+// A row that a desktop opens in a great folder opens as the folder's rows are made in their turns, as do the rows below
+// it, where the desktop made all of the folder's rows in one turn to open it.
+TEST_F(ProjectWindow, ADesktopOpensTheRowsOfAGreatFolderInTheirTurns) {
+    auto& project = Project("P");
+    for (int directory = 0; directory < 300; ++directory)
+        project.Add(Format("many/d%d/e%d/f", 100 + directory, 100 + directory));
+    View().RowsSlice = {};
+    const auto allTurns = [] {
+        for (int turn = 0; turn < 10; ++turn)
+            ProcessPostedCalls();
+    };
+    View().SetExpanded(Row("many"), true);
+    allTurns();
+    View().SetExpanded(Row("d390"), true);
+    View().SetExpanded(Row("e390"), true);
+    const std::string shown = Rows();
+    TMemIniFile desktop;
+    SaveProjectManagerStates(desktop, false);
+
+    View().SetExpanded(Row("many"), false);
+    project.Nodes().RefreshProjectView();
+    LoadProjectManagerStates(desktop, false);
+    EXPECT_EQ(Row("many")->ChildCount(), TProjectTree::RowsAtOnce);
+    allTurns();
+    EXPECT_EQ(Rows(), shown);
+}
+
 TEST_F(ProjectWindow, AnItemThatIsNotOpenIsFaded) {
     struct TItem : IIndexObject, IProjectItemStatus {
         int GetImageIndex() override { return 0; }

@@ -487,16 +487,31 @@ void TProjectTree::RestoreExpanded(const Ref<IGraphLocation>& parent, const std:
                                    const std::set<std::string>& open) {
     if (!parent->HasChildren())
         return;
+    // The rows of a great folder still to be made open in their turns, as they are made.
+    const bool later = std::ranges::any_of(FFills, [&](const TFill& fill) { return fill.Parent == parent; });
     for (const auto& child : parent->GetChildren()) {
         if (!child)
             continue;
         if (std::string childTrail = TrailStep(trail, child); open.contains(childTrail)) {
+            if (later && !GetNodeFromLocation(child, false)) {
+                OpenWhenMade(child, childTrail, open);
+                continue;
+            }
             SetExpanded(GetNodeFromLocation(child, true), true);
             RestoreExpanded(child, childTrail, open);
         } else if (TVirtualNode* node = GetNodeFromLocation(child, false); node && node->Expanded()) {
             SetExpanded(node, false);
         }
     }
+}
+
+void TProjectTree::OpenWhenMade(const Ref<IGraphLocation>& location, const std::string& trail,
+                                const std::set<std::string>& open) {
+    FFillsExpanded.insert(KeyOfNode(location));
+    if (location->HasChildren())
+        for (const auto& child : location->GetChildren())
+            if (std::string childTrail = child ? TrailStep(trail, child) : ""; child && open.contains(childTrail))
+                OpenWhenMade(child, childTrail, open);
 }
 
 Ref<IGraphLocation> TProjectTree::FindTrail(std::string_view trail) const {

@@ -117,6 +117,8 @@ private:
     void AddExpandedTrails(TVirtualNode* parent, const std::string& trail, TStrings& trails);
     void RestoreExpanded(const Ref<IGraphLocation>& parent, const std::string& trail,
                          const std::set<std::string>& open);
+    /// Opens the row of the location, and those below it of these trails, as the turns that make them do.
+    void OpenWhenMade(const Ref<IGraphLocation>& location, const std::string& trail, const std::set<std::string>& open);
     void RestoreSelection(const TPass& pass);
 
     void DescribeCells();
