@@ -571,6 +571,9 @@ void TStructureViewForm::SettleSelection(bool tellLater) {
     TakeLeftover([] { return false; });
     if (!tellLater || !service || marking.OfRebuild ||
         (marking.Through() && marking.Before.empty() && marking.Unsure.empty())) {
+        // The rows that the last rebuild passed by join the selection owed while it is owed.
+        if (service && service->Restoring())
+            service->FinishRestore();
         marking.Owed = false;
         return MarkSelectedRowsNotShown(false);
     }

@@ -191,8 +191,12 @@ void TBaseStructureViewServices::ApplyContext(const Ref<IOTAStructureContext>& c
             if (auto activation = Supports<IOTAStructureContextActivation>(FCurrentContext))
                 activation->ContextActivated();
     });
-    FCurrentContext = context;
     IStructureWindow& form = *GetStructureForm();
+    // The nodes of the selection not told of it yet are those of the context that goes, and are told first, unless
+    // the one that a node told of sets the new context: those are told of nothing more.
+    if (!FTellingSelection)
+        form.SettleSelection(false);
+    FCurrentContext = context;
     auto control = Supports<IOTAStructureContextControl>(context);
     QWidget* widget = control ? control->GetControl() : nullptr;
     form.ShowContextControl(widget);
@@ -274,6 +278,7 @@ void TBaseStructureViewServices::ClearTree() {
 
 void TBaseStructureViewServices::NodeSelected(const Ref<IOTAStructureNode>& node) {
     FNodesHoldSelection = false;
+    const TScopedValue telling(FTellingSelection, true);
     if (FCurrentContext)
         FCurrentContext->ContextNodeSelected(node);
     ForEachNotifier<IOTAStructureNotifier>([&](auto& notifier) { notifier.NodeSelected(node); });

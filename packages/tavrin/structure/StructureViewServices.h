@@ -149,6 +149,8 @@ private:
     /// Receives the deferred refreshes, and drops them when the service goes.
     TObject FDeferredInstance;
     int FContextChangingCount = 0;
+    /// A node's selection is being told of.
+    bool FTellingSelection = false;
     int FRebuilds = 0;
     /// The context that the tree was last rebuilt from, only to be compared.
     const IOTAStructureContext* FRebuiltContext = nullptr;

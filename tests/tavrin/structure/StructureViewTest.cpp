@@ -472,6 +472,45 @@ TEST_F(StructureTest, ARebuildRightAfterSelectAllIsNarrowedKeepsTheNarrowedSelec
     EXPECT_EQ(context->Selections.size(), toldOfLeaving) << "a node told again";
 }
 
+// Another unit's structure shown while the nodes of Select All are told of it, also after a rebuild that left them to
+// the turns after and once some of them were told: those not told yet are told at once, once each and in order, to the
+// context that they are of, and the new context's nodes are neither told nor selected.
+TEST_F(StructureTest, AnotherContextWhileTheNodesOfSelectAllAreToldTellsTheRestOfTheirOwnContextFirst) {
+    for (const auto& [rebuilt, toldSome] : {std::pair{false, false}, {false, true}, {true, false}, {true, true}}) {
+        SCOPED_TRACE(testing::Message() << rebuilt << toldSome);
+        auto context = New<TNodesKeepStates>();
+        context->Options = unsigned(TOTAStructureTreeOption::MultiSelect);
+        auto folder = AddOpenFolder(*context, 20'000);
+        Service->SetStructureContext(context);
+        ASSERT_TRUE(WaitUntil([&] { return folder->Children[0]->Data != 0; }));
+        Tree().setFocus();
+        QTest::keyClick(&Tree(), Qt::Key_A, Qt::ControlModifier);
+        if (toldSome)
+            ASSERT_TRUE(WaitUntil([&] { return context->Selections.size() > 1; }));
+        if (rebuilt)
+            Service->StructureChanged(false);
+        ASSERT_LT(context->Selections.size(), 20'001u);
+
+        auto other = New<TNodesKeepStates>();
+        other->Options = context->Options;
+        auto otherFolder = AddOpenFolder(*other, 20'000);
+        Service->SetStructureContext(other);
+        std::vector<std::string> expected{"Folder"};
+        for (const auto& child : folder->Children)
+            expected.push_back(child->Caption);
+        EXPECT_EQ(context->Selections, expected);
+        EXPECT_TRUE(std::ranges::all_of(folder->Children, [](const auto& node) { return node->Selected; }));
+        for (int turn = 0; turn < 10; ++turn)
+            Application().ProcessMessages();
+        EXPECT_EQ(context->Selections.size(), expected.size());
+        EXPECT_TRUE(other->Selections.empty());
+        EXPECT_TRUE(std::ranges::none_of(otherFolder->Children, [](const auto& node) { return node->Selected; }));
+        EXPECT_EQ(Service->GetSelectedCount(), 0);
+        Service->SetStructureContext(nullptr);
+        Application().ProcessMessages();
+    }
+}
+
 /// A plug-in that changes the tree from its NodeSelected while the nodes after Select All are told of it.
 TEST_F(StructureTest, ATreeChangedFromNodeSelectedAfterSelectAllTellsEveryNodeLeftOnce) {
     struct TChangingContext : TNodesKeepStates {
