@@ -286,6 +286,21 @@ TEST_F(ProjectWindow, ADesktopKeepsTheOpenRowsAndTheSelectedOne) {
     EXPECT_EQ(Rows(), before);
 }
 
+// A name may hold the character that stands between the steps of a desktop's trail to a node.
+TEST_F(ProjectWindow, ADesktopFindsTheSelectedNodeWhoseFolderHasTheTrailsSeparatorInItsName) {
+    Project("P", {"a/x", "a|b/c", "b.x"});
+    View().SetExpanded(Row("a|b"), true);
+    View().SelectOnly(Row("c"));
+    const std::string shown = Rows();
+    EXPECT_EQ(shown, "P.tproj(a+ a|b([c]) b.x)");
+    TMemIniFile desktop;
+    SaveProjectManagerStates(desktop, false);
+
+    View().SelectOnly(Row("b.x"));
+    LoadProjectManagerStates(desktop, false);
+    EXPECT_EQ(Rows(), shown);
+}
+
 // A row that a desktop opens in a great folder opens as the folder's rows are made in their turns, as do the rows below
 // it, where the desktop made all of the folder's rows in one turn to open it.
 TEST_F(ProjectWindow, ADesktopOpensTheRowsOfAGreatFolderInTheirTurns) {

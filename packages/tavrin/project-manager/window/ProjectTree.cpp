@@ -446,7 +446,7 @@ void TProjectTree::RestoreSelection(const TPass& pass) {
 
 namespace {
 
-/// Stands between the keys of a trail; a path seldom holds it, and a trail that it confuses finds no node.
+/// Stands between the keys of a trail; a path seldom holds it.
 constexpr char TrailSeparator = '|';
 
 std::string TrailStep(const std::string& trail, const Ref<IInterface>& node) {
@@ -521,15 +521,17 @@ Ref<IGraphLocation> TProjectTree::FindTrail(std::string_view trail) const {
         const Ref<IGraphLocation> parent = std::exchange(location, nullptr);
         if (!parent->HasChildren())
             break;
+        // Of a node whose key holds the separator and a sibling whose key is the part before it, the longer is meant.
+        std::string next;
         for (const auto& child : parent->GetChildren()) {
             std::string step = child ? TrailStep(walked, child) : "";
-            if (child && trail.starts_with(step) &&
+            if (child && step.size() > next.size() && trail.starts_with(step) &&
                 (step.size() == trail.size() || trail[step.size()] == TrailSeparator)) {
                 location = child;
-                walked = std::move(step);
-                break;
+                next = std::move(step);
             }
         }
+        walked = std::move(next);
     }
     return location;
 }
