@@ -138,37 +138,72 @@ private:
         return std::stol(fields.at(11)) + std::stol(fields.at(12));  // utime and stime
     }
 
-    /// Presses Ctrl+Space in the program's window once its keys reach the editor, and waits until its main thread
-    /// has used no processor time for a second; answers the seconds from the key to the last tick used. Meanwhile
-    /// it keeps the longest stretch over which the main thread was busy without a break, the window held as long.
+    /// Whether the program shows a window of its own that the window manager does not frame and that is as tall as
+    /// a completion list, which shows some rows even when one matches; the hints and the description beside the
+    /// list are lower.
+    static bool ShowsCompletionList() {
+        Display* display = Screen().Connection();
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+            return false;
+        const std::unique_ptr<Window, int (*)(void*)> owned(children, XFree);
+        return std::any_of(children, children + count, [&](Window window) {
+            XWindowAttributes attributes;
+            return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable &&
+                   attributes.override_redirect && attributes.height >= 150;
+        });
+    }
+
+    /// Whether the keyboard's focus is in the window titled with the unit's name, so that keys sent reach it.
+    static bool HasTheFocus() {
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(Screen().Connection(), &focus, &revert);
+        const auto window = Screen().FindTitled("Sample");
+        return window && focus == *window;
+    }
+
+    /// Has xdotool do what the arguments say on the program's screen, as a user's keys and pointer.
+    void Act(TStrings arguments) {
+        arguments.insert(arguments.begin(), "xdotool");
+        TChildProcess act(
+            {.Arguments = std::move(arguments), .Environment = Screen().Environment(EnvironmentBlock(), FHome.Path())});
+        if (const auto exitCode = act.Wait(); exitCode && *exitCode != 0)
+            throw Exception(Format("xdotool ended with %d", *exitCode));
+    }
+
+    /// Once the window has the keyboard's focus, puts the caret at the end of a statement in the first routine's
+    /// body, where a list of what may follow shows, and presses Ctrl+Space; waits until the completion list shows and
+    /// answers the seconds from the key until then. Meanwhile it keeps the longest stretch over which the main thread
+    /// was busy without a break, the window held as long.
     double AskForCompletion(TChildProcess& editor) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));  // Keys sent before the editor has the focus are lost.
-        TChildProcess key({.Arguments = {"xdotool", "key", "ctrl+space"},
-                           .Environment = Screen().Environment(EnvironmentBlock(), FHome.Path())});
-        key.Wait();
+        Screen().WaitFor([] { return HasTheFocus(); }, "the keyboard's focus in the window");
+        // The pointer rests outside the window, where it brings up no hint of its own.
+        Act({"mousemove", "0", "0"});
+        Act({"key", "ctrl+Home", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "End"});
+        Act({"key", "ctrl+space"});
         const auto start = TClock::now();
-        auto lastBusy = start;
         FLongestBusySeconds = 0;
         const double tick = 1.0 / double(sysconf(_SC_CLK_TCK));
         double busy = 0;
-        for (long ticks = MainThreadTicks(editor.Id()); TClock::now() - lastBusy < std::chrono::seconds(1);) {
-            const auto before = TClock::now();
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            const double slept = TSeconds(TClock::now() - before).count();
-            const long now = MainThreadTicks(editor.Id());
-            // A sample over which the main thread ran most of the time counts to the stretch; one with a break ends it.
-            busy = double(now - ticks) * tick >= slept * 0.8 ? busy + slept : 0;
-            FLongestBusySeconds = std::max(FLongestBusySeconds, busy);
-            if (now != ticks) {
-                ticks = now;
-                lastBusy = TClock::now();
+        long ticks = MainThreadTicks(editor.Id());
+        for (auto sampled = start; !ShowsCompletionList();) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const auto now = TClock::now();
+            // The kernel counts in ticks of 10 ms: the main thread's share is sampled each 50 ms, a sample over which
+            // it ran most of the time counting to the stretch and one with a break ending it.
+            if (const double slept = TSeconds(now - sampled).count(); slept >= 0.05) {
+                const long used = MainThreadTicks(editor.Id());
+                busy = double(used - ticks) * tick >= slept * 0.8 ? busy + slept : 0;
+                FLongestBusySeconds = std::max(FLongestBusySeconds, busy);
+                ticks = used;
+                sampled = now;
             }
-            if (TClock::now() - start > std::chrono::seconds(120))
-                throw Exception("The main thread was still busy two minutes after Ctrl+Space");
+            if (now - start > bench::Patience)
+                throw Exception(Format("No completion list within %d s of Ctrl+Space", bench::Patience.count()));
         }
-        if (lastBusy == start)
-            throw Exception("Ctrl+Space had the main thread do nothing: the key did not reach the editor");
-        return TSeconds(lastBusy - start).count();
+        return TSeconds(TClock::now() - start).count();
     }
 
     TTempDirectory FHome;
@@ -280,8 +315,9 @@ void ShowTheMainWindowWithCachedPackages(benchmark::State& state) {
 
 /// The IDE on a unit of a million lines: "mb" is its peak when its window shows, as it is for the smaller unit,
 /// "insight_mb" its peak once code insight has made its model of the unit, which it does when first asked, here by
-/// Ctrl+Space after the window shows, "insight_s" the time until the main thread was idle after it, and "busy_s" the
-/// longest stretch of it over which the main thread ran without a break, which holds the window as long.
+/// Ctrl+Space in the first routine's body after the window shows, "insight_s" the time from the key until the
+/// completion list shows, and "busy_s" the longest stretch of it over which the main thread ran without a break, which
+/// holds the window as long.
 ///
 /// Last measured (release; 15 cores under a load of 36 to 40; three runs): 62.7, 63.6 and 65.2 MB at the window,
 /// 104 MB in each once insight had read the unit, in 0.61 to 0.65 s of the main thread. Since the unit is read
