@@ -161,6 +161,13 @@
 // limit 0.6; the 95th percentile 9.3 / 9.0, 12.7 / 9.7 and 15.5 / 11.1 ms); peak 64 / 288 / 289 MB, 64 / 289 / 288 MB
 // and 65 / 289 / 289 MB (0.22 times the light editor, limit 0.35). Other benches ran beside the first two runs, none
 // beside the third. This bench, the IDE alone, minutes before (a load of 39 to 41, 3 starts): ready 215 ms, peak 64 MB.
+// Measured again side by side from outside at 1,000,000 lines (release, three runs of 3 starts each under a load of
+// 33 to 38), the IDE / the larger editor / the light editor: ready 0.24 / 1.19 / 3.74 s, 0.27 / 1.28 / 3.89 s and
+// 0.34 / 1.55 / 4.09 s (0.20, 0.21 and 0.22 times the larger editor, limit 0.3); a key 2.7 / 7.0 / 10.2 ms, 1.3 / 10.6
+// / 13.4 ms and 8.2 / 15.7 / 12.6 ms (0.39, 0.12 and 0.52 times the larger editor's, limit 0.6; the 95th percentile
+// 12.1 / 34.6, 12.4 / 44.0 and 24.3 / 76.5 ms); peak 65 / 289 / 288 MB, 65 / 288 / 288 MB and 65 / 288 / 288 MB (0.23
+// times the light editor, limit 0.35). The three limits are met. This bench, the IDE alone, between the runs (a load
+// of 36, 3 starts): OpenTypeAndIdle/1000000 ready 281 ms, a key handled in 0.16 ms, peak 64 MB, 5.4 % of a core idle.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 

@@ -319,10 +319,18 @@ void ShowTheMainWindowWithCachedPackages(benchmark::State& state) {
 /// completion list shows, and "busy_s" the longest stretch of it over which the main thread ran without a break, which
 /// holds the window as long.
 ///
-/// Last measured (release; 15 cores under a load of 36 to 40; three runs): 62.7, 63.6 and 65.2 MB at the window,
-/// 104 MB in each once insight had read the unit, in 0.61 to 0.65 s of the main thread. Since the unit is read
-/// behind (load 28 to 30, two runs each): "busy_s" 0 and 0, where it was 0.55 and 0.30 while the main thread read it;
-/// "insight_s" 0.60 and 0.10 against 0.60 and 0.60, and 104 MB at the peak as before.
+/// Last measured (release; 15 cores under a load of 34 to 38; three runs, the second within the whole program): 64.0,
+/// 64.6 and 64.6 MB at the window, which showed the unit's name 299, 124 and 263 ms after the launch; the completion
+/// list 1.51, 1.34 and 1.55 s after Ctrl+Space, code insight reading the unit behind meanwhile, and 110.3, 109.3 and
+/// 109.6 MB at the peak once it showed; "busy_s" 0 in each. Beside the two other editors (the race tool on the same
+/// unit, three runs of three starts each, the same minutes under a load of 33 to 38): ready 0.24, 0.27 and 0.34 s
+/// against the larger editor's 1.19, 1.28 and 1.55 s (0.20 to 0.22 times, the limit 0.3), a key to the screen 2.7,
+/// 1.3 and 8.2 ms against 7.0, 10.6 and 15.7 ms (0.12 to 0.52 times, the limit 0.6), a peak of 65 MB against the light
+/// editor's 288 (0.23 times, the limit 0.35): the three limits are met. A start that Ctrl+Space has had read the unit
+/// holds 110 MB, 0.38 times the light editor's peak.
+/// Before, "insight_s" timed the key to the main thread's last tick, asked before the unit's first word, where no list
+/// comes: once the unit was read behind the main thread had next to nothing left to do after the key (0.60 and 0.10 s,
+/// "busy_s" 0), and at last nothing, which stopped the program.
 void ShowALargeUnitAndAskForCompletion(benchmark::State& state) {
     TEditor ide({BuildFile("bin/orvo"), "-NS"}, {}, 1'000'000);
     for (auto _ : state)
