@@ -207,7 +207,8 @@ TEST_F(Building, ABackgroundBuildWithItsProgressLeavesTheTabThatTheUserChoseMean
             tabs.SetTabIndex(search);
             WaitFor([] { return !BuildInProgress(); });
             Settle();
-            EXPECT_THAT(BuildMessages(), HasSubstr("Success"));
+            // The build's messages, joined whole and searched, are the test's check and not the user's.
+            Aside([] { EXPECT_THAT(BuildMessages(), HasSubstr("Success")); });
             EXPECT_EQ(tabs.TabIndex(), progress ? search : 0) << progress;
         });
     }
