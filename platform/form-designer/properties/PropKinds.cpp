@@ -241,6 +241,50 @@ TIPropertyArray TClassProperty::GetProperties() {
     return FilteredRows(GetDesigner(), GetObjects(), GetPath(), PropDescription().Properties, AllPropertyKinds);
 }
 
+namespace {
+
+/// Whether each object holds, below path, every value that its class declares a default for. A value without one (a
+/// font's size or name) is not known to differ.
+bool PartsAtDefault(const TPersistentList& objects, const std::string& path,
+                    const std::vector<TPropertyDescription>& properties) {
+    for (const auto& property : properties) {
+        const std::string at = path + "." + property.Name;
+        if (property.Kind == TPropertyKind::Class) {
+            if (!PartsAtDefault(objects, at, property.Properties))
+                return false;
+        } else if (property.Default && property.Kind != TPropertyKind::Method) {
+            for (const auto& object : objects)
+                if (!SameText(object->GetPropValue(at), *property.Default))
+                    return false;
+        }
+    }
+    return true;
+}
+
+bool FollowsParentByDefault(IPersistentObject& object) {
+    const auto& described = object.GetProperties();
+    const auto parentFont = std::ranges::find_if(
+        described, [](const TPropertyDescription& property) { return SameText(property.Name, "ParentFont"); });
+    return parentFont != described.end() && parentFont->Default && SameText(*parentFont->Default, "True");
+}
+
+}  // namespace
+
+bool TClassProperty::GetIsDefault() {
+    return PartsAtDefault(GetObjects(), GetPath(), PropDescription().Properties);
+}
+
+bool TFontProperty::GetIsDefault() {
+    // A control's font is its own once it no longer follows its parent's, whichever of its values changed, size and
+    // name among them.
+    const auto& objects = GetObjects();
+    if (GetPath() == "Font" && !objects.empty() &&
+        std::ranges::all_of(objects, [](const auto& object) { return FollowsParentByDefault(*object); }))
+        return std::ranges::all_of(
+            objects, [](const auto& object) { return SameText(object->GetPropValue("ParentFont"), "True"); });
+    return TClassProperty::GetIsDefault();
+}
+
 TPropertyAttributes TFontProperty::GetAttributes() {
     return TClassProperty::GetAttributes() | TPropertyAttribute::Dialog;
 }

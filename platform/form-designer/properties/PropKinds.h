@@ -120,6 +120,8 @@ public:
     TPropertyAttributes GetAttributes() override;
     std::optional<std::string> GetEditValue() override;
     TIPropertyArray GetProperties() override;
+    /// Default while each of its values that the class declares a default for holds it.
+    bool GetIsDefault() override;
 };
 
 /// A font: its properties below it, and the font dialog.
@@ -128,6 +130,7 @@ public:
     using TClassProperty::TClassProperty;
     TPropertyAttributes GetAttributes() override;
     void Edit() override;
+    bool GetIsDefault() override;
 };
 
 /// Lines of text, edited in a small editor of their own.

@@ -87,6 +87,13 @@ protected:
         return names;
     }
 
+    /// Whether the row's value is drawn bold, as a value that differs from its default is.
+    static bool ShownBold(TVirtualNode* row) {
+        TCellStyle style{List().font()};
+        List().OnGetStyle(*row, 1, style);
+        return style.Font.bold();
+    }
+
     /// The editor is on the current row, or out of sight with it.
     static void ExpectEditorOnCurrentRow(std::string_view when) {
         const std::string under = RowUnderEditor();
@@ -291,6 +298,39 @@ TEST_F(InspectorRowsJourney, ASetOpensOnItsElementsAndATickedOneJoinsTheSet) {
         WaitFor([] { return Inspector().GetActiveComponentName() == "Edit1"; });
         WaitFor([&] { return ChildrenOf("Anchors") == elements; });
         EXPECT_EQ(List().OnGetText(*Row("akRight"), 1), "False");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// A size typed into the Font's own rows shows the Font row bold as well as the Size row, as every changed value is;
+/// the Font of an edit placed next, which is its default, is not.
+TEST_F(InspectorRowsJourney, AFontWhoseSizeWasChangedShowsBoldAsAChangedValue) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        const auto button = Place("TButton", {40, 40});
+        ASSERT_TRUE(button);
+        InspectorPage(0);
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Button1"; });
+        ASSERT_TRUE(Row("Font"));
+        EXPECT_FALSE(ShownBold(Row("Font"))) << "a new button's font is its default";
+        ClickExpander("Font");
+        WaitFor([&] { return !ChildrenOf("Font").empty(); });
+        ASSERT_TRUE(Row("Size"));
+        ClickValue("Size");
+        ASSERT_EQ(List().GetCurItemPath(), "Font.Size");
+        List().Editor().selectAll();
+        Type("17");
+        Press("Return");
+        WaitFor([&] { return button->GetPropValue("Font.Size") == "17"; });
+        EXPECT_EQ(button->GetPropValue("ParentFont"), "False");
+        EXPECT_TRUE(ShownBold(Row("Font"))) << "the Font row stays plain though its size changed";
+        Screenshot("inspector-font-size-changed");
+
+        const auto edit = Place("TEdit", {40, 120});
+        ASSERT_TRUE(edit);
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Edit1"; });
+        EXPECT_FALSE(ShownBold(Row("Font")));
         ExpectMessage("Save changes", "NoButton");
     });
 }
