@@ -95,10 +95,11 @@ protected:
     std::string Normalize(std::string_view value) override;
 };
 
-/// One element of a set, in each of the objects on its own.
-class TSetElementProperty : public IProperty {
+/// One element of a set, in each of the objects on its own; of the set's kind, as a part of it.
+class TSetElementProperty : public IProperty, public IPropertyKind {
 public:
     TSetElementProperty(Ref<TSetProperty> owner, std::string element);
+    TPropertyKind GetKind() override { return TPropertyKind::Set; }
     std::string GetName() override { return FElement; }
     TPropertyAttributes GetAttributes() override;
     std::optional<std::string> GetEditValue() override;

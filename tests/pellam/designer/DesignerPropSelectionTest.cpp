@@ -171,6 +171,46 @@ TEST_F(DesignerPropSelection, ExpandingAReferenceOnTheEventsPageListsItsEvents) 
     SetPage(0);
 }
 
+/// A set opens on its elements, its own and a part's (Font.Style), on the Properties page; the Events page has none.
+TEST_F(DesignerPropSelection, ASetsElementsAreItsRowsOnThePropertiesPageOnly) {
+    Select({Button1});
+    const auto selection = Current();
+    auto row = [&](std::string_view name) {
+        for (int index = 0; index < selection->GetCount(); ++index)
+            if (selection->GetItem(index)->GetName() == name)
+                return selection->GetItem(index);
+        return Ref<IProperty>();
+    };
+    auto children = [&](const Ref<IProperty>& item) {
+        selection->SetCurrentSubItem(item);
+        TStrings names;
+        for (int index = 0; index < selection->GetSubItemCount(); ++index)
+            names.push_back(selection->GetSubItem(index)->GetName());
+        return names;
+    };
+    ASSERT_TRUE(row("Anchors"));
+    EXPECT_THAT(children(row("Anchors")), ElementsAre("akLeft", "akTop", "akRight", "akBottom"));
+    ASSERT_TRUE(row("Font"));
+    Ref<IProperty> style;
+    for (const auto& part : row("Font")->GetProperties())
+        if (part->GetName() == "Style")
+            style = part;
+    ASSERT_TRUE(style);
+    EXPECT_THAT(children(style), ElementsAre("fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"));
+
+    // An element is of its set's kind; a row that says no kind of its own is no property of either page.
+    struct TNoKind : IProperty {
+        std::string GetName() override { return "Plain"; }
+        TPropertyAttributes GetAttributes() override { return {}; }
+    };
+    const auto element = style->GetProperties().front();
+    const auto plain = New<TNoKind>();
+    EXPECT_TRUE(TPropInspPropertiesMode().ValidProp(*element));
+    EXPECT_FALSE(TPropInspEventsMode().ValidProp(*element));
+    EXPECT_FALSE(TPropInspPropertiesMode().ValidProp(*plain));
+    EXPECT_FALSE(TPropInspEventsMode().ValidProp(*plain));
+}
+
 TEST_F(DesignerPropSelection, EachPageKeepsItsRowAndTheDesktopKeepsThem) {
     Select({Button1});
     Current()->SetActiveItem("Caption");

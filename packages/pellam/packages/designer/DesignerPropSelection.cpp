@@ -39,9 +39,8 @@ std::optional<TPropertyKind> KindOf(IProperty& property) {
 // Pages
 
 bool TPropInspPropertiesMode::ValidProp(IProperty& property) const {
-    // A row of no kind of its own, such as an element of a set, is a part of the property above it.
     const auto kind = KindOf(property);
-    return !kind || *kind != TPropertyKind::Method;
+    return kind && *kind != TPropertyKind::Method;
 }
 
 bool TPropInspEventsMode::ValidProp(IProperty& property) const {
