@@ -92,6 +92,10 @@ TEST_F(DesignedProperties, CaptionAndFontSizeReachTheFormFile) {
     EXPECT_THAT(text, HasSubstr("Font.Size = 14"));
 }
 
+TEST_F(DesignedProperties, TheNameRowIsDescribedByTheTypeThatTheClassDeclares) {
+    EXPECT_EQ(Row({Button1}, "Name")->GetDescription(), "TComponentName");
+}
+
 TEST_F(DesignedProperties, ABadValueIsRefusedNamingTheProperty) {
     for (const char* property : {"Width", "Align", "Anchors"}) {
         const std::string before = Button1->GetPropValue(property);
