@@ -270,8 +270,8 @@ TEST_F(InspectorRowsJourney, TheFontDialogOfTheDefaultFontOffersBoldAndKeepsTheN
     });
 }
 
-/// A set's row opens on its elements when its expander is clicked, one row each, and a ticked element joins the set;
-/// the rows of the next component's set open as well.
+/// A set's row opens on its elements when its expander is clicked, one row each, a ticked element joins the set and
+/// Edit > Undo takes it out again; the rows of the next component's set open as well.
 TEST_F(InspectorRowsJourney, ASetOpensOnItsElementsAndATickedOneJoinsTheSet) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
@@ -291,6 +291,10 @@ TEST_F(InspectorRowsJourney, ASetOpensOnItsElementsAndATickedOneJoinsTheSet) {
             {List().Middle() + List().style()->pixelMetric(QStyle::PM_SmallIconSize) / 2, cell.center().y()});
         WaitFor([&] { return button->GetPropValue("Anchors") == "[akLeft,akTop,akRight]"; });
         Screenshot("inspector-anchors-open");
+        // Edit > Undo takes the ticked element back out of the set, and its box with it.
+        Menu("EditUndoItem");
+        WaitFor([&] { return button->GetPropValue("Anchors") == "[akLeft,akTop]"; });
+        WaitFor([&] { return Row("akRight") && List().OnGetText(*Row("akRight"), 1) == "False"; });
 
         // The next control's Anchors stay open, on its own elements.
         const auto edit = Place("TEdit", {40, 120});
