@@ -867,8 +867,13 @@ TEST_F(DebugWindows, ViewLocalsAskedWhileAWatchsCallGoesOnWaitsForItsEndWithoutT
         });
         auto& watches = Get<TWatchWindow>("WatchWindow");
         watches.Tree().SelectOnly(watches.Tree().Child(nullptr, 0));
-        watches.LocalMenu()->Update();
-        ASSERT_TRUE(Get<TAction>("EditWatchItem").Execute());
+        // The Call Stack's frames read, the watches may be read again, and until then they cannot be edited.
+        auto& edit = Get<TAction>("EditWatchItem");
+        WaitFor([&] {
+            watches.LocalMenu()->Update();
+            return edit.isEnabled();
+        });
+        ASSERT_TRUE(edit.Execute());
         WaitForDialogs();
         WaitFor([&] { return !watches.Tree().isEnabled(); });
 
