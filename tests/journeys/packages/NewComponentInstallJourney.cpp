@@ -83,6 +83,43 @@ TEST_F(NewComponentInstall, BuiltAgainInTheSessionThatInstalledItItsNewPropertyC
     EXPECT_THAT(Read("App/Unit1.sfm"), HasSubstr("TDial"));
 }
 
+TEST_F(NewComponentInstall, AProgramWhoseFormHoldsTheNewComponentIsBuiltWithTheComponentsUnit) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        WaitFor([] { return Designers() && Designers()->GetClasses(); });
+        const std::string unit = Path("Dials/Dial.pas");
+        ForceDirectories(ExtractFileDir(unit));
+        ExpectDialog("New Component", [&](QWidget&) {
+            ChooseAncestor("TButton");
+            Next("Component");
+            Fill("NewClassName", "TDial");
+            Fill("EditFileName", unit);
+            Next("Create Unit");
+            Click("Choice3");
+            Next("New Package");
+            Get<QLineEdit>("EditPackageName").setFocus();
+            Type(Path("Dials/DialPack"));
+            Click("FinishButton");
+        });
+        ExpectMessage("has been installed.");
+        Menu("ComponentNewItem");
+        WaitForDialogs();
+        WaitForDesignLibrary();
+        WaitFor([] { return PaletteItem("TDial") != nullptr; });
+        Menu("FileCloseItem");
+        Settle();
+        ShowDesign();
+        ASSERT_TRUE(Place("TDial", QPoint(60, 60)));
+        ForceDirectories(Path("App"));
+        ExpectMessage("Save changes", "YesButton");
+        ExpectFileDialog({Path("App/Unit1.pas")});
+        ExpectFileDialog({Path("App/App.sproj")});
+        ExpectMessage("Save changes to project group", "NoButton");
+    });
+    // The program is built in a session of its own, where only the library path leads to the component's unit.
+    Run({"-NS", Path("App/App.sproj")}, [&] { EXPECT_TRUE(Compile()) << BuildMessages(); });
+}
+
 TEST_F(NewComponentInstall, IntoANewPackageItIsBuiltInstalledPlacedAndEditedAndASecondOneJoinsThatPackage) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");

@@ -23,6 +23,7 @@
 #include "plugin-api/Projects.h"
 #include "plugin-api/Services.h"
 #include "plugin-api/WizardFramework.h"
+#include "tavrin/project-manager/browsing/DirList.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/groups/GroupOpening.h"
@@ -59,6 +60,8 @@ enum TImportProcess { ipNone, ipNewUnit, ipAddToActiveProject, ipCreateNewPackag
 struct TComponentOrder {
     TImportProcess Process = ipNone;
     std::string UnitFile, ClassName, PalettePage, Ancestor;
+    /// The library path as the page shows it, which the unit's folder joins when the unit is installed.
+    std::string SearchPath;
     Ref<tavrin::IFrameworkComponentCreator> Creator;
     /// The name of the package to make, and its description; or the project file of the package to open.
     std::string NewPackage, PackageDescription, ExistingPackage;
@@ -272,6 +275,9 @@ private:
     void Complete(const TComponentOrder& order);
     void CreateUnit(const TComponentOrder& order, const Ref<ICustomProject>& project);
     void AddToPackage(const Ref<ICustomProject>& project, const std::string& unitFile);
+    /// Puts the unit's folder on the library path that the page shows, so that programs which use the installed
+    /// component find its unit, as they find those of the packages that came with the IDE.
+    void PutOnLibraryPath(std::string searchPath, const std::string& unitFile);
     /// Posts a step, which runs under the wizard's personality, as Finish does.
     void Then(std::function<void(TNewComponentWizard&)> step);
     void InstallPackage(const Ref<ICustomProject>& project);
@@ -554,6 +560,7 @@ void TNewComponentWizard::Finish() {
                           .ClassName = Trim(FNewComponentPage->GetComponentName()),
                           .PalettePage = Trim(FNewComponentPage->GetPalettePage()),
                           .Ancestor = Ancestor(),
+                          .SearchPath = Trim(FNewComponentPage->GetSearchPath()),
                           .Creator = Creator()};
     if (const std::string folder = MissingFolder(); !folder.empty())
         throw Exception(Format("The folder %s does not exist", folder));
@@ -626,10 +633,22 @@ void TNewComponentWizard::CreateUnit(const TComponentOrder& order, const Ref<ICu
         tavrin::AppIniFile().WriteString(SettingsSection, "PalettePage", order.PalettePage);
         tavrin::AppIniFile().WriteString(SettingsSection, "UnitDirName", ExtractFileDir(unitFile));
     }
-    if (installing && project)
+    if (installing && project) {
+        PutOnLibraryPath(order.SearchPath, module->GetFileName());
         Then([project, unit = module->GetFileName()](TNewComponentWizard& wizard) {
             wizard.AddToPackage(project, unit);
         });
+    }
+}
+
+void TNewComponentWizard::PutOnLibraryPath(std::string searchPath, const std::string& unitFile) {
+    const auto options = tavrin::GetCompilerEnvOptions(FPersonality);
+    if (!options)
+        return;
+    tavrin::TDirList list({}, std::move(searchPath));
+    list.IncludePath(tavrin::CollapseRootMacro(ExtractFileDir(unitFile)));
+    if (list.DirList() != options->GetValue(tavrin::TCompilerEnvOption::LibraryPath, {}))
+        options->SetValue(tavrin::TCompilerEnvOption::LibraryPath, {}, list.DirList());
 }
 
 void TNewComponentWizard::AddToPackage(const Ref<ICustomProject>& project, const std::string& unitFile) {
