@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 #include "controls/VirtualTree.h"
@@ -28,6 +29,28 @@ protected:
         WaitFor([&] { return list.RootNodeCount() > 0; });
         list.SelectOnly(list.Find([&](TVirtualNode& row) { return list.OnGetText(row, 0) == name; }));
         Settle();
+    }
+    /// Makes TDial, a button, in Dials/Dial.pas and has it installed into the new package Dials/DialPack.
+    void NewDialInNewPackage(const std::string& description = {}) {
+        const std::string unit = Path("Dials/Dial.pas");
+        ForceDirectories(ExtractFileDir(unit));
+        ExpectDialog("New Component", [=, this](QWidget&) {
+            ChooseAncestor("TButton");
+            Next("Component");
+            Fill("NewClassName", "TDial");
+            Fill("EditFileName", unit);
+            Next("Create Unit");
+            Click("Choice3");
+            Next("New Package");
+            Get<QLineEdit>("EditPackageName").setFocus();
+            Type(Path("Dials/DialPack"));
+            if (!description.empty())
+                Fill("EditDescription", description);
+            Click("FinishButton");
+        });
+        ExpectMessage("has been installed.");
+        Menu("ComponentNewItem");
+        WaitForDialogs();
     }
 };
 
@@ -87,23 +110,7 @@ TEST_F(NewComponentInstall, AProgramWhoseFormHoldsTheNewComponentIsBuiltWithTheC
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         WaitFor([] { return Designers() && Designers()->GetClasses(); });
-        const std::string unit = Path("Dials/Dial.pas");
-        ForceDirectories(ExtractFileDir(unit));
-        ExpectDialog("New Component", [&](QWidget&) {
-            ChooseAncestor("TButton");
-            Next("Component");
-            Fill("NewClassName", "TDial");
-            Fill("EditFileName", unit);
-            Next("Create Unit");
-            Click("Choice3");
-            Next("New Package");
-            Get<QLineEdit>("EditPackageName").setFocus();
-            Type(Path("Dials/DialPack"));
-            Click("FinishButton");
-        });
-        ExpectMessage("has been installed.");
-        Menu("ComponentNewItem");
-        WaitForDialogs();
+        NewDialInNewPackage();
         WaitForDesignLibrary();
         WaitFor([] { return PaletteItem("TDial") != nullptr; });
         Menu("FileCloseItem");
@@ -118,6 +125,21 @@ TEST_F(NewComponentInstall, AProgramWhoseFormHoldsTheNewComponentIsBuiltWithTheC
     });
     // The program is built in a session of its own, where only the library path leads to the component's unit.
     Run({"-NS", Path("App/App.sproj")}, [&] { EXPECT_TRUE(Compile()) << BuildMessages(); });
+}
+
+TEST_F(NewComponentInstall, TheNewPackageIsListedUnderTheDescriptionTypedForIt) {
+    Run({"-NS"}, [&] {
+        NewDialInNewPackage("Dial components");
+        ExpectDialog("SarvikProjectOptionsDialog", [&](QWidget&) {
+            auto& list = Get<QListWidget>("DesignPackageList");
+            EXPECT_EQ(list.findItems("Dial components", Qt::MatchExactly).size(), 1);
+            EXPECT_TRUE(list.findItems("(untitled)", Qt::MatchExactly).empty());
+            Click("CancelButton");
+        });
+        Menu("Component|Install Packages...");
+        WaitForDialogs();
+    });
+    EXPECT_THAT(Read("Dials/DialPack.spk"), HasSubstr("{$DESCRIPTION 'Dial components'}"));
 }
 
 TEST_F(NewComponentInstall, IntoANewPackageItIsBuiltInstalledPlacedAndEditedAndASecondOneJoinsThatPackage) {

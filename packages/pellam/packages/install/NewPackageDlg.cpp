@@ -41,9 +41,17 @@ Ref<tavrin::ICustomProject> CreatePackageProject(ICreatePackageTrait& trait, con
         return nullptr;
     module->IsUnnamed = false;
     module->Modified();
-    if (!description.empty())
-        if (const auto options = Supports<IOTAProjectOptions>(project->GetOptions()))
-            options->SetOptionValue("ExeDescription", std::string(description));
+    if (description.empty())
+        return project;
+    // The description belongs to the package as a whole: the base configuration, from which its source and so its
+    // build take it.
+    const auto configurations = Supports<IOTAProjectOptionsConfigurations>(project->GetOptions());
+    if (const auto base = configurations ? configurations->GetBaseConfiguration() : nullptr)
+        base->SetValue("ORMIC_Description", description);
+    else if (const auto options = Supports<IOTAProjectOptions>(project->GetOptions()))
+        options->SetOptionValue("ExeDescription", std::string(description));
+    if (const auto application = Supports<tavrin::IApplicationProject>(project))
+        application->ReflectCompilerOptions();
     return project;
 }
 
