@@ -21,7 +21,9 @@ begin
     TListView, TStatusBar, TToolBar]);
   RegisterComponents('System', [TTimer, TPaintBox]);
   RegisterComponents('Dialogs', [TOpenDialog, TSaveDialog, TColorDialog, TFontDialog]);
-  RegisterNoIcon([TTabSheet, TToolButton, TMenuItem, TAction]);
+  { The last are made from no palette item, but are what a component of one's own is most often derived from. }
+  RegisterNoIcon([TTabSheet, TToolButton, TMenuItem, TAction, TComponent, TControl, TWinControl, TCustomControl,
+    TGraphicControl]);
 end;
 
 end.

@@ -81,6 +81,32 @@ TEST_F(NewComponentJourney, TheAncestorsFilterSurviveBackAndNextAndFinishWritesT
     });
 }
 
+// The classes that a control of one's own is usually drawn on are offered though no palette item makes them.
+TEST_F(NewComponentJourney, TheBaseControlsAreAncestorsAndTheirUnitsBuild) {
+    Run({"-NS"}, [&] {
+        OpenAForm();
+        ForceDirectories(Path("comps"));
+        for (const std::string ancestor : {"TCustomControl", "TGraphicControl"}) {
+            const std::string unit = Path("comps/" + ancestor.substr(1) + "1.pas");
+            ExpectDialog("New Component", [&](QWidget&) {
+                ChooseAncestor(ancestor);
+                Next("Component");
+                Fill("EditFileName", unit);
+                Next("Create Unit");
+                Click("FinishButton");
+            });
+            Menu("ComponentNewItem");
+            WaitForDialogs();
+            ASSERT_TRUE(FileExists(unit)) << ancestor;
+            const std::string text = ReadFile(unit);
+            EXPECT_THAT(text, HasSubstr(Format("= class(%s)", ancestor)));
+            EXPECT_THAT(text, HasSubstr("Controls"));
+        }
+    });
+    Run({"-NS", WriteProgram("comps/UseThem.spr", "", "CustomControl1, GraphicControl1")},
+        [&] { EXPECT_TRUE(Compile()) << BuildMessages(); });
+}
+
 // Finish into a folder that is not there says so and keeps the wizard open; Cancel then leaves nothing on disk.
 TEST_F(NewComponentJourney, AMissingFolderIsReportedAndCancelMakesNothing) {
     Run({"-NS"}, [&] {
