@@ -187,6 +187,21 @@ std::optional<std::string> TDesktop::FindWindow(std::string_view title) const {
     return std::nullopt;
 }
 
+TStrings TDesktop::VisibleTitles() const {
+    TStrings titles;
+    const auto found = Tool({"xdotool", "search", "--onlyvisible", "--name", "."});
+    if (!found)
+        return titles;
+    for (const auto& window : SplitLines(*found)) {
+        const auto title = Tool({"xdotool", "getwindowname", window});
+        if (!title)
+            continue;
+        const bool unmanaged = FWindowManager && !Managed(TConnection(FDisplay), std::stoul(window));
+        titles.push_back(Format("\"%s\"%s", *title, unmanaged ? " (not taken by the window manager)" : ""));
+    }
+    return titles;
+}
+
 std::pair<int, int> TDesktop::Size(const std::string& window) const {
     const auto shown = Tool({"xdotool", "getwindowgeometry", "--shell", window});
     if (!shown)

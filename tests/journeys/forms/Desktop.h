@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/Process.h"
+#include "base/Text.h"
 
 /// A private X server with a window manager, for the programs with windows that a journey runs. The IDE itself stays
 /// offscreen; what it starts finds the server in DISPLAY, and the user's hand is `xdotool`. Both servers end with the
@@ -25,6 +26,9 @@ public:
     /// The visible top-level window whose title is exactly this, if one shows: with a window manager, once the
     /// manager has taken it, so that it can be activated.
     std::optional<std::string> FindWindow(std::string_view title) const;
+    /// The titles of the visible windows, each marked when no window manager has taken it yet; empty when none shows
+    /// or the desktop cannot be asked.
+    TStrings VisibleTitles() const;
     /// The size of the window's client area, from the desktop.
     std::pair<int, int> Size(const std::string& window) const;
     /// A left click at a place of the window's client area.

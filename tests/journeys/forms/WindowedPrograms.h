@@ -59,9 +59,15 @@ protected:
     /// In the IDE's run: what it starts from now on shows on the desktop, while the IDE itself stays offscreen.
     static void OnTheDesktop() { SetEnvironmentVariable("QT_QPA_PLATFORM", "xcb"); }
 
-    std::string AwaitWindow(std::string_view title) const {
+    /// Waits for the program's window to show on the desktop. When it never does, the failure says what the debugger
+    /// made of the program meanwhile and what the desktop showed instead, which the wait alone does not tell.
+    std::string AwaitWindow(std::string_view title, TWhere where = TWhere::current()) const {
         std::optional<std::string> window;
-        WaitFor([&] { return (window = Desktop.FindWindow(title)).has_value(); });
+        try {
+            WaitFor([&] { return (window = Desktop.FindWindow(title)).has_value(); }, where);
+        } catch (const Exception& error) {
+            throw Exception(Format("%s for the window \"%s\"; %s", error.Message(), title, WhatTheProgramDid()));
+        }
         return *window;
     }
     void AwaitNoWindow(std::string_view title) const {
@@ -76,11 +82,12 @@ protected:
     }
 
     /// Puts a breakpoint before the part of the file, runs the program and waits for its window, which it gives.
-    std::string RunWithBreakpointAt(const std::string& fileName, std::string_view part, std::string_view title) {
+    std::string RunWithBreakpointAt(const std::string& fileName, std::string_view part, std::string_view title,
+                                    TWhere where = TWhere::current()) {
         OpenAt(fileName, part);
         Press("F5");
         Press("F9");
-        return AwaitWindow(title);
+        return AwaitWindow(title, where);
     }
 
     /// Clicks the program's window where a handler with a breakpoint answers, and waits until the program stops.
@@ -123,4 +130,24 @@ protected:
     }
 
     TDesktop Desktop;
+
+private:
+    /// The program's file, its process under the debugger and the windows that the desktop shows.
+    std::string WhatTheProgramDid() const {
+        static constexpr const char* States[] = {"nothing",     "running", "stopping", "stopped",   "faulted",
+                                                 "res-faulted", "ended",   "excepted", "no process"};
+        const std::string program = Project().GetTargetName();
+        std::string told = Format("the program %s %s", program, FileExists(program) ? "is built" : "is not there");
+        const size_t processes = CurrentDebugger().ProcessList().Items().size();
+        if (processes == 0)
+            told += ", the debugger has no process";
+        else
+            told += Format(", the debugger has %d process(es), %s", static_cast<int>(processes),
+                           States[static_cast<int>(CurrentDebugger().GetProcessState())]);
+        const TStrings titles = Desktop.VisibleTitles();
+        told += titles.empty() ? ", the desktop shows no window" : ", the desktop shows: " + Join(titles, ", ");
+        if (const std::string events = Events(); !events.empty())
+            told += "; the program noted: " + events;
+        return told;
+    }
 };
