@@ -361,18 +361,6 @@ TDeclaredSpellings ReadDeclaredSpellings(const std::string& sourceTree, const st
     return spellings;
 }
 
-bool CanLeaveIdlePriority() {
-    // Tried on a thread of its own, which ends either way; one asked for on the main thread is made by the threads'
-    // maker, as making a thread there waits while a package maps.
-    bool back = false;
-    TWorkerThread("priority probe", [&back](TWorkerThread&) {
-        const sched_param parameters{};
-        back =
-            sched_setscheduler(0, SCHED_IDLE, &parameters) == 0 && sched_setscheduler(0, SCHED_OTHER, &parameters) == 0;
-    }).WaitFor();
-    return back;
-}
-
 TDeclaredNames::TDeclaredNames(std::function<std::string()> findTree, std::string cacheFolder,
                                std::function<void()> whenRead, TSourceLayout layout)
     : FFindTree(std::move(findTree)),
@@ -380,11 +368,12 @@ TDeclaredNames::TDeclaredNames(std::function<std::string()> findTree, std::strin
       FCacheFolder(std::move(cacheFolder)),
       FLayout(layout) {
     FReader = std::make_unique<TWorkerThread>("declared names", [this](TWorkerThread& thread) {
-        // The names are read as the program being debugged starts, beside gdb and the build before it: they take
-        // only what the processors leave, until somebody waits for them. On a machine that something else keeps
-        // busy an idle thread may not run for minutes.
-        if (CanLeaveIdlePriority())
-            SetScheduling(0, SCHED_IDLE);
+        // The names are read as the program being debugged starts, beside gdb and the build before it: they yield
+        // the processor to the interactive threads, until somebody waits for them. Not at idle priority: the reader
+        // allocates all along, in the arenas that the main thread shares, and an idle thread preempted with an
+        // arena's lock held runs again only when the processors are idle, which on a busy machine held the main
+        // thread in the allocator for seconds and the program's start for over a minute.
+        SetScheduling(0, SCHED_BATCH);
         FReaderId = gettid();
         // Ended, or waited for, before the id was there to raise it by.
         if (thread.Terminated() || FWanted)
@@ -397,7 +386,7 @@ TDeclaredNames::TDeclaredNames(std::function<std::string()> findTree, std::strin
 }
 
 TDeclaredNames::~TDeclaredNames() {
-    // A reader at idle priority would notice that it is no longer wanted only once the processors are idle, and the
+    // A reader that yields would notice that it is no longer wanted only once the busier threads let it, and the
     // IDE's end would wait for that.
     FReader->Terminate();
     if (const pid_t reader = FReaderId)
@@ -426,8 +415,8 @@ void TDeclaredNames::Read(const TWorkerThread& thread) {
 }
 
 void TDeclaredNames::BecomeReady() {
-    // The lock is wanted by whoever asks whether they are ready: taken at idle priority, it could be held for as long
-    // as the processors stay busy.
+    // The lock is wanted by whoever asks whether they are ready: taken by a thread that yields, it could be held for
+    // as long as the processors stay busy.
     SetScheduling(0, SCHED_OTHER);
     const std::lock_guard lock(FWaitingLock);
     FReady = true;

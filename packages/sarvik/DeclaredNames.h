@@ -32,11 +32,6 @@ enum class TSourceLayout { CompilerSources, ClassLibrary };
 TDeclaredSpellings ReadDeclaredSpellings(const std::string& sourceTree, const std::function<bool()>& stop = nullptr,
                                          TSourceLayout layout = TSourceLayout::CompilerSources);
 
-/// Whether this process may raise a thread of its own back from idle priority. Without the right to raise its
-/// priority a thread that went idle stays there, and a lock that it takes on its way out could then be held for as
-/// long as the processors stay busy: the names are then read at the usual priority.
-bool CanLeaveIdlePriority();
-
 /// The spellings of one source tree, read on a thread of their own and kept in the cache folder for as long as the
 /// tree's folder and time stay the same.
 class TDeclaredNames {

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <atomic>
 #include <filesystem>
@@ -13,7 +11,6 @@
 #include "base/Text.h"
 #include "base/Threads.h"
 #include "sarvik/DeclaredNames.h"
-#include "tests/support/ThreadsMade.h"
 
 namespace {
 
@@ -146,36 +143,7 @@ TEST(DeclaredNames, ATreeIsReadOnceUntilItsFolderChanges) {
     EXPECT_EQ(none.Spelling("SYSUTILS.INTTOSTR"), "");
 }
 
-TEST(DeclaredNames, AProcessWithoutTheRightToRaiseAThreadsPriorityReadsThemAtTheUsualOne) {
-    // As a user's IDE runs: no right to raise a priority, and no room for it in the limits.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const rlimit none{0, 0};
-        if (setrlimit(RLIMIT_NICE, &none) != 0 || (geteuid() == 0 && setuid(65534) != 0))
-            _exit(2);
-        _exit(CanLeaveIdlePriority() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
-TEST(DeclaredNames, ThePriorityIsProbedOnAThreadThatTheMainThreadDoesNotMake) {
-    // The threads' maker is there from the start's first worker on.
-    TWorkerThread("first", [](TWorkerThread&) {}).WaitFor();
-    const int made = ThreadsMadeOnTheMainThread;
-    const int before = SettledThreadsMade();
-    const bool back = CanLeaveIdlePriority();
-    EXPECT_EQ(ThreadsMadeOnTheMainThread - made, 0) << "making a thread waits while a package maps";
-    EXPECT_EQ(SettledThreadsMade() - before, 1) << "the probe leaves no thread at idle priority behind";
-    // The probe's thread ends at its own priority: this one is untouched.
-    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
-    EXPECT_EQ(CanLeaveIdlePriority(), back);
-}
-
-TEST(DeclaredNames, TheyAreReadAtIdlePriorityAndWhatWaitsForThemHearsOfThemOnTheMainThread) {
+TEST(DeclaredNames, TheyAreReadYieldingToOtherThreadsAndWhatWaitsForThemHearsOfThemOnTheMainThread) {
     TTempDirectory dir;
     const std::string tree = dir.Path() + "/fpcsrc";
     MakeTree(tree, "IntToStr");
@@ -203,9 +171,11 @@ TEST(DeclaredNames, TheyAreReadAtIdlePriorityAndWhatWaitsForThemHearsOfThemOnThe
 
     release.Set();
     ended.Wait(Forever);
-    // Read as the program being debugged starts, they take only what gdb and the build leave of the processors.
-    EXPECT_EQ(policy, CanLeaveIdlePriority() ? SCHED_IDLE : SCHED_OTHER);
-    // Those who wait are answered under a lock that the main thread asks for too: not at idle priority.
+    // Read as the program being debugged starts, they yield to gdb and the build, but never at idle priority: the
+    // reader allocates in the arenas that the main thread shares, and an idle thread that was preempted holding an
+    // arena's lock keeps the main thread waiting until the processors are idle.
+    EXPECT_EQ(policy, SCHED_BATCH);
+    // Those who wait are answered under a lock that the main thread asks for too: at the usual priority.
     EXPECT_EQ(policyWhenRead, SCHED_OTHER);
     ProcessPostedCalls();
     EXPECT_EQ(heard, TStrings{"IntToStr"});
@@ -216,13 +186,11 @@ TEST(DeclaredNames, TheyAreReadAtIdlePriorityAndWhatWaitsForThemHearsOfThemOnThe
 }
 
 TEST(DeclaredNames, AReaderThatSomebodyWaitsForGoesOnAtTheUsualPriority) {
-    if (!CanLeaveIdlePriority())
-        GTEST_SKIP() << "no idle reader here";
     TTempDirectory dir;
     const std::string tree = dir.Path() + "/fpcsrc";
     MakeTree(tree, "IntToStr");
     {
-        // A window asks for a name while the reader is at idle priority, and shows the compiler's upper case.
+        // A window asks for a name while the reader yields, and shows the compiler's upper case.
         TSignal reading, release, ended;
         std::atomic<pid_t> reader = 0;
         TDeclaredNames names(
@@ -234,7 +202,7 @@ TEST(DeclaredNames, AReaderThatSomebodyWaitsForGoesOnAtTheUsualPriority) {
             },
             {}, [&] { ended.Set(); });
         reading.Wait(Forever);
-        EXPECT_EQ(sched_getscheduler(reader), SCHED_IDLE);
+        EXPECT_EQ(sched_getscheduler(reader), SCHED_BATCH);
         EXPECT_EQ(names.Spelling("SYSUTILS.INTTOSTR"), "");
         EXPECT_EQ(sched_getscheduler(reader), SCHED_OTHER);
         release.Set();
