@@ -10,7 +10,10 @@
 #include <QPointer>
 #include <QScreen>
 #include <QToolBar>
+#include <QWindow>
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 #include "base/Threads.h"
 #include "host/Documents.h"
@@ -200,16 +203,78 @@ void TMainForm::SaveBoundsForExit() {
 
 namespace {
 
+/// Watches the window while a job makes its pixels ahead, and lets them go (bumps the generation the job was given) as
+/// soon as the first frame has painted them, or the window is resized, hidden or moved to another screen, or its
+/// pixels are no longer the ones the job was given: the job looks at the generation before each step, and so never
+/// touches memory that the window may have unmapped, and that something else may use, by the time of that step.
+class TPixelsHeld final : public QObject {
+public:
+    TPixelsHeld(QWidget& widget, QWindow& window, const uchar* bits, std::shared_ptr<std::atomic<unsigned>> generation)
+        : QObject(&window),
+          FWidget(widget),
+          FStore(widget.backingStore()),
+          FBits(bits),
+          FGeneration(std::move(generation)) {
+        widget.installEventFilter(this);
+        window.installEventFilter(this);
+    }
+    ~TPixelsHeld() override { LetGo(); }
+
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Expose:
+            case QEvent::UpdateRequest:
+                // The frame paints into the pixels the job was given, which stay until it has painted them all.
+                if (StillGiven())
+                    QMetaObject::invokeMethod(this, &TPixelsHeld::LetGo, Qt::QueuedConnection);
+                else
+                    LetGo();
+                break;
+            case QEvent::Resize:
+            case QEvent::Hide:
+            case QEvent::WinIdChange:
+            case QEvent::PlatformSurface:
+            case QEvent::ScreenChangeInternal: LetGo(); break;
+            default: break;
+        }
+        return false;
+    }
+
+private:
+    bool StillGiven() const {
+        if (FWidget.backingStore() != FStore || FStore->size() != FWidget.size())
+            return false;
+        const QPaintDevice* device = FStore->paintDevice();
+        return device && device->devType() == QInternal::Image &&
+               static_cast<const QImage*>(device)->constBits() == FBits;
+    }
+    void LetGo() {
+        if (FLetGo)
+            return;
+        FLetGo = true;
+        FGeneration->fetch_add(1, std::memory_order_release);
+        FWidget.removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWidget& FWidget;
+    QBackingStore* FStore;
+    const uchar* FBits;
+    std::shared_ptr<std::atomic<unsigned>> FGeneration;
+    bool FLetGo = false;
+};
+
 /// The window's pixels are memory shared with the display server, which the first frame fills: each page of it
 /// faulted in as the frame first wrote there, some 800 faults and 4 to 5 ms of that frame on the main thread. Made at
 /// the window's size as it shows, they are faulted in on a worker while the desktop loads, and the frame paints into
-/// pages that are there. The worker writes nothing: the kernel makes the pages as a write would, and a range that has
-/// gone (the window made its pixels again at another size, whose pages fault in as before) only fails the call.
-std::unique_ptr<TKeptJob> MakePixelsAhead(QWidget& window) {
-    QBackingStore* store = window.backingStore();
-    if (!store)
+/// pages that are there. The worker writes nothing: the kernel makes the pages as a write would. It stops once the
+/// window has let the pixels go (TPixelsHeld): the memory they were in may by then hold anything.
+std::unique_ptr<TKeptJob> MakePixelsAhead(QWidget& widget) {
+    QBackingStore* store = widget.backingStore();
+    QWindow* window = widget.windowHandle();
+    if (!store || !window)
         return nullptr;
-    store->resize(window.size());
+    store->resize(widget.size());
     QPaintDevice* device = store->paintDevice();
     if (!device || device->devType() != QInternal::Image)
         return nullptr;
@@ -219,11 +284,17 @@ std::unique_ptr<TKeptJob> MakePixelsAhead(QWidget& window) {
     const uintptr_t end = start + pixels.sizeInBytes();
     if (pixels.isNull() || start == end)
         return nullptr;
+    auto generation = std::make_shared<std::atomic<unsigned>>(0);
+    new TPixelsHeld(widget, *window, pixels.constBits(), generation);
     // A few pages at a time: the call holds the process's memory map while it runs, which a map or unmap of the main
     // thread's would wait for.
-    return SharedWorkers().Run("window pixels", [from = start & ~(page - 1), end, step = 32 * page](const TKeptJob&) {
-        for (uintptr_t at = from; at < end; at += step)
+    return SharedWorkers().Run("window pixels", [from = start & ~(page - 1), end, step = 32 * page,
+                                                 generation = std::move(generation)](const TKeptJob& job) {
+        for (uintptr_t at = from; at < end; at += step) {
+            if (job.Terminated() || generation->load(std::memory_order_acquire) != 0)
+                return;
             madvise(reinterpret_cast<void*>(at), std::min(end - at, step), MADV_POPULATE_WRITE);
+        }
     });
 }
 
