@@ -211,6 +211,27 @@ TEST_F(PaletteDrop, ADoubleClickPutsTheComponentIntoTheSelectedContainer) {
     });
 }
 
+// The palette takes the focus with the clicks; the component placed by them is the form's to act on at once, as one
+// dragged from the palette is, where Delete went on serving the palette and Undo, Cut and Copy stood greyed.
+TEST_F(PaletteDrop, ADoubleClickLeavesTheKeysAndTheEditMenuToTheForm) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ClickViewTab("Design");
+        WaitFor([] { return ActiveDesigner() != nullptr; });
+        TCategoryButtons& palette = OpenPalette();
+        WaitFor([&] { return Buttons(palette, "Standard").find("TEdit") != std::string::npos; });
+        palette.setFocus(Qt::MouseFocusReason);
+        ClickButton(palette, "TEdit", 2);
+        WaitFor([] { return ActiveDesigner()->FindComponent("Edit1") != nullptr; });
+        Settle();
+        Press("Delete");
+        WaitFor([] { return ActiveDesigner()->FindComponent("Edit1") == nullptr; });
+        Menu("EditUndoItem");
+        WaitFor([] { return ActiveDesigner()->FindComponent("Edit1") != nullptr; });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(PaletteDrop, AFrameOfTheProjectIsPlacedOnAFormThroughFrames) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");

@@ -16,6 +16,7 @@
 #include "base/Scope.h"
 #include "base/Text.h"
 #include "controls/CategoryButtons.h"
+#include "plugin-api/DesignIntf.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/HelpServices.h"
 #include "plugin-api/IDEInsight.h"
@@ -612,10 +613,24 @@ void TToolForm::PaletteButtonClicked(TButtonItem& button, Qt::KeyboardModifiers 
     if (&button == FLastClickedButton && FLastClickTime.isValid() &&
         FLastClickTime.elapsed() <= QApplication::doubleClickInterval()) {
         DoItemExecute(button);
+        FocusActiveDesigner();
     } else {
         FLastClickTime.start();
     }
     FLastClickedButton = &button;
+}
+
+void TToolForm::FocusActiveDesigner() {
+    const auto designer = ActiveDesigner();
+    if (!designer || !FPalServices)
+        return;
+    for (const auto& acceptor : FPalServices->GetDragAcceptors())
+        if (const auto target = Supports<IDesignDropTarget>(acceptor); target && target->GetDesigner() == designer)
+            if (QWidget* handle = acceptor->GetHandle(); handle && handle->isVisible()) {
+                handle->activateWindow();
+                handle->setFocus(Qt::OtherFocusReason);
+                return;
+            }
 }
 
 void TToolForm::SelectorExecute() {

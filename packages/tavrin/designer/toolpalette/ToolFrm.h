@@ -155,6 +155,9 @@ private:
     /// Answers whether it showed the help of the selected item.
     bool FormHelp();
     void PaletteButtonClicked(TButtonItem& button, Qt::KeyboardModifiers modifiers);
+    /// The form in front takes the keys and the Edit menu, as after a drop from the palette, so that Delete, Undo,
+    /// Cut and Copy act on what was placed.
+    void FocusActiveDesigner();
     void PaletteSelectedItemChange(TButtonItem* button);
     void PaletteSelectedCategoryChange(TButtonCategory* category);
     void PaletteCategoryCollapse(TButtonCategory& category);
