@@ -69,6 +69,15 @@ int AboveStandardStreams(int handle) {
 
 [[noreturn]] void BecomeProgram(TLaunch& launch) {
     setsid();
+    // A program starts with every signal as its default has it, as from a terminal: an IDE started in the background
+    // ignores Ctrl+C and its workers may block signals, and an ignored signal or the mask would pass on through exec.
+    struct sigaction standard{};
+    standard.sa_handler = SIG_DFL;
+    for (int number = 1; number < NSIG; ++number)
+        sigaction(number, &standard, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (!launch.Detached)
         prctl(PR_SET_PDEATHSIG, SIGKILL);
     const auto& options = launch.Options;

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <csignal>
 
 #include "base/Environment.h"
 #include "base/Scope.h"
@@ -285,6 +286,11 @@ TEST_F(ProgramStart, AProgramThatPrintsWithoutPauseLeavesTheConsoleHoldingItsNew
     Run({"-NS", program}, [&] {
         auto& console = *Service<drossel::TProgramConsole>();
         const std::string name = ExtractFileName(Project().GetTargetName());
+        // As an IDE started in the background from a shell has it, which ignores Ctrl+C: the program does not.
+        struct sigaction ignored{}, before{};
+        ignored.sa_handler = SIG_IGN;
+        sigaction(SIGINT, &ignored, &before);
+        const TFinally restore([&] { sigaction(SIGINT, &before, nullptr); });
         Menu("RunRunNoDebugItem");
         WaitFor([&] { return console.Text(console.Size() - 40).ends_with(" exited with code 0\n"); });
         EXPECT_GT(console.Size(), 6'000'000u);
@@ -311,6 +317,11 @@ TEST_F(ProgramStart, CtrlCInTheConsoleInterruptsAProgramRunWithoutTheDebugger) {
     Run({"-NS", program}, [&] {
         auto& console = *Service<drossel::TProgramConsole>();
         const std::string name = ExtractFileName(Project().GetTargetName());
+        // As an IDE started in the background from a shell has it, which ignores Ctrl+C: the program does not.
+        struct sigaction ignored{}, before{};
+        ignored.sa_handler = SIG_IGN;
+        sigaction(SIGINT, &ignored, &before);
+        const TFinally restore([&] { sigaction(SIGINT, &before, nullptr); });
         Menu("RunRunNoDebugItem");
         WaitFor([&] { return console.Text().starts_with("waiting\n"); });
         auto& input = Get<QLineEdit>("ConsoleInput");
