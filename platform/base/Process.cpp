@@ -139,6 +139,52 @@ void EmitLines(std::string& text, const std::function<void(std::string_view)>& o
     text.erase(0, done);
 }
 
+/// Reads up to ProgramChunk bytes at `at` into `chunk`; false at the end of the file.
+bool ReadChunk(int handle, const std::string& fileName, std::string& chunk, off_t at) {
+    chunk.resize(ProgramChunk);
+    size_t count = 0;
+    while (count < chunk.size()) {
+        const ssize_t read = TEMP_FAILURE_RETRY(pread(handle, &chunk[count], chunk.size() - count, at + off_t(count)));
+        if (read < 0)
+            throw EOSError(Format("Cannot read '%s'", fileName), errno);
+        if (read == 0)
+            break;
+        count += size_t(read);
+    }
+    chunk.resize(count);
+    return count > 0;
+}
+
+/// Makes `change` to the program open as `handle`, a chunk at a time, each after the bytes that the change may look
+/// back at, as changed already, and writes back only the bytes that it changed.
+void ChangeProgramInPlace(int handle, const std::string& built, const std::string& fileName,
+                          const std::function<void(std::string& image)>& change) {
+    std::string piece, chunk, before;
+    for (off_t at = 0; ReadChunk(handle, built, chunk, at); at += off_t(chunk.size())) {
+        const off_t start = at - off_t(piece.size());
+        piece += chunk;
+        before = piece;
+        change(piece);
+        if (piece.size() != before.size())
+            throw Exception(Format("The program '%s' changed its size", fileName));
+        for (size_t from = 0; from < piece.size();) {
+            from = size_t(
+                std::mismatch(before.begin() + ptrdiff_t(from), before.end(), piece.begin() + ptrdiff_t(from)).first -
+                before.begin());
+            const size_t end = from == piece.size()
+                                   ? from
+                                   : size_t(std::mismatch(piece.begin() + ptrdiff_t(from), piece.end(),
+                                                          before.begin() + ptrdiff_t(from), std::not_equal_to<>())
+                                                .first -
+                                            piece.begin());
+            if (end > from && pwrite(handle, &piece[from], end - from, start + off_t(from)) != ssize_t(end - from))
+                throw EOSError(Format("Cannot write '%s'", built), errno);
+            from = end;
+        }
+        piece.erase(0, piece.size() - std::min(piece.size(), ProgramChangeReach));
+    }
+}
+
 }  // namespace
 
 void WriteProgramFile(const std::string& fileName, std::string_view image) {
@@ -153,45 +199,34 @@ void MoveProgramFile(const std::string& built, const std::string& fileName,
                      const std::function<void(std::string& image)>& change) {
     // A rename would replace a program that a save may not, such as a read-only one: what a save refuses is refused.
     TSafeFileStream::CheckSavable(fileName);
-    const std::string image = ReadFile(built);
-    std::string changed = image;
-    change(changed);
-    if (changed.size() != image.size())
-        throw Exception(Format("The program '%s' changed its size", fileName));
     struct stat target{};
     const bool exists = lstat(fileName.c_str(), &target) == 0;
-    if (!exists || !S_ISLNK(target.st_mode)) {
+    {
         std::unique_lock writing(SpawnLock());
         // No child may start while the file is open for writing, as WriteProgramFile has it.
-        const int handle = open(built.c_str(), O_WRONLY | O_CLOEXEC);
+        const int handle = open(built.c_str(), O_RDWR | O_CLOEXEC);
         if (handle < 0)
             throw EOSError(Format("Cannot open '%s'", built), errno);
         TFinally closing([handle] { close(handle); });
-        // The program keeps the owner, where it may, and the mode of the one it replaces, as a save does.
-        if (exists) {
-            std::ignore = fchown(handle, target.st_uid, target.st_gid);  // Only root may give a file away.
-            fchmod(handle, target.st_mode & 07777);
+        ChangeProgramInPlace(handle, built, fileName, change);
+        if (!exists || !S_ISLNK(target.st_mode)) {
+            // The program keeps the owner, where it may, and the mode of the one it replaces, as a save does.
+            if (exists) {
+                std::ignore = fchown(handle, target.st_uid, target.st_gid);  // Only root may give a file away.
+                fchmod(handle, target.st_mode & 07777);
+            }
+            if (rename(built.c_str(), fileName.c_str()) == 0)
+                return;
+            if (errno != EXDEV)
+                throw EOSError(Format("Cannot replace '%s'", fileName), errno);
         }
-        for (size_t at = 0; at < image.size();) {
-            at = size_t(
-                std::mismatch(image.begin() + ptrdiff_t(at), image.end(), changed.begin() + ptrdiff_t(at)).first -
-                image.begin());
-            const size_t end = at == image.size()
-                                   ? at
-                                   : size_t(std::mismatch(changed.begin() + ptrdiff_t(at), changed.end(),
-                                                          image.begin() + ptrdiff_t(at), std::not_equal_to<>())
-                                                .first -
-                                            changed.begin());
-            if (end > at && pwrite(handle, &changed[at], end - at, off_t(at)) != ssize_t(end - at))
-                throw EOSError(Format("Cannot write '%s'", built), errno);
-            at = end;
-        }
-        if (rename(built.c_str(), fileName.c_str()) == 0)
-            return;
-        if (errno != EXDEV)
-            throw EOSError(Format("Cannot replace '%s'", fileName), errno);
+        // Written out as WriteProgramFile does, a chunk at a time.
+        TSafeFileStream file(fileName);
+        std::string chunk;
+        for (off_t at = 0; ReadChunk(handle, built, chunk, at); at += off_t(chunk.size()))
+            file.Write(chunk);
+        close(file.CommitWithoutWaiting());
     }
-    WriteProgramFile(fileName, changed);
     DeleteFile(built);
 }
 

@@ -106,9 +106,16 @@ void StartDetached(const TProcessOptions& options, std::function<void(TProgramEn
 /// that moment would fail as "Text file busy". The file takes its name whole, at once, without waiting for its bytes
 /// to reach the disk: it is a build's output, which a build makes again.
 void WriteProgramFile(const std::string& fileName, std::string_view image);
+/// How many bytes of a program MoveProgramFile reads and changes at a time, and how many bytes before them a change
+/// may look back at.
+constexpr size_t ProgramChunk = size_t(1) << 20;
+constexpr size_t ProgramChangeReach = size_t(64) << 10;
 /// Puts the program that a tool has just written at `built` in place as `fileName`, with `change` made to its bytes
-/// first (it keeps their number): by a rename where both lie on one file system and `fileName` is no symbolic link,
-/// writing back only the bytes that changed; else by writing it out as WriteProgramFile does. `built` is gone after.
+/// first: in `built` itself, writing back only the bytes that changed, then by a rename where both lie on one file
+/// system and `fileName` is no symbolic link; else by writing it out as WriteProgramFile does. `built` is gone after.
+/// The change is made a chunk of ProgramChunk bytes at a time, each given after the ProgramChangeReach bytes before
+/// it as changed already; it keeps their number, and finds nothing more to change in what it changed. A change that
+/// fails leaves `built` with the chunks changed before.
 void MoveProgramFile(const std::string& built, const std::string& fileName,
                      const std::function<void(std::string& image)>& change);
 

@@ -1576,6 +1576,36 @@ TEST(Files, AProgramIsMovedInPlaceChangedWhereItCanAndWrittenWhereNot) {
     EXPECT_FALSE(FileExists(linkedElsewhere));
 }
 
+TEST(Files, AProgramIsChangedAChunkAtATimeAsWholeWhereAChangeCrossesAChunksEnd) {
+    const TTempDirectory folder;
+    // "stage" becomes "found"; a "mark" has the six bytes before it made "before", looking back across a chunk's end.
+    const auto change = [](std::string& image) {
+        for (size_t at = 0; (at = image.find("stage", at)) != image.npos;)
+            image.replace(at, 5, "found");
+        for (size_t at = image.find("mark"); at != image.npos; at = image.find("mark", at + 1))
+            if (at >= 6)
+                image.replace(at - 6, 6, "before");
+    };
+    std::string image(ProgramChunk - 2, 'x');
+    image += "stage/one";
+    image.resize(2 * ProgramChunk + 2, 'y');
+    image += "mark";
+    image.resize(5 * ProgramChunk / 2, 'z');
+    image += "stage/two";
+    std::string expected = image;
+    change(expected);
+    ASSERT_NE(expected, image);
+
+    for (const std::string& target : {std::string("program"), std::string("link")}) {
+        WriteFile(folder / "linked", image);
+        if (target == "link")
+            ASSERT_EQ(symlink("program", (folder / "link").c_str()), 0);
+        MoveProgramFile(folder / "linked", folder / target, change);
+        EXPECT_EQ(ReadFile(folder / "program"), expected) << target;
+        EXPECT_FALSE(FileExists(folder / "linked"));
+    }
+}
+
 TEST(Files, StoredPathsGetACaseBlindLookUpAndPipesAreRefused) {
     const TTempDirectory folder;
     ForceDirectories(folder / "Src");
