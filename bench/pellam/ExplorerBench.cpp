@@ -440,6 +440,15 @@ BENCHMARK(StructureWindowOfOneGreatFolder)
 /// of its profile in that walk, 16 in the nodes' answer whether they are selected), and 3.4 to 4.9 ms in the form that
 /// told only the nodes of the rows shown. Earlier forms of this build: the nodes given their selection in the key's
 /// turn, 67 to 69 ms; taken from all of them in the turn of the row chosen after, 99 ms.
+///
+/// Last measured (release, a load of 25 to 26, the build before beside it, interleaved, the CPU of the main thread in
+/// brackets): another unit's structure shown after the first of the turns after the key (`rebuild` 2) took 70.6 to
+/// 84.3 ms (67.1 to 78.3) run alone, three runs, and 214.3 ms (135.1) run after the rebuild's figure, when it told
+/// every node left to the context that went in its own turn; since they are left to the turns after, told to that
+/// context while the new one shows, 9.5 to 12.5 ms (9.5 to 11.3) alone, three runs, and the turns after it at most 8.0
+/// to 8.8 ms; after the rebuild's figure, five runs under a load of 25 to 45, 36.7 to 71.1 ms (36.7 to 67.9), three of
+/// them over the limit, the turns after at most 15.6 to 28.8 ms. What the switch's turn still does is the tree letting
+/// go of the 200,000 rows and the new context's rebuild; after the other figures it runs on memory that they freed.
 void SelectAllInOneGreatFolder(benchmark::State& state) {
     const auto module = UnitOfOneGreatFolder(static_cast<int>(state.range(0)));
     // The explorer's model under a rule of selecting only siblings, or only rows of one level, as another context's.
@@ -452,13 +461,16 @@ void SelectAllInOneGreatFolder(benchmark::State& state) {
     const unsigned rules[] = {0, unsigned(TOTAStructureTreeOption::SiblingSelectConstraint),
                               unsigned(TOTAStructureTreeOption::LevelSelectConstraint)};
     const unsigned rule = rules[state.range(1)];
-    const bool rebuildBetween = state.range(2) != 0;
+    const bool rebuildBetween = state.range(2) == 1;
+    // Another unit's structure shown after the first of the turns after, in place of the rebuild.
+    const bool switchBetween = state.range(2) == 2;
+    const auto otherModule = UnitOfOneGreatFolder(10);
     tavrin::InitModExplorerOptions();
     tavrin::ModExplorerOpts->Sorting.Set(static_cast<int>(tavrin::TExplorerSorting::Alphabetical));
     auto service = New<tavrin::TTestStructureService>();
     auto* form = ShownStructureWindow(*service);
     TVirtualTree& tree = form->Tree();
-    TLongestTurn key, after, one, rebuild, rebuildThrough;
+    TLongestTurn key, after, one, rebuild, rebuildThrough, switched, switchedAfter;
     int selected = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -485,6 +497,20 @@ void SelectAllInOneGreatFolder(benchmark::State& state) {
                 service->StructureChanged(false);
                 tree.repaint();
             });
+        }
+        if (switchBetween) {
+            after.Measure(ProcessPostedCalls);
+            auto other = FilledWithFoldersOpen<TRuledModel>(otherModule);
+            switched.Measure([&] {
+                service->SetStructureContext(other);
+                tree.repaint();
+            });
+            for (int turns = 0; turns < 100; ++turns)
+                switchedAfter.Measure(ProcessPostedCalls);
+            service->SetStructureContext(nullptr);
+            model = nullptr;
+            ProcessPostedCalls();
+            continue;
         }
         for (int turns = 0; turns < 100; ++turns)
             after.Measure(ProcessPostedCalls);
@@ -514,6 +540,12 @@ void SelectAllInOneGreatFolder(benchmark::State& state) {
     state.counters["key_turn_cpu_ms"] = key.Own;
     state.counters["later_turns_ms"] = after.Wall;
     state.counters["later_turns_cpu_ms"] = after.Own;
+    if (switchBetween) {
+        state.counters["switch_between_ms"] = switched.Wall;
+        state.counters["switch_between_cpu_ms"] = switched.Own;
+        state.counters["turns_after_switch_ms"] = switchedAfter.Wall;
+        state.counters["turns_after_switch_cpu_ms"] = switchedAfter.Own;
+    }
     state.counters["one_row_after_ms"] = one.Wall;
     state.counters["one_row_after_cpu_ms"] = one.Own;
     if (rebuildBetween) {
@@ -532,6 +564,7 @@ BENCHMARK(SelectAllInOneGreatFolder)
     ->Args({200'000, 1, 0})
     ->Args({200'000, 2, 0})
     ->Args({200'000, 0, 1})
+    ->Args({200'000, 0, 2})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -682,23 +682,11 @@ void TStructureViewForm::MarkSelectedRowsNotShown(bool sliced) {
         }
         if (SortUnsure())
             continue;
-        if (marking.NextRun < marking.Runs.size()) {
-            const TMarking::TRun& next = marking.Runs[marking.NextRun];
-            std::vector<int> first = next.ParentPath;
-            first.push_back(next.Run.First);
-            if (marking.Open.empty() ||
-                ComesBefore(first, marking.Runs[marking.Open.back().Run].ParentPath, marking.Open.back().Place)) {
-                marking.Open.push_back({marking.NextRun++, next.Run.First});
-                continue;
-            }
-        }
-        TMarking::TAt& at = marking.Open.back();
-        const TVirtualTree::TSelectedRun& run = marking.Runs[at.Run].Run;
-        if (at.Place > run.Last) {
-            marking.Open.pop_back();
+        const auto next = marking.NextPlace();
+        if (!next)
             continue;
-        }
-        const int place = at.Place++;
+        const auto [at, place] = *next;
+        const TVirtualTree::TSelectedRun& run = marking.Runs[at].Run;
         const TVirtualNode* row = FTree->InitialisedChild(run.Parent, place);
         auto node = row ? TBaseStructureViewServices::NodeOf(row) : service->NodeAtPlace(run.Parent, place);
         if (!node || !marking.Told.try_emplace(node.Get(), node).second)
@@ -729,6 +717,93 @@ void TStructureViewForm::MarkSelectedRowsNotShown(bool sliced) {
     for (const auto& node : std::exchange(marking.Removed, {}))
         if (!marking.Added && !marking.OfRebuild)
             service->NodeSelected(node);
+}
+
+std::optional<std::pair<size_t, int>> TStructureViewForm::TMarking::NextPlace() {
+    while (NextRun < Runs.size() || !Open.empty()) {
+        if (NextRun < Runs.size()) {
+            const TRun& next = Runs[NextRun];
+            std::vector<int> first = next.ParentPath;
+            first.push_back(next.Run.First);
+            if (Open.empty() || ComesBefore(first, Runs[Open.back().Run].ParentPath, Open.back().Place)) {
+                Open.push_back({NextRun++, next.Run.First});
+                continue;
+            }
+        }
+        TAt& at = Open.back();
+        if (at.Place > Runs[at.Run].Run.Last) {
+            Open.pop_back();
+            continue;
+        }
+        return std::pair{at.Run, at.Place++};
+    }
+    return std::nullopt;
+}
+
+void TStructureViewForm::LeaveSelectionTo(const Ref<IOTAStructureContext>& context) {
+    TBaseStructureViewServices* service = GetBaseViewService();
+    TMarking& marking = FMarking;
+    TakeLeftover([] { return false; });
+    // A rebuild's selection, and nodes told before that are still to be looked at, are settled at once, as the rows
+    // they are looked at by go with the context.
+    if (!service || !context || marking.OfRebuild || !marking.Before.empty() || !marking.Unsure.empty())
+        return SettleSelection(false);
+    // The rows that the last rebuild passed by join the selection owed first, which the runs are read from.
+    if (service->Restoring())
+        service->FinishRestore();
+    if (marking.Restart)
+        ReadSelectedRuns();
+    marking.Owed = false;
+    if (marking.Through())
+        return MarkSelectedRowsNotShown(false);
+    TLeftSelection left{context, std::exchange(FMarking, {}), {}};
+    for (const TMarking::TRun& run : left.Marking.Runs)
+        left.Parents.push_back(TBaseStructureViewServices::NodeOf(run.Run.Parent));
+    FLeftSelections.push_back(std::move(left));
+    if (!std::exchange(FTellingLeftLater, true))
+        Post(&FMarkingSlices, [this] { TellLeftSelection(); });
+}
+
+void TStructureViewForm::TellLeftSelection() {
+    FTellingLeftLater = false;
+    TBaseStructureViewServices* service = GetBaseViewService();
+    const auto start = std::chrono::steady_clock::now();
+    int done = 0;
+    const auto yields = [&] {
+        if (++done % 256 != 0 || std::chrono::steady_clock::now() - start < PostedCallsSlice / 2)
+            return false;
+        FTellingLeftLater = true;
+        Post(&FMarkingSlices, [this] { TellLeftSelection(); });
+        return true;
+    };
+    // A node told may show yet another context, whose selection left joins the end.
+    while (service && !FLeftSelections.empty()) {
+        TLeftSelection& left = FLeftSelections.front();
+        TMarking& marking = left.Marking;
+        for (auto next = marking.NextPlace(); next; next = marking.NextPlace()) {
+            const auto [at, place] = *next;
+            const auto& parent = left.Parents[at];
+            auto node = parent ? (place < parent->GetChildCount() ? parent->GetChild(place) : nullptr)
+                               : TBaseStructureViewServices::NodeAtTopLevel(left.Context.Get(), place);
+            if (!node || !marking.Told.try_emplace(node.Get(), node).second)
+                continue;
+            node->SetSelected(true);
+            marking.Added = true;
+            service->NodeSelectedOf(left.Context, node);
+            if (yields())
+                return;
+        }
+        // The nodes told are let go of in slices as well, which for a great selection is a turn's work of its own.
+        for (auto& told = marking.Told; !told.empty(); told.erase(told.begin()))
+            if (yields())
+                return;
+        // A multiple selection that only shrank reports the nodes that left it.
+        TLeftSelection through = std::move(FLeftSelections.front());
+        FLeftSelections.pop_front();
+        if (!through.Marking.Added)
+            for (const auto& node : through.Marking.Removed)
+                service->NodeSelectedOf(through.Context, node);
+    }
 }
 
 void TStructureViewForm::MarkLater() {

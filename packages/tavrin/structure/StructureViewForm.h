@@ -2,6 +2,8 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <deque>
+#include <optional>
 #include <unordered_map>
 
 #include "controls/VirtualTree.h"
@@ -41,6 +43,7 @@ public:
     bool& ForceAllowEdit() override { return FForceAllowEdit; }
     bool& Rebuilding() override { return FRebuilding; }
     void SettleSelection(bool tellLater) override;
+    void LeaveSelectionTo(const Ref<IOTAStructureContext>& context) override;
     void SelectOwedRows() override;
 
     /// The service that the window drives; null when there is none.
@@ -120,6 +123,8 @@ private:
     std::vector<TVirtualTree::TSelectedRun> UnreachedRuns() const;
     /// Goes on with the marking in a later turn; a later call replaces it.
     void MarkLater();
+    /// Tells the contexts shown before of the nodes of their selection not told yet, a slice at a time.
+    void TellLeftSelection();
 
     TVirtualTree* FTree;
     QToolBar* FToolbar;
@@ -194,8 +199,19 @@ private:
         bool Added = false;
         std::vector<Ref<IOTAStructureNode>> Removed;
         bool Through() const { return !Restart && NextRun == Runs.size() && Open.empty(); }
+        /// The run and the place that come next in tree order, stepping past them; none once through.
+        std::optional<std::pair<size_t, int>> NextPlace();
     };
     TMarking FMarking;
+    /// The markings of contexts shown before, which went before their nodes were all told: the runs' parents by
+    /// their nodes (null at the top level), as the rows went with the context. Each context is kept until told.
+    struct TLeftSelection {
+        Ref<IOTAStructureContext> Context;
+        TMarking Marking;
+        std::vector<Ref<IOTAStructureNode>> Parents;
+    };
+    std::deque<TLeftSelection> FLeftSelections;
+    bool FTellingLeftLater = false;
     /// Receives the marking's slices, and drops them when the window goes.
     TObject FMarkingSlices;
     int FMarkings = 0;

@@ -118,9 +118,12 @@ Ref<IOTAStructureNode> TBaseStructureViewServices::NodeAtPlace(const TVirtualNod
         const auto parent = NodeOf(parentRow);
         return parent && place < parent->GetChildCount() ? parent->GetChild(place) : nullptr;
     }
-    for (int index = 0, offset = 0, roots = FCurrentContext ? FCurrentContext->GetRootNodeCount() : 0; index < roots;
-         ++index) {
-        const auto root = FCurrentContext->GetRootNode(index);
+    return NodeAtTopLevel(FCurrentContext.Get(), place);
+}
+
+Ref<IOTAStructureNode> TBaseStructureViewServices::NodeAtTopLevel(IOTAStructureContext* context, int place) {
+    for (int index = 0, offset = 0, roots = context ? context->GetRootNodeCount() : 0; index < roots; ++index) {
+        const auto root = context->GetRootNode(index);
         const int count = root ? root->GetChildCount() : 0;
         if (place < offset + count)
             return root->GetChild(place - offset);
@@ -192,10 +195,10 @@ void TBaseStructureViewServices::ApplyContext(const Ref<IOTAStructureContext>& c
                 activation->ContextActivated();
     });
     IStructureWindow& form = *GetStructureForm();
-    // The nodes of the selection not told of it yet are those of the context that goes, and are told first, unless
-    // the one that a node told of sets the new context: those are told of nothing more.
+    // The nodes of the selection not told of it yet are those of the context that goes, and are told of it in the
+    // turns after, unless the one that a node told of sets the new context: those are told of nothing more.
     if (!FTellingSelection)
-        form.SettleSelection(false);
+        form.LeaveSelectionTo(FCurrentContext);
     FCurrentContext = context;
     auto control = Supports<IOTAStructureContextControl>(context);
     QWidget* widget = control ? control->GetControl() : nullptr;
@@ -278,9 +281,16 @@ void TBaseStructureViewServices::ClearTree() {
 
 void TBaseStructureViewServices::NodeSelected(const Ref<IOTAStructureNode>& node) {
     FNodesHoldSelection = false;
-    const TScopedValue telling(FTellingSelection, true);
-    if (FCurrentContext)
-        FCurrentContext->ContextNodeSelected(node);
+    NodeSelectedOf(FCurrentContext, node);
+}
+
+void TBaseStructureViewServices::NodeSelectedOf(const Ref<IOTAStructureContext>& context,
+                                                const Ref<IOTAStructureNode>& node) {
+    // Only a node of the current context told of its selection holds back the telling of the rest when it sets
+    // another context; one of a context shown before does not.
+    const TScopedValue telling(FTellingSelection, FTellingSelection || context == FCurrentContext);
+    if (context)
+        context->ContextNodeSelected(node);
     ForEachNotifier<IOTAStructureNotifier>([&](auto& notifier) { notifier.NodeSelected(node); });
 }
 

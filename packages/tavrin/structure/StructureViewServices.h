@@ -38,6 +38,9 @@ struct IStructureWindow {
     /// otherwise does in the turns after the selection changed. With `tellLater`, as for a rebuild that keeps the
     /// nodes, those not told of it yet are told in the turns after, over the rows rebuilt.
     virtual void SettleSelection(bool tellLater) = 0;
+    /// Another context is shown in place of `context`: the nodes of the selection not told of it yet are told in
+    /// the turns after, to `context`, in tree order and once each.
+    virtual void LeaveSelectionTo(const Ref<IOTAStructureContext>& context) = 0;
     /// Selects again the rows of the selection not told of yet when the tree was rebuilt, once it is rebuilt.
     virtual void SelectOwedRows() = 0;
 };
@@ -58,6 +61,8 @@ public:
     void SetStructureContext(const Ref<IOTAStructureContext>& context) override;
     void StructureChanged(bool deferred) override;
     void NodeSelected(const Ref<IOTAStructureNode>& node) override;
+    /// Tells the context, which may be one shown before, and the notifiers that one of its nodes was selected.
+    void NodeSelectedOf(const Ref<IOTAStructureContext>& context, const Ref<IOTAStructureNode>& node);
     void NodeFocused(const Ref<IOTAStructureNode>& node) override;
     void NodeEdited(const Ref<IOTAStructureNode>& node) override;
 
@@ -93,6 +98,8 @@ public:
     /// The node that a row not initialised at that place below the parent's row takes when it is initialised: rows
     /// take their nodes by their places. The top level shows the children of all root nodes, one after the other.
     Ref<IOTAStructureNode> NodeAtPlace(const TVirtualNode* parentRow, int place) const;
+    /// The node at the place of the context's top level, which shows the children of all its root nodes.
+    static Ref<IOTAStructureNode> NodeAtTopLevel(IOTAStructureContext* context, int place);
     /// Whether the rows that the tree initialises late take their nodes' selection, and focus: from a rebuild until a
     /// selection, or focus, is next reported, which leaves the nodes' earlier one out of date.
     bool NodesHoldSelection() const { return FNodesHoldSelection; }

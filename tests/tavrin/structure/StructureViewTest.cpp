@@ -473,12 +473,23 @@ TEST_F(StructureTest, ARebuildRightAfterSelectAllIsNarrowedKeepsTheNarrowedSelec
 }
 
 // Another unit's structure shown while the nodes of Select All are told of it, also after a rebuild that left them to
-// the turns after and once some of them were told: those not told yet are told at once, once each and in order, to the
-// context that they are of, and the new context's nodes are neither told nor selected.
-TEST_F(StructureTest, AnotherContextWhileTheNodesOfSelectAllAreToldTellsTheRestOfTheirOwnContextFirst) {
+// the turns after and once some of them were told: those not told yet are told in the turns after, while the new
+// context shows, once each and in order, to the context that they are of, and the new context's nodes are neither told
+// nor selected.
+TEST_F(StructureTest, AnotherContextWhileTheNodesOfSelectAllAreToldTellsTheRestOfTheirOwnContextInTheTurnsAfter) {
+    struct TToldWhenGone : TNodesKeepStates {
+        void ContextNodeSelected(const Ref<IOTAStructureNode>& node) override {
+            TNodesKeepStates::ContextNodeSelected(node);
+            if (View->GetStructureContext().Get() != static_cast<IOTAStructureContext*>(this))
+                ++ToldWhenGone;
+        }
+        IOTABaseStructureView* View = nullptr;
+        size_t ToldWhenGone = 0;
+    };
     for (const auto& [rebuilt, toldSome] : {std::pair{false, false}, {false, true}, {true, false}, {true, true}}) {
         SCOPED_TRACE(testing::Message() << rebuilt << toldSome);
-        auto context = New<TNodesKeepStates>();
+        auto context = New<TToldWhenGone>();
+        context->View = Service.Get();
         context->Options = unsigned(TOTAStructureTreeOption::MultiSelect);
         auto folder = AddOpenFolder(*context, 20'000);
         Service->SetStructureContext(context);
@@ -498,7 +509,9 @@ TEST_F(StructureTest, AnotherContextWhileTheNodesOfSelectAllAreToldTellsTheRestO
         std::vector<std::string> expected{"Folder"};
         for (const auto& child : folder->Children)
             expected.push_back(child->Caption);
+        EXPECT_TRUE(WaitUntil([&] { return context->Selections.size() >= expected.size(); }));
         EXPECT_EQ(context->Selections, expected);
+        EXPECT_GT(context->ToldWhenGone, 0u) << "all told in the turn that showed the other context";
         EXPECT_TRUE(std::ranges::all_of(folder->Children, [](const auto& node) { return node->Selected; }));
         for (int turn = 0; turn < 10; ++turn)
             Application().ProcessMessages();
