@@ -302,7 +302,8 @@ TEST_F(ProjectWindow, ADesktopFindsTheSelectedNodeWhoseFolderHasTheTrailsSeparat
 }
 
 // A row that a desktop opens in a great folder opens as the folder's rows are made in their turns, as do the rows below
-// it, where the desktop made all of the folder's rows in one turn to open it.
+// it, where the desktop made all of the folder's rows in one turn to open it; and also when the user's typing makes
+// them at once, where they were made closed.
 TEST_F(ProjectWindow, ADesktopOpensTheRowsOfAGreatFolderInTheirTurns) {
     auto& project = Project("P");
     for (int directory = 0; directory < 300; ++directory)
@@ -326,6 +327,16 @@ TEST_F(ProjectWindow, ADesktopOpensTheRowsOfAGreatFolderInTheirTurns) {
     EXPECT_EQ(Row("many")->ChildCount(), TProjectTree::RowsAtOnce);
     allTurns();
     EXPECT_EQ(Rows(), shown);
+
+    View().SetExpanded(Row("many"), false);
+    project.Nodes().RefreshProjectView();
+    LoadProjectManagerStates(desktop, false);
+    ASSERT_EQ(Row("many")->ChildCount(), TProjectTree::RowsAtOnce);
+    QTest::keyClicks(&View(), "d399");
+    ASSERT_NE(Row("e390"), nullptr);
+    EXPECT_TRUE(Row("d390")->Expanded());
+    EXPECT_TRUE(Row("e390")->Expanded());
+    EXPECT_FALSE(Row("d391")->Expanded());
 }
 
 TEST_F(ProjectWindow, AnItemThatIsNotOpenIsFaded) {

@@ -374,13 +374,21 @@ void TProjectTree::CompleteRows(TVirtualNode* parent) {
 
 void TProjectTree::AddAllRows(TVirtualNode& parent, const TFill& fill) {
     {
+        // The rows still to be made open as those they stand in for were, or as a desktop left them, also when they
+        // are made at once; a pass under way holds them already.
+        const bool inPass = FReconciling;
         TScopedValue reconciling(FReconciling, true);
         TScopedValue expanding(FExpanding, true);
         auto update = Updating(*this);
+        if (!inPass)
+            FPass.Expanded = std::move(FFillsExpanded);
         for (const auto& child : fill.Rest)
             AddNode(&parent, child);
         if (!fill.InOrder)
             PutInModelOrder(&parent, fill.Parent->GetChildren());
+        if (!inPass)
+            if (auto expanded = std::exchange(FPass.Expanded, {}); !FFills.empty())
+                FFillsExpanded = std::move(expanded);
     }
     FillLater();
 }
