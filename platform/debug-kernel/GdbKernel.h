@@ -371,9 +371,6 @@ private:
     struct TArgument {
         std::string Name, Value;
         bool OpenArray = false;
-        /// An open array's elements as its header shows them, once read: nothing where they could not be.
-        bool ElementsRead = false;
-        std::optional<std::string> Elements;
     };
     struct TFrame {
         TProcAddr Addr;
@@ -407,11 +404,6 @@ private:
     void HandWalkToGdb(const TAsk& ask, std::function<void()> done);
     /// The arguments of a frame list as -stack-list-arguments answers them.
     static std::vector<TArgument> TakeArguments(const mi::TValue& args);
-    /// The elements of an open array argument of the frame at `level`, asked of gdb at once.
-    std::optional<std::string> ReadElements(const TArgument& argument, uint32_t level);
-    /// Reads the elements of the frames' open arrays aside, then calls those that wait for the call stack: each
-    /// takes several questions of types and memory. `still` tells whether the fetch that asked is still there.
-    void ReadOpenArrays(std::function<TThread*()> still);
     /// Calls those that wait for the call stack.
     void CallStackArrived();
     /// Lets the call stack's fetch under way go, as the program runs on: nothing more is asked for it, its answers are

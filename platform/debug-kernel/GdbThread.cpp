@@ -524,12 +524,8 @@ bool TThread::PrepareCallStack(std::function<void()> ready) {
         return false;
     }
     const auto complete = [this] {
-        return FFrames && std::ranges::all_of(*FFrames, [](const TFrame& frame) {
-                   return frame.Symbol && frame.Arguments &&
-                          std::ranges::none_of(*frame.Arguments, [](const TArgument& argument) {
-                              return argument.OpenArray && !argument.ElementsRead;
-                          });
-               });
+        return FFrames &&
+               std::ranges::all_of(*FFrames, [](const TFrame& frame) { return frame.Symbol && frame.Arguments; });
     };
     if (complete())
         return true;
@@ -584,7 +580,7 @@ bool TThread::PrepareCallStack(std::function<void()> ready) {
                            if (!each.Arguments)
                                each.Arguments.emplace();
                        }
-                       thread->ReadOpenArrays(still);
+                       thread->CallStackArrived();
                    });
     };
     if (FFrames) {
@@ -616,48 +612,6 @@ bool TThread::PrepareCallStack(std::function<void()> ready) {
 void TThread::DropCallStackFetch() {
     ++FCallStackFetch;
     FCallStackAsked = false;
-}
-
-std::optional<std::string> TThread::ReadElements(const TArgument& argument, uint32_t level) {
-    return OpenArrayElements(argument.Name, CType(argument.Name, level), ParseNumber(argument.Value).value_or(0),
-                             level);
-}
-
-void TThread::ReadOpenArrays(std::function<TThread*()> still) {
-    struct TRead {
-        size_t Level, Index;
-        TArgument Argument;
-        std::optional<std::string> Elements;
-    };
-    auto reads = std::make_shared<std::vector<TRead>>();
-    for (size_t level = 0; level < FFrames->size(); ++level)
-        for (size_t index = 0; index < (*FFrames)[level].Arguments->size(); ++index)
-            if (const TArgument& argument = (*(*FFrames)[level].Arguments)[index];
-                argument.OpenArray && !argument.ElementsRead)
-                reads->push_back({level, index, argument, {}});
-    if (reads->empty())
-        return CallStackArrived();
-    FProc.WorkAside().Run(
-        TErrInfoKind::None, this,
-        [this, reads](TErrInfo&) {
-            for (TRead& read : *reads)
-                read.Elements = ReadElements(read.Argument, static_cast<uint32_t>(read.Level));
-        },
-        [still = std::move(still), reads](bool done) {
-            TThread* thread = still();
-            if (!thread || !thread->FFrames)
-                return;
-            // What could not be read is not asked again: the header shows the argument as gdb printed it.
-            for (const TRead& read : *reads)
-                if (read.Level < thread->FFrames->size())
-                    if (auto& arguments = (*thread->FFrames)[read.Level].Arguments;
-                        arguments && read.Index < arguments->size()) {
-                        (*arguments)[read.Index].ElementsRead = true;
-                        if (done)
-                            (*arguments)[read.Index].Elements = read.Elements;
-                    }
-            thread->CallStackArrived();
-        });
 }
 
 void TThread::CallStackArrived() {
@@ -692,13 +646,12 @@ TResult TThread::GetCallHeader(uint32_t frame, std::string& text) {
                     call.Arguments = TakeArguments(*args);
     }
     TStrings arguments;
-    for (TArgument& argument : *call.Arguments) {
-        // Read with the stack where it was prepared; else asked now.
-        if (argument.OpenArray && !argument.ElementsRead) {
-            argument.Elements = ReadElements(argument, frame - 1);
-            argument.ElementsRead = true;
-        }
-        arguments.push_back(Respell(PascalValue(argument.Elements.value_or(argument.Value)), frame - 1));
+    for (const TArgument& argument : *call.Arguments) {
+        std::optional<std::string> elements;
+        if (argument.OpenArray)
+            elements = OpenArrayElements(argument.Name, CType(argument.Name, frame - 1),
+                                         ParseNumber(argument.Value).value_or(0), frame - 1);
+        arguments.push_back(Respell(PascalValue(elements.value_or(argument.Value)), frame - 1));
     }
     text = arguments.empty() ? name : Format("%s(%s)", name, Join(arguments, ", "));
     if (!call.FullName.empty() && call.Line > 0)
