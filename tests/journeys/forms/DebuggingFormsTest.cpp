@@ -339,6 +339,11 @@ TEST_F(FormPrograms, ACallersFrameWithoutSourceOpensTheCpuViewAtItsOwnAddress) {
         const auto doubleClick = [&](int at) {
             Menu("DebugCallStackCommand");
             auto& tree = Get<TVirtualTree>("CallStackTree");
+            // A frame chosen has the stack read again: a double-click on its rows before they are back goes nowhere.
+            WaitFor([&] {
+                return tree.RootNodeCount() > at && tree.isEnabled() &&
+                       !Get<TCallStackWindow>("CallStackWindow").Waiting();
+            });
             TVirtualNode* caller = tree.Child(nullptr, at);
             tree.SelectOnly(caller);
             QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, tree.CellRect(caller).center());
