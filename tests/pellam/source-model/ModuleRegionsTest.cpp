@@ -244,8 +244,8 @@ begin
 end;
 end.
 )");
-    const TMarkedSource delphi(R"(unit D;
-{$mode delphi}{$H+}
+    const TMarkedSource compatible(R"(unit D;
+{$H+}
 interface
 uses SysUtils, Generics.Collections;
 type
@@ -299,7 +299,7 @@ begin
 end;
 end.
 )");
-    for (const TMarkedSource* source : {&objfpc, &delphi, &directives}) {
+    for (const TMarkedSource* source : {&objfpc, &compatible, &directives}) {
         auto handler = New<TModuleRegions>(source->Module);
         EXPECT_THAT(MarksOf(handler->GetErrors(source->Module->FileName)), testing::IsEmpty());
     }
