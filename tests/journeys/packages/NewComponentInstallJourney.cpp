@@ -142,6 +142,40 @@ TEST_F(NewComponentInstall, TheNewPackageIsListedUnderTheDescriptionTypedForIt) 
     EXPECT_THAT(Read("Dials/DialPack.spk"), HasSubstr("{$DESCRIPTION 'Dial components'}"));
 }
 
+TEST_F(NewComponentInstall, ADescriptionWithABraceIsRefusedOnItsPageAndOneWithAQuoteIsKeptWhole) {
+    Run({"-NS"}, [&] {
+        const std::string unit = Path("Dials/Dial.pas");
+        ForceDirectories(ExtractFileDir(unit));
+        ExpectDialog("New Component", [=, this](QWidget&) {
+            ChooseAncestor("TButton");
+            Next("Component");
+            Fill("NewClassName", "TDial");
+            Fill("EditFileName", unit);
+            Next("Create Unit");
+            Click("Choice3");
+            Next("New Package");
+            Get<QLineEdit>("EditPackageName").setFocus();
+            Type(Path("Dials/DialPack"));
+            Fill("EditDescription", "Tom's {dial} parts");
+            Click("FinishButton");
+            Fill("EditDescription", "Tom's dial parts");
+            Click("FinishButton");
+        });
+        ExpectMessage("A package's description cannot hold a \"}\"");
+        ExpectMessage("has been installed.");
+        Menu("ComponentNewItem");
+        WaitForDialogs();
+        ExpectDialog("SarvikProjectOptionsDialog", [&](QWidget&) {
+            auto& list = Get<QListWidget>("DesignPackageList");
+            EXPECT_EQ(list.findItems("Tom's dial parts", Qt::MatchExactly).size(), 1);
+            Click("CancelButton");
+        });
+        Menu("Component|Install Packages...");
+        WaitForDialogs();
+    });
+    EXPECT_THAT(Read("Dials/DialPack.spk"), HasSubstr("{$DESCRIPTION 'Tom''s dial parts'}"));
+}
+
 TEST_F(NewComponentInstall, IntoANewPackageItIsBuiltInstalledPlacedAndEditedAndASecondOneJoinsThatPackage) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");

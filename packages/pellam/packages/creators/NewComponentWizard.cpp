@@ -205,12 +205,17 @@ public:
 
     void PageChanged(const Ref<IWizardPage>&, const Ref<IWizardPage>&, TPageTransition) override {}
     void PageLeft(const Ref<IWizardPage>&, TPageTransition) override {}
-    /// Finish stays on the page while the unit's folder is missing, saying so.
-    void PageLeaving(const Ref<IWizardPage>&, TPageTransition transition, bool& allowed) override {
+    /// Finish stays on the page while the unit's folder is missing, or while the new package's description holds what
+    /// the directive of the package's source that carries it cannot (it ends at the first "}"), saying so.
+    void PageLeaving(const Ref<IWizardPage>& page, TPageTransition transition, bool& allowed) override {
         if (transition != TPageTransition::Finish || !FNewComponentPage)
             return;
         if (const std::string folder = MissingFolder(); !folder.empty()) {
             ShowError(Format("The folder %s does not exist", folder));
+            allowed = false;
+        } else if (page && page == FNewPackagePage &&
+                   FNewPackagePage->GetPackageDescription().find_first_of("}\r\n") != std::string::npos) {
+            ShowError("A package's description cannot hold a \"}\" or a line break");
             allowed = false;
         }
     }
