@@ -7,6 +7,7 @@
 #include "controls/VirtualTree.h"
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
+#include "tests/journeys/packages/PaletteItems.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
 namespace {
@@ -87,6 +88,7 @@ TEST_F(NewComponentJourney, TheBaseControlsAreAncestorsAndTheirUnitsBuild) {
         OpenAForm();
         ForceDirectories(Path("comps"));
         for (const std::string ancestor : {"TCustomControl", "TGraphicControl"}) {
+            EXPECT_FALSE(PaletteItem(ancestor.c_str())) << ancestor << " is offered as a component of the palette";
             const std::string unit = Path("comps/" + ancestor.substr(1) + "1.pas");
             ExpectDialog("New Component", [&](QWidget&) {
                 ChooseAncestor(ancestor);
