@@ -170,6 +170,17 @@
 // ms before (54 the median) and -19 to 66 ms after (24); the IDE's gdb, from the process to the window, 48 and 47 ms
 // under the bare one (medians), where the run of 114 ms over had its gdb 44 ms over the bare one. Two runs more each
 // as the load rose from 13 to 30: 163 and -11 ms over before, 71 and 160 ms after, within what that load moves.
+//
+// Since the declared names of the installed sources are read at batch priority in place of idle, and the window's
+// pixels made ahead stop once the first frame has painted them (release; 15 cores under a load of 21 to 39; five runs
+// of five of the build of before and this one in turn, the peers in the same runs): -55, 6, 73, 13 and 3 ms over fpc
+// and bare gdb before (6 the median), 63, 86, -8, 85 and -118 ms after (63), where fpc took 1.29 to 1.44 s and bare
+// gdb's start 0.48 to 0.77 s; the build over plain fpc 27 to 129 ms before (52 the median) and 37 to 251 ms after
+// (105); the IDE's gdb, from the process to the window, -126 to 16 ms beside the bare one before (-53) and -169 to
+// -24 ms after (-116). The reader starts with the program's launch and competes with gdb alone, whose part is no
+// slower; what is over lies in the build, before the launch, and within the noise. No run was over the limit. Once
+// more each as the load fell to 9: -65 ms over before and -40 ms after, the build 11 and 15 ms over plain fpc, the
+// IDE's gdb 79 and 58 ms under the bare one, where fpc took 1.29 and 1.26 s and bare gdb's start 0.42 and 0.38 s.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

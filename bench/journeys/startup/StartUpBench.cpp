@@ -25,8 +25,15 @@
 // rounds at loads of 27 to 43 (medians of five starts each): ready 0.21 s against 0.22 and the bare window's 0.13, the
 // peak 45 to 48 MB against 46 to 48; this bench, ShowTheMainWindow/WithoutSplash in turns with the build before at
 // loads of 22 to 30, 1.32 to 2.23 times the bare window in six runs against 1.08 to 2.34 in five (medians 1.51 and
-// 1.49), 40.1 to 42.6 MB against 40.5 to 44.2: no move beyond the noise. bench/README.md keeps the accounting; the
-// earlier notes of this head, what was tried and dropped among them, are in its history.
+// 1.49), 40.1 to 42.6 MB against 40.5 to 44.2: no move beyond the noise. With the declared names read at batch
+// priority and the pixels made ahead stopped at the first frame, raced beside the build before them and the bare
+// window in four runs of 15 starts at loads of 24 to 29 (the race's medians, in steps of 10 ms): 0.11, 0.07, 0.08 and
+// 0.07 s against 0.09, 0.09, 0.08 and 0.06 and the bare window's 0.05 to 0.06 (1.17 to 1.83 times against 1.00 to
+// 1.80), the peak 48 MB in both; at a load of 8 to 9, once more 0.07 s against 0.07 and 0.05, and this bench's
+// ShowTheMainWindow/WithoutSplash in turns, twice each, 56.7 and 67.3 ms against 57.6 and 58.0 (1.40 and 1.34 times
+// the bare window against 1.43 and 1.39), 44.6 and 44.9 MB against 44.4 and 44.7: no move beyond the noise.
+// bench/README.md keeps the accounting; the earlier notes of this head, what was tried and dropped among them, are
+// in its history.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
