@@ -106,10 +106,16 @@ std::shared_mutex& SpawnLock() {
 
 pid_t Spawn(TLaunch& launch) {
     std::shared_lock spawning(SpawnLock());
+    // The child runs in our memory until its program starts: no handler of ours may run there, so every signal waits
+    // until the child has set them all to their defaults, and here until it is gone.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
     const pid_t child = vfork();
     if (child == 0)
         BecomeProgram(launch);
     const int error = child < 0 ? errno : launch.Error;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (error == 0)
         return child;
     if (child > 0)
