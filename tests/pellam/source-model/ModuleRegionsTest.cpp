@@ -157,6 +157,147 @@ TEST(ModuleErrors, FindTheFirstErrorInEachBlockOfStatements) {
     }
 }
 
+TEST(ModuleErrors, OperatorsBeforeTheWordsThatCloseAnExpressionAreNotMarkedWhereFpcCompilesThem) {
+    // fpc 3.2.2 compiles these units, the first beside an "inc1.inc" that holds "2".
+    const TMarkedSource objfpc(R"(unit U;
+{$mode objfpc}{$H+}{$asmmode intel}
+interface
+uses SysUtils, Classes, fgl, Generics.Collections;
+type
+  TIntList = specialize TList<Integer>;
+  TBase = class
+    procedure Go; virtual;
+  end;
+  TObj = class(TBase)
+    FItems: array[0..3] of Integer;
+    function GetItem(I: Integer): Integer;
+    property Items[I: Integer]: Integer read GetItem; default;
+    procedure Go; override;
+  end;
+implementation
+procedure TBase.Go; begin end;
+function TObj.GetItem(I: Integer): Integer; begin Result := FItems[I]; end;
+procedure TObj.Go;
+begin
+  inherited;
+  inherited Go;
+end;
+procedure P1;
+label L;
+var X: Integer; P: PInteger; A, B, C, D: Integer; S: set of Byte; Q: TObj; Str: string;
+  LL: TIntList; Dict: specialize TDictionary<string, TIntList>; Ok: Boolean;
+begin
+  P := @X;
+  P^ := 1;
+  X := P^;
+  A := -B;
+  if not (Ok) then ;
+  if not Ok then A := - 1 else A := +1;
+  S := [1..3];
+  S := [];
+  S := S + [];
+  if 2 in [] then ;
+  case X of 1..2: ; -5..-3: ; end;
+  LL := TIntList.Create;
+  LL := specialize TList<Integer>.Create;
+  Dict := specialize TDictionary<string, TIntList>.Create;
+  Dict := specialize TDictionary<string, specialize TList<Integer>>.Create;
+  for A := 1 to B - 1 do ;
+  goto L;
+  L: ;
+  with Q do Go;
+  A := Q[1] * Q.Items[2];
+  try
+    raise Exception.Create('x');
+  except
+    on E: Exception do raise;
+  end;
+  Str := 'a' +
+    'b' + #13#10 +
+    'c';
+  A := B + {$ifdef X} C {$else} D {$endif};
+  A := B + {$ifndef X} C {$else} D {$endif};
+  A := B + { between } C;
+  A := B + (* between *) C;
+  A := B + // between
+    C;
+  A := B + {$I inc1.inc};
+  A := B shl 2 shr 1 xor C div 2 mod 3;
+  if (A <> -1) and not (B >= -2) or (C <= +3) then ;
+  if Q is TObj then (Q as TObj).Go;
+  Exit;
+  S := S >< S;
+end;
+procedure P2; assembler; nostackframe;
+asm
+  mov eax, [rbx+4]
+  add eax, -1
+end;
+procedure P3;
+var A: Integer;
+begin
+  A := 1;
+  asm
+    mov eax, [rbx+4]
+    sub eax, 2 * 3
+  end;
+end;
+end.
+)");
+    const TMarkedSource delphi(R"(unit D;
+{$mode delphi}{$H+}
+interface
+uses SysUtils, Generics.Collections;
+type
+  TBox<T> = class
+    Value: T;
+  end;
+implementation
+function Make<K>(const A: K): TBox<K>;
+begin
+  Result := TBox<K>.Create;
+  Result.Value := A;
+end;
+procedure P;
+var L: TList<Integer>; Dict: TDictionary<string, TList<Integer>>; B: TBox<Integer>; N: Integer;
+begin
+  L := TList<Integer>.Create;
+  Dict := TDictionary<string, TList<Integer>>.Create;
+  B := Make<Integer>(1);
+  N := SizeOf(TBox<Integer>);
+  if L.Count > -1 then N := N * -1;
+  if TObject(B) is TBox<Integer> then ;
+  N := B.Value;
+end;
+end.
+)");
+    const TMarkedSource directives(R"(unit E;
+{$mode objfpc}{$H+}{$coperators on}
+interface
+implementation
+procedure P;
+var A, B: Integer; C: Char; S: string;
+begin
+  A := B - {$ifdef X}1{$endif}{$ifndef X}2{$endif};
+  A := B +{c}1;
+  C := ^M;
+  if C = ^M then ;
+  S := 'x' + ^M^J;
+  A := not -B;
+  A += 1;
+  if A in [1, -2] then Exit else Exit;
+  A := B - 1{$ifdef X} + 3{$endif};
+  repeat A := A - 1 until A < -1;
+  WriteLn(A:-5, ' ', B:+2);
+end;
+end.
+)");
+    for (const TMarkedSource* source : {&objfpc, &delphi, &directives}) {
+        auto handler = New<TModuleRegions>(source->Module);
+        EXPECT_THAT(MarksOf(handler->GetErrors(source->Module->FileName)), testing::IsEmpty());
+    }
+}
+
 TEST(ModuleErrors, AnEndOnTheLineAfterADotStillClosesItsBlock) {
     // The member after "S." is not typed yet; the END below is the block's, not a member named like it.
     const TMarkedSource source(
