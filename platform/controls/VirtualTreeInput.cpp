@@ -6,6 +6,7 @@
 #include "base/Scope.h"
 #include "controls/VirtualTree.h"
 #include "controls/VirtualTreeModel.h"
+#include "ui/Connect.h"
 #include "ui/DragAndDrop.h"
 #include "ui/QtText.h"
 
@@ -59,10 +60,15 @@ void TVirtualTree::mousePressEvent(QMouseEvent* event) {
                            selectionModel()->isSelected(row)
                        ? QPersistentModelIndex(row)
                        : QPersistentModelIndex();
-    const bool expanded = FCtrlPressed.isValid() && isExpanded(FCtrlPressed);
+    // A press on the row's expander opens or closes it, or tries to where OnCollapsing refuses, and leaves the
+    // selection alone.
+    bool toggled = false;
+    const QMetaObject::Connection expanding = Connect(this, &QTreeView::expanded, this, [&] { toggled = true; });
+    const QMetaObject::Connection collapsing = Connect(this, &QTreeView::collapsed, this, [&] { toggled = true; });
     QTreeView::mousePressEvent(event);
-    // A press on the row's expander opens or closes it and leaves the selection alone.
-    if (FCtrlPressed.isValid() && isExpanded(FCtrlPressed) != expanded)
+    disconnect(expanding);
+    disconnect(collapsing);
+    if (toggled)
         FCtrlPressed = QPersistentModelIndex();
 }
 

@@ -261,6 +261,27 @@ TEST_F(VirtualTree, ACtrlClickOnTheExpanderOfASelectedRowOpensItAndKeepsTheSelec
     }
 }
 
+TEST_F(VirtualTree, ACtrlClickOnAnExpanderThatTheTreeRefusesToCloseOrOfAnUnselectedRowKeepsTheSelection) {
+    Tree.SetMultiSelect(true);
+    TVirtualNode *a = Add("a"), *b = Add("b");
+    Add("a1", a);
+    Add("b1", b);
+    Tree.SetExpanded(a, true);
+    Tree.SelectOnly(a);
+    Tree.OnCollapsing = [&](TVirtualNode& node) { return &node != a; };
+    const auto ctrlClickExpander = [&](TVirtualNode* node) {
+        const QRect cell = Tree.CellRect(node);
+        QTest::mouseClick(Tree.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          cell.center() - QPoint(cell.width() / 2 + 8, 0));
+    };
+    ctrlClickExpander(a);
+    EXPECT_TRUE(a->Expanded());
+    EXPECT_THAT(Tree.SelectedNodes(), ElementsAre(a));
+    ctrlClickExpander(b);
+    EXPECT_TRUE(b->Expanded());
+    EXPECT_THAT(Tree.SelectedNodes(), ElementsAre(a));
+}
+
 TEST_F(VirtualTree, TypingAheadRefinesStepsAndWraps) {
     for (const char* text : {"beta", "alpha", "Bravo", "br x"})
         Add(text);
