@@ -36,13 +36,20 @@ void TVirtualTree::keyPressEvent(QKeyEvent* event) {
     if (enter && FocusedNode() && OnEnter.HasHandlers())
         return OnEnter.Send(*FocusedNode());
 
+    // Ctrl+Space toggles the focused row's selection, typing ahead or not; the view would go on to search for the
+    // key's space, so it gets the key without it.
+    if (event->key() == Qt::Key_Space && (event->modifiers() & Qt::ControlModifier)) {
+        QKeyEvent toggle(event->type(), event->key(), event->modifiers(), QString());
+        QTreeView::keyPressEvent(&toggle);
+        event->setAccepted(toggle.isAccepted());
+        return ReportCheck();
+    }
     if (!FSearchText.empty()) {
         if (event->key() == Qt::Key_Escape)
             return SetSearchText({});
         if (event->key() == Qt::Key_Backspace)
             return SetSearchText(FromQt(ToQt(FSearchText).chopped(1)));
-        // Ctrl+Space toggles the focused row's selection, typing ahead or not.
-        if (event->key() == Qt::Key_Space && !(event->modifiers() & Qt::ControlModifier))
+        if (event->key() == Qt::Key_Space)
             return keyboardSearch(" ");
     }
     QTreeView::keyPressEvent(event);

@@ -307,6 +307,32 @@ TEST_F(VirtualTree, CtrlSpaceTogglesTheFocusedRowAlsoWhileTypingAhead) {
     EXPECT_THAT(Tree.SelectedNodes(), ElementsAre(beta));
 }
 
+TEST_F(VirtualTree, CtrlSpaceLeavesTheSearchAsItWasAndTheRowsWhereNoneIsFocused) {
+    Tree.SetMultiSelect(true);
+    TVirtualNode *alpha = Add("alpha"), *beta = Add("beta"), *spaced = Add("b c");
+    Tree.SelectOnly(alpha);
+    Tree.SetSelected(spaced, true);
+    std::string search;
+    Tree.OnSearchTextChanged.Add([&](const std::string& text) { search = text; });
+    QTest::keyClick(&Tree, Qt::Key_B);
+    ASSERT_EQ(Tree.FocusedNode(), beta);
+    Tree.SetSelected(alpha, true);
+    QTest::keyClick(&Tree, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(Tree.FocusedNode(), beta);
+    EXPECT_THAT(Tree.SelectedNodes(), ElementsAre(alpha));
+    // The letter typed next goes on with the search.
+    QTest::keyClick(&Tree, Qt::Key_E);
+    EXPECT_EQ(search, "be");
+    EXPECT_EQ(Tree.FocusedNode(), beta);
+
+    QTest::keyClick(&Tree, Qt::Key_Escape);
+    Tree.SetFocusedNode(nullptr);
+    Tree.SetSelected(spaced, true);
+    QTest::keyClick(&Tree, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_THAT(Tree.SelectedNodes(), ElementsAre(beta, spaced));
+    EXPECT_EQ(search, "");
+}
+
 TEST_F(VirtualTree, OffersADropBetweenRowsAndThenOnTheRow) {
     TVirtualNode* node = Add("node");
     bool onlyOnNodes = false;
