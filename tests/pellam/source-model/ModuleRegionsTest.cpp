@@ -290,6 +290,13 @@ begin
   repeat A := A - 1 until A < -1;
   WriteLn(A:-5, ' ', B:+2);
 end;
+procedure Escaped;
+var A, B, &div, &then: Integer;
+begin
+  A := B + &div;
+  A := &div - &then;
+  if A = &then then A := &div;
+end;
 end.
 )");
     for (const TMarkedSource* source : {&objfpc, &delphi, &directives}) {
