@@ -1,6 +1,7 @@
 #include "host/RecoveryWatch.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "base/Errors.h"
 #include "base/Files.h"
@@ -763,25 +764,34 @@ void RestoreRecoveryCopies(const std::vector<TRecoveryCopy>& copies) {
     // open in their project; then the forms, each over its unit as the disk has it, which declares the class that the
     // form was opened with, and then the units' texts, which declare the class that the recovered form names (a form
     // renamed before the kill); last the project's resources, once its main source, which names them, is as it was;
-    // the breakpoints and watches once their project is open.
+    // the breakpoints and watches once their project is open. A copy that cannot come back (a damaged form) keeps
+    // none of the others from it; the first failure is told once they are back.
+    std::exception_ptr failure;
     for (const TRecoveryKind kind : {TRecoveryKind::Group, TRecoveryKind::Options, TRecoveryKind::Form,
                                      TRecoveryKind::Text, TRecoveryKind::Resources, TRecoveryKind::Debug})
         for (const TRecoveryCopy& copy : copies) {
             if (copy.Kind != kind)
                 continue;
-            if (kind == TRecoveryKind::Group)
-                RestoreGroup(copy);
-            else if (kind == TRecoveryKind::Debug)
-                RestoreDebugState(copy);
-            else if (kind == TRecoveryKind::Options)
-                RestoreOptions(copy);
-            else if (kind == TRecoveryKind::Resources)
-                RestoreResources(copy);
-            else if (kind == TRecoveryKind::Form)
-                RestoreForm(copy, copies);
-            else
-                RestoreText(copy);
+            try {
+                if (kind == TRecoveryKind::Group)
+                    RestoreGroup(copy);
+                else if (kind == TRecoveryKind::Debug)
+                    RestoreDebugState(copy);
+                else if (kind == TRecoveryKind::Options)
+                    RestoreOptions(copy);
+                else if (kind == TRecoveryKind::Resources)
+                    RestoreResources(copy);
+                else if (kind == TRecoveryKind::Form)
+                    RestoreForm(copy, copies);
+                else
+                    RestoreText(copy);
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
         }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 }  // namespace host

@@ -1015,6 +1015,42 @@ TEST_F(RecoverySet, ARenamedFormComesBackWithItsUnitWithoutAnError) {
     }
 }
 
+/// A form's copy that no longer reads as a form fails to come back, and the user is told; its unit's typing comes
+/// back all the same, and the copies stay on offer.
+TEST_F(RecoverySet, TheUnitOfAFormWhoseCopyIsDamagedStillComesBackAndTheFailureIsShown) {
+    ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
+    RunUntilEnded(
+        {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
+        [&] {
+            DeleteButton2();
+            Source("App/Unit1.pas")->GetUndoableWriter()->Insert("{ typed }\n");
+            WaitFor([&] {
+                return TheNamedCopyHolds(Path("App/Unit1.pas"), "{ typed }") && ContainsStr(LiveSets(), "Unit1.sfm");
+            });
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+    for (const TRecoveryCopy& copy : RecoveryCopies())
+        if (copy.Kind == TRecoveryKind::Form)
+            WriteFile(copy.Copy, "not a form\n");
+
+    ExpectDialog("RecoveryDialog", [&](QWidget&) {
+        ExpectMessage("This is no form file");
+        // The unit as typed into and the form as saved, which still has the button that the unit has no more.
+        ExpectMessage("names the component Button2, for which TForm1 in Unit1.pas declares no field");
+        Click("OpenButton");
+        Click("CloseButton");
+    });
+    Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
+        WaitForDialogs();
+        ASSERT_TRUE(FindEditBuffer(Path("App/Unit1.pas")));
+        EXPECT_EQ(TextOf("App/Unit1.pas").find("{ typed }"), 0u);
+        ExpectMessage("Save changes to project App", "NoButton");
+    });
+    EXPECT_FALSE(RecoveryCopies().empty());
+}
+
 TEST_F(RecoverySet, AFormViewedAsTextComesBackAfterSigkillWithTheUnsavedCodeOfItsUnit) {
     ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
     const std::string saved = SavedFiles();
