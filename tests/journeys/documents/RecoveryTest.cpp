@@ -525,6 +525,43 @@ protected:
 
     std::string SavedFiles() { return Read("App/Unit1.pas") + Read("App/Unit1.sfm") + Read("App/App.sproj"); }
 
+    /// The form program's unit on its Design tab, Button1 renamed OkButton and the form MainForm in the Object
+    /// Inspector, the unit typed into after, and the IDE killed once its set holds all of it.
+    void KillWithTheFormAndAButtonRenamed() {
+        RunUntilEnded(
+            {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
+            [&] {
+                ClickViewTab("Design");
+                Ref<IDesigner> designer;
+                WaitFor([&] { return (designer = ActiveDesigner()) && designer->FindComponent("Button1"); });
+                const auto rename = [&](std::string_view component, std::string_view name) {
+                    designer->SelectComponent(designer->FindComponent(component));
+                    Press("F11");
+                    TInspListBox& rows = tavrin::PropertyInspector()->PropList();
+                    WaitFor([&] {
+                        return tavrin::PropertyInspector()->GetActiveComponentName() == component &&
+                               rows.SetSelectedPropertyPath("Name");
+                    });
+                    rows.EditFocus();
+                    WaitFor([&] { return rows.Editor().hasFocus(); });
+                    rows.Editor().selectAll();
+                    Type(name);
+                    Press("Return");
+                    WaitFor([&] { return designer->FindComponent(name) != nullptr; });
+                };
+                rename("Button1", "OkButton");
+                rename("Form1", "MainForm");
+                Source("App/Unit1.pas")->GetUndoableWriter()->Insert("{ typed after the rename }\n");
+                WaitFor([&] {
+                    return TheNamedCopyHolds(Path("App/Unit1.sfm"), "TMainForm") &&
+                           TheNamedCopyHolds(Path("App/Unit1.sfm"), "OkButton") &&
+                           TheNamedCopyHolds(Path("App/Unit1.pas"), "typed after the rename");
+                });
+                kill(getpid(), SIGKILL);
+            },
+            SIGKILL);
+    }
+
     /// On the Design tab of the unit in front: Button2 is deleted. The tab is clicked, where F12 toggles: a unit named
     /// on the command line opens on its Design tab and stays there, where F12 would turn it to its code.
     static void DeleteButton2() {
@@ -947,38 +984,7 @@ TEST_F(RecoverySet, ARenamedFormComesBackWithItsUnitWithoutAnError) {
         SCOPED_TRACE(designedFirst ? "opened over the unit on its Design tab" : "opened at the start");
         ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
         const std::string saved = SavedFiles();
-        RunUntilEnded(
-            {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
-            [&] {
-                ClickViewTab("Design");
-                Ref<IDesigner> designer;
-                WaitFor([&] { return (designer = ActiveDesigner()) && designer->FindComponent("Button1"); });
-                const auto rename = [&](std::string_view component, std::string_view name) {
-                    designer->SelectComponent(designer->FindComponent(component));
-                    Press("F11");
-                    TInspListBox& rows = tavrin::PropertyInspector()->PropList();
-                    WaitFor([&] {
-                        return tavrin::PropertyInspector()->GetActiveComponentName() == component &&
-                               rows.SetSelectedPropertyPath("Name");
-                    });
-                    rows.EditFocus();
-                    WaitFor([&] { return rows.Editor().hasFocus(); });
-                    rows.Editor().selectAll();
-                    Type(name);
-                    Press("Return");
-                    WaitFor([&] { return designer->FindComponent(name) != nullptr; });
-                };
-                rename("Button1", "OkButton");
-                rename("Form1", "MainForm");
-                Source("App/Unit1.pas")->GetUndoableWriter()->Insert("{ typed after the rename }\n");
-                WaitFor([&] {
-                    return TheNamedCopyHolds(Path("App/Unit1.sfm"), "TMainForm") &&
-                           TheNamedCopyHolds(Path("App/Unit1.sfm"), "OkButton") &&
-                           TheNamedCopyHolds(Path("App/Unit1.pas"), "typed after the rename");
-                });
-                kill(getpid(), SIGKILL);
-            },
-            SIGKILL);
+        KillWithTheFormAndAButtonRenamed();
         EXPECT_EQ(SavedFiles(), saved);
 
         // Any error or question while the set opens would fail the run.
@@ -1013,6 +1019,31 @@ TEST_F(RecoverySet, ARenamedFormComesBackWithItsUnitWithoutAnError) {
         EXPECT_THAT(Read("App/App.spr"), HasSubstr("Application.CreateForm(TMainForm, MainForm);"));
         EXPECT_TRUE(RecoveryCopies().empty());
     }
+}
+
+/// Edit > Undo on the recovered form takes back its reading as a step of the form: form and unit are back at the
+/// names of the form on the disk, and Save All writes the two in agreement.
+TEST_F(RecoverySet, UndoOnARecoveredRenamedFormTakesItsUnitBackToTheOldNames) {
+    ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
+    KillWithTheFormAndAButtonRenamed();
+    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+    Run({"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")}, [&] {
+        const auto root = Supports<IRoot>(FindDocModule(Path("App/Unit1.pas")));
+        ASSERT_TRUE(root && root->GetDesigner());
+        Click("RecoveryShowButton");
+        WaitFor([&] { return root->GetDesigner()->FindComponent("OkButton") != nullptr; });
+        ClickViewTab("Design");
+        Menu("EditUndoItem");
+        WaitFor([&] { return root->GetDesigner()->FindComponent("Button1") != nullptr; });
+        EXPECT_EQ(root->GetDesigner()->GetRootComponent()->GetName(), "Form1");
+        if (!HasFatalFailure())
+            Menu("FileSaveAllItem");
+    });
+    EXPECT_THAT(Read("App/Unit1.sfm"), AllOf(StartsWith("object Form1: TForm1"), HasSubstr("object Button1: TButton")));
+    EXPECT_THAT(Read("App/Unit1.pas"),
+                AllOf(StartsWith("{ typed after the rename }"), HasSubstr("TForm1 = class(TForm)"),
+                      HasSubstr("Button1: TButton;"), HasSubstr("Form1: TForm1;"), Not(HasSubstr("MainForm")),
+                      Not(HasSubstr("OkButton"))));
 }
 
 /// A form's copy that no longer reads as a form fails to come back, and the user is told; its unit's typing comes
