@@ -7,7 +7,8 @@
 #   letting it cross Qt: no QObject::connect and no bare connect.
 # - The main thread never waits for work: no message pump (ProcessMessages, processEvents), no nested event loop
 #   (QEventLoop, TEventWait, sendPostedEvents), no sleep (Qt's and a worker's Sleep too), no serving of the debug
-#   kernel's notices alone until an answer comes (ServeUntil), and none of the calls that block until work is done
+#   kernel's notices alone until an answer comes (ServeUntil), no gdb command that waits for its answer (a link's
+#   Command), and none of the calls that block until work is done
 #   (RunProcess and QProcess::execute, a shell run by system or popen, waits on signals, threads, joins, std::jthread,
 #   futures and std::async, a call queued to another thread and waited for, conditions, semaphores, latches and timed
 #   locks, in the C library's spellings too, Qt's waitFor calls, a thread pool waited for and Qt's blocking concurrent
@@ -99,6 +100,8 @@ waits+='\bdlm?open\s*\(|\bQLibrary\b|\bQPluginLoader\b|'
 # A worker's own pause (TWorkerThread::Sleep), and the debug kernel's serving of its notices alone until an answer
 # comes (ServeUntil), which holds whatever thread calls it.
 waits+='(\.|->)Sleep\s*\(|\bServeUntil\s*\(|'
+# A gdb command that waits for its answer (TGdbLink::Command): the link's Post goes on from a continuation.
+waits+='(\.|->)Command\s*\(|'
 # A file saved by WriteFile has its bytes synced to the disk on the caller's thread; WriteFileAside leaves that to the
 # thread that writes aside.
 waits+='(?<![\w.>:])WriteFile\s*\((?!\s*\))'
