@@ -97,9 +97,9 @@ waits+='\bflock\s*\((?![^)]*LOCK_NB)|\bUpdateFile\s*\(\s*\)|'
 # A library mapped by the system's loader, which holds the loader's lock that a thread mapping another library holds
 # as long as its mapping takes: dlopen, dlmopen, Qt's QLibrary and QPluginLoader.
 waits+='\bdlm?open\s*\(|\bQLibrary\b|\bQPluginLoader\b|'
-# A worker's own pause (TWorkerThread::Sleep), and the debug kernel's serving of its notices alone until an answer
-# comes (ServeUntil), which holds whatever thread calls it.
-waits+='(\.|->)Sleep\s*\(|\bServeUntil\s*\(|'
+# A worker's own pause (TWorkerThread::Sleep, also as its own members call it, without a qualifier), and the debug
+# kernel's serving of its notices alone until an answer comes (ServeUntil), which holds whatever thread calls it.
+waits+='\bSleep\s*\(|\bServeUntil\s*\(|'
 # A gdb command that waits for its answer (TGdbLink::Command): the link's Post goes on from a continuation.
 waits+='(\.|->)Command\s*\(|'
 # A file saved by WriteFile has its bytes synced to the disk on the caller's thread; WriteFileAside leaves that to the
