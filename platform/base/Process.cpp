@@ -177,9 +177,14 @@ void ChangeProgramInPlace(int handle, const std::string& built, const std::strin
                                                           before.begin() + ptrdiff_t(from), std::not_equal_to<>())
                                                 .first -
                                             piece.begin());
-            if (end > from && pwrite(handle, &piece[from], end - from, start + off_t(from)) != ssize_t(end - from))
-                throw EOSError(Format("Cannot write '%s'", built), errno);
-            from = end;
+            // A write may take fewer bytes than it was given, or be interrupted before it took any.
+            for (; from < end;) {
+                const ssize_t written =
+                    TEMP_FAILURE_RETRY(pwrite(handle, &piece[from], end - from, start + off_t(from)));
+                if (written <= 0)
+                    throw EOSError(Format("Cannot write '%s'", built), written < 0 ? errno : EIO);
+                from += size_t(written);
+            }
         }
         piece.erase(0, piece.size() - std::min(piece.size(), ProgramChangeReach));
     }
