@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 
 #include "base/Errors.h"
 #include "base/Files.h"
@@ -785,6 +786,9 @@ void RestoreRecoveryCopies(const std::vector<TRecoveryCopy>& copies) {
                     RestoreForm(copy, copies);
                 else
                     RestoreText(copy);
+            } catch (const std::bad_alloc&) {
+                // Out of memory, the rest would fail alike: the set stays on offer as it was.
+                throw;
             } catch (...) {
                 if (!failure)
                     failure = std::current_exception();
