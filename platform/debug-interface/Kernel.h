@@ -529,6 +529,9 @@ struct IVornThread : virtual IInterface {
     }
     /// The address of the next instruction: at a stop, without reading the other registers.
     virtual TResult GetCurrentAddress(TProcAddr& addr) = 0;
+    /// Whether GetCurrentAddress answers at once. If not, the thread's place is asked for without waiting and `ready`
+    /// is called from ProcessEvents once it has come, or could not be read: for callers that must not wait.
+    virtual bool PrepareCurrentAddress(std::function<void()> ready) { return PrepareContext(std::move(ready)); }
 
     virtual uint32_t GetCallCount() = 0;
     /// Frame 1 is the innermost. The routine as Pascal names it, its arguments, and the line of the frame's source

@@ -164,6 +164,8 @@ public:
     /// the other's answer, each posted.
     void PostSetContext(std::function<void(TContext&)> change, std::function<void(TResult)> done) override;
     TResult GetCurrentAddress(TProcAddr& addr) override;
+    /// Asks gdb's thread list for the thread's innermost frame, which costs it less than reading the registers.
+    bool PrepareCurrentAddress(std::function<void()> ready) override;
     uint32_t GetCallCount() override;
     TResult GetCallHeader(uint32_t frame, std::string& text) override;
     TResult GetCallPos(uint32_t frame, TProcAddr& addr, TCodePos& pos) override;
@@ -428,6 +430,9 @@ public:
     /// (false when it has gone), also where nothing was to be read.
     void ReadContextLater(std::function<void(bool)> done);
     void ReadFramesLater(std::function<void(bool)> done);
+    /// Takes where the thread stands from gdb's answer to -thread-info for it: its innermost frame, where it is
+    /// stopped.
+    void TakeListedFrame(const TReply& reply);
 
 private:
     std::optional<std::vector<TFrame>> FFrames;
@@ -448,6 +453,8 @@ private:
     std::optional<TContext> FContext;
     /// Who waits for the registers that PrepareContext asked for.
     std::vector<std::function<void()>> FContextWaiters;
+    /// Who waits for the place that PrepareCurrentAddress asked for.
+    std::vector<std::function<void()>> FAddressWaiters;
     /// Per frame and name, whether gdb's C reaches the name only as a field of the method's object.
     std::map<std::pair<uint32_t, std::string>, bool> FFieldsOfSelf;
     /// The answers of TypeAnswer at this stop, per frame, language and question.

@@ -284,12 +284,15 @@ void TProc::ReadForStop(const mi::TValue& results) {
     if (exception || fault || known.FullName.empty())
         thread->ReadFramesLater(part());
     // A thread that began while the program ran may not be known to the system yet, as gdb would not tell while it
-    // ran, nor one that stops as soon as it has begun: the stop shows each by the system's id and name.
+    // ran, nor one that stops as soon as it has begun: the stop shows each by the system's id and name, and keeps
+    // where it stands, which gdb tells with them. Where the others stand is asked for once a window wants it.
     for (const auto& [id, unknown] : FThreadList.All())
         if (!unknown->FOsId)
             Post(Format("-thread-info %d", id), [alive, unknown = unknown, done = part()](std::optional<TReply> reply) {
-                if (reply && alive())
+                if (reply && alive()) {
                     TThreadList::TakeInfo(*unknown, *reply);
+                    unknown->TakeListedFrame(*reply);
+                }
                 done(reply.has_value());
             });
     // Mostly all is known and the stop is reported now; what answers later outlives the caller's results.

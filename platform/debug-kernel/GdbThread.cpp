@@ -10,6 +10,7 @@
 #include "base/Text.h"
 #include "debug-kernel/Decoder.h"
 #include "debug-kernel/GdbKernel.h"
+#include "debug-kernel/GdbReplies.h"
 #include "debug-kernel/PascalNames.h"
 #include "debug-kernel/PascalValues.h"
 
@@ -140,6 +141,7 @@ void TThread::Invalidate() {
     ++FProc.FValuesRead;
     FContext.reset();
     FContextWaiters.clear();
+    FAddressWaiters.clear();
     FException.reset();
     FStopAddr.reset();
 }
@@ -191,6 +193,37 @@ TResult TThread::GetCurrentAddress(TProcAddr& addr) {
         return result;
     addr = context.CurrAddr;
     return Ok;
+}
+
+bool TThread::PrepareCurrentAddress(std::function<void()> ready) {
+    if (FStopAddr || FContext || FProc.Running() || !FProc.LinkAlive())
+        return true;
+    FAddressWaiters.push_back(std::move(ready));
+    if (FAddressWaiters.size() > 1)
+        return false;
+    FProc.Post(Format("-thread-info %d", FId),
+               [owner = TWeak<TThread>(this), stop = FStops](std::optional<TReply> reply) {
+                   TThread* thread = owner.Get();
+                   if (!thread || thread->FStops != stop)
+                       return;
+                   if (reply)
+                       thread->TakeListedFrame(*reply);
+                   for (auto& waiter : std::exchange(thread->FAddressWaiters, {}))
+                       if (waiter)
+                           Guarded(waiter);
+               });
+    return false;
+}
+
+void TThread::TakeListedFrame(const TReply& reply) {
+    const mi::TValue* threads = reply.Done() ? reply.Result.Results.Find("threads") : nullptr;
+    if (!threads || threads->Items().empty())
+        return;
+    const auto& info = threads->Items().front().second;
+    if (info.Get("state") == "running")
+        return;
+    if (const auto at = StopAddressOf(info))
+        FStopAddr = GetNativeProcAddr(*at);
 }
 
 TResult TThread::GetOsInfo(TThreadOsInfo& info) {

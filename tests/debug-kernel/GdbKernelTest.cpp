@@ -2874,6 +2874,45 @@ TEST_F(GdbKernel, ACallStoppedWhileItWaitedForAnEventSaysWhatThatMayLeaveBehind)
     EXPECT_EQ(Where(*proc, *thread), "waiting.pas:33");
 }
 
+// Where the stopped thread stands is told with the stop; where another one stands, and one whose place a write of its
+// registers let go, is asked for without waiting: either way, the address that its registers read.
+TEST_F(GdbKernel, AThreadsPlaceIsKnownAtAStopOrAskedForWithoutWaitingForGdb) {
+    const auto [proc, main] = StartAndRunToLine("waiting", 33);
+    ASSERT_EQ(Client->Threads.size(), 2u) << Join(Client->Events, ", ");
+    Ref<IVornThread> other;
+    ASSERT_TRUE(IsOk(proc->GetThread(Client->Threads.back(), other)) && other);
+    const auto placeWithoutWaiting = [&](IVornThread& thread) {
+        const uint64_t waits = MainThreadWaits();
+        bool ready = false;
+        if (!thread.PrepareCurrentAddress([&] { ready = true; }))
+            EXPECT_TRUE(WaitFor([&] { return ready; }));
+        EXPECT_TRUE(thread.PrepareCurrentAddress(nullptr));
+        TProcAddr addr;
+        EXPECT_TRUE(IsOk(thread.GetCurrentAddress(addr))) << LastError();
+        EXPECT_EQ(MainThreadWaits(), waits);
+        return addr;
+    };
+    const auto registersSay = [&](IVornThread& thread) {
+        TContext context;
+        EXPECT_TRUE(IsOk(thread.GetContext(context))) << LastError();
+        return context.CurrAddr;
+    };
+    EXPECT_TRUE(main->PrepareCurrentAddress(nullptr)) << "the stop tells where it stands";
+    const TProcAddr stopped = placeWithoutWaiting(*main), waiting = placeWithoutWaiting(*other);
+    EXPECT_NE(waiting.Off, 0u);
+    // The other thread waits in the C library, away from the stopped one.
+    EXPECT_FALSE(SameAddr(stopped, waiting));
+    EXPECT_TRUE(SameAddr(stopped, registersSay(*main)));
+    EXPECT_TRUE(SameAddr(waiting, registersSay(*other)));
+
+    // Writing its registers as they are lets go of what was read of the thread.
+    TContext context;
+    ASSERT_TRUE(IsOk(other->GetContext(context)));
+    ASSERT_TRUE(IsOk(other->SetContext(context)));
+    EXPECT_FALSE(other->PrepareCurrentAddress(nullptr));
+    EXPECT_TRUE(SameAddr(placeWithoutWaiting(*other), context.CurrAddr));
+}
+
 // Whether the program's main thread sleeps, as one waiting for a lock does.
 bool MainThreadSleeps(uint32_t pid) {
     std::ifstream status(Format("/proc/%d/task/%d/status", pid, pid));
