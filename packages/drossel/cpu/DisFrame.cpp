@@ -130,7 +130,8 @@ void TDisViewFrame::SetCurProcAddr(const vorn::TProcAddr& addr) {
 
 bool TDisViewFrame::IsCurrentAddress(TCpuAddress address) {
     TThread* thread = Engine() ? Engine()->ProcessList().CurrentThread() : nullptr;
-    if (!thread)
+    // A place that is still being asked for marks no line yet: the pane is updated once it has come.
+    if (!thread || !thread->CurAddrReady(nullptr))
         return false;
     try {
         const vorn::TProcAddr current = thread->GetCurAddr();
@@ -422,9 +423,18 @@ bool TDisViewFrame::IsBreakpoint(TCpuAddress address) {
 
 // Following the debugger
 
+bool TDisViewFrame::CurrentAddressReady(bool follow) {
+    TThread* thread = Engine() ? Engine()->ProcessList().CurrentThread() : nullptr;
+    // Where a thread stands is mostly known from the stop; else the pane follows it once the kernel has told.
+    return !thread || thread->CurAddrReady([frame = QPointer(this), follow] {
+        if (frame)
+            frame->DoInternalUpdate(follow);
+    });
+}
+
 void TDisViewFrame::DoInternalUpdate(bool follow) {
     if (Paused()) {
-        if (follow)
+        if (follow && CurrentAddressReady(follow))
             FView->SteppingSetSelectedAddress(CurrentAddress());
     } else if (Engine() && Engine()->GetProcessState() == TOTAProcessState::Stopping) {
         FView->InvalidateAtAddress(FLastPaintedEIPAddress, false);
@@ -436,7 +446,7 @@ void TDisViewFrame::DoInternalUpdate(bool follow) {
 }
 
 void TDisViewFrame::DoThreadChanged() {
-    if (Paused())
+    if (Paused() && CurrentAddressReady(true))
         FView->SteppingSetSelectedAddress(CurrentAddress());
     UpdateAddressStatus();
 }

@@ -128,6 +128,9 @@ protected:
     void DoDebugTerminate() override;
 
 private:
+    /// Whether the current thread's place is known without waiting; if not, it is asked for, and the pane is updated
+    /// again, following it or not, once it has come.
+    bool CurrentAddressReady(bool follow);
     void BuildMenu();
     /// For managed code the pane shows one method at a time: the method of the address.
     void SetCurProcAddr(const vorn::TProcAddr& addr);

@@ -190,7 +190,13 @@ void ViewFrameCode(int frame, QWidget* form) {
     if (!thread)
         return;
     if (frame <= 1) {
-        ShowDisassemblyView(thread->GetCurAddr(), form, TShowDisassemblyStyle::Implicit);
+        // Where the thread stands is mostly kept from the stop; else the code shows once the kernel has told.
+        const auto show = [owner = TWeak<TThread>(thread), behind = QPointer<QWidget>(form), inForm = form != nullptr] {
+            if (TThread* shown = owner.Get(); shown && (!inForm || behind))
+                ShowDisassemblyView(shown->GetCurAddr(), behind.data(), TShowDisassemblyStyle::Implicit);
+        };
+        if (thread->CurAddrReady(show))
+            show();
         return;
     }
     // The frame's address is in the call stack, which is read without waiting where a write has let it go: the code

@@ -72,11 +72,11 @@ vorn::TContext TThread::GetContext() {
     return FCachedContext;
 }
 
-bool TThread::ContextReady(std::function<void()> ready) {
+bool TThread::KernelReady(bool (vorn::IVornThread::*prepare)(std::function<void()>), std::function<void()> ready) {
     if (FValidCachedContext)
         return true;
     try {
-        return VornThread().PrepareContext([self = TWeak<TThread>(this), ready = std::move(ready)] {
+        return (VornThread().*prepare)([self = TWeak<TThread>(this), ready = std::move(ready)] {
             if (self.Get() && ready)
                 ready();
         });
@@ -85,12 +85,20 @@ bool TThread::ContextReady(std::function<void()> ready) {
     }
 }
 
+bool TThread::ContextReady(std::function<void()> ready) {
+    return KernelReady(&vorn::IVornThread::PrepareContext, std::move(ready));
+}
+
 vorn::TProcAddr TThread::GetCurAddr() {
     if (FValidCachedContext)
         return FCachedContext.CurrAddr;
     vorn::TProcAddr addr{};
     VornThread().GetCurrentAddress(addr);
     return addr;
+}
+
+bool TThread::CurAddrReady(std::function<void()> ready) {
+    return KernelReady(&vorn::IVornThread::PrepareCurrentAddress, std::move(ready));
 }
 
 void TThread::SetContext(const vorn::TContext& context) {

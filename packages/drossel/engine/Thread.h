@@ -84,7 +84,11 @@ public:
     /// kernel's events, an empty text once they are written, else why not.
     void PostChangeContext(std::function<void(vorn::TContext&)> change, std::function<void(const std::string&)> done);
     void ResetContext() { FValidCachedContext = false; }
+    /// Where the thread stands: mostly as the kernel kept it from the stop, else asked of it, which waits.
     vorn::TProcAddr GetCurAddr();
+    /// Whether GetCurAddr answers without waiting for the kernel; if not, the place is asked for and `ready` hears
+    /// once it is there.
+    bool CurAddrReady(std::function<void()> ready);
     vorn::TCodePos GetCodePos();
     /// The address of the current instruction, as text; empty while the thread runs.
     std::string GetLocationString();
@@ -117,6 +121,9 @@ public:
     int32_t FDeferNum = -1;
 
 private:
+    /// Whether the registers kept answer, or what `prepare` asks of the kernel does at once; if not, `ready` hears once
+    /// it has come, while the thread is still there.
+    bool KernelReady(bool (vorn::IVornThread::*prepare)(std::function<void()>), std::function<void()> ready);
     void Stopped();
     /// Takes what the kernel told of the thread.
     void Tell(vorn::TThreadReason reason);

@@ -1,0 +1,90 @@
+#include "controls/VirtualTree.h"
+#include "debug-interface/KernelHolder.h"
+#include "drossel/cpu/DisView.h"
+#include "drossel/engine/Debugger.h"
+#include "drossel/engine/Thread.h"
+#include "tavrin/debugger/views/CallStac.h"
+#include "tests/journeys/debugging/CurrentDebugger.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+
+namespace {
+
+/// A program whose main thread stops at a breakpoint while its worker sleeps in the C library.
+constexpr std::string_view PairProgram =
+    "program Pair;\n{$mode objfpc}\nuses cthreads, classes, sysutils;\n\n"
+    "var\n  Started: Integer = 0;\n\n"
+    "function Work(Data: Pointer): PtrInt;\nbegin\n"
+    "  InterLockedIncrement(Started);\n  while True do\n    Sleep(10);\n"
+    "  Result := 0;\nend;\n\n"
+    "begin\n  BeginThread(@Work);\n  while Started = 0 do\n    Sleep(1);\n"
+    "  Writeln('both');\nend.\n";
+
+/// A user who looks at where the threads of a stopped program stand.
+struct ThreadPlaces : PascalProjects {
+    /// The rows of the Call Stack window, once it has read them.
+    static TStrings CallStackRows() {
+        auto& tree = Get<TVirtualTree>("CallStackTree");
+        WaitFor(
+            [&] { return tree.RootNodeCount() > 0 && !Get<tavrin::TCallStackWindow>("CallStackWindow").Waiting(); });
+        TStrings rows;
+        for (int index = 0; index < static_cast<int>(tree.RootNodeCount()); ++index)
+            rows.push_back(tree.OnGetText(*tree.Child(nullptr, index), 0));
+        return rows;
+    }
+    /// Where the thread stands, as its registers read now.
+    static uint64_t RegistersSay(drossel::TThread& thread) {
+        thread.ResetContext();
+        return thread.GetContext()[vorn::TRegister::RIP];
+    }
+};
+
+TEST_F(ThreadPlaces, ChoosingAnotherThreadShowsWhereItStandsAndItsCallsWithoutWaitingForTheDebugger) {
+    const std::string program = Write("pair/Pair.spr", PairProgram);
+    Run({"-NS", program}, [&] {
+        tavrin::DebugMgr->ToggleBreakpoint(program, 20);
+        Menu("RunRunItem");
+        WaitFor([] { return tavrin::DebugMgr->GetProcessState() == TOTAProcessState::Stopped; });
+        Settle();
+        drossel::TProcess& process = *CurrentDebugger().ProcessList().Current();
+        WaitFor([&] { return process.GetThreads().size() == 2; });
+        Ref<drossel::TThread> stopped = CurrentDebugger().ProcessList().CurrentThread();
+        ASSERT_TRUE(stopped);
+        Ref<drossel::TThread> other;
+        for (const auto& thread : process.GetThreads())
+            if (thread.Get() != stopped.Get())
+                other = dynamic_cast<drossel::TThread*>(thread.Get());
+        ASSERT_TRUE(other);
+
+        Menu("DebugCallStackCommand");
+        EXPECT_THAT(CallStackRows(), testing::Contains(testing::HasSubstr("line 20")));
+        Menu("ViewCPUItem");
+        auto& cpu = Get<drossel::TDisassemblyView>("CPU");
+        WaitFor([&] { return cpu.isVisible() && !cpu.DisViewFrame().Disabled(); });
+        WaitFor([&] { return cpu.DisViewFrame().GetDisassemblyViewAddress() != 0; });
+        const uint64_t atStop = cpu.DisViewFrame().GetDisassemblyViewAddress();
+
+        // The worker is chosen through the process, as a list of the threads chooses one, and the CPU view goes where
+        // it stands once gdb has told, asked aside.
+        const uint64_t waits = vorn::MainThreadWaits();
+        Call("SetCurrentThread", [&] { process.SetCurrentThread(Ref<IOTAThread>(other.Get())); });
+        WaitFor([&] { return cpu.DisViewFrame().GetDisassemblyViewAddress() != atStop; });
+        Settle();
+        // The Call Stack window shows the worker's calls, read aside.
+        const TStrings rows = CallStackRows();
+        EXPECT_THAT(rows, testing::Contains(testing::HasSubstr("Work")));
+        EXPECT_THAT(rows, testing::Not(testing::Contains(testing::HasSubstr("line 20"))));
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
+        const uint64_t shown = cpu.DisViewFrame().GetDisassemblyViewAddress();
+        EXPECT_TRUE(cpu.DisViewFrame().IsCurrentAddress(shown));
+        EXPECT_EQ(shown, RegistersSay(*other));
+
+        // And back to the thread that stopped, at the breakpoint's line.
+        Call("SetCurrentThread", [&] { process.SetCurrentThread(Ref<IOTAThread>(stopped.Get())); });
+        WaitFor([&] { return cpu.DisViewFrame().GetDisassemblyViewAddress() == atStop; });
+        EXPECT_EQ(atStop, RegistersSay(*stopped));
+        Menu("RunResetItem");
+        WaitFor([] { return tavrin::DebugMgr->GetProcessCount() == 0; });
+    });
+}
+
+}  // namespace
