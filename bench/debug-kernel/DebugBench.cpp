@@ -4,6 +4,7 @@
 
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/Paths.h"
 #include "base/Process.h"
 #include "base/Threads.h"
 #include "bench/support/FailingAlone.h"
@@ -48,6 +49,22 @@ struct TProgram {
 TProgram& Stepper() {
     static TProgram stepper("stepper", Source);
     return stepper;
+}
+
+/// The same loop in a program whose worker thread sleeps beside it, four lines further down.
+std::string PairedSource() {
+    std::string source(Source);
+    source.replace(0, source.find('\n'), "program paired;\n{$mode objfpc}\nuses cthreads, classes, sysutils;");
+    source.replace(source.find("\nbegin\n"), 7,
+                   "\nfunction Work(Data: Pointer): PtrInt; begin while True do Sleep(10); Result := 0; end;\n"
+                   "begin\n  BeginThread(@Work);\n");
+    return source;
+}
+constexpr uint32_t PairedLoopLine = LoopLine + 4;
+
+TProgram& Paired() {
+    static TProgram paired("paired", PairedSource());
+    return paired;
 }
 
 /// A form's handler, as a program with forms has one: the form and the button that sent the event are objects of
@@ -98,7 +115,8 @@ public:
     void NtfyDebuggerDied(std::string_view) override {}
     void NtfyThreadGone(uint32_t) override {}
     Ref<IThreadClient> NtfyNewThread(uint32_t id) override {
-        Thread = id;
+        if (!Thread)
+            Thread = id;  // the program's own, which the breakpoint stops
         return this;
     }
     bool StopOnFirstAddr(const TProcAddr&, uint32_t) override { return true; }
@@ -181,11 +199,13 @@ void BareGdbRunToFirstBreakpoint(benchmark::State& state) {
     }
 }
 
-void KernelStepOver(benchmark::State& state) {
+void KernelStepOverIn(benchmark::State& state, const TProgram& program, uint32_t loopLine) {
     auto session = CreateKernelSession(KernelClassId(""));
     auto counter = New<TCounter>();
+    counter->File = program.SourceName;
+    counter->Line = loopLine + 1;
     session->RegisterClient(counter, 1);
-    auto proc = StartToBreakpoint(*session, counter, true);
+    auto proc = StartToBreakpoint(*session, counter, true, program);
     Ref<IVornThread> thread;
     proc->GetThread(counter->Thread, thread);
     for (auto _ : state) {
@@ -197,10 +217,10 @@ void KernelStepOver(benchmark::State& state) {
     WaitUntil(*session, *counter, [&] { return counter->Deleted; });
 }
 
-void BareGdbStepOver(benchmark::State& state) {
+void BareGdbStepOverIn(benchmark::State& state, const TProgram& program, uint32_t loopLine) {
     TBareGdb gdb;
-    gdb.Send("-file-exec-and-symbols " + Stepper().Program);
-    gdb.Send(Format("-break-insert stepper.pas:%d", LoopLine + 1));
+    gdb.Send("-file-exec-and-symbols " + program.Program);
+    gdb.Send(Format("-break-insert %s:%d", ExtractFileName(program.SourceName), loopLine + 1));
     gdb.Send("-exec-run");
     gdb.WaitFor("*stopped,reason=\"breakpoint-hit\"");
     gdb.Send("-break-delete 1");
@@ -261,6 +281,28 @@ void KernelHoverInAHandler(benchmark::State& state, std::string_view expr) {
     session->EndSession();
 }
 
+void KernelStepOver(benchmark::State& state) {
+    KernelStepOverIn(state, Stepper(), LoopLine);
+}
+
+void BareGdbStepOver(benchmark::State& state) {
+    BareGdbStepOverIn(state, Stepper(), LoopLine);
+}
+
+/// A step while a worker thread sleeps beside the stepping one: the stop asks gdb nothing of the worker, whose place is
+/// asked for only when a window shows it.
+/// Last measured (release, 15 cores under a load of 28 to 29, three rounds, bare gdb's step beside each): 0.68 to 0.91
+/// ms against bare gdb's 0.48 to 0.70 ms (the plain loop's step beside it 0.54 to 0.60 ms against 0.34 to 0.49 ms).
+/// Reading every thread's place with each stop, in one list of the threads, cost 0.97 to 1.27 ms against 0.69 to 0.80
+/// ms without it, interleaved in one run under a load of 37.
+void KernelStepOverBesideAWorker(benchmark::State& state) {
+    KernelStepOverIn(state, Paired(), PairedLoopLine);
+}
+
+void BareGdbStepOverBesideAWorker(benchmark::State& state) {
+    BareGdbStepOverIn(state, Paired(), PairedLoopLine);
+}
+
 BENCHMARK_CAPTURE(KernelHoverInAHandler, Self, "Self")->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK_CAPTURE(KernelHoverInAHandler, Sender, "Sender")->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK_CAPTURE(KernelHoverInAHandler, AField, "Button1")->Unit(benchmark::kMillisecond)->Iterations(50);
@@ -268,6 +310,8 @@ BENCHMARK_ALONE(KernelRunToFirstBreakpoint)->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK_ALONE(BareGdbRunToFirstBreakpoint)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_ALONE(KernelStepOver)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK_ALONE(BareGdbStepOver)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK_ALONE(KernelStepOverBesideAWorker)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK_ALONE(BareGdbStepOverBesideAWorker)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
 }  // namespace vorn
