@@ -455,6 +455,8 @@ private:
     std::vector<std::function<void()>> FContextWaiters;
     /// Who waits for the place that PrepareCurrentAddress asked for.
     std::vector<std::function<void()>> FAddressWaiters;
+    /// The stop at which PrepareCurrentAddress last had its answer.
+    std::optional<uint64_t> FPlaceAsked;
     /// Per frame and name, whether gdb's C reaches the name only as a field of the method's object.
     std::map<std::pair<uint32_t, std::string>, bool> FFieldsOfSelf;
     /// The answers of TypeAnswer at this stop, per frame, language and question.

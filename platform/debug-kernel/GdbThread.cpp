@@ -196,21 +196,30 @@ TResult TThread::GetCurrentAddress(TProcAddr& addr) {
 }
 
 bool TThread::PrepareCurrentAddress(std::function<void()> ready) {
-    if (FStopAddr || FContext || FProc.Running() || !FProc.LinkAlive())
+    // A place that gdb could not tell is asked for once a stop: GetCurrentAddress then reads the registers.
+    if (FStopAddr || FContext || FPlaceAsked == FStops || FProc.Running() || !FProc.LinkAlive())
         return true;
     FAddressWaiters.push_back(std::move(ready));
     if (FAddressWaiters.size() > 1)
         return false;
+    const auto tell = [owner = TWeak<TThread>(this), stop = FStops](bool) {
+        if (TThread* thread = owner.Get(); thread && thread->FStops == stop)
+            for (auto& waiter : std::exchange(thread->FAddressWaiters, {}))
+                if (waiter)
+                    Guarded(waiter);
+    };
     FProc.Post(Format("-thread-info %d", FId),
-               [owner = TWeak<TThread>(this), stop = FStops](std::optional<TReply> reply) {
+               [owner = TWeak<TThread>(this), stop = FStops, tell](std::optional<TReply> reply) {
                    TThread* thread = owner.Get();
                    if (!thread || thread->FStops != stop)
                        return;
+                   thread->FPlaceAsked = stop;
                    if (reply)
                        thread->TakeListedFrame(*reply);
-                   for (auto& waiter : std::exchange(thread->FAddressWaiters, {}))
-                       if (waiter)
-                           Guarded(waiter);
+                   // Where gdb lists no frame of it, its registers may still tell.
+                   if (reply && !thread->FStopAddr)
+                       return thread->ReadContextLater(tell);
+                   tell(reply.has_value());
                });
     return false;
 }
