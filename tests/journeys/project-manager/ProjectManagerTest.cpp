@@ -1,4 +1,5 @@
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 
 #include <QLabel>
@@ -56,6 +57,26 @@ protected:
     }
 
     static TVirtualNode* Row(std::string_view text) { return FindRow(Tree(), text); }
+    /// Where the user clicks the row, scrolled into sight.
+    static QPoint CenterOf(std::string_view row) {
+        Tree().ScrollIntoView(Row(row));
+        return Tree().CellRect(Row(row)).center();
+    }
+    /// Opens App's folders src and io with double-clicks, and clicks Disk.pas in them.
+    static void OpenDownToDisk() {
+        for (const char* folder : {"src", "io"})
+            QTest::mouseDClick(Tree().viewport(), Qt::LeftButton, {}, CenterOf(folder));
+        QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, CenterOf("Disk.pas"));
+        Settle();
+    }
+    /// File > Close All, then File > Open Project... of the group, whose rows come back as they were shown.
+    void CloseAllAndOpenAgain(const std::string& group, const std::string& shown) {
+        Menu("File|Close All");
+        WaitFor([] { return ModuleList().empty(); });
+        ExpectFileDialog({group});
+        Menu("File|Open Project...");
+        WaitFor([&] { return Rows() == shown; });
+    }
     static std::string Selected() { return ExtractFileName(PathOfNode(GetActiveContainer())); }
     static bool IsBold(std::string_view row) {
         TCellStyle style;
@@ -559,28 +580,17 @@ TEST_F(ProjectManagerWindow, ADependencyIsBuiltFirst) {
 }
 
 TEST_F(ProjectManagerWindow, TheGroupsDesktopKeepsTheOpenRowsAndTheSelectedOne) {
-    const auto point = [](std::string_view row) {
-        Tree().ScrollIntoView(Row(row));
-        return Tree().CellRect(Row(row)).center();
-    };
     const std::string shown =
         "App(Build Configurations+ src(io([Disk.pas]) Core.pas) Main.pas Words.pas) Tool(Build Configurations+)";
     Run({"-NS", Group}, [&] {
         EnvironmentOptions().AutoSaveDesktop.Set(true);
         Tree().setFocus();
-        QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, point("Tool"));
+        QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, CenterOf("Tool"));
         Press("Right");
-        for (const char* folder : {"src", "io"})
-            QTest::mouseDClick(Tree().viewport(), Qt::LeftButton, {}, point(folder));
-        QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, point("Disk.pas"));
-        Settle();
+        OpenDownToDisk();
         ASSERT_EQ(Rows(), shown);
 
-        Menu("File|Close All");
-        WaitFor([] { return ModuleList().empty(); });
-        ExpectFileDialog({Group});
-        Menu("File|Open Project...");
-        WaitFor([&] { return Rows() == shown; });
+        CloseAllAndOpenAgain(Group, shown);
     });
     // Started with the group, which the desktop follows.
     Run({"-NS", Group}, [&] { WaitFor([&] { return Rows() == shown; }); });
@@ -594,10 +604,34 @@ TEST_F(ProjectManagerWindow, TheGroupsDesktopKeepsTheOpenRowsAndTheSelectedOne) 
             return Rows() == "App(Build Configurations+ src(Core.pas) Main.pas Words.pas) Tool(Build Configurations+)";
         });
         // The active project, which opens by itself, stays closed once the user has closed it.
-        QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, point("App"));
+        QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, CenterOf("App"));
         Press("Left");
     });
     Run({"-NS", Group}, [&] { WaitFor([&] { return Rows() == "[App]+ Tool(Build Configurations+)"; }); });
+}
+
+/// Saved under a name of the user's own, and opened again from a copy of its folder whose name holds a space, the group
+/// brings back its open rows and its selected node.
+TEST_F(ProjectManagerWindow, AGroupSavedUnderAnotherNameBringsItsRowsBackAlsoFromACopyOfItsFolder) {
+    const std::string shown = "App(Build Configurations+ src(io([Disk.pas]) Core.pas) Main.pas Words.pas) Tool+";
+    const std::string renamed = Path("ProjectGroup2.groupproj");
+    Run({"-NS", Group}, [&] {
+        EnvironmentOptions().AutoSaveDesktop.Set(true);
+        Tree().setFocus();
+        OpenDownToDisk();
+        ASSERT_EQ(Rows(), shown);
+        ExpectFileDialog({renamed});
+        Menu("FileSaveProjectGroupAsItem");
+
+        CloseAllAndOpenAgain(renamed, shown);
+    });
+    Run({"-NS", renamed}, [&] { WaitFor([&] { return Rows() == shown; }); });
+
+    const std::filesystem::path copy = Path("copy of work");
+    std::filesystem::create_directories(copy);
+    for (const char* name : {"app", "tool", "ProjectGroup2.groupproj", "ProjectGroup2.dsk"})
+        std::filesystem::copy(Path(name), copy / name, std::filesystem::copy_options::recursive);
+    Run({"-NS", copy / "ProjectGroup2.groupproj"}, [&] { WaitFor([&] { return Rows() == shown; }); });
 }
 
 TEST_F(ProjectManagerWindow, DraggedFilesKeepTheirOrderAndDroppedOnesJoin) {

@@ -286,6 +286,34 @@ TEST_F(ProjectWindow, ADesktopKeepsTheOpenRowsAndTheSelectedOne) {
     EXPECT_EQ(Rows(), before);
 }
 
+// A group's desktop names the group, and the files in the group's folder, whatever the group is called and wherever the
+// folder is; one from before, which names them by their paths, brings its rows back as well.
+TEST_F(ProjectWindow, AGroupsDesktopNamesItsNodesApartFromTheGroupsNameAndFolder) {
+    Project("P", {"src/s", "b.x"});
+    const std::string group = SaveGroup("ProjectGroup2.groupproj");
+    View().SetExpanded(Row("src"), true);
+    View().SelectOnly(Row("s"));
+    const std::string shown = Rows();
+    EXPECT_EQ(shown, "P.tproj(src([s]) b.x)");
+    TMemIniFile desktop;
+    SaveProjectManagerStates(desktop, true);
+    for (const std::string& name : desktop.ReadSection("ProjectManager"))
+        EXPECT_THAT(desktop.ReadString("ProjectManager", name), Not(HasSubstr(ExtractFileDir(group)))) << name;
+    TMemIniFile older;
+    const TStrings expanded = View().ExpandedTrails();
+    older.WriteInteger("ProjectManager", "ExpandedCount", std::ssize(expanded));
+    for (int index = 0; index < std::ssize(expanded); ++index)
+        older.WriteString("ProjectManager", Format("Expanded%d", index), expanded[index]);
+    older.WriteString("ProjectManager", "Focused", TProjectTree::TrailOf(View().GetSelectedGraphLocation()));
+
+    for (const TMemIniFile* kept : {&desktop, &older}) {
+        View().SetExpanded(Row("src"), false);
+        View().SelectOnly(Row("b.x"));
+        LoadProjectManagerStates(*kept, true);
+        EXPECT_EQ(Rows(), shown) << (kept == &older ? "older" : "new");
+    }
+}
+
 // A name may hold the character that stands between the steps of a desktop's trail to a node.
 TEST_F(ProjectWindow, ADesktopFindsTheSelectedNodeWhoseFolderHasTheTrailsSeparatorInItsName) {
     Project("P", {"a/x", "a|b/c", "b.x"});

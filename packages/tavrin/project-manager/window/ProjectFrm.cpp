@@ -269,12 +269,59 @@ void TProjectManagerForm::SaveWindowState(TCustomIniFile& desktop, bool isProjec
 
 namespace {
 
-void SaveNodeStates(TProjectTree& tree, TCustomIniFile& desktop) {
+/// A desktop names the group by the step "." at the head of a trail, and in a group's desktop a file in the group's
+/// folder or below it by its path from there after "./", so that the rows come back whatever the group is called and
+/// wherever its folder is opened from. The trails of an older desktop name them by their paths.
+class TDesktopTrails {
+public:
+    TDesktopTrails(const TProjectTree& tree, bool isGroup) : FGroup(TProjectTree::TrailOf(tree.GroupLocation())) {
+        if (isGroup && IsAbsolutePath(FGroup))
+            FFolder = IncludeTrailingPathDelimiter(ExtractFileDir(FGroup));
+    }
+
+    std::string Stored(std::string_view trail) const {
+        std::string stored =
+            HeadsGroup(trail, FGroup) ? GroupStep + std::string(trail.substr(FGroup.size())) : std::string(trail);
+        return FFolder.empty() ? stored : StepsRebased(stored, FFolder, FolderStep);
+    }
+    std::string Read(std::string_view stored) const {
+        const std::string trail = FFolder.empty() ? std::string(stored) : StepsRebased(stored, FolderStep, FFolder);
+        return HeadsGroup(trail, GroupStep) ? FGroup + trail.substr(std::size(GroupStep) - 1) : trail;
+    }
+
+private:
+    static constexpr char GroupStep[] = ".", FolderStep[] = "./";
+
+    static bool HeadsGroup(std::string_view trail, std::string_view group) {
+        return !group.empty() && trail.starts_with(group) &&
+               (trail.size() == group.size() || trail[group.size()] == TProjectTree::TrailSeparator);
+    }
+    /// Each step that begins with `from` begins with `to` instead.
+    static std::string StepsRebased(std::string_view trail, std::string_view from, std::string_view to) {
+        std::string rebased;
+        for (size_t start = 0;;) {
+            if (trail.substr(start).starts_with(from)) {
+                rebased += to;
+                start += from.size();
+            }
+            const size_t end = trail.find(TProjectTree::TrailSeparator, start);
+            rebased += trail.substr(start, end == std::string_view::npos ? end : end + 1 - start);
+            if (end == std::string_view::npos)
+                return rebased;
+            start = end + 1;
+        }
+    }
+
+    std::string FGroup, FFolder;
+};
+
+void SaveNodeStates(TProjectTree& tree, TCustomIniFile& desktop, bool isGroup) {
+    const TDesktopTrails trails(tree, isGroup);
     const TStrings expanded = tree.ExpandedTrails();
     desktop.WriteInteger(Section, ExpandedCountKey, std::ssize(expanded));
     for (int index = 0; index < std::ssize(expanded); ++index)
-        desktop.WriteString(Section, Format(ExpandedKey, index), expanded[index]);
-    desktop.WriteString(Section, FocusedKey, TProjectTree::TrailOf(tree.GetSelectedGraphLocation()));
+        desktop.WriteString(Section, Format(ExpandedKey, index), trails.Stored(expanded[index]));
+    desktop.WriteString(Section, FocusedKey, trails.Stored(TProjectTree::TrailOf(tree.GetSelectedGraphLocation())));
 }
 
 /// Whether the trail leads to a project open now, or to a node below one.
@@ -285,17 +332,18 @@ bool ReachesAProject(const TProjectTree& tree, std::string_view trail) {
 
 /// A desktop written before it kept them leaves the tree as it is, and so does one that speaks of no project open now,
 /// such as the default desktop kept while another project was open.
-void LoadNodeStates(TProjectTree& tree, const TCustomIniFile& desktop) {
+void LoadNodeStates(TProjectTree& tree, const TCustomIniFile& desktop, bool isGroup) {
     if (!desktop.ValueExists(Section, ExpandedCountKey))
         return;
+    const TDesktopTrails trails(tree, isGroup);
     TStrings expanded;
     // A count that says more than the file holds ends at the first key missing.
     for (int index = 0, count = desktop.ReadInteger(Section, ExpandedCountKey); index < count; ++index)
         if (auto trail = desktop.Find(Section, Format(ExpandedKey, index)))
-            expanded.push_back(std::move(*trail));
+            expanded.push_back(trails.Read(*trail));
         else
             break;
-    const std::string focused = desktop.ReadString(Section, FocusedKey);
+    const std::string focused = trails.Read(desktop.ReadString(Section, FocusedKey));
     if (!ReachesAProject(tree, focused) &&
         std::ranges::none_of(expanded, [&](const auto& trail) { return ReachesAProject(tree, trail); }))
         return;
@@ -310,7 +358,7 @@ void LoadNodeStates(TProjectTree& tree, const TCustomIniFile& desktop) {
 
 void SaveProjectManagerStates(TCustomIniFile& desktop, bool isGroup) {
     if (ProjectMgrForm)
-        SaveNodeStates(ProjectMgrForm->Tree(), desktop);
+        SaveNodeStates(ProjectMgrForm->Tree(), desktop, isGroup);
     if (!isGroup)
         return;
     const TProjects unbound = MainProjectGroup().GetUnboundProjects();
@@ -327,7 +375,7 @@ void LoadProjectManagerStates(const TCustomIniFile& desktop, bool isGroup) {
     if (const int index = code > 0 ? code - 1 : -2 - code; index >= 0 && index < std::ssize(projects))
         MainProjectGroup().ActivateProject(projects[index]);
     if (ProjectMgrForm)
-        LoadNodeStates(ProjectMgrForm->Tree(), desktop);
+        LoadNodeStates(ProjectMgrForm->Tree(), desktop, isGroup);
 }
 
 Ref<IGraphLocation> GetActiveContainer() {

@@ -454,11 +454,8 @@ void TProjectTree::RestoreSelection(const TPass& pass) {
 
 namespace {
 
-/// Stands between the keys of a trail; a path seldom holds it.
-constexpr char TrailSeparator = '|';
-
 std::string TrailStep(const std::string& trail, const Ref<IInterface>& node) {
-    return trail.empty() ? KeyOfNode(node) : trail + TrailSeparator + KeyOfNode(node);
+    return trail.empty() ? KeyOfNode(node) : trail + TProjectTree::TrailSeparator + KeyOfNode(node);
 }
 
 }  // namespace
@@ -467,6 +464,12 @@ std::string TProjectTree::TrailOf(const Ref<IGraphLocation>& location) {
     if (!location || !location->GetParent())
         return "";
     return TrailStep(TrailOf(location->GetParent()), location);
+}
+
+Ref<IGraphLocation> TProjectTree::GroupLocation() const {
+    const Ref<IGraphLocation> root = FModel ? FModel->GetRoot() : nullptr;
+    const TGraphLocations top = root && root->HasChildren() ? root->GetChildren() : TGraphLocations();
+    return top.empty() ? nullptr : top.front();
 }
 
 TStrings TProjectTree::ExpandedTrails() {

@@ -49,6 +49,10 @@ public:
     /// A node's trail names it by the keys of the nodes that lead to it from the top, so that a desktop finds it again
     /// in a tree made anew. Empty for no node.
     static std::string TrailOf(const Ref<IGraphLocation>& location);
+    /// Stands between the keys of a trail; a path seldom holds it.
+    static constexpr char TrailSeparator = '|';
+    /// The group's node, which comes first at the top; null without a model.
+    Ref<IGraphLocation> GroupLocation() const;
     /// The trails of the open rows that open rows lead to, each after its parent's.
     TStrings ExpandedTrails();
     /// Opens the rows of these trails and closes the others that were open; trails of nodes no longer there are passed
