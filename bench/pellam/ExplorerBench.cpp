@@ -48,6 +48,11 @@ struct TLongestTurn {
         Wall = std::max(Wall, MillisecondsSince(start));
         Own = std::max(Own, ThreadMilliseconds() - ran);
     }
+    /// As the counters "<name>_ms" and "<name>_cpu_ms".
+    void Report(benchmark::State& state, const std::string& name) const {
+        state.counters[name + "_ms"] = Wall;
+        state.counters[name + "_cpu_ms"] = Own;
+    }
 };
 
 /// The rows of a tree's top level and of its open folders.
@@ -221,8 +226,7 @@ void StructureWindowAfterTheFirstFill(benchmark::State& state) {
     }
     state.counters["rebuild_turn_ms"] = rebuild;
     state.counters["close_turn_ms"] = close;
-    state.counters["window_turn_ms"] = window.Wall;
-    state.counters["window_turn_cpu_ms"] = window.Own;
+    window.Report(state, "window_turn");
     state.counters["rows"] = rows;
     delete form;
 }
@@ -386,8 +390,7 @@ void StructureWindowOfOneGreatFolder(benchmark::State& state) {
         ProcessPostedCalls();
     }
     tavrin::DoneModExplorerOptions();
-    state.counters["window_turn_ms"] = window.Wall;
-    state.counters["window_turn_cpu_ms"] = window.Own;
+    window.Report(state, "window_turn");
     state.counters["rows"] = rows;
     delete form;
 }
@@ -536,23 +539,16 @@ void SelectAllInOneGreatFolder(benchmark::State& state) {
         ProcessPostedCalls();
     }
     tavrin::DoneModExplorerOptions();
-    state.counters["key_turn_ms"] = key.Wall;
-    state.counters["key_turn_cpu_ms"] = key.Own;
-    state.counters["later_turns_ms"] = after.Wall;
-    state.counters["later_turns_cpu_ms"] = after.Own;
+    key.Report(state, "key_turn");
+    after.Report(state, "later_turns");
     if (switchBetween) {
-        state.counters["switch_between_ms"] = switched.Wall;
-        state.counters["switch_between_cpu_ms"] = switched.Own;
-        state.counters["turns_after_switch_ms"] = switchedAfter.Wall;
-        state.counters["turns_after_switch_cpu_ms"] = switchedAfter.Own;
+        switched.Report(state, "switch_between");
+        switchedAfter.Report(state, "turns_after_switch");
     }
-    state.counters["one_row_after_ms"] = one.Wall;
-    state.counters["one_row_after_cpu_ms"] = one.Own;
+    one.Report(state, "one_row_after");
     if (rebuildBetween) {
-        state.counters["rebuild_between_ms"] = rebuild.Wall;
-        state.counters["rebuild_between_cpu_ms"] = rebuild.Own;
-        state.counters["rebuild_through_ms"] = rebuildThrough.Wall;
-        state.counters["rebuild_through_cpu_ms"] = rebuildThrough.Own;
+        rebuild.Report(state, "rebuild_between");
+        rebuildThrough.Report(state, "rebuild_through");
     }
     state.counters["selected"] = selected;
     delete form;
