@@ -28,6 +28,20 @@ auto InitialisedRows(const TTestNode& folder) {
     return std::ranges::count_if(folder.Children, [](const auto& node) { return node->Data != 0; });
 }
 
+/// The context, multi-select with one open folder of 20,000 routines, is shown, and once the folder's first row is made
+/// the user presses Ctrl+A in the tree. Answers the folder; null when its first row never came.
+Ref<TTestNode> SelectAllOfAGreatFolder(TTestStructureService& service, TVirtualTree& tree,
+                                       const Ref<TNodesKeepStates>& context) {
+    context->Options = unsigned(TOTAStructureTreeOption::MultiSelect);
+    auto folder = AddOpenFolder(*context, 20'000);
+    service.SetStructureContext(context);
+    if (!WaitUntil([&] { return folder->Children[0]->Data != 0; }))
+        return nullptr;
+    tree.setFocus();
+    QTest::keyClick(&tree, Qt::Key_A, Qt::ControlModifier);
+    return folder;
+}
+
 TEST_F(StructureTest, ShowsTheChildrenOfAllRootsAndMakesRowsWhenFirstShown) {
     auto context = Unit();
     context->AddRoot();  // no children
@@ -366,12 +380,8 @@ TEST_F(StructureTest, ARowTakenOutWhileSelectAllIsToldOfAfterRowsScrolledIntoBei
     for (const bool afterATurn : {false, true}) {
         SCOPED_TRACE(afterATurn);
         auto context = New<TNodesKeepStates>();
-        context->Options = unsigned(TOTAStructureTreeOption::MultiSelect);
-        auto folder = AddOpenFolder(*context, 20'000);
-        Service->SetStructureContext(context);
-        ASSERT_TRUE(WaitUntil([&] { return folder->Children[0]->Data != 0; }));
-        Tree().setFocus();
-        QTest::keyClick(&Tree(), Qt::Key_A, Qt::ControlModifier);
+        const auto folder = SelectAllOfAGreatFolder(*Service, Tree(), context);
+        ASSERT_TRUE(folder);
         if (afterATurn)
             ASSERT_TRUE(WaitUntil([&] { return !context->Selections.empty(); }));
 
@@ -440,12 +450,8 @@ TEST_F(StructureTest, SelectAllUnderASiblingOrLevelRuleInAGreatFolderKeepsTheRow
 
 TEST_F(StructureTest, ARebuildRightAfterSelectAllIsNarrowedKeepsTheNarrowedSelectionAndTellsNoNodeAgain) {
     auto context = New<TNodesKeepStates>();
-    context->Options = unsigned(TOTAStructureTreeOption::MultiSelect);
-    auto folder = AddOpenFolder(*context, 20'000);
-    Service->SetStructureContext(context);
-    ASSERT_TRUE(WaitUntil([&] { return folder->Children[0]->Data != 0; }));
-    Tree().setFocus();
-    QTest::keyClick(&Tree(), Qt::Key_A, Qt::ControlModifier);
+    const auto folder = SelectAllOfAGreatFolder(*Service, Tree(), context);
+    ASSERT_TRUE(folder);
     ASSERT_TRUE(WaitUntil([&] { return context->Selections.size() >= 20'001; }));
     Application().ProcessMessages();
 
@@ -490,12 +496,8 @@ TEST_F(StructureTest, AnotherContextWhileTheNodesOfSelectAllAreToldTellsTheRestO
         SCOPED_TRACE(testing::Message() << rebuilt << toldSome);
         auto context = New<TToldWhenGone>();
         context->View = Service.Get();
-        context->Options = unsigned(TOTAStructureTreeOption::MultiSelect);
-        auto folder = AddOpenFolder(*context, 20'000);
-        Service->SetStructureContext(context);
-        ASSERT_TRUE(WaitUntil([&] { return folder->Children[0]->Data != 0; }));
-        Tree().setFocus();
-        QTest::keyClick(&Tree(), Qt::Key_A, Qt::ControlModifier);
+        const auto folder = SelectAllOfAGreatFolder(*Service, Tree(), context);
+        ASSERT_TRUE(folder);
         if (toldSome)
             ASSERT_TRUE(WaitUntil([&] { return context->Selections.size() > 1; }));
         if (rebuilt)
