@@ -30,8 +30,10 @@ protected:
         list.SelectOnly(list.Find([&](TVirtualNode& row) { return list.OnGetText(row, 0) == name; }));
         Settle();
     }
-    /// Makes TDial, a button, in Dials/Dial.pas and has it installed into the new package Dials/DialPack.
-    void NewDialInNewPackage(const std::string& description = {}) {
+    /// Makes TDial, a button, in Dials/Dial.pas and has it installed into the new package Dials/DialPack. Each
+    /// description is typed in turn and Finish clicked, as a user does again once the page has refused one with the
+    /// message of its turn in `refusals`.
+    void NewDialInNewPackage(const TStrings& descriptions = {}, const TStrings& refusals = {}) {
         const std::string unit = Path("Dials/Dial.pas");
         ForceDirectories(ExtractFileDir(unit));
         ExpectDialog("New Component", [=, this](QWidget&) {
@@ -44,10 +46,15 @@ protected:
             Next("New Package");
             Get<QLineEdit>("EditPackageName").setFocus();
             Type(Path("Dials/DialPack"));
-            if (!description.empty())
+            for (const auto& description : descriptions) {
                 Fill("EditDescription", description);
-            Click("FinishButton");
+                Click("FinishButton");
+            }
+            if (descriptions.empty())
+                Click("FinishButton");
         });
+        for (const auto& refusal : refusals)
+            ExpectMessage(refusal);
         ExpectMessage("has been installed.");
         Menu("ComponentNewItem");
         WaitForDialogs();
@@ -129,7 +136,7 @@ TEST_F(NewComponentInstall, AProgramWhoseFormHoldsTheNewComponentIsBuiltWithTheC
 
 TEST_F(NewComponentInstall, TheNewPackageIsListedUnderTheDescriptionTypedForIt) {
     Run({"-NS"}, [&] {
-        NewDialInNewPackage("Dial components");
+        NewDialInNewPackage({"Dial components"});
         ExpectDialog("SarvikProjectOptionsDialog", [&](QWidget&) {
             auto& list = Get<QListWidget>("DesignPackageList");
             EXPECT_EQ(list.findItems("Dial components", Qt::MatchExactly).size(), 1);
@@ -144,27 +151,8 @@ TEST_F(NewComponentInstall, TheNewPackageIsListedUnderTheDescriptionTypedForIt) 
 
 TEST_F(NewComponentInstall, ADescriptionWithABraceIsRefusedOnItsPageAndOneWithAQuoteIsKeptWhole) {
     Run({"-NS"}, [&] {
-        const std::string unit = Path("Dials/Dial.pas");
-        ForceDirectories(ExtractFileDir(unit));
-        ExpectDialog("New Component", [=, this](QWidget&) {
-            ChooseAncestor("TButton");
-            Next("Component");
-            Fill("NewClassName", "TDial");
-            Fill("EditFileName", unit);
-            Next("Create Unit");
-            Click("Choice3");
-            Next("New Package");
-            Get<QLineEdit>("EditPackageName").setFocus();
-            Type(Path("Dials/DialPack"));
-            Fill("EditDescription", "Tom's {dial} parts");
-            Click("FinishButton");
-            Fill("EditDescription", "Tom's dial parts");
-            Click("FinishButton");
-        });
-        ExpectMessage("A package's description cannot hold a \"}\"");
-        ExpectMessage("has been installed.");
-        Menu("ComponentNewItem");
-        WaitForDialogs();
+        NewDialInNewPackage({"Tom's {dial} parts", "Tom's dial parts"},
+                            {"A package's description cannot hold a \"}\""});
         ExpectDialog("SarvikProjectOptionsDialog", [&](QWidget&) {
             auto& list = Get<QListWidget>("DesignPackageList");
             EXPECT_EQ(list.findItems("Tom's dial parts", Qt::MatchExactly).size(), 1);
