@@ -94,6 +94,19 @@ protected:
         return style.Font.bold();
     }
 
+    /// A new application whose form gets the component at its top left, shown on the Object Inspector's Properties
+    /// page. Answers the component; null when the form got none.
+    static Ref<IDesignComponent> PlacedOnANewForm(std::string_view component) {
+        Menu("File|New|Application");
+        ShowDesign();
+        const auto placed = Place(component, {40, 40});
+        if (!placed)
+            return nullptr;
+        InspectorPage(0);
+        WaitFor([&] { return Inspector().GetActiveComponentName() == placed->GetName(); });
+        return placed;
+    }
+
     /// The editor is on the current row, or out of sight with it.
     static void ExpectEditorOnCurrentRow(std::string_view when) {
         const std::string under = RowUnderEditor();
@@ -107,12 +120,8 @@ protected:
 
 TEST_F(InspectorRowsJourney, TheValueEditorStaysOnItsRowFromOneComponentToAnotherAndAsTheRowsScroll) {
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        ShowDesign();
-        const auto button = Place("TButton", {40, 40});
+        const auto button = PlacedOnANewForm("TButton");
         ASSERT_TRUE(button);
-        InspectorPage(0);
-        WaitFor([] { return Inspector().GetActiveComponentName() == "Button1"; });
         ExpectEditorOnCurrentRow("Button1 selected");
 
         const auto edit = Place("TEdit", {40, 120});
@@ -237,12 +246,8 @@ TEST_F(InspectorRowsJourney, TheRowMadeCurrentForAComponentJustPlacedIsInSight) 
 /// The default font names no family of its own: its dialog offers the styles of the family that the desktop gives it.
 TEST_F(InspectorRowsJourney, TheFontDialogOfTheDefaultFontOffersBoldAndKeepsTheName) {
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        ShowDesign();
-        const auto label = Place("TLabel", {40, 40});
+        const auto label = PlacedOnANewForm("TLabel");
         ASSERT_TRUE(label);
-        InspectorPage(0);
-        WaitFor([] { return Inspector().GetActiveComponentName() == "Label1"; });
         const std::string name = label->GetPropValue("Font.Name");
         ExpectDialog("Font", [&](QWidget& dialog) {
             // The style list holds Bold; the user picks it and OK.
@@ -274,12 +279,8 @@ TEST_F(InspectorRowsJourney, TheFontDialogOfTheDefaultFontOffersBoldAndKeepsTheN
 /// Edit > Undo takes it out again; the rows of the next component's set open as well.
 TEST_F(InspectorRowsJourney, ASetOpensOnItsElementsAndATickedOneJoinsTheSet) {
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        ShowDesign();
-        const auto button = Place("TButton", {40, 40});
+        const auto button = PlacedOnANewForm("TButton");
         ASSERT_TRUE(button);
-        InspectorPage(0);
-        WaitFor([] { return Inspector().GetActiveComponentName() == "Button1"; });
         ClickExpander("Anchors");
         const TStrings elements = {"akLeft", "akTop", "akRight", "akBottom"};
         WaitFor([&] { return ChildrenOf("Anchors") == elements; });
@@ -310,12 +311,8 @@ TEST_F(InspectorRowsJourney, ASetOpensOnItsElementsAndATickedOneJoinsTheSet) {
 /// the Font of an edit placed next, which is its default, is not.
 TEST_F(InspectorRowsJourney, AFontWhoseSizeWasChangedShowsBoldAsAChangedValue) {
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        ShowDesign();
-        const auto button = Place("TButton", {40, 40});
+        const auto button = PlacedOnANewForm("TButton");
         ASSERT_TRUE(button);
-        InspectorPage(0);
-        WaitFor([] { return Inspector().GetActiveComponentName() == "Button1"; });
         ASSERT_TRUE(Row("Font"));
         EXPECT_FALSE(ShownBold(Row("Font"))) << "a new button's font is its default";
         ClickExpander("Font");
