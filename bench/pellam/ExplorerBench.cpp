@@ -164,6 +164,23 @@ BENCHMARK(StructureAfterTyping)
     ->Arg(700'000)  // just under the largest text that the parser thread reads
     ->Unit(benchmark::kMillisecond);
 
+/// A Structure window of the test's own, shown and exposed, so that a timed repaint lays the rows out and paints
+/// them as the window would; the parser thread frees the units of the models that have gone, as in the IDE.
+tavrin::TTestStructureForm* ShownStructureWindow(tavrin::TTestStructureService& service) {
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    NeedApplication();
+    if (!ParseThread) {
+        InitParserThread();
+        ParseThread->Resume();
+    }
+    auto* form = new tavrin::TTestStructureForm(service);
+    service.Form = form;
+    form->resize(300, 800);
+    form->show();
+    Application().ProcessMessages();
+    return form;
+}
+
 /// The Structure window's turn once a first fill is done: its rows made anew from the tree, the folder of classes open
 /// as the options have it, and painted. The fill itself comes in slices before. Then the longest turns of a rebuild
 /// for other options and of closing the unit's editor.
@@ -176,18 +193,8 @@ BENCHMARK(StructureAfterTyping)
 /// the unit's symbols on the parser thread; what is left is the model's own going, with its unit manager, which
 /// holds the parse of the text and stops listening to its module on the main thread.
 void StructureWindowAfterTheFirstFill(benchmark::State& state) {
-    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
-    NeedApplication();
-    // The parser thread frees what a closed editor's parse leaves.
-    if (!ParseThread) {
-        InitParserThread();
-        ParseThread->Resume();
-    }
     auto service = New<tavrin::TTestStructureService>();
-    auto* form = new tavrin::TTestStructureForm(*service);
-    service->Form = form;
-    form->resize(300, 800);
-    form->show();
+    auto* form = ShownStructureWindow(*service);
     const auto module = New<TTextModule>(UnitOf(state.range(0)));
     TLongestTurn window;
     double rebuild = 0, close = 0;
@@ -336,23 +343,6 @@ Ref<TModel> FilledWithFoldersOpen(const Ref<TTextModule>& module) {
     for (int i = 0; i < top->GetChildCount(); ++i)
         top->GetChild(i)->SetExpanded(true);
     return model;
-}
-
-/// A Structure window of the test's own, shown and exposed, so that a timed repaint lays the rows out and paints
-/// them as the window would; the parser thread frees the units of the models that have gone, as in the IDE.
-tavrin::TTestStructureForm* ShownStructureWindow(tavrin::TTestStructureService& service) {
-    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
-    NeedApplication();
-    if (!ParseThread) {
-        InitParserThread();
-        ParseThread->Resume();
-    }
-    auto* form = new tavrin::TTestStructureForm(service);
-    service.Form = form;
-    form->resize(300, 800);
-    form->show();
-    Application().ProcessMessages();
-    return form;
 }
 
 /// The Structure window's turn once the first fill of a folder of 200,000 routines in alphabetical order is done, the
