@@ -115,6 +115,10 @@ enum class TOptionCode : uint32_t {
 /// How long a routine that an expression calls runs before it is stopped, unless TOptionCode::CallTimeout says.
 inline constexpr std::chrono::milliseconds DefaultCallTimeout{3000};
 
+/// What a call's header shows for an argument whose value is still being read (IVornThread::PeekCallHeader), as the
+/// windows show a value that is still being evaluated.
+inline constexpr char CallValueComing[] = "[Evaluating...]";
+
 /// Traced-event bits of TOptionCode::TracedEvents.
 inline constexpr uint32_t TraceWindowMessages = 0x400 | 0x800;
 
@@ -537,6 +541,14 @@ struct IVornThread : virtual IInterface {
     /// Frame 1 is the innermost. The routine as Pascal names it, its arguments, and the line of the frame's source
     /// where it has one: "books.TLedger.Add(312.45, 'rent'), line 45".
     virtual TResult GetCallHeader(uint32_t frame, std::string& text) = 0;
+    /// GetCallHeader without waiting for the debugger, once PrepareCallStack has answered that the stack reads at
+    /// once: an argument whose value is still to be read shows as CallValueComing, and is read without waiting, the
+    /// values of the frames asked for first, then the others. `read` hears from ProcessEvents of each frame whose
+    /// header has changed since, until the program runs on; it replaces whoever heard before.
+    virtual TResult PeekCallHeader(uint32_t frame, std::string& text, std::function<void(uint32_t frame)> read) {
+        (void)read;
+        return GetCallHeader(frame, text);
+    }
     virtual TResult GetCallPos(uint32_t frame, TProcAddr& addr, TCodePos& pos) = 0;
     /// Whether the call stack (its count, headers and places) reads at once. If it does not, it is asked for without
     /// waiting and `ready` is called from ProcessEvents once it reads at once, or once it cannot be read at all: for

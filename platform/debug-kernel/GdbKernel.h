@@ -148,6 +148,11 @@ public:
     bool FSwitching = false;
 };
 
+/// The answers that a reading made of posted commands has had so far, per language and command (TProc::ReadFromBook).
+struct TAnswerBook {
+    std::map<std::pair<std::string, std::string>, std::optional<TReply>> Answers;
+};
+
 class TThread : public IVornThread {
 public:
     TThread(TProc& proc, uint32_t id);
@@ -168,6 +173,7 @@ public:
     bool PrepareCurrentAddress(std::function<void()> ready) override;
     uint32_t GetCallCount() override;
     TResult GetCallHeader(uint32_t frame, std::string& text) override;
+    TResult PeekCallHeader(uint32_t frame, std::string& text, std::function<void(uint32_t frame)> read) override;
     TResult GetCallPos(uint32_t frame, TProcAddr& addr, TCodePos& pos) override;
     bool PrepareCallStack(std::function<void()> ready) override;
     TResult StepInto(int32_t untilSource) override;
@@ -373,6 +379,11 @@ private:
     struct TArgument {
         std::string Name, Value;
         bool OpenArray = false;
+        /// An open array's elements as its header shows them, once read: nothing where they could not be.
+        bool ElementsRead = false;
+        std::optional<std::string> Elements;
+        /// Whether a reading of the elements without waiting goes on.
+        bool ElementsAsked = false;
     };
     struct TFrame {
         TProcAddr Addr;
@@ -406,6 +417,20 @@ private:
     void HandWalkToGdb(const TAsk& ask, std::function<void()> done);
     /// The arguments of a frame list as -stack-list-arguments answers them.
     static std::vector<TArgument> TakeArguments(const mi::TValue& args);
+    /// The header of a frame of the prepared stack; an open array that is still to be read is read at once where
+    /// `wait` is set, else shows as CallValueComing and is asked for (WantElements).
+    TResult CallHeader(uint32_t frame, std::string& text, bool wait);
+    /// The elements of an open array argument of the frame at `level`, as its header shows them.
+    std::optional<std::string> ReadElements(const TArgument& argument, uint32_t level);
+    /// Has the open arrays of the frame at `level` read without waiting, before those of the frames not asked for.
+    void WantElements(size_t level);
+    /// Reads the open arrays that are still to be read, by posted commands: those of the frames wanted first, side by
+    /// side, then the others from the innermost, a few at a time; each answer goes on from ProcessEvents.
+    void ReadElementsLater();
+    /// Reads the elements of one open array from `book`, asking gdb for what it does not hold yet.
+    void ReadElementsFromBook(size_t level, size_t index, std::shared_ptr<TAnswerBook> book);
+    /// Forgets the open arrays' reading of the stop before: its answers that come later are dropped.
+    void DropElementsReading();
     /// Calls those that wait for the call stack.
     void CallStackArrived();
     /// Lets the call stack's fetch under way go, as the program runs on: nothing more is asked for it, its answers are
@@ -450,6 +475,14 @@ private:
     uint64_t FCallStackFetch = 0;
     /// Counts the stops, so that an answer that comes after the program moved on is not taken for the new stop's.
     uint64_t FStops = 0;
+    /// The reading of the open arrays without waiting: the frames whose arrays were asked for, oldest first; how many
+    /// are read now; the frame from which the others are looked for; who hears of a header that changed; and the
+    /// count of readings dropped, that an answer for one of them is not taken for the frames read anew.
+    std::deque<size_t> FElementsWanted;
+    size_t FElementsReadings = 0;
+    size_t FElementsNext = 0;
+    std::function<void(uint32_t)> FElementsRead;
+    uint64_t FElementsRound = 0;
     std::optional<TContext> FContext;
     /// Who waits for the registers that PrepareContext asked for.
     std::vector<std::function<void()>> FContextWaiters;
@@ -584,6 +617,12 @@ public:
     /// Posts a command; `then` hears its answer from ProcessEvents, or nothing where gdb is not there (at once).
     /// Posted while work goes on aside, it is sent once that is over.
     void Post(std::string_view command, TGdbLink::TContinuation then);
+    /// Runs `reading`, whose commands Send answers from `book` alone, and answers whether it ran to its end. Where it
+    /// asks what the book does not hold yet, it is cut short there, the command is posted, and `answered` hears from
+    /// ProcessEvents once its answer is in the book, for the reading to be run again. The reading must keep nothing
+    /// before the answers that it is built on have come.
+    bool ReadFromBook(const std::shared_ptr<TAnswerBook>& book, const std::function<void()>& reading,
+                      std::function<void()> answered);
     /// Posts the commands at once, in order; `done` hears from the last one's answer Ok, or the first refusal (then
     /// the session's last error, as `failure`), or that gdb has gone.
     void PostAll(const TStrings& commands, TKernelError failure, std::function<void(TResult)> done);
@@ -713,6 +752,8 @@ private:
     /// The language that gdb reads in, and the one that the last change asked for, which is sent before the next
     /// command other than a change.
     std::string FLanguage = "auto", FWantedLanguage = "auto";
+    /// The book that Send answers from while ReadFromBook runs its reading.
+    TAnswerBook* FAnswerBook = nullptr;
     /// Whether gdb runs only the thread that calls, as BeforeCalls asked.
     bool FOthersHeld = false;
     THowCreated FHow = THowCreated::Unknown;

@@ -224,7 +224,70 @@ void TProc::Post(std::string_view command, TGdbLink::TContinuation then) {
     });
 }
 
+namespace {
+
+/// What a reading from a book asked that the book does not hold yet: the language that it was asked in, and the
+/// command.
+struct TUnanswered {
+    std::string Language, Command;
+};
+
+}  // namespace
+
+bool TProc::ReadFromBook(const std::shared_ptr<TAnswerBook>& book, const std::function<void()>& reading,
+                         std::function<void()> answered) {
+    const std::string language = FWantedLanguage;
+    std::optional<TUnanswered> missing;
+    FAnswerBook = book.get();
+    try {
+        reading();
+    } catch (TUnanswered& unanswered) {
+        missing = std::move(unanswered);
+    } catch (...) {
+        FAnswerBook = nullptr;
+        FWantedLanguage = language;
+        throw;
+    }
+    FAnswerBook = nullptr;
+    if (missing) {
+        // The command is read in the language that the reading had set; posted while work goes on aside, it is sent
+        // later, after whatever that work changed it to.
+        if (missing->Language != FLanguage || FWorkAside.Elsewhere())
+            Post("-gdb-set language " + missing->Language, [](std::optional<TReply>) {});
+        Post(missing->Command, [book, key = std::pair(missing->Language, missing->Command),
+                                answered = std::move(answered)](std::optional<TReply> reply) {
+            book->Answers.insert_or_assign(key, std::move(reply));
+            answered();
+        });
+    }
+    FWantedLanguage = language;
+    return !missing;
+}
+
 std::optional<TReply> TProc::Send(std::string_view command, TKernelError failure, TResult* result) {
+    if (FAnswerBook) {
+        if (const auto language = LanguageSet(command)) {
+            FWantedLanguage = *language;
+        } else {
+            const auto found = FAnswerBook->Answers.find({FWantedLanguage, std::string(command)});
+            if (found == FAnswerBook->Answers.end())
+                throw TUnanswered{FWantedLanguage, std::string(command)};
+            if (!found->second || !found->second->Done()) {
+                const TResult failed = Refused(found->second, failure);
+                if (result)
+                    *result = failed;
+                return std::nullopt;
+            }
+            if (result)
+                *result = Ok;
+            return found->second;
+        }
+        if (result)
+            *result = Ok;
+        TReply kept;
+        kept.Result.Class = "done";
+        return kept;
+    }
     if (FStart.UnderWay()) {
         const TResult busy = Fail(TKernelError::InvalidRequest, "The program is still being started");
         if (result)

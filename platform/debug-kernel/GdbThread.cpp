@@ -121,6 +121,7 @@ TThreadState TThread::GetState() {
 
 void TThread::Invalidate() {
     FFrames.reset();
+    DropElementsReading();
     // The answers for the stop before are dropped: who waits for its call stack hears from the stack read anew once
     // the program is stopped, which may be now, after a write, or at its next stop.
     ++FStops;
@@ -149,6 +150,7 @@ void TThread::Invalidate() {
 void TThread::Ended() {
     FEnded = true;
     FFrames.emplace();
+    DropElementsReading();
     CallStackArrived();
 }
 
@@ -162,6 +164,7 @@ void TThread::MemoryPosted() {
     // and what properties answered are read again, after the write.
     if (FCallStackWaiters.empty()) {
         FFrames.reset();
+        DropElementsReading();
         FCallStackAsked = false;
     }
     FFieldsOfSelf.clear();
@@ -668,6 +671,19 @@ uint32_t TThread::GetCallCount() {
 }
 
 TResult TThread::GetCallHeader(uint32_t frame, std::string& text) {
+    return CallHeader(frame, text, true);
+}
+
+TResult TThread::PeekCallHeader(uint32_t frame, std::string& text, std::function<void(uint32_t frame)> read) {
+    // A stack that is not prepared yet is read as GetCallHeader reads it.
+    const bool prepared = FFrames && frame >= 1 && frame <= FFrames->size() && (*FFrames)[frame - 1].Symbol &&
+                          (*FFrames)[frame - 1].Arguments;
+    if (read)
+        FElementsRead = std::move(read);
+    return CallHeader(frame, text, !prepared);
+}
+
+TResult TThread::CallHeader(uint32_t frame, std::string& text, bool wait) {
     const auto& frames = Frames();
     if (frame < 1 || frame > frames.size())
         return FProc.Fail(TKernelError::InvalidRequest, Format("There is no call frame %d", frame));
@@ -688,13 +704,21 @@ TResult TThread::GetCallHeader(uint32_t frame, std::string& text) {
                     call.Arguments = TakeArguments(*args);
     }
     TStrings arguments;
-    for (const TArgument& argument : *call.Arguments) {
-        std::optional<std::string> elements;
-        if (argument.OpenArray)
-            elements = OpenArrayElements(argument.Name, CType(argument.Name, frame - 1),
-                                         ParseNumber(argument.Value).value_or(0), frame - 1);
-        arguments.push_back(Respell(PascalValue(elements.value_or(argument.Value)), frame - 1));
+    bool coming = false;
+    for (TArgument& argument : *call.Arguments) {
+        if (argument.OpenArray && !argument.ElementsRead) {
+            if (!wait) {
+                arguments.emplace_back(CallValueComing);
+                coming = true;
+                continue;
+            }
+            argument.Elements = ReadElements(argument, frame - 1);
+            argument.ElementsRead = true;
+        }
+        arguments.push_back(Respell(PascalValue(argument.Elements.value_or(argument.Value)), frame - 1));
     }
+    if (coming)
+        WantElements(frame - 1);
     text = arguments.empty() ? name : Format("%s(%s)", name, Join(arguments, ", "));
     if (!call.FullName.empty() && call.Line > 0)
         text += Format(", line %u", call.Line);
@@ -852,9 +876,13 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
 
 TResult TThread::ReadRaw(const std::string& text, uint32_t frame, std::string& value, std::string& type,
                          std::string& error) {
-    ++FProc.FEvaluating;
-    const auto reply = FProc.Send(EvaluationAt(text, frame), TKernelError::EvaluateFailed);
-    --FProc.FEvaluating;
+    std::optional<TReply> reply;
+    {
+        // Also where a reading by posted commands is cut short here, to go on once the answer has come.
+        ++FProc.FEvaluating;
+        const TFinally evaluated([this] { --FProc.FEvaluating; });
+        reply = FProc.Send(EvaluationAt(text, frame), TKernelError::EvaluateFailed);
+    }
     if (!reply) {
         if (!FProc.LinkAlive())
             return ErrorResult(TKernelError::KernelGone);

@@ -519,4 +519,91 @@ std::optional<std::string> TThread::QualifiedName(std::string_view name, uint32_
     return std::nullopt;
 }
 
+std::optional<std::string> TThread::ReadElements(const TArgument& argument, uint32_t level) {
+    return OpenArrayElements(argument.Name, CType(argument.Name, level), ParseNumber(argument.Value).value_or(0),
+                             level);
+}
+
+void TThread::DropElementsReading() {
+    FElementsWanted.clear();
+    FElementsReadings = 0;
+    FElementsNext = 0;
+    ++FElementsRound;
+}
+
+void TThread::WantElements(size_t level) {
+    if (std::ranges::find(FElementsWanted, level) == FElementsWanted.end())
+        FElementsWanted.push_back(level);
+    ReadElementsLater();
+}
+
+void TThread::ReadElementsLater() {
+    // The open arrays in view are read side by side, their commands one after the other's in gdb, so that they come
+    // in the time that one of them takes; the others only a few at a time, so that a step waits for little.
+    constexpr size_t MostReadingsWanted = 64, MostReadingsAside = 2;
+    if (FEnded || !FFrames || FProc.RunSent() || !FProc.LinkAlive())
+        return;
+    const auto unread = [&](size_t level) -> std::optional<size_t> {
+        if (level >= FFrames->size() || !(*FFrames)[level].Arguments)
+            return std::nullopt;
+        const auto& arguments = *(*FFrames)[level].Arguments;
+        const auto found = std::ranges::find_if(arguments, [](const TArgument& argument) {
+            return argument.OpenArray && !argument.ElementsRead && !argument.ElementsAsked;
+        });
+        return found == arguments.end() ? std::nullopt : std::optional(size_t(found - arguments.begin()));
+    };
+    const auto start = [&](size_t level, size_t index) {
+        (*(*FFrames)[level].Arguments)[index].ElementsAsked = true;
+        ++FElementsReadings;
+        ReadElementsFromBook(level, index, std::make_shared<TAnswerBook>());
+    };
+    while (!FElementsWanted.empty() && FElementsReadings < MostReadingsWanted && FFrames)
+        if (const auto index = unread(FElementsWanted.front()))
+            start(FElementsWanted.front(), *index);
+        else
+            FElementsWanted.pop_front();
+    // Those of the frames out of view are read meanwhile, for the rows that scrolling brings.
+    while (FElementsWanted.empty() && FFrames && FElementsNext < FFrames->size() &&
+           FElementsReadings < MostReadingsAside)
+        if (const auto index = unread(FElementsNext))
+            start(FElementsNext, *index);
+        else
+            ++FElementsNext;
+}
+
+void TThread::ReadElementsFromBook(size_t level, size_t index, std::shared_ptr<TAnswerBook> book) {
+    // Each answer goes on only while the thread stands at the stop whose frames asked, and the program has not been
+    // told to run on; else the reading is dropped, and after a refused run the headers ask anew.
+    const auto again = [owner = TWeak<TThread>(this), round = FElementsRound, level, index, book] {
+        TThread* thread = owner.Get();
+        if (!thread || thread->FElementsRound != round)
+            return;
+        if (thread->FEnded || !thread->FFrames || thread->FProc.RunSent()) {
+            if (thread->FFrames && level < thread->FFrames->size())
+                if (auto& arguments = (*thread->FFrames)[level].Arguments; arguments && index < arguments->size())
+                    (*arguments)[index].ElementsAsked = false;
+            --thread->FElementsReadings;
+            return;
+        }
+        thread->ReadElementsFromBook(level, index, book);
+    };
+    if (FProc.WorkAside().Elsewhere()) {
+        // Types and values are read once the evaluation aside is over.
+        FProc.WorkAside().After(again);
+        return;
+    }
+    TArgument& argument = (*(*FFrames)[level].Arguments)[index];
+    std::optional<std::string> elements;
+    if (!FProc.ReadFromBook(book, [&] { elements = ReadElements(argument, static_cast<uint32_t>(level)); }, again))
+        return;
+    // What could not be read is not asked again: the header shows the argument as gdb printed it.
+    argument.Elements = std::move(elements);
+    argument.ElementsRead = true;
+    --FElementsReadings;
+    if (FElementsRead)
+        FElementsRead(static_cast<uint32_t>(level + 1));
+    // Whoever heard may have run the program on, or dropped the frames.
+    ReadElementsLater();
+}
+
 }  // namespace vorn::gdb

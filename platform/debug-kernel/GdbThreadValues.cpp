@@ -364,12 +364,14 @@ std::string TThread::InC(std::string_view text, uint32_t frame) {
             result.replace(i, end - i, "this");
             end = i + 4;
         } else if (first && name != "this" && !IsDigit(name[0])) {
-            auto [known, added] = FFieldsOfSelf.try_emplace({frame, name}, false);
-            if (added) {
+            auto known = FFieldsOfSelf.find({frame, name});
+            if (known == FFieldsOfSelf.end()) {
+                // Kept once both answers have come: a reading by posted commands asks them one at a time.
                 const auto whatis = [&](const std::string& expr) {
                     return TypeAnswer("whatis " + expr, frame).has_value();
                 };
-                known->second = !whatis(name) && whatis("this." + name);
+                const bool field = !whatis(name) && whatis("this." + name);
+                known = FFieldsOfSelf.emplace(std::pair(frame, name), field).first;
             }
             if (known->second) {
                 result.insert(i, "this.");

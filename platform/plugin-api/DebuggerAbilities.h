@@ -61,6 +61,10 @@ struct IOTAThreadPreparedCallStack : virtual IInterface {
     /// Whether GetCallCount, GetCallHeader and GetCallPos answer at once; if not, `ready` is called on the main thread
     /// once they do, or once the stack cannot be read.
     virtual bool PrepareCallStack(std::function<void()> ready) = 0;
+    /// GetCallHeader (or GetSimpleCallHeader) of a prepared stack without waiting for the debugger: a value still
+    /// being read shows as "[Evaluating...]" and is read meanwhile, the frames asked for first. `read` hears on the
+    /// main thread of each frame whose header has changed since, until the program runs on.
+    virtual std::string GetCallHeaderLater(int frame, bool fullyQualified, std::function<void(int frame)> read) = 0;
 };
 
 /// A process whose lines with code can be asked for without waiting, for the editor's marks.

@@ -25,6 +25,7 @@ namespace {
 
 using testing::Contains;
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
@@ -376,6 +377,61 @@ TEST_F(GdbKernel, ACallStackAskedForAsTheProgramIsToldToRunOnIsLetGoAndReadAgain
     thread->PostSetContext([](TContext& context) { context[TRegister::R14] ^= 1; }, nullptr);
     EXPECT_TRUE(WaitFor([&] { return heard == asked; })) << "who asked before the write was not told";
     EXPECT_EQ(headers(), "values.Bump(1), line 26 / values, line 41");
+}
+
+TEST_F(GdbKernel, ACallsOpenArrayShowsAsStillComingAndIsReadWithoutWaitingUntilTheProgramRunsOn) {
+    const struct {
+        const char* program;
+        uint32_t line;
+        const char* header;
+    } cases[] = {
+        // A dynamic array shows as its address in a header.
+        {"dynarrays", 36, ", (10, 20, 30)), line 36"},
+        {"consts", 11, "consts.Show(('short', 12.5, 42, 'wide', 7)), line 11"},
+    };
+    for (const auto& [program, line, header] : cases) {
+        SCOPED_TRACE(program);
+        const auto [proc, thread] = StartAndRunToLine(program, line);
+        std::vector<uint32_t> read;
+        const auto prepare = [&] {
+            bool prepared = thread->PrepareCallStack([&] { prepared = true; });
+            ASSERT_TRUE(WaitFor([&] { return prepared; }));
+        };
+        const auto peek = [&] {
+            std::string text;
+            EXPECT_TRUE(IsOk(thread->PeekCallHeader(1, text, [&](uint32_t frame) { read.push_back(frame); })))
+                << LastError();
+            return text;
+        };
+        prepare();
+        const uint64_t waits = MainThreadWaits();
+        EXPECT_THAT(peek(), HasSubstr(CallValueComing));
+        ASSERT_TRUE(WaitFor([&] { return !read.empty(); }));
+        EXPECT_THAT(read, ElementsAre(1u));
+        EXPECT_THAT(peek(), EndsWith(header));
+        EXPECT_EQ(MainThreadWaits(), waits);
+        std::string waited;
+        EXPECT_TRUE(IsOk(thread->GetCallHeader(1, waited)));
+        EXPECT_THAT(waited, EndsWith(header));
+    }
+
+    // A step cuts the reading short: nothing that gdb answers for the stop before is taken for the next.
+    const auto [proc, thread] = StartAndRunToLine("consts", 11);
+    bool prepared = thread->PrepareCallStack([&] { prepared = true; });
+    ASSERT_TRUE(WaitFor([&] { return prepared; }));
+    int read = 0;
+    std::string text;
+    ASSERT_TRUE(IsOk(thread->PeekCallHeader(1, text, [&](uint32_t) { ++read; })));
+    EXPECT_THAT(text, HasSubstr(CallValueComing));
+    RunToStop([&] { return thread->StepOver(-1); });
+    EXPECT_EQ(read, 0);
+    prepared = thread->PrepareCallStack([&] { prepared = true; });
+    ASSERT_TRUE(WaitFor([&] { return prepared; }));
+    ASSERT_TRUE(IsOk(thread->PeekCallHeader(1, text, [&](uint32_t) { ++read; })));
+    EXPECT_THAT(text, HasSubstr(CallValueComing));
+    ASSERT_TRUE(WaitFor([&] { return read == 1; }));
+    ASSERT_TRUE(IsOk(thread->PeekCallHeader(1, text, nullptr)));
+    EXPECT_EQ(text, "consts.Show(('short', 12.5, 42, 'wide', 7)), line 12");
 }
 
 TEST_F(GdbKernel, WhoWaitsForACallStackHearsOnceWhenTheProgramEndsBeforeItStopsAgain) {

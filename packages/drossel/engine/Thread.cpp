@@ -206,6 +206,19 @@ std::string TThread::CallHeader(int frame, bool qualified) {
     return text;
 }
 
+std::string TThread::GetCallHeaderLater(int frame, bool fullyQualified, std::function<void(int frame)> read) {
+    if (FProcess)
+        FProcess->SetFullyQualifiedStack(fullyQualified);
+    std::string text;
+    const auto heard = [self = TWeak<TThread>(this), read = std::move(read)](uint32_t changed) {
+        if (self && read)
+            read(static_cast<int>(changed));
+    };
+    if (!vorn::IsOk(VornThread().PeekCallHeader(static_cast<uint32_t>(frame), text, heard)))
+        return {};
+    return text;
+}
+
 TOTASourceLocation TThread::GetCallPos(int frame) {
     vorn::TProcAddr addr;
     vorn::TCodePos pos;

@@ -53,6 +53,7 @@ public:
     TOTASourceLocation GetCurrentLocation() override;
     TOTACallStackState StartCallStackAccess() override;
     bool PrepareCallStack(std::function<void()> ready) override;
+    std::string GetCallHeaderLater(int frame, bool fullyQualified, std::function<void(int frame)> read) override;
     bool WhenEvaluatorFree(std::function<void()> ready) override;
     void EndCallStackAccess() override;
     int GetCallCount() override;

@@ -634,6 +634,28 @@ TEST_F(DebugWindows, AnArgumentChangedWithEvaluateModifyShowsInTheCallStackWitho
     });
 }
 
+TEST_F(DebugWindows, TheCallStackOfADeepStackWithAnOpenArrayShowsAtOnceAndItsElementsWithoutWaitingForTheDebugger) {
+    const std::string program = Write("deep/Deep.spr",
+                                      "program Deep;\n\nprocedure Sum(const Items: array of Integer; Depth: Integer);\n"
+                                      "begin\n  if Depth > 0 then\n    Sum(Items, Depth - 1)\n  else\n"
+                                      "    Writeln(Length(Items));\nend;\n\n"
+                                      "begin\n  Sum([3, 5, 8], 20);\nend.\n");
+    StopAt(program, "Writeln(Length(Items))", [&] {
+        // The rows show what the stop brought, the open arrays as still coming; their elements follow as gdb answers,
+        // and the main thread never waits for gdb meanwhile.
+        const uint64_t waits = vorn::MainThreadWaits();
+        auto& tree = ShowCallStack();
+        WaitFor([&] { return tree.RootNodeCount() >= 22 && !CallStackRow(21).empty(); });
+        WaitFor([&] { return CallStackRow(0) == "Deep.Sum((3, 5, 8), 0), line 8"; });
+        EXPECT_EQ(CallStackRow(0), "Deep.Sum((3, 5, 8), 0), line 8");
+        WaitFor([&] { return CallStackRow(20) == "Deep.Sum((3, 5, 8), 20), line 6"; });
+        EXPECT_EQ(CallStackRow(20), "Deep.Sum((3, 5, 8), 20), line 6");
+        EXPECT_EQ(CallStackRow(21), "Deep, line 12");
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
+        RunToEndShowing("3");
+    });
+}
+
 TEST_F(DebugWindows, EvaluateModifyNeverOverwritesTheConstantThatAStringSharesAndTypingOffersNoHistory) {
     const std::string program =
         Write("ledger/Ledger.spr",

@@ -263,7 +263,14 @@ void TCallStackWindow::UpdateCallStack(bool allRows) {
         const int rowHeight = std::max(FTree->CellRect(top).height(), 1);
         rows = {first, first + FTree->viewport()->height() / rowHeight + 1};
     }
-    switch (FList.Fetch(rows, FFullQualStack)) {
+    const auto changed = [self = TWeak<TCallStackWindow>(this)](int row) {
+        // The row shows what it showed until it is fetched again, once it is painted.
+        if (self && !self->FPreparing) {
+            self->FList.HeaderChanged(row);
+            self->FTree->InvalidateNode(self->FTree->Child(nullptr, row));
+        }
+    };
+    switch (FList.Fetch(rows, FFullQualStack, changed)) {
         case TCallStackList::TFetch::Inaccessible: return Stun(!ProgramRuns());
         case TCallStackList::TFetch::NotReady:
             // A thread that tells when its stack frees is asked again then; any other once the IDE is idle.

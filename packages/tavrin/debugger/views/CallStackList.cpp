@@ -53,13 +53,20 @@ int TCallStackList::Update() {
     return count;
 }
 
-TCallStackList::TFetch TCallStackList::Fetch(std::optional<std::pair<int, int>> rows, bool fullyQualified) {
+TCallStackList::TFetch TCallStackList::Fetch(std::optional<std::pair<int, int>> rows, bool fullyQualified,
+                                             std::function<void(int row)> changed) {
     if (!Accessible())
         return TFetch::Inaccessible;
     const Ref<IOTAThread> thread = DebugMgr->GetCurrentThread();
     const TCallStackAccess access(thread);
     if (access.State() == TOTACallStackState::Wait)
         return TFetch::NotReady;
+    // A thread that reads its values without waiting has the rows show what it has, and tells of the rest as it comes.
+    const auto prepared = Supports<IOTAThreadPreparedCallStack>(thread);
+    const auto read = [changed](int frame) {
+        if (changed)
+            changed(frame - 1);
+    };
     for (int row = 0; row < Count(); ++row) {
         if (rows && (row < rows->first || row > rows->second))
             continue;
@@ -67,7 +74,9 @@ TCallStackList::TFetch TCallStackList::Fetch(std::optional<std::pair<int, int>> 
         if (slot && !slot->Dirty)
             continue;
         const int frame = row + 1;
-        std::string header = fullyQualified ? thread->GetCallHeader(frame) : thread->GetSimpleCallHeader(frame);
+        std::string header = prepared         ? prepared->GetCallHeaderLater(frame, fullyQualified, read)
+                             : fullyQualified ? thread->GetCallHeader(frame)
+                                              : thread->GetSimpleCallHeader(frame);
         if (!slot)
             slot.emplace();
         // A dirty row may stand for another call, even where its header reads the same: its place is asked anew.
@@ -79,6 +88,11 @@ TCallStackList::TFetch TCallStackList::Fetch(std::optional<std::pair<int, int>> 
         slot->Dirty = false;
     }
     return TFetch::Done;
+}
+
+void TCallStackList::HeaderChanged(int row) {
+    if (TCallListItem* item = Item(row))
+        item->Dirty = true;
 }
 
 TCallListItem* TCallStackList::Item(int row) {

@@ -42,8 +42,12 @@ public:
     /// The thread has run or stopped since the rows were fetched: until the next Update they show what they showed,
     /// and ask the thread nothing more, whose frames are no longer theirs.
     void Outdate() { FOutdated = true; }
-    /// Fetches the headers of the dirty rows from `first` to `last`; all rows without a range.
-    TFetch Fetch(std::optional<std::pair<int, int>> rows, bool fullyQualified);
+    /// Fetches the headers of the dirty rows from `first` to `last`; all rows without a range. A value that the
+    /// thread still reads shows as still coming; `changed` hears of each row whose header has changed since.
+    TFetch Fetch(std::optional<std::pair<int, int>> rows, bool fullyQualified,
+                 std::function<void(int row)> changed = {});
+    /// The row's header has changed: it is fetched again.
+    void HeaderChanged(int row);
 
     int Count() const { return static_cast<int>(FItems.size()); }
     /// Null for a row not yet fetched.

@@ -25,6 +25,9 @@ struct TPreparedThread : TStoppedThread, IOTAThreadPreparedCallStack {
         Waiting.push_back(std::move(ready));
         return false;
     }
+    std::string GetCallHeaderLater(int frame, bool fullyQualified, std::function<void(int)>) override {
+        return fullyQualified ? GetCallHeader(frame) : GetSimpleCallHeader(frame);
+    }
     /// The evaluation is over.
     void Free() {
         StackState = TOTACallStackState::Accessible;
