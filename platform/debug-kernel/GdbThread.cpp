@@ -591,42 +591,33 @@ bool TThread::PrepareCallStack(std::function<void()> ready) {
     };
     const auto askDetails = [this, still] {
         // Symbols first, then the arguments of every frame in one list; gdb answers them in this order.
-        for (size_t index = 0; index < FFrames->size(); ++index)
-            if (!(*FFrames)[index].Symbol)
-                FProc.Post(Format("-interpreter-exec console %s",
-                                  mi::Quote("info symbol " + Hex(GetFlatAddr((*FFrames)[index].Addr)))),
-                           [still, index](std::optional<TReply> reply) {
-                               TThread* thread = still();
-                               if (!thread || !thread->FFrames || index >= thread->FFrames->size())
-                                   return;
-                               std::string symbol;
-                               if (reply && !reply->Console.starts_with("No symbol"))
-                                   symbol = reply->Console.substr(0, reply->Console.find_first_of(" \n"));
-                               (*thread->FFrames)[index].Symbol = std::move(symbol);
-                           });
-        FProc.Post(Format("-stack-list-arguments --thread %d 1 0 %d", FId, std::max<size_t>(FGdbFrames, 1) - 1),
-                   [still](std::optional<TReply> reply) {
-                       TThread* thread = still();
-                       if (!thread || !thread->FFrames)
-                           return;
-                       auto& frames = *thread->FFrames;
-                       if (reply && reply->Done())
-                           if (const mi::TValue* stack = reply->Result.Results.Find("stack-args"))
-                               for (const auto& [key, frame] : stack->Items()) {
-                                   const size_t level = ParseNumber(frame.Get("level")).value_or(frames.size());
-                                   if (level < frames.size() && level < thread->FGdbFrames)
-                                       if (const mi::TValue* args = frame.Find("args"))
-                                           frames[level].Arguments = TakeArguments(*args);
-                               }
-                       // What gdb could not tell is not asked again; the headers show what is known.
-                       for (auto& each : frames) {
-                           if (!each.Symbol)
-                               each.Symbol.emplace();
-                           if (!each.Arguments)
-                               each.Arguments.emplace();
-                       }
-                       thread->CallStackArrived();
-                   });
+        AskSymbols(0, still, [still](TThread& thread) {
+            thread.FProc.Post(Format("-stack-list-arguments --thread %d 1 0 %d", thread.FId,
+                                     std::max<size_t>(thread.FGdbFrames, 1) - 1),
+                              [still](std::optional<TReply> reply) {
+                                  TThread* thread = still();
+                                  if (!thread || !thread->FFrames)
+                                      return;
+                                  auto& frames = *thread->FFrames;
+                                  if (reply && reply->Done())
+                                      if (const mi::TValue* stack = reply->Result.Results.Find("stack-args"))
+                                          for (const auto& [key, frame] : stack->Items()) {
+                                              const size_t level =
+                                                  ParseNumber(frame.Get("level")).value_or(frames.size());
+                                              if (level < frames.size() && level < thread->FGdbFrames)
+                                                  if (const mi::TValue* args = frame.Find("args"))
+                                                      frames[level].Arguments = TakeArguments(*args);
+                                          }
+                                  // What gdb could not tell is not asked again; the headers show what is known.
+                                  for (auto& each : frames) {
+                                      if (!each.Symbol)
+                                          each.Symbol.emplace();
+                                      if (!each.Arguments)
+                                          each.Arguments.emplace();
+                                  }
+                                  thread->CallStackArrived();
+                              });
+        });
     };
     if (FFrames) {
         askDetails();
@@ -652,6 +643,33 @@ bool TThread::PrepareCallStack(std::function<void()> ready) {
         });
     });
     return false;
+}
+
+void TThread::AskSymbols(size_t from, std::function<TThread*()> still, std::function<void(TThread&)> then) {
+    // A deep stack's symbols are asked a batch at a time, each batch once the one before has been answered, so that
+    // gdb's input never fills and holds up the main thread while gdb works through them.
+    constexpr size_t SymbolsAtOnce = 64;
+    std::vector<size_t> batch;
+    size_t next = from;
+    for (; next < FFrames->size() && batch.size() < SymbolsAtOnce; ++next)
+        if (!(*FFrames)[next].Symbol)
+            batch.push_back(next);
+    if (batch.empty())
+        return then(*this);
+    for (const size_t index : batch)
+        FProc.Post(Format("-interpreter-exec console %s",
+                          mi::Quote("info symbol " + Hex(GetFlatAddr((*FFrames)[index].Addr)))),
+                   [still, index, last = index == batch.back(), next, then](std::optional<TReply> reply) {
+                       TThread* thread = still();
+                       if (!thread || !thread->FFrames || index >= thread->FFrames->size())
+                           return;
+                       std::string symbol;
+                       if (reply && !reply->Console.starts_with("No symbol"))
+                           symbol = reply->Console.substr(0, reply->Console.find_first_of(" \n"));
+                       (*thread->FFrames)[index].Symbol = std::move(symbol);
+                       if (last)
+                           thread->AskSymbols(next, still, then);
+                   });
 }
 
 void TThread::DropCallStackFetch() {

@@ -379,6 +379,22 @@ TEST_F(GdbKernel, ACallStackAskedForAsTheProgramIsToldToRunOnIsLetGoAndReadAgain
     EXPECT_EQ(headers(), "values.Bump(1), line 26 / values, line 41");
 }
 
+// The symbols of a deep stack's frames are asked a batch at a time, each batch once the one before has been answered.
+TEST_F(GdbKernel, ADeepCallStackIsReadWithoutWaitingAndNamesEveryFrame) {
+    const auto [proc, thread] = StartAndRunToLine("deep", 8);
+    const uint64_t waits = MainThreadWaits();
+    bool prepared = thread->PrepareCallStack([&] { prepared = true; });
+    ASSERT_TRUE(WaitFor([&] { return prepared; }));
+    ASSERT_EQ(thread->GetCallCount(), 201u);
+    for (const auto& [frame, header] : {std::pair(1u, "deep.Down(0), line 8"), std::pair(65u, "deep.Down(64), line 6"),
+                                        std::pair(200u, "deep.Down(199), line 6"), std::pair(201u, "deep, line 12")}) {
+        std::string text;
+        EXPECT_TRUE(IsOk(thread->PeekCallHeader(frame, text, nullptr))) << LastError();
+        EXPECT_EQ(text, header);
+    }
+    EXPECT_EQ(MainThreadWaits(), waits);
+}
+
 TEST_F(GdbKernel, ACallsOpenArrayShowsAsStillComingAndIsReadWithoutWaitingUntilTheProgramRunsOn) {
     const struct {
         const char* program;

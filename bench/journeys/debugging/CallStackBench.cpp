@@ -9,6 +9,11 @@
 // 395 ms, against 448 and 434 ms before; the rows in view whole after 394 and 436 ms, against 449 and 434 ms; a step to
 // the new stop's first row 312 and 320 ms, against 355 and 395 ms. Beside them the stack without open arrays: the
 // first rows after 311 to 387 ms, a step 262 to 308 ms, in both trees.
+//
+// The stall meter's figure of the same runs: the main thread served no event for 215.8 ms at most (a load of 37), in
+// the write of the 1,000 frames' symbol questions to gdb, whose input had filled. Now that they go 64 at a time, each
+// batch once the one before has been answered (a load of 33): 19.3 and 25.2 ms at most, most of it waiting for a
+// processor.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
