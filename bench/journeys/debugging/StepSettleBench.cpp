@@ -68,6 +68,11 @@
 // 30 steps among the other figures of a round): the first paint 0.87 to 0.93 ms after the key, settled after 3.2 to
 // 3.9 ms at the median and 5.9, 8.2 and 17.1 ms at the longest, the stop told after 1.7 to 2.2 ms; the editor and
 // the call stack painted once a step.
+//
+// Again, now that the call stack's rows show an open array as still coming and have gdb read it without waiting
+// (release; 15 cores under a load of 24 to 25; two runs of 30 steps each, the window of before and after in turn): the
+// first paint 0.81 and 0.92 ms after the key, settled after 2.9 and 3.4 ms at the median and 6.9 and 8.6 ms at the
+// longest, the stop told after 1.6 and 1.8 ms; before, 0.95 and 0.99, 3.7 and 4.7, 8.4 and 19.7, 1.9 and 2.2 ms.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractScrollArea>
