@@ -257,18 +257,11 @@ void TCallStackWindow::UpdateCallStack(bool allRows) {
     if (FPreparing)
         return;
     std::optional<std::pair<int, int>> rows;
-    if (!allRows) {
-        TVirtualNode* top = FTree->TopNode();
-        const int first = top ? top->Index() : 0;
-        const int rowHeight = std::max(FTree->CellRect(top).height(), 1);
-        rows = {first, first + FTree->viewport()->height() / rowHeight + 1};
-    }
+    if (!allRows)
+        rows = RowsInView();
     const auto changed = [self = TWeak<TCallStackWindow>(this)](int row) {
-        // The row shows what it showed until it is fetched again, once it is painted.
-        if (self && !self->FPreparing) {
-            self->FList.HeaderChanged(row);
-            self->FTree->InvalidateNode(self->FTree->Child(nullptr, row));
-        }
+        if (self)
+            self->HeaderRead(row);
     };
     switch (FList.Fetch(rows, FFullQualStack, changed)) {
         case TCallStackList::TFetch::Inaccessible: return Stun(!ProgramRuns());
@@ -291,6 +284,22 @@ void TCallStackWindow::UpdateCallStack(bool allRows) {
             FTree->Invalidate();
             return;
     }
+}
+
+std::pair<int, int> TCallStackWindow::RowsInView() const {
+    TVirtualNode* top = FTree->TopNode();
+    const int first = top ? top->Index() : 0;
+    const int rowHeight = std::max(FTree->CellRect(top).height(), 1);
+    return {first, first + FTree->viewport()->height() / rowHeight + 1};
+}
+
+void TCallStackWindow::HeaderRead(int row) {
+    if (FPreparing)
+        return;
+    // The row shows what it showed until it is fetched again, once it is painted; one out of view once it scrolls in.
+    FList.HeaderChanged(row);
+    if (const auto [first, last] = RowsInView(); row >= first && row <= last)
+        FTree->InvalidateNode(FTree->Child(nullptr, row));
 }
 
 void TCallStackWindow::EditViewSource(bool viewOnly) {

@@ -76,6 +76,10 @@ private:
     void Subscribe();
     void Refresh();
     void PostFetch();
+    /// The first and the last row that the window shows.
+    std::pair<int, int> RowsInView() const;
+    /// The thread has read more of the row's header: it is fetched again where it shows.
+    void HeaderRead(int row);
     void UpdateCaption();
     int FocusedRow() const;
     /// Whether the frames can be asked for their breakpoints and debug information now; while an evaluation holds the
