@@ -59,22 +59,30 @@ public:
     void Start() {
         if (FReader || ThemeDirectory().empty())
             return;
-        FReader.emplace("Icon listing", [this, directory = ThemeDirectory()](TWorkerThread& thread) {
+        FReader.emplace("Icon listing", [this, directory = ThemeDirectory(),
+                                         keptFile =
+                                             JoinPath(CacheDirectory(), "Olvanta/icon-theme")](TWorkerThread& thread) {
+            const std::string key = KeyOf(directory);
             std::vector<uint64_t> places;
-            for (size_t kind = 0; kind < IconKinds.size(); ++kind)
-                for (size_t drawn = 0; drawn < DrawnSizes.size(); ++drawn) {
-                    const std::string folder = Format("%s/%d", IconKinds[kind], DrawnSizes[drawn]);
-                    std::error_code error;
-                    for (std::filesystem::directory_iterator each(directory + "/" + folder, error), end;
-                         !error && each != end && !thread.Terminated(); each.increment(error))
-                        if (const std::string file = each->path().filename().string(); file.ends_with(".svg"))
-                            places.push_back(Place(std::string_view(file).substr(0, file.size() - 4), kind, drawn));
-                }
-            // A listing cut short would hide icons that are there.
-            if (thread.Terminated())
-                return;
-            std::ranges::sort(places);
-            places.erase(std::ranges::unique(places).begin(), places.end());
+            if (auto kept = Kept(keptFile, key)) {
+                places = std::move(*kept);
+            } else {
+                for (size_t kind = 0; kind < IconKinds.size(); ++kind)
+                    for (size_t drawn = 0; drawn < DrawnSizes.size(); ++drawn) {
+                        const std::string folder = Format("%s/%d", IconKinds[kind], DrawnSizes[drawn]);
+                        std::error_code error;
+                        for (std::filesystem::directory_iterator each(directory + "/" + folder, error), end;
+                             !error && each != end && !thread.Terminated(); each.increment(error))
+                            if (const std::string file = each->path().filename().string(); file.ends_with(".svg"))
+                                places.push_back(Place(std::string_view(file).substr(0, file.size() - 4), kind, drawn));
+                    }
+                // A listing cut short would hide icons that are there.
+                if (thread.Terminated())
+                    return;
+                std::ranges::sort(places);
+                places.erase(std::ranges::unique(places).begin(), places.end());
+                Keep(keptFile, key, places);
+            }
             places.shrink_to_fit();
             FPlaces = std::move(places);
             FListed.store(true, std::memory_order_release);
@@ -106,6 +114,54 @@ private:
     static_assert(DrawnSizes.size() <= SizeBits + 1 && IconKinds.size() <= (PlaceBits >> KindShift) + 1);
     static uint64_t Place(std::string_view name, size_t kind, size_t drawn) {
         return (std::hash<std::string_view>{}(name) & ~PlaceBits) | (kind << KindShift) | drawn;
+    }
+
+    /// What the places listed were made from: the theme's folder and the time of each folder listed, which changes as
+    /// a file is added, removed or renamed there, and the hash of a name, which the places hold.
+    static std::string KeyOf(const std::string& directory) {
+        std::string key = Format("%s %s", directory, std::to_string(Place("lintera", 0, 0)));
+        for (const char* kind : IconKinds)
+            for (const int drawn : DrawnSizes) {
+                const auto folder = GetFileInfo(Format("%s/%s/%d", directory, kind, drawn));
+                key += ' ';
+                key += folder ? std::to_string(folder->Modified) : std::string("-");
+            }
+        return key;
+    }
+
+    /// The places that an earlier start listed under the key, kept in the user's cache folder: listing the theme
+    /// walks some 8,000 files at each start, the most that any thread of the start does but the main thread, and it
+    /// shares the processors with it.
+    static std::optional<std::vector<uint64_t>> Kept(const std::string& fileName, const std::string& key) {
+        std::string bytes;
+        try {
+            bytes = ReadFile(fileName);
+        } catch (const Exception&) {
+            return std::nullopt;
+        }
+        const size_t lineEnd = bytes.find('\n');
+        if (lineEnd == std::string::npos || std::string_view(bytes).substr(0, lineEnd) != key ||
+            (bytes.size() - lineEnd - 1) % sizeof(uint64_t) != 0)
+            return std::nullopt;
+        std::vector<uint64_t> places((bytes.size() - lineEnd - 1) / sizeof(uint64_t));
+        std::memcpy(places.data(), bytes.data() + lineEnd + 1, places.size() * sizeof(uint64_t));
+        if (!std::ranges::is_sorted(places))
+            return std::nullopt;
+        return places;
+    }
+
+    static void Keep(const std::string& fileName, const std::string& key, const std::vector<uint64_t>& places) {
+        std::string bytes = key + '\n';
+        bytes.append(reinterpret_cast<const char*>(places.data()), places.size() * sizeof(uint64_t));
+        try {
+            ForceDirectories(ExtractFileDir(fileName));
+            // Whole or not at all, and without waiting for the disk.
+            auto file = std::make_unique<TSafeFileStream>(fileName);
+            file->Write(bytes);
+            CommitAside(std::move(file), std::move(bytes), {}, TAsideFailure::Ignored);
+        } catch (const Exception&) {
+            // Without it the next start lists the theme again, as this one did.
+        }
     }
 
     std::atomic<bool> FListed = false;

@@ -6,17 +6,22 @@
 #include <QImage>
 #include <QPixmapCache>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "base/Environment.h"
+#include "base/EnvironmentVariables.h"
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Resources.h"
 #include "base/Text.h"
+#include "base/WritesAside.h"
 #include "tests/support/Gui.h"
 #include "tests/support/ThreadsMade.h"
 
@@ -279,6 +284,23 @@ void LookUpTheFileOfAnIconMadeOnceTheThemeIsListed() {
     std::_Exit(EXIT_SUCCESS);
 }
 
+/// In a process of its own, with the theme and the cache folder below the home, as a start of the IDE has them: an
+/// icon made waits for the theme's listing, which is kept for the next start; says whether the theme has the name.
+void ListTheThemeAndLookFor(const std::string& home, const char* name, bool expected) {
+    SetProcessEnvironmentVariable("XDG_DATA_HOME", home + "/data");
+    SetProcessEnvironmentVariable("XDG_CACHE_HOME", home + "/cache");
+    NeedApplication();
+    const QIcon icon = ThemeIcon(name);
+    if (!WaitUntil([] { return ThemeIconFilesLookedUp(); }))
+        Fail("The theme was not listed");
+    const bool found = ThemeIconExists(name);
+    FinishWritesAside();
+    if (found != expected)
+        Fail(expected ? "An icon file of the theme was not found"
+                      : "The theme was listed again though no folder changed");
+    std::_Exit(EXIT_SUCCESS);
+}
+
 TEST(Images, APictureKeptAtAnEarlierStartIsShownWhileItsSourceIsAsItWas) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(ShowThePicturesKeptAtAnEarlierStart(), testing::ExitedWithCode(EXIT_SUCCESS), "");
@@ -302,6 +324,32 @@ TEST(Images, TheFilesOfIconsMadeAreLookedUpAheadOfTheirFirstShowing) {
 TEST(Images, TheFileOfAnIconMadeOnceTheThemeIsListedIsLookedUpByAKeptThread) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(LookUpTheFileOfAnIconMadeOnceTheThemeIsListed(), testing::ExitedWithCode(EXIT_SUCCESS), "");
+}
+
+TEST(Images, TheThemesListingIsKeptForTheNextStartUntilOneOfItsFoldersChanges) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Each start is a process that runs this body again: it takes the first one's home by its name.
+    std::optional<TTempDirectory> made;
+    std::string home = GetEnvironmentVariable("IMAGES_TEST_THEME_HOME");
+    if (home.empty()) {
+        home = made.emplace().Path();
+        SetProcessEnvironmentVariable("IMAGES_TEST_THEME_HOME", home);
+        ForceDirectories(home + "/data/icons/breeze/actions/16");
+        WriteFile(home + "/data/icons/breeze/actions/16/step-in.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>");
+    }
+    const std::filesystem::path folder = home + "/data/icons/breeze/actions/16";
+    EXPECT_EXIT(ListTheThemeAndLookFor(home, "step-in", true), testing::ExitedWithCode(EXIT_SUCCESS), "");
+
+    // A file that comes with the folder's time as it was is not seen: the next start takes the kept listing.
+    const auto listedAt = std::filesystem::last_write_time(folder);
+    WriteFile((folder / "late-one.svg").string(), "<svg xmlns='http://www.w3.org/2000/svg'/>");
+    std::filesystem::last_write_time(folder, listedAt);
+    EXPECT_EXIT(ListTheThemeAndLookFor(home, "late-one", false), testing::ExitedWithCode(EXIT_SUCCESS), "");
+
+    // Once the folder has changed, the theme is listed again.
+    std::filesystem::last_write_time(folder, listedAt + std::chrono::seconds(1));
+    EXPECT_EXIT(ListTheThemeAndLookFor(home, "late-one", true), testing::ExitedWithCode(EXIT_SUCCESS), "");
+    SetProcessEnvironmentVariable("IMAGES_TEST_THEME_HOME", std::nullopt);
 }
 
 bool PluginMapped(std::string_view library) {
