@@ -32,6 +32,13 @@
 // 1.80), the peak 48 MB in both; at a load of 8 to 9, once more 0.07 s against 0.07 and 0.05, and this bench's
 // ShowTheMainWindow/WithoutSplash in turns, twice each, 56.7 and 67.3 ms against 57.6 and 58.0 (1.40 and 1.34 times
 // the bare window against 1.43 and 1.39), 44.6 and 44.9 MB against 44.4 and 44.7: no move beyond the noise.
+// The icon theme's listing kept between starts (release, from outside, 30 interleaved rounds at a load of 24 to 26,
+// medians): the process's CPU to the saved character 80 -> 70 ms, the main thread's 56.0 -> 55.7 against the bare
+// window's 38.2, ready 76.3 -> 76.1 ms against the bare window's 52.0 (1.46 times); in three more runs at loads of 26
+// to 32, inside the noise either way. The race tool at a load of 24: 0.13 s against 0.07, 48 MB against 33; this
+// bench's ShowTheMainWindow/WithoutSplash, three runs at a load of 22, 64.5, 61.2 and 101 ms against the bare window's
+// 48.7, 44.0 and 66.3 (1.33, 1.39 and 1.52 times), 43.7 to 44.4 MB. Of the main thread's gap, some 4 ms and 400
+// page faults are Tavrin's load before main (bench/README.md).
 // bench/README.md keeps the accounting; the earlier notes of this head, what was tried and dropped among them, are
 // in its history.
 #include <benchmark/benchmark.h>
