@@ -5,8 +5,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <algorithm>
+#include <cerrno>
 
 #include "base/Environment.h"
+#include "base/Errors.h"
 #include "base/Text.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
@@ -375,11 +377,18 @@ TEST_F(FaultyComponents, ASetterThatNeverReturnsStillEndsBySigtermWithTheCopiesO
         [&] {
             InstallAndDesign();
             ASSERT_TRUE(Place("TLooper", QPoint(40, 40)));
-            // The form's change is copied a moment later, while the IDE goes on.
+            // The form's change is copied a moment later, while the IDE goes on. Each set that follows writes its
+            // changed copies under new names and removes those before them: a copy listed here may be gone before it
+            // is read, and the one that replaced it is read in a later look.
             WaitFor([] {
                 for (const TFileInfo& copy : ListDirectory(RecoveryDirectory(), "*.sfm"))
-                    if (ContainsStr(ReadFile(JoinPath(RecoveryDirectory(), copy.Name)), "Looper1"))
-                        return true;
+                    try {
+                        if (ContainsStr(ReadFile(JoinPath(RecoveryDirectory(), copy.Name)), "Looper1"))
+                            return true;
+                    } catch (const EOSError& error) {
+                        if (error.ErrorCode() != ENOENT)
+                            throw;
+                    }
                 return false;
             });
             const int log = open(Path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
