@@ -309,6 +309,35 @@ std::string RequiredFile(std::string_view requiring, std::string_view name) {
     return FileSearch(fileName, ExtractFileDir(requiring) + ";" + BinDirectory());
 }
 
+/// The name to open the library under, so that it is the copy that the process holds already, if it holds one. The
+/// system's loader knows a library that it holds by its name there or by its file's identity, which a build that writes
+/// the file anew changes: a library that the program was linked with, held under the name its link found
+/// ("bin/../bin/Name.qpl"), would be mapped a second time after such a build, with statics of its own beside those that
+/// the program runs on. So one held under another name of the same file is opened under that name.
+std::string NameToOpen(const std::string& fileName) {
+    struct TSearch {
+        std::string FileName;
+        TStrings Names;
+    } search{ExtractFileName(fileName), {}};
+    // Only those of the same file name are looked at closer, after the loader's walk, which no exception crosses.
+    dl_iterate_phdr(
+        [](dl_phdr_info* library, size_t, void* context) {
+            auto& wanted = *static_cast<TSearch*>(context);
+            try {
+                if (const std::string_view name = library->dlpi_name ? library->dlpi_name : "";
+                    ExtractFileName(name) == wanted.FileName)
+                    wanted.Names.emplace_back(name);
+            } catch (const std::exception&) {
+            }
+            return 0;
+        },
+        &search);
+    const std::string real = search.Names.empty() ? std::string() : RealPath(fileName);
+    const auto held =
+        std::ranges::find_if(search.Names, [&](const std::string& name) { return RealPath(name) == real; });
+    return held == search.Names.end() ? fileName : *held;
+}
+
 std::list<TLibraryModule>& Modules() {
     static auto& modules = *new std::list<TLibraryModule>;
     return modules;
@@ -413,7 +442,7 @@ private:
         }
         if (module.FHandle)
             return false;
-        module.FHandle = dlopen(module.FFileName.c_str(), RTLD_NOW | RTLD_NODELETE);
+        module.FHandle = dlopen(NameToOpen(module.FFileName).c_str(), RTLD_NOW | RTLD_NODELETE);
         if (!module.FHandle)
             CannotLoad(module.FFileName, dlerror());
         module.FUnits = UnitsOf(module.FHandle);
@@ -445,7 +474,7 @@ bool MapWithRequired(const std::string& fileName, std::set<std::string>& seen) {
         if (const std::string required = RequiredFile(fileName, name); !required.empty())
             mapped = MapWithRequired(required, seen) || mapped;
     // Never closed, as LoadPackage's own mapping is not: the loader keeps one copy, which LoadPackage then finds.
-    void* handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_NODELETE);
+    void* handle = dlopen(NameToOpen(fileName).c_str(), RTLD_NOW | RTLD_NODELETE);
     if (!handle)
         return mapped;
     const TMappedLibrary library{handle, UnitsOf(handle)};

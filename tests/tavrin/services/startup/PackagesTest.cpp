@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -113,6 +114,24 @@ TEST_F(IDEPackages, MakeWayForACompileAndComeBack) {
     Packages().Clear();
     EXPECT_EQ(TakeTrace(), "-Beta -Alpha");
     EXPECT_THAT(Packages().Items(), IsEmpty());
+}
+
+// A package that the process holds already under another name of its file, as it holds the libraries that its program
+// was linked with, is the copy that loads, though a build has written the file anew since: a second copy would run
+// on statics of its own, beside those that the program and the packages loaded before it use.
+TEST_F(IDEPackages, OneHeldUnderAnotherNameOfItsFileLoadsAsHeldThoughABuildWroteTheFileAnew) {
+    const TTempDirectory folder;
+    const std::string file = folder / "Alpha.qpl";
+    CopyFile(TestPackage("Alpha"), file);
+    void* held = dlopen(Concat({folder.Path(), "/./Alpha.qpl"}).c_str(), RTLD_NOW | RTLD_NODELETE);
+    ASSERT_TRUE(held) << dlerror();
+    TFinally close([&] { dlclose(held); });
+    // Written beside it and renamed over it, as the linker writes a library.
+    CopyFile(TestPackage("Alpha"), file + ".new");
+    ASSERT_EQ(std::rename((file + ".new").c_str(), file.c_str()), 0);
+    TLibraryModule& module = LoadPackage(file);
+    TFinally unload([&] { UnloadPackage(module); });
+    EXPECT_TRUE(module.Owns(dlsym(held, "PackageUnits")));
 }
 
 TEST_F(IDEPackages, FailuresAndTheFilterLeaveTheOthersLoading) {
