@@ -675,7 +675,8 @@ void AddCommand() {
                                                 .Enabled = [] { return bool(QuorvelWizards); }});
     SetMenuItemName(Command, "ComponentNewItem");
     QWidget* menu = QuorvelIDE->GetMainMenu();
-    if (!InsertMenuItem(menu, TMenuPlace::Before, "ComponentInstallPackagesItem", Command))
+    if (!InsertMenuItem(menu, TMenuPlace::Before, "ComponentInstallComponentItem", Command) &&
+        !InsertMenuItem(menu, TMenuPlace::Before, "ComponentN1", Command))
         InsertMenuItem(menu, TMenuPlace::LastChild, "ComponentMenu", Command);
 }
 

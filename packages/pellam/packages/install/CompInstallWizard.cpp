@@ -294,7 +294,7 @@ void AddCommand() {
                                                 .Enabled = [] { return CurrentWizard != nullptr; }});
     SetMenuItemName(Command, "ComponentInstallComponentItem");
     QWidget* menu = QuorvelIDE->GetMainMenu();
-    if (!InsertMenuItem(menu, TMenuPlace::Before, "ComponentInstallPackagesItem", Command))
+    if (!InsertMenuItem(menu, TMenuPlace::Before, "ComponentN1", Command))
         InsertMenuItem(menu, TMenuPlace::LastChild, "ComponentMenu", Command);
 }
 

@@ -65,7 +65,9 @@ void AddCommand() {
              return project && !debugging && !GetBackgroundCompileActive() && FindInstallPackagesTrait();
          }});
     SetMenuItemName(Command, "ComponentInstallPackagesItem");
-    InsertMenuItem(QuorvelIDE->GetMainMenu(), TMenuPlace::LastChild, "ComponentMenu", Command);
+    QWidget* menu = QuorvelIDE->GetMainMenu();
+    if (!InsertMenuItem(menu, TMenuPlace::After, "ComponentN2", Command))
+        InsertMenuItem(menu, TMenuPlace::LastChild, "ComponentMenu", Command);
 }
 
 }  // namespace

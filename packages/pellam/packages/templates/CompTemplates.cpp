@@ -1,6 +1,7 @@
 #include "pellam/packages/templates/CompTemplates.h"
 
 #include <QBuffer>
+#include <QMenuBar>
 #include <QPointer>
 #include <cstring>
 
@@ -26,6 +27,7 @@
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "ui/Actions.h"
+#include "ui/Components.h"
 #include "ui/Dialogs.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
@@ -513,7 +515,9 @@ void AddTemplateCommand() {
                                          .Execute = CreateComponentTemplate,
                                          .Enabled = CanCreateTemplate});
     SetMenuItemName(action, "ComponentCreateTemplateItem");
-    services->AddActionMenu("ComponentMenu", action, action, TOTAMenuPlace::FirstChild);
+    const bool grouped = FindMenuItem(services->GetMainMenu(), "ComponentN1") != nullptr;
+    services->AddActionMenu(grouped ? "ComponentN1" : "ComponentMenu", action, action,
+                            grouped ? TOTAMenuPlace::After : TOTAMenuPlace::FirstChild);
     Placed.emplace_back(action);
 }
 
