@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 #include "base/Files.h"
 #include "base/Paths.h"
@@ -79,6 +80,36 @@ TEST_F(NewComponentJourney, TheAncestorsFilterSurviveBackAndNextAndFinishWritesT
     // The unit builds as it was written, in a program that uses it.
     Run({"-NS", WriteProgram("comps/UseGauge.spr", "", "Gauge1")}, [&] {
         EXPECT_TRUE(Compile()) << BuildMessages();
+    });
+}
+
+// Each class and its unit can be read whole in the ancestor list, the longest among them too.
+TEST_F(NewComponentJourney, TheAncestorListShowsEveryClassAndUnitNameWhole) {
+    Run({"-NS"}, [&] {
+        OpenAForm();
+        ExpectDialog("New Component", [&](QWidget&) {
+            TVirtualTree& list = Ancestors();
+            WaitFor([&] { return list.RootNodeCount() > 0; });
+            Settle();
+            Screenshot("new-component-ancestors-whole");
+            // What a cell shows besides its text: its margins on both sides.
+            const int margins = 2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1);
+            std::string cut;
+            list.Find(
+                [&](TVirtualNode& row) {
+                    for (const int column : {0, 1}) {
+                        const std::string text = list.OnGetText(row, column);
+                        const int needed = list.fontMetrics().horizontalAdvance(ToQt(text)) + margins;
+                        if (list.CellRect(&row, column).width() < needed)
+                            cut += Format("%s in %d px of %d; ", text, list.CellRect(&row, column).width(), needed);
+                    }
+                    return false;
+                },
+                TWalk::Visible);
+            EXPECT_EQ(cut, "");
+            Click("CancelButton");
+        });
+        Menu("ComponentNewItem");
     });
 }
 

@@ -1,5 +1,7 @@
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QStyle>
 #include <memory>
 
 #include "base/Text.h"
@@ -94,6 +96,8 @@ private:
     /// Shows the rows read, before those the user added.
     void FinishLoading(std::vector<THolder> rows);
     void Fill(const std::vector<THolder>& holders);
+    /// Each column shares the list's width evenly, and is never narrower than its widest value.
+    void FitColumns();
     void Filter(const std::string& text);
     void RowSelected();
     void Add();
@@ -203,6 +207,8 @@ TListFrame::TListFrame(QWidget* owner, TItemsWizardPage& page, Ref<ISelectionMan
     RemoveButton->setVisible(removeShown);
     buttonPanel->setVisible(addShown || removeShown);
 
+    // The rows are a flat list: no room is kept for a tree's lines.
+    ListView->setRootIsDecorated(false);
     const TColumns columns = FSelectionManager ? FSelectionManager->Columns() : TColumns{};
     for (const std::string& caption : columns)
         ListView->AddColumn(caption, 120);
@@ -277,6 +283,23 @@ void TListFrame::Fill(const std::vector<THolder>& holders) {
         if (!holder->empty())
             ListView->AddChild(nullptr, holder);
     ListView->EndUpdate();
+    FitColumns();
+}
+
+void TListFrame::FitColumns() {
+    const int count = ListView->header()->count();
+    if (count == 0)
+        return;
+    const QFontMetrics metrics = ListView->fontMetrics();
+    const int margins = 2 * (ListView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListView) + 1);
+    std::vector<int> widths(size_t(count), ListView->viewport()->width() / count - 2);
+    for (int column = 0; column < count; ++column)
+        widths[size_t(column)] = std::max(widths[size_t(column)], ListView->header()->sectionSizeHint(column));
+    for (const THolder& holder : FItems)
+        for (size_t column = 0; column < std::min(holder->size(), widths.size()); ++column)
+            widths[column] = std::max(widths[column], metrics.horizontalAdvance(ToQt((*holder)[column])) + margins);
+    for (int column = 0; column < count; ++column)
+        ListView->setColumnWidth(column, widths[size_t(column)]);
 }
 
 void TListFrame::Filter(const std::string& text) {
