@@ -149,6 +149,23 @@ TEST_F(NewComponentInstall, TheNewPackageIsListedUnderTheDescriptionTypedForIt) 
     EXPECT_THAT(Read("Dials/DialPack.spk"), HasSubstr("{$DESCRIPTION 'Dial components'}"));
 }
 
+// The new package's source holds no image base, which means nothing here; a package whose source states one still
+// opens and builds.
+TEST_F(NewComponentInstall, TheNewPackageStatesNoImageBaseAndOneThatStatesItStillBuilds) {
+    Run({"-NS"}, [&] { NewDialInNewPackage(); });
+    std::string source = Read("Dials/DialPack.spk");
+    EXPECT_THAT(source, Not(HasSubstr("IMAGEBASE")));
+    ASSERT_THAT(source, HasSubstr("{$R *.res}"));
+    Write("Dials/DialPack.spk", ReplaceStr(source, "{$R *.res}", "{$R *.res}\r\n{$IMAGEBASE $400000}"));
+    Run({"-NS", Path("Dials/DialPack.sproj")}, [&] {
+        WaitForDesignLibrary();
+        WaitFor([] { return PaletteItem("TDial") != nullptr; });
+        EXPECT_TRUE(Compile()) << BuildMessages();
+        WaitForDesignLibrary();
+        EXPECT_TRUE(PaletteItem("TDial"));
+    });
+}
+
 TEST_F(NewComponentInstall, ADescriptionWithABraceIsRefusedOnItsPageAndOneWithAQuoteIsKeptWhole) {
     Run({"-NS"}, [&] {
         NewDialInNewPackage({"Tom's {dial} parts", "Tom's dial parts"},

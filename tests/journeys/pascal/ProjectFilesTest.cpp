@@ -289,8 +289,8 @@ TEST_F(PascalProjects, DamagedFilesAreReportedOnceAndCanBeMended) {
         SaveProjectAs("Tools.sproj");
     });
     const std::string source = Read("Tools.spk");
-    // A new package states the usual image base, not a zero one.
-    EXPECT_THAT(source, HasSubstr("{$IMAGEBASE $400000}"));
+    // A new package states no image base, which means nothing on this system.
+    EXPECT_THAT(source, Not(HasSubstr("IMAGEBASE")));
 
     Write("Tools.res", "not a resource file");
     ExpectMessage("Invalid resource file");

@@ -249,8 +249,9 @@ TEST(ProjectUpdater, EditsSingleDirectives) {
 
 TEST(PackageUpdater, WritesOptionsAndClausesAndKeepsTheRest) {
     const std::string head = "package P;\n\n{$R *.res}\n", tail = "{$IMAGEBASE $400000}\n{$IMPLICITBUILD OFF}\n";
-    // The directives that the project's options give when it has none of its own.
-    const std::string written = "package P;\n{$R *.res}\n{$IMAGEBASE $400000}\n{$IMPLICITBUILD ON}\n\n";
+    // The directives that the project's options give when it has none of its own: no image base, which a source
+    // that states it keeps.
+    const std::string written = "package P;\n{$R *.res}\n{$IMPLICITBUILD ON}\n\n";
     const std::string mine = "{$IFDEF NEVER}{$OPTIMIZATION OFF}{$ENDIF}\n{ Description follows }\n{$WARNINGS OFF}\n\n";
     Check({
         {head + "{ ALIGN 8}\n{$RANGECHECKS OFF}\n" + tail + mine + "end.", Setting([](auto& o) {

@@ -146,6 +146,11 @@ bool IsOptionDirective(std::string_view comment) {
     return ParseDirective(comment).has_value();
 }
 
+bool IsImageBaseDirective(std::string_view comment) {
+    const auto directive = ParseDirective(comment);
+    return directive && !directive->Disabled && directive->Is({"IMAGEBASE"});
+}
+
 TDirectiveRead ReadPackageDirective(std::string_view comment, TDirectiveOptions& options, TDisabledSwitches& disabled) {
     const auto directive = ParseDirective(comment);
     if (!directive || directive->Is({"R"}))
@@ -174,12 +179,13 @@ TStrings LibraryDirectives(const TDirectiveOptions& options) {
     return lines;
 }
 
-TStrings PackageDirectives(const TDirectiveOptions& options, const TDisabledSwitches& disabled) {
+TStrings PackageDirectives(const TDirectiveOptions& options, const TDisabledSwitches& disabled, bool statesImageBase) {
     TStrings lines;
     for (const TDirectiveSymbol& symbol : DirectiveSymbols())
         if (const auto found = options.Switches.find(symbol.ToggleChar); found != options.Switches.end())
             lines.push_back(SwitchDirective(symbol, found->second, disabled.contains(symbol.ToggleChar)));
-    lines.push_back(Format("{$IMAGEBASE $%X}", options.ImageBase));
+    if (statesImageBase || options.ImageBase != TDirectiveOptions{}.ImageBase)
+        lines.push_back(Format("{$IMAGEBASE $%X}", options.ImageBase));
     if (!options.Description.empty())
         lines.push_back(Directive("DESCRIPTION", QuotedStr(options.Description)));
     std::ranges::copy(LibraryDirectives(options), std::back_inserter(lines));

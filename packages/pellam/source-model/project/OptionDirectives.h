@@ -18,8 +18,14 @@ bool IsOptionDirective(std::string_view comment);
 TDirectiveRead ReadLibraryDirective(std::string_view comment, TDirectiveOptions& options);
 TDirectiveRead ReadPackageDirective(std::string_view comment, TDirectiveOptions& options, TDisabledSwitches& disabled);
 
+/// Whether the comment states the image base, which a package's source holds only where it was written so.
+bool IsImageBaseDirective(std::string_view comment);
+
 TStrings LibraryDirectives(const TDirectiveOptions& options);
-TStrings PackageDirectives(const TDirectiveOptions& options, const TDisabledSwitches& disabled);
+/// The image base, the base address of another system's executable format, is written where the source stated it or
+/// the options ask for another than the usual one.
+TStrings PackageDirectives(const TDirectiveOptions& options, const TDisabledSwitches& disabled,
+                           bool statesImageBase = false);
 
 /// The number, name or unquoted string at the start of the text, after blanks.
 std::string DirectiveParam(std::string_view text);

@@ -645,6 +645,7 @@ TParseResult TPascalPackageCodeManager::ParseDirectiveBlock() {
         const auto read = ReadPackageDirective(FScanner.TokenText(), options, FLayout.DisabledSwitches);
         if (read == TDirectiveRead::ParameterMissing)
             return ParseError("Invalid compiler directive", DirectiveHelp);
+        FLayout.StatesImageBase = FLayout.StatesImageBase || IsImageBaseDirective(FScanner.TokenText());
         // Without options to keep their values, the directives must stay as they are.
         if (read == TDirectiveRead::Taken ? bool(Options())
                                           : StartsText(FScanner.TokenText(), "{$R ") && TakeStandardDirective())

@@ -37,6 +37,8 @@ struct TProjectLayout {
     int DirectivesPlace = 0;
     TDirectiveBlock LibraryNames;
     TDisabledSwitches DisabledSwitches;
+    /// Whether a package's source states its image base, which it then keeps.
+    bool StatesImageBase = false;
 
     /// "{$R *.res}", "{$R *.TLB}" with its "{CORBA}", and "{$E ext}". Empty when missing.
     TTextSpan Res, TypeLibrary, AppExt;

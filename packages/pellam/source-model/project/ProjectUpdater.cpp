@@ -286,8 +286,9 @@ void TPascalPackageCodeUpdater::QueueFileList() {
     if (!layout.TypeLibrary.Empty())
         lines.emplace_back("{$R *.TLB}");
     if (const auto options = FProjectMgr->Options())
-        std::ranges::copy(PackageDirectives(options->GetDirectiveOptions(), layout.DisabledSwitches),
-                          std::back_inserter(lines));
+        std::ranges::copy(
+            PackageDirectives(options->GetDirectiveOptions(), layout.DisabledSwitches, layout.StatesImageBase),
+            std::back_inserter(lines));
     layout.Directives.Rewrite(*this, layout.Text, lines, layout.DirectivesPlace);
     // The packages it requires are written one to a line whenever the package is written, as they are named.
     QueueClause(
