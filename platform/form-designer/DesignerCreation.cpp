@@ -5,6 +5,7 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Text.h"
+#include "design-runtime/DesignError.h"
 #include "form-designer/DesignNotify.h"
 #include "form-designer/FormDesigner.h"
 #include "form-designer/FormSurface.h"
@@ -89,6 +90,12 @@ Ref<IDesignComponent> TDesignerCreation::Create(std::string_view className, cons
     try {
         made = frame ? library.CreateInline(holder->FHandle, className, *frame)
                      : library.CreateComponent(holder->FHandle, className);
+    } catch (const design::EDesignError& error) {
+        if (first)
+            FDesigner.FChanges.Failed();
+        // The component's own code failed: the user learns which one, by the name it was to have.
+        throw design::EDesignError(
+            Format("%s (%s) could not be created: %s", UniqueName(className), className, error.Message()));
     } catch (...) {
         if (first)
             FDesigner.FChanges.Failed();
