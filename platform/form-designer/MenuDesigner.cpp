@@ -1,5 +1,6 @@
 #include "form-designer/MenuDesigner.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,7 +8,9 @@
 #include <set>
 
 #include "base/Format.h"
+#include "base/Scope.h"
 #include "base/Text.h"
+#include "base/Threads.h"
 #include "plugin-api/EditHandler.h"
 #include "ui/Connect.h"
 #include "ui/Forms.h"
@@ -37,13 +40,49 @@ bool IsParentOf(const Ref<IDesignComponent>& parent, const Ref<IDesignComponent>
     return above && SameText(above->GetName(), parent->GetName());
 }
 
-/// The items of one menu, in order, each under the item whose submenu it is. Every change goes to the designer at
-/// once.
-class TMenuDesignerDialog : public TDialog {
+/// The items of one menu, in order, each under the item whose submenu it is, in a window beside the form that leaves
+/// the rest of the IDE to the user. Every change goes to the designer at once; a change made elsewhere, in the form or
+/// the Object Inspector, shows here, but for a caption being typed. The window goes with its menu or its designer.
+class TMenuDesignerForm : public TForm {
+    class TNotification : public IDesignNotification {
+    public:
+        explicit TNotification(TMenuDesignerForm& form) : FForm(&form) {}
+        void ItemDeleted(const Ref<IDesigner>& designer, const Ref<IDesignComponent>&) override {
+            if (auto* form = Ours(designer))
+                form->Refresh();
+        }
+        void ItemInserted(const Ref<IDesigner>& designer, const Ref<IDesignComponent>&) override {
+            if (auto* form = Ours(designer))
+                form->Refresh();
+        }
+        void ItemsModified(const Ref<IDesigner>& designer) override {
+            if (auto* form = Ours(designer))
+                form->Refresh();
+        }
+        void DesignerClosed(const Ref<IDesigner>& designer, bool) override {
+            if (auto* form = Ours(designer)) {
+                form->FDesignerGone = true;
+                form->close();
+            }
+        }
+
+    private:
+        TMenuDesignerForm* Ours(const Ref<IDesigner>& designer) const {
+            auto* form = FForm.Get();
+            return form && designer == form->FDesigner ? form : nullptr;
+        }
+        TWeak<TMenuDesignerForm> FForm;
+    };
+
 public:
-    TMenuDesignerDialog(Ref<IDesigner> designer, Ref<IDesignComponent> menu)
-        : TDialog("Menu Designer"), FDesigner(std::move(designer)), FMenu(std::move(menu)) {
-        SetCaption(Format("%s.%s", FDesigner->GetRootComponent()->GetName(), FMenu->GetName()));
+    TMenuDesignerForm(Ref<IDesigner> designer, const Ref<IDesignComponent>& menu)
+        : TForm("Menu Designer", QApplication::activeWindow()),
+          FDesigner(std::move(designer)),
+          FMenuName(menu->GetName()) {
+        setObjectName("MenuDesignerForm");
+        setAttribute(Qt::WA_DeleteOnClose);
+        setWindowFlag(Qt::Tool);
+        SetCaption(Format("%s.%s", FDesigner->GetRootComponent()->GetName(), FMenuName));
         FList = ListBox("ItemList");
         FCaption = Edit("CaptionEdit");
         auto* label = Label("CaptionLabel", "&Caption:");
@@ -53,11 +92,29 @@ public:
         auto* remove = Button("DeleteButton", "&Delete", [this] { Delete(); });
         Connect(FList, &QListWidget::currentRowChanged, this, [this](int row) { ShowItem(row); });
         Connect(FCaption, &QLineEdit::editingFinished, this, [this] { StoreCaption(); });
-        SetBody(Row{Column{FList, Row{label, FCaption}}, Column{add, submenu, remove, Stretch(), Buttons(Ok)}});
+        SetBody(Row{Column{FList, Row{label, FCaption}}, Column{add, submenu, remove, Stretch()}});
         Fill(0);
+        FNotification = RegisterDesignNotification(New<TNotification>(*this));
+    }
+    ~TMenuDesignerForm() override { UnregisterDesignNotification(FNotification); }
+
+    /// The window of this menu of the designer, when one is open.
+    static TMenuDesignerForm* Find(const Ref<IDesigner>& designer, std::string_view menu) {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* form = dynamic_cast<TMenuDesignerForm*>(window);
+                form && form->FDesigner == designer && SameText(form->FMenuName, menu))
+                return form;
+        return nullptr;
     }
 
 protected:
+    /// A caption typed and not yet stored goes to the item as the window closes.
+    void closeEvent(QCloseEvent* event) override {
+        if (!FDesignerGone)
+            Guarded([&] { StoreCaption(); });
+        TForm::closeEvent(event);
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
         // Enter in the caption stores it, as it does in the Object Inspector: the window stays for the next item.
         if (FCaption->hasFocus() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
@@ -74,12 +131,13 @@ protected:
         // change, which the list then shows, as they do once the window is closed.
         if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
             const bool undo = event->matches(QKeySequence::Undo);
+            const TScopedValue changing(FChanging, true);
             if (FDesigner->EditAction(undo ? TEditAction::Undo : TEditAction::Redo))
                 Fill(std::max(FList->currentRow(), 0));
             event->accept();
             return;
         }
-        TDialog::keyPressEvent(event);
+        TForm::keyPressEvent(event);
     }
 
 private:
@@ -96,16 +154,21 @@ private:
             }
     }
 
+    /// The menu as the designer has it now: an undone change gives it anew.
+    Ref<IDesignComponent> Menu() const { return FDesigner->FindComponent(FMenuName); }
+
     /// Shows the items anew, with the one of that name current.
     void Fill(std::string_view current) {
         FEntries.clear();
-        Collect(FMenu, 0);
+        if (const auto menu = Menu())
+            Collect(menu, 0);
         Fill(RowOf(current));
     }
 
     void Fill(int row) {
         FEntries.clear();
-        Collect(FMenu, 0);
+        if (const auto menu = Menu())
+            Collect(menu, 0);
         const QSignalBlocker quiet(FList);
         FList->clear();
         for (const TEntry& entry : FEntries) {
@@ -125,15 +188,45 @@ private:
     void ShowItem(int) {
         const TEntry* entry = Current();
         FCaption->setText(entry ? ToQt(entry->Item->GetPropValue("Caption")) : QString());
+        FCaption->setModified(false);
         FCaption->setEnabled(entry);
-        if (entry)
+        if (entry && !FRefreshing)
             FDesigner->SelectComponent(entry->Item);
+    }
+
+    /// After a change that the designer heard of, once it is over: the list shows the form as it is then, the same
+    /// item current, and a caption being typed stays. Without its menu the window goes.
+    void Refresh() {
+        if (FChanging || FRefreshPosted)
+            return;
+        FRefreshPosted = true;
+        Post(this, [this] {
+            FRefreshPosted = false;
+            if (!Menu()) {
+                close();
+                return;
+            }
+            const TEntry* entry = Current();
+            const std::string current = entry ? entry->Item->GetName() : std::string();
+            const bool typing = FCaption->isModified();
+            const QString typed = FCaption->text();
+            const TScopedValue refreshing(FRefreshing, true);
+            Fill(current);
+            const TEntry* now = Current();
+            if (typing && now && SameText(now->Item->GetName(), current)) {
+                FCaption->setText(typed);
+                FCaption->setModified(true);
+            }
+        });
     }
 
     /// A new item after the last of the current item's level, or at the end of its submenu.
     void Add(bool submenu) {
+        const TScopedValue changing(FChanging, true);
         const TEntry* entry = Current();
-        Ref<IDesignComponent> parent = FMenu;
+        Ref<IDesignComponent> parent = Menu();
+        if (!parent)
+            return;
         if (entry)
             parent = submenu ? entry->Item : entry->Item->GetParentComponent();
         const auto made = FDesigner->CreateComponent(MenuItemClass, parent, std::nullopt);
@@ -151,6 +244,7 @@ private:
         const TEntry* entry = Current();
         if (!entry)
             return;
+        const TScopedValue changing(FChanging, true);
         const int row = FList->currentRow();
         FDesigner->SelectComponent(entry->Item);
         FDesigner->EditAction(TEditAction::Delete);
@@ -162,6 +256,7 @@ private:
         if (!entry || !FCaption->isModified())
             return;
         FCaption->setModified(false);
+        const TScopedValue changing(FChanging, true);
         const std::string caption = FromQt(FCaption->text());
         NameAfter(*entry->Item, caption);
         entry->Item->SetPropValue("Caption", caption);
@@ -197,12 +292,15 @@ private:
     }
 
     Ref<IDesigner> FDesigner;
-    Ref<IDesignComponent> FMenu;
+    std::string FMenuName;
     std::vector<TEntry> FEntries;
     /// The names, lower case, that this window gave to the items it made and that the user has not changed since.
     std::set<std::string> FNamedHere;
     QListWidget* FList;
     QLineEdit* FCaption;
+    int FNotification = -1;
+    /// While this window changes the form itself, and while it shows a change made elsewhere.
+    bool FChanging = false, FRefreshing = false, FRefreshPosted = false, FDesignerGone = false;
 };
 
 }  // namespace
@@ -214,7 +312,12 @@ std::string TMenuEditor::GetVerb(int index) {
 void TMenuEditor::ExecuteVerb(int index) {
     if (index != 0)
         return TComponentEditor::ExecuteVerb(index);
-    TMenuDesignerDialog(GetDesigner(), GetComponent()).Execute();
+    const Ref<IDesigner> designer = GetDesigner();
+    const Ref<IDesignComponent> menu = GetComponent();
+    TMenuDesignerForm* form = TMenuDesignerForm::Find(designer, menu->GetName());
+    if (!form)
+        form = new TMenuDesignerForm(designer, menu);
+    form->Show();
 }
 
 void RegisterMenuEditor() {

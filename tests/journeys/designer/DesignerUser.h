@@ -141,6 +141,22 @@ protected:
         return selection.size() == 1 ? selection.front() : nullptr;
     }
 
+    /// The Menu Designer's window that a double click on the menu opens beside the form, in front.
+    static QWidget& OpenMenuDesigner(const Ref<IDesignComponent>& menu) {
+        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(menu));
+        WaitFor([] { return MenuDesigner() && MenuDesigner()->isVisible(); });
+        MenuDesigner()->activateWindow();
+        WaitFor([] { return MenuDesigner()->isActiveWindow(); });
+        return *MenuDesigner();
+    }
+    /// The Menu Designer's window while one is open.
+    static QWidget* MenuDesigner() {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == "MenuDesignerForm")
+                return window;
+        return nullptr;
+    }
+
     /// A new application whose form gets a button, double-clicked: its OnClick handler is made and the caret waits
     /// in its body. Answers the button.
     static Ref<IDesignComponent> NewFormsButtonDoubleClicked(QPoint point) {

@@ -72,28 +72,22 @@ TEST_F(EverydayDesign, TheFormKeepsItsClientSizeAsItsMainMenuGetsItsFirstItemAnd
         const auto menu = Place("TMainMenu", QPoint(200, 100));
         ASSERT_TRUE(menu);
         EXPECT_EQ(Int("Form1", "ClientHeight"), clientHeight);
-        ExpectDialog("MenuDesignerDialog", [](QWidget& dialog) {
-            Click("AddButton");
-            auto* edit = dialog.findChild<QLineEdit*>("CaptionEdit");
-            ASSERT_TRUE(edit);
-            edit->setFocus();
-            edit->selectAll();
-            Type("&File");
-            Press("Return");
-            Click("OKButton");
-        });
-        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(menu));
-        WaitForDialogs();
+        QWidget& designer = OpenMenuDesigner(menu);
+        Click("AddButton");
+        auto* edit = designer.findChild<QLineEdit*>("CaptionEdit");
+        ASSERT_TRUE(edit);
+        edit->setFocus();
+        edit->selectAll();
+        Type("&File");
+        Press("Return");
+        designer.close();
         WaitFor([&] { return Int("Form1", "Height") > height && Int("Form1", "ClientHeight") == clientHeight; });
         Settle();
         EXPECT_EQ(Int("Form1", "ClientHeight"), clientHeight);
 
-        ExpectDialog("MenuDesignerDialog", [](QWidget&) {
-            Click("DeleteButton");
-            Click("OKButton");
-        });
-        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(menu));
-        WaitForDialogs();
+        OpenMenuDesigner(menu);
+        Click("DeleteButton");
+        MenuDesigner()->close();
         WaitFor([&] { return Int("Form1", "Height") == height; });
         Settle();
         EXPECT_EQ(Int("Form1", "Height"), height);

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -39,17 +40,19 @@ protected:
         Click("SubmenuButton");
         TypeCaption(dialog, caption);
     }
-    /// Double-clicks a main menu on a new application's form: the Menu Designer opens, and the user does there what
-    /// `inDesigner` does, OK last.
-    void DesignNewMainMenu(TAnswer inDesigner) {
+    /// Double-clicks a main menu on a new application's form: the Menu Designer opens, the user does there what
+    /// `inDesigner` does, and closes it.
+    void DesignNewMainMenu(const std::function<void(QWidget&)>& inDesigner) {
         Menu("File|New|Application");
         ShowDesign();
         const auto menu = Place("TMainMenu", {200, 100});
         if (!menu)
             throw Exception("The form got no main menu");
-        ExpectDialog("MenuDesignerDialog", std::move(inDesigner));
-        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(menu));
-        WaitForDialogs();
+        QWidget& window = OpenMenuDesigner(menu);
+        inDesigner(window);
+        if (QWidget* open = MenuDesigner())
+            open->close();
+        WaitFor([] { return !MenuDesigner(); });
     }
 };
 
@@ -64,7 +67,6 @@ TEST_F(MenusJourney, ItemsMadeInTheMenuDesignerAreTheProgramsMenu) {
             ASSERT_EQ(list->count(), 2);
             EXPECT_EQ(FromQt(list->item(0)->text()), "&File");
             EXPECT_EQ(FromQt(list->item(1)->text()), "    E&xit");
-            Click("OKButton");
         });
         ASSERT_TRUE(Component("File1") && Component("Exit1"));
         EXPECT_EQ(ParentOf("File1"), "MainMenu1");
@@ -89,6 +91,45 @@ TEST_F(MenusJourney, ItemsMadeInTheMenuDesignerAreTheProgramsMenu) {
     });
 }
 
+/// The Menu Designer is a window beside the form, not a modal one: while it is open the Object Inspector changes an
+/// item, which it shows; a second double click brings the same window forward; deleting the menu on the form closes it.
+TEST_F(MenusJourney, TheMenuDesignerStaysBesideTheFormAndFollowsItsChanges) {
+    Run({"-NS"}, [&] {
+        DesignNewMainMenu([](QWidget& window) {
+            EXPECT_FALSE(window.isModal());
+            AddItem(window, "&File");
+            AddItem(window, "&Help");
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the rest of the IDE is held";
+            auto* list = window.findChild<QListWidget*>("ItemList");
+
+            // The user goes to the Object Inspector and gives the first item another caption there.
+            MainWindow().activateWindow();
+            ActiveDesigner()->SetSelection({Component("File1")});
+            Enter("Caption", "&Fichier");
+            WaitFor([&] { return list->count() == 2 && FromQt(list->item(0)->text()) == "&Fichier"; });
+            EXPECT_EQ(FromQt(list->item(1)->text()), "&Help");
+
+            // Asked for again, the menu's window comes forward; there is one.
+            const auto menu = Component("MainMenu1");
+            EXPECT_EQ(&OpenMenuDesigner(menu), &window);
+            int windows = 0;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                windows += top->objectName() == "MenuDesignerForm" && top->isVisible();
+            EXPECT_EQ(windows, 1);
+
+            // The menu deleted on the form takes its window along.
+            MainWindow().activateWindow();
+            ClickForm(Where(menu));
+            WaitFor([] { return Inspector().GetActiveComponentName() == "MainMenu1"; });
+            Overlay().setFocus();
+            Press("Delete");
+            WaitFor([] { return !MenuDesigner(); });
+        });
+        EXPECT_FALSE(Component("MainMenu1"));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 /// An item made in the Menu Designer is named after the caption the user types, "&" and blanks and dots left out, with
 /// the lowest number that no other component of the form has; while the user keeps typing captions its name follows.
 TEST_F(MenusJourney, AnItemMadeInTheMenuDesignerIsNamedAfterItsCaption) {
@@ -99,7 +140,6 @@ TEST_F(MenusJourney, AnItemMadeInTheMenuDesignerIsNamedAfterItsCaption) {
             TypeCaption(dialog, "&File");
             AddSubitem(dialog, "Save &As...");
             AddItem(dialog, "-");
-            Click("OKButton");
         });
         EXPECT_EQ(ParentOf("File1"), "MainMenu1");
         EXPECT_EQ(ParentOf("File2"), "MainMenu1");
@@ -125,7 +165,6 @@ TEST_F(MenusJourney, AnItemDeletedInTheMenuDesignerTakesItsSubmenu) {
             list->setCurrentRow(0);
             Click("DeleteButton");
             ASSERT_EQ(list->count(), 0);
-            Click("OKButton");
         });
         EXPECT_FALSE(Component("MenuItem1") || Component("MenuItem2") || Component("MenuItem3"));
         Press("Ctrl+Z");
@@ -156,7 +195,6 @@ TEST_F(MenusJourney, AnItemDeletedInTheMenuDesignerComesBackWithCtrlZThere) {
             EXPECT_EQ(list->count(), 0);
             Press("Ctrl+Z");
             EXPECT_EQ(list->count(), 2);
-            Click("OKButton");
         });
         EXPECT_EQ(ParentOf("Open1"), "File1");
         ExpectMessage("Save changes", "NoButton");
@@ -179,7 +217,6 @@ TEST_F(MenusJourney, DelInTheMenuDesignersListDeletesTheItem) {
             Press("Delete");
             ASSERT_EQ(list->count(), 1);
             EXPECT_EQ(FromQt(list->item(0)->text()), "&Help");
-            Click("OKButton");
         });
         EXPECT_FALSE(Component("File1") || Component("Open1"));
         EXPECT_EQ(ParentOf("Help1"), "MainMenu1");
@@ -194,7 +231,6 @@ TEST_F(MenusJourney, AMainMenuCutAndPastedBackIsTheFormsMenuAgain) {
         DesignNewMainMenu([](QWidget& dialog) {
             AddItem(dialog, "&File");
             AddSubitem(dialog, "&Open");
-            Click("OKButton");
         });
         const auto designer = ActiveDesigner();
         ASSERT_EQ(Component("Form1")->GetPropValue("Menu"), "MainMenu1");
@@ -228,7 +264,6 @@ TEST_F(MenusJourney, AMenuItemPastedOnAnotherItemGoesIntoIt) {
             Click("AddButton");
             Click("AddButton");
             Click("SubmenuButton");
-            Click("OKButton");
         });
         ASSERT_EQ(ParentOf("MenuItem3"), "MenuItem2");
         const auto designer = ActiveDesigner();
@@ -247,16 +282,15 @@ TEST_F(MenusJourney, AMenuItemPastedOnAnotherItemGoesIntoIt) {
 }
 
 /// A caption being typed in the Menu Designer, not yet stored with Enter, when the system ends the session is in the
-/// form that the next start offers, where the dialog that closed unasked let it go.
+/// form that the next start offers, where the window that the end closes would let it go.
 TEST_F(MenusJourney, ACaptionBeingTypedAsTheSessionEndsComesBackAtTheNextStart) {
     Run({"-NS"}, [&] {
         DesignNewMainMenu([](QWidget& dialog) {
             Click("AddButton");
             StartCaption(dialog, "&Window");
             kill(getpid(), SIGTERM);
-            WaitFor([&] { return !dialog.isVisible(); });
+            WaitFor([] { return !MainWindow().isVisible(); });
         });
-        WaitFor([] { return !MainWindow().isVisible(); });
     });
     const auto copies = tavrin::RecoveryCopies();
     ASSERT_TRUE(std::ranges::any_of(copies, [](const tavrin::TRecoveryCopy& copy) {
