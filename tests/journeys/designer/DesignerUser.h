@@ -141,6 +141,21 @@ protected:
         return selection.size() == 1 ? selection.front() : nullptr;
     }
 
+    /// Component > Install Component, of that unit into the new package of that source, as the wizard says it has
+    /// installed it.
+    void InstallInNewPackage(const std::string& unit, const std::string& package) {
+        ExpectDialog("InstallWizardDialog", [=](QWidget&) {
+            Fill("UnitFileNamesEdit", unit);
+            Click("NewPackageRadio");
+            Click("NextButton");
+            Fill("NameEdit", package);
+            Click("FinishButton");
+        });
+        ExpectMessage("has been installed.");
+        Menu("Component|Install Component...");
+        WaitForDialogs();
+    }
+
     /// The Menu Designer's window that a double click on the menu opens beside the form, in front.
     static QWidget& OpenMenuDesigner(const Ref<IDesignComponent>& menu) {
         QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(menu));

@@ -151,17 +151,7 @@ protected:
     }
     /// Component > Install Component, into a new package FaultPack; then a new application's form in front.
     void InstallAndDesign() {
-        const std::string unit = Write("Faults/FaultyParts.pas", FaultyUnit);
-        ExpectDialog("InstallWizardDialog", [=, this](QWidget&) {
-            Fill("UnitFileNamesEdit", unit);
-            Click("NewPackageRadio");
-            Click("NextButton");
-            Fill("NameEdit", Path("Faults/FaultPack.spk"));
-            Click("FinishButton");
-        });
-        ExpectMessage("has been installed.");
-        Menu("Component|Install Component...");
-        WaitForDialogs();
+        InstallInNewPackage(Write("Faults/FaultyParts.pas", FaultyUnit), Path("Faults/FaultPack.spk"));
         WaitForDesignLibrary();
         WaitFor([] {
             return OnPalette("TBadPaint") && OnPalette("TLooper") && OnPalette("TStuckReader") &&

@@ -46,17 +46,7 @@ class RaisingComponent : public DesignerUser {};
 // without it.
 TEST_F(RaisingComponent, DroppedOnAFormItsFailureNamesTheComponentAndTheFormGoesOn) {
     Run({"-NS"}, [&] {
-        const std::string unit = Write("Fragile/FragileParts.pas", FragileUnit);
-        ExpectDialog("InstallWizardDialog", [=, this](QWidget&) {
-            Fill("UnitFileNamesEdit", unit);
-            Click("NewPackageRadio");
-            Click("NextButton");
-            Fill("NameEdit", Path("Fragile/FragilePack.spk"));
-            Click("FinishButton");
-        });
-        ExpectMessage("has been installed.");
-        Menu("Component|Install Component...");
-        WaitForDialogs();
+        InstallInNewPackage(Write("Fragile/FragileParts.pas", FragileUnit), Path("Fragile/FragilePack.spk"));
         WaitForDesignLibrary();
         WaitFor(
             [] { return Service<IOTAPaletteServices>()->GetBaseGroup()->FindItemByName("TFragile", true) != nullptr; });
