@@ -426,9 +426,10 @@ bool TDisViewFrame::IsBreakpoint(TCpuAddress address) {
 bool TDisViewFrame::CurrentAddressReady(bool follow) {
     TThread* thread = Engine() ? Engine()->ProcessList().CurrentThread() : nullptr;
     // Where a thread stands is mostly known from the stop; else the pane follows it once the kernel has told.
-    return !thread || thread->CurAddrReady([frame = QPointer(this), follow] {
+    return !thread || thread->CurAddrReady([frame = QPointer(this), follow, shown = GetDisassemblyViewAddress()] {
+        // A place that comes once the view was moved elsewhere, as to a frame chosen meanwhile, leaves it there.
         if (frame)
-            frame->DoInternalUpdate(follow);
+            frame->DoInternalUpdate(follow && frame->GetDisassemblyViewAddress() == shown);
     });
 }
 
