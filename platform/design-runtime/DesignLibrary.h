@@ -126,6 +126,9 @@ public:
     std::vector<std::string> ComponentVerbs(THandle component) const;
     /// Runs that editor's command of that number on the component, in the library.
     void ExecuteVerb(THandle component, int index) const;
+    /// The properties that its root's form stream holds for the component itself, as the stream names them
+    /// ("Caption", "Font.Size"), found by writing the component alone. Like Save, it counts as no change.
+    std::vector<std::string> StoredProperties(THandle component) const;
 
     /// Gestures as the run time knows them, for the gesture editors: the standard ones, in identifier order.
     std::vector<TGesture> StandardGestures() const;

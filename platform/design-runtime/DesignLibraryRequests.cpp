@@ -2,6 +2,7 @@
 
 #include "base/Format.h"
 #include "base/Text.h"
+#include "design-runtime/Calls.h"
 #include "design-runtime/DesignGestures.h"
 #include "design-runtime/DesignLibrary.h"
 
@@ -9,6 +10,22 @@ namespace design {
 
 std::string TDesignLibrary::Request(std::string_view request) const {
     return GetProperty(0, "?" + std::string(request));
+}
+
+std::vector<std::string> TDesignLibrary::StoredProperties(THandle component) const {
+    // The component is written, as a root is saved, which changes nothing: unlike other requests, this one does not
+    // count as a change, so that what is kept of the roots as they stand (what the Object Inspector shows as changed,
+    // the copies for recovery) stays good.
+    const std::string request = "?StoredProperties\n" + std::to_string(component);
+    std::string stored;
+    calls::Call([&](abi::TTextFn onError, void* errors) {
+        return FGetProperty(0, request.data(), calls::Length(request), &calls::PutText, &stored, onError, errors);
+    });
+    std::vector<std::string> names;
+    for (auto& line : Split(stored, "\n"))
+        if (!line.empty())
+            names.push_back(std::move(line));
+    return names;
 }
 
 std::vector<TGesture> TDesignLibrary::RegisteredGestures() const {

@@ -153,6 +153,27 @@ bool TDesignedComponent::CanRevertProperty(std::string_view path) {
     });
 }
 
+std::optional<bool> TDesignedComponent::IsPropertyStored(std::string_view path) {
+    auto designer = FDesigner.Lock();
+    if (!designer || !FHandle || !designer->FDesign)
+        return std::nullopt;
+    // The object's header holds the name.
+    if (SameText(path, "Name"))
+        return true;
+    const auto mark = designer->FDesign->ChangeMark();
+    if (!FStored || FStored->Mark != mark) {
+        try {
+            FStored = TStored{mark, designer->Library().StoredProperties(FHandle)};
+        } catch (const design::EDesignError&) {
+            // A library built before it could tell leaves it to the values.
+            return std::nullopt;
+        }
+    }
+    const std::string below = std::string(path) + ".";
+    return std::ranges::any_of(
+        FStored->Names, [&](const std::string& stored) { return SameText(stored, path) || StartsText(stored, below); });
+}
+
 void TDesignedComponent::RevertToInherited(std::string_view path) {
     auto designer = FDesigner.Lock();
     if (!designer)

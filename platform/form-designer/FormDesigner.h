@@ -56,6 +56,7 @@ public:
     bool CanRevert() override;
     bool CanRevertProperty(std::string_view path) override;
     void RevertToInherited(std::string_view path) override;
+    std::optional<bool> IsPropertyStored(std::string_view path) override;
     TStrings GetLibraryVerbs() override;
     void ExecuteLibraryVerb(int index) override;
     std::string ChangeInLibrary(std::string_view request) override;
@@ -86,6 +87,13 @@ private:
     /// The registered class of one written as another: TForm for TForm1, TFrame for an inline TFrame2.
     std::string FBaseClass;
     bool FIsRoot, FInherited;
+    /// What the form stream held of the component when the root's library stood at that mark: written again only
+    /// after a change.
+    struct TStored {
+        design::TDesignRoot::TChangeMark Mark;
+        TStrings Names;
+    };
+    std::optional<TStored> FStored;
 };
 
 /// A root's links to other roots: the component references written as "Form2.Button1", those that wait for their

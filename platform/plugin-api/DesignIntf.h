@@ -140,6 +140,12 @@ struct IDesignComponent : virtual IPersistentObject {
     }
     /// Sets the property at path back to the ancestor's value, as a change of the designer. Throws where it cannot.
     virtual void RevertToInherited(std::string_view path) { (void)path; }
+    /// Whether its form file holds the property at path, or one below it (a Font of which only the Size was set);
+    /// nothing where the designer cannot tell.
+    virtual std::optional<bool> IsPropertyStored(std::string_view path) {
+        (void)path;
+        return std::nullopt;
+    }
     /// The local-menu commands that a component editor written in Pascal gives it in the design library; none where
     /// its class has no such editor.
     virtual TStrings GetLibraryVerbs() { return {}; }

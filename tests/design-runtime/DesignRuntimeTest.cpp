@@ -11,8 +11,10 @@
 namespace design {
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 const TJsonValue* Named(const TJsonValue& list, std::string_view name) {
     for (const auto& item : list.Items())
@@ -128,6 +130,24 @@ TEST_F(DesignLibraryTest, AFormWithAButtonShowsInTheHostAndKeepsWhatIsSetByPath)
         EXPECT_TRUE(inner->testAttribute(Qt::WA_TransparentForMouseEvents));
     Runtime.Close(*form);
     EXPECT_FALSE(Widget(Host, "Button1"));
+}
+
+TEST_F(DesignLibraryTest, AComponentHoldsInTheFormStreamWhatDiffersFromItsDefaultsAndAskingChangesNothing) {
+    const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
+    const auto& library = Runtime.Library();
+    const THandle button = library.CreateComponent(form->Handle(), "TButton");
+    const THandle memo = library.CreateComponent(form->Handle(), "TMemo");
+    library.SetProperty(button, "Font.Size", "14");
+    const auto changes = library.Changes();
+    // The font's own once its size is set, but not its name, which follows the size; the name is the object's, in
+    // its header; what the button holds is not its own.
+    EXPECT_THAT(library.StoredProperties(button),
+                AllOf(testing::IsSupersetOf({"Left", "Top", "Caption", "ParentFont", "Font.Size"}),
+                      Not(testing::Contains("Font.Name")), Not(testing::Contains("Name"))));
+    EXPECT_THAT(library.StoredProperties(memo), testing::Contains("Lines.Strings"));
+    EXPECT_THAT(library.StoredProperties(form->Handle()), Not(testing::Contains("ClientWidth")));
+    EXPECT_EQ(library.Changes(), changes) << "asking what is stored counts as a change";
+    Runtime.Close(*form);
 }
 
 TEST_F(DesignLibraryTest, AComponentIsNamedWithTheLowestNumberThatNoNameOfItsFormHasIgnoringCase) {

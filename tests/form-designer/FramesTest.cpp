@@ -47,9 +47,15 @@ TEST_F(DesignerTest, AFramePlacedOnAFormBringsItsComponentsAndIsWrittenAsWhatDif
     EXPECT_EQ(inner->GetPropValue("Caption"), "In frame");
     EXPECT_FALSE(placed->GetInherited());
     EXPECT_THAT(root->GetUnitsNeeded(), testing::Contains("Unit1"));
+    // Its file holds what differs from the frame's own.
+    EXPECT_EQ(inner->IsPropertyStored("Caption"), false);
+    EXPECT_EQ(placed->IsPropertyStored("Left"), true);
+    EXPECT_EQ(placed->IsPropertyStored("Width"), false);
 
     inner->SetPropValue("Caption", "Changed here");
     designer->Modified();
+    EXPECT_EQ(inner->IsPropertyStored("Caption"), true);
+    EXPECT_EQ(inner->IsPropertyStored("Left"), false);
     const std::string text = root->GetStream(true);
     EXPECT_THAT(text, HasSubstr("inline Frame21: TFrame2"));
     EXPECT_THAT(text, HasSubstr("inherited Button1: TButton"));

@@ -1,4 +1,5 @@
 #include "base/forms/FormStreams.h"
+#include "form-designer/FormText.h"
 #include "plugin-api/Creators.h"
 #include "tests/form-designer/Fixture.h"
 
@@ -95,6 +96,47 @@ TEST_F(InheritanceTest, ADescendantIsWrittenAsWhatDiffersAndFollowsItsAncestor) 
     const auto again = Designers()->Find("sfm")->LoadRoot(Module, Temporary / "Unit2.sfm", "");
     EXPECT_THAT(Names(again->GetDesigner()->GetComponents()), ElementsAre("Form2", "OkButton", "Label1", "Edit1"));
     EXPECT_EQ(again->GetDesigner()->FindComponent("OkButton")->GetPropValue("Top"), "30");
+}
+
+/// Each component's properties, its parts' too, are held by the form file exactly where the text written of the root
+/// holds them: on a descendant, what differs from the ancestor.
+void ExpectStoredAsTheTextHolds(const Ref<IRoot>& root, std::string_view when) {
+    const std::string text = root->GetStream(true);
+    for (const auto& component : root->GetDesigner()->GetComponents()) {
+        const TStrings written = WrittenProperties(text, component->GetName());
+        for (const auto& property : component->GetProperties()) {
+            const auto stored = component->IsPropertyStored(property.Name);
+            ASSERT_TRUE(stored) << when;
+            const bool held = property.Name == "Name" || std::ranges::any_of(written, [&](const std::string& line) {
+                                  return line == property.Name || line.starts_with(property.Name + ".");
+                              });
+            EXPECT_EQ(*stored, held) << when << ": " << component->GetName() << "." << property.Name;
+        }
+    }
+}
+
+TEST_F(InheritanceTest, TheFormFileHoldsWhatTheTextWrittenOfTheRootHolds) {
+    const auto base = Open(BaseForm, "Base.sfm");
+    ExpectStoredAsTheTextHolds(base, "the ancestor");
+    const auto root = Descendant();
+    const auto designer = root->GetDesigner();
+    ExpectStoredAsTheTextHolds(root, "a new descendant");
+    const auto ok = designer->FindComponent("OkButton");
+    EXPECT_EQ(ok->IsPropertyStored("Caption"), false);
+
+    ok->SetPropValue("Caption", "Fine");
+    ok->SetPropValue("Font.Size", "14");
+    designer->CreateComponent("TEdit", nullptr, std::nullopt);
+    designer->Modified();
+    ExpectStoredAsTheTextHolds(root, "changed");
+    EXPECT_EQ(ok->IsPropertyStored("Caption"), true);
+    EXPECT_EQ(ok->IsPropertyStored("Font"), true);
+    EXPECT_EQ(ok->IsPropertyStored("Font.Size"), true);
+    EXPECT_EQ(ok->IsPropertyStored("Font.Name"), false);
+
+    ok->SetPropValue("Caption", "OK");
+    designer->Modified();
+    EXPECT_EQ(ok->IsPropertyStored("Caption"), false) << "the ancestor's value again";
 }
 
 TEST_F(InheritanceTest, AComponentGoneFromTheAncestorIsAskedAbout) {

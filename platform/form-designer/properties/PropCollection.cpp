@@ -78,7 +78,9 @@ TPropertyAttributes TCollectionProperty::GetAttributes() {
 
 std::optional<std::string> TCollectionProperty::GetEditValue() { return Concat({"(", PropDescription().TypeName, ")"}); }
 
-bool TCollectionProperty::GetIsDefault() { return Items().Items().empty(); }
+bool TCollectionProperty::HoldsDefault() {
+    return Items().Items().empty();
+}
 
 namespace {
 

@@ -34,7 +34,7 @@ public:
     using TPropertyEditor::TPropertyEditor;
     TPropertyAttributes GetAttributes() override;
     std::optional<std::string> GetEditValue() override;
-    bool GetIsDefault() override;
+    bool HoldsDefault() override;
     void Edit() override;
     bool AllowsMultiSelect() override { return false; }
 

@@ -103,6 +103,20 @@ void TPropertyEditor::Revert() {
 }
 
 bool TPropertyEditor::GetIsDefault() {
+    // The form file holds what differs from the default (or from the ancestor form), as the design library finds
+    // it: a property is changed for each object whose file holds it.
+    bool stored = !FObjects.empty();
+    for (const auto& object : FObjects) {
+        const auto component = Supports<IDesignComponent>(object);
+        const auto held = component ? component->IsPropertyStored(FPath) : std::nullopt;
+        if (!held)
+            return HoldsDefault();
+        stored = stored && *held;
+    }
+    return !stored;
+}
+
+bool TPropertyEditor::HoldsDefault() {
     const auto value = CommonText();
     if (!value)
         return true;

@@ -85,6 +85,8 @@ public:
     TPropertyAttributes GetAttributes() override;
     std::optional<std::string> GetEditValue() override;
     void SetValue(std::string_view value) override;
+    /// Default, drawn plain, unless the form file holds the property for each of the objects; where the designer
+    /// cannot tell, while HoldsDefault says so.
     bool GetIsDefault() override;
     std::string GetDescription() override { return FDescription.TypeName; }
     std::string GetPropTypeName() override { return FDescription.TypeName; }
@@ -95,6 +97,8 @@ public:
 protected:
     /// The text to store for what was typed. Throws, naming the property, when it is no valid value.
     virtual std::string Normalize(std::string_view value) { return std::string(value); }
+    /// Whether the value of the objects is what a form file leaves out, told from their values alone.
+    virtual bool HoldsDefault();
     /// Stores the text in every object, then tells the designer.
     void SetText(std::string_view text);
     std::string GetText(size_t index) const { return FObjects[index]->GetPropValue(FPath); }

@@ -270,11 +270,11 @@ bool FollowsParentByDefault(IPersistentObject& object) {
 
 }  // namespace
 
-bool TClassProperty::GetIsDefault() {
+bool TClassProperty::HoldsDefault() {
     return PartsAtDefault(GetObjects(), GetPath(), PropDescription().Properties);
 }
 
-bool TFontProperty::GetIsDefault() {
+bool TFontProperty::HoldsDefault() {
     // A control's font is its own once it no longer follows its parent's, whichever of its values changed, size and
     // name among them.
     const auto& objects = GetObjects();
@@ -282,7 +282,7 @@ bool TFontProperty::GetIsDefault() {
         std::ranges::all_of(objects, [](const auto& object) { return FollowsParentByDefault(*object); }))
         return std::ranges::all_of(
             objects, [](const auto& object) { return SameText(object->GetPropValue("ParentFont"), "True"); });
-    return TClassProperty::GetIsDefault();
+    return TClassProperty::HoldsDefault();
 }
 
 TPropertyAttributes TFontProperty::GetAttributes() {
@@ -340,7 +340,7 @@ TPropertyAttributes TStringListProperty::GetAttributes() {
 
 std::optional<std::string> TStringListProperty::GetEditValue() { return Concat({"(", PropDescription().TypeName, ")"}); }
 
-bool TStringListProperty::GetIsDefault() {
+bool TStringListProperty::HoldsDefault() {
     const auto text = CommonText();
     return !text || text->empty();
 }
@@ -378,7 +378,9 @@ TPropertyAttributes TPictureProperty::GetAttributes() {
     return TPropertyEditor::GetAttributes() | TPropertyAttribute::Dialog | TPropertyAttribute::ReadOnly;
 }
 
-bool TPictureProperty::GetIsDefault() { return CommonText().value_or("(None)") == "(None)"; }
+bool TPictureProperty::HoldsDefault() {
+    return CommonText().value_or("(None)") == "(None)";
+}
 
 void TPictureProperty::Edit() {
     const auto pick = PropertyDialogs().PickPicture;

@@ -122,7 +122,7 @@ public:
     std::optional<std::string> GetEditValue() override;
     TIPropertyArray GetProperties() override;
     /// Default while each of its values that the class declares a default for holds it.
-    bool GetIsDefault() override;
+    bool HoldsDefault() override;
 };
 
 /// A font: its properties below it, and the font dialog.
@@ -131,7 +131,7 @@ public:
     using TClassProperty::TClassProperty;
     TPropertyAttributes GetAttributes() override;
     void Edit() override;
-    bool GetIsDefault() override;
+    bool HoldsDefault() override;
 };
 
 /// Lines of text, edited in a small editor of their own.
@@ -141,7 +141,7 @@ public:
     TPropertyAttributes GetAttributes() override;
     std::optional<std::string> GetEditValue() override;
     void Edit() override;
-    bool GetIsDefault() override;
+    bool HoldsDefault() override;
 };
 
 /// Lines of "Name=Value" pairs (a connection's parameters), edited as lines; a line that is no pair is refused.
@@ -156,7 +156,7 @@ class TPictureProperty : public TPropertyEditor {
 public:
     using TPropertyEditor::TPropertyEditor;
     TPropertyAttributes GetAttributes() override;
-    bool GetIsDefault() override;
+    bool HoldsDefault() override;
     void Edit() override;
 };
 

@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include "form-designer/FormText.h"
 #include "tests/journeys/designer/DesignerUser.h"
 
 namespace {
@@ -65,6 +66,16 @@ protected:
         Settle();
     }
 
+    /// Clicks the box of a row whose value is ticked or not, once the row is current, as the user ticks it.
+    static void ClickBox(std::string_view name) {
+        ClickValue(name);
+        const QRect cell = List().CellRect(Row(name), 1);
+        QTest::mouseClick(
+            List().viewport(), Qt::LeftButton, {},
+            {List().Middle() + List().style()->pixelMetric(QStyle::PM_SmallIconSize) / 2, cell.center().y()});
+        Settle();
+    }
+
     /// Clicks the row's expander, left of its name, as the user opens a property's own rows.
     static void ClickExpander(std::string_view name) {
         TVirtualNode* row = Row(name);
@@ -92,6 +103,29 @@ protected:
         TCellStyle style{List().font()};
         List().OnGetStyle(*row, 1, style);
         return style.Font.bold();
+    }
+    /// The path of a row, as the form file names the property: "Font.Size" for the Size row under Font.
+    static std::string PathOf(const TVirtualNode& row) {
+        const std::string name = List().OnGetText(const_cast<TVirtualNode&>(row), 0);
+        return row.Parent() ? PathOf(*row.Parent()) + "." + name : name;
+    }
+    /// Every row in sight is bold exactly while the form file holds its value for the component (or one below it,
+    /// for a class's row), as the designer would save the form now; the name stands in the object's header.
+    static void ExpectBoldAsTheFormFileHolds(const Ref<IDesignComponent>& component, std::string_view when) {
+        Settle();
+        const TStrings held =
+            designer::WrittenProperties(ActiveDesigner()->GetRoot()->GetStream(true), component->GetName());
+        const auto holds = [&](const std::string& path) {
+            return path == "Name" || std::ranges::any_of(held, [&](const std::string& written) {
+                       return written == path || written.starts_with(path + ".");
+                   });
+        };
+        for (TVirtualNode* row = List().First(); row; row = List().Next(row)) {
+            if (row->Parent() && !row->Parent()->Expanded())
+                continue;
+            const std::string path = PathOf(*row);
+            EXPECT_EQ(ShownBold(row), holds(path)) << when << ": " << path;
+        }
     }
 
     /// A new application whose form gets the component at its top left, shown on the Object Inspector's Properties
@@ -285,11 +319,7 @@ TEST_F(InspectorRowsJourney, ASetOpensOnItsElementsAndATickedOneJoinsTheSet) {
         const TStrings elements = {"akLeft", "akTop", "akRight", "akBottom"};
         WaitFor([&] { return ChildrenOf("Anchors") == elements; });
         // The element's row made current, its box is clicked.
-        ClickValue("akRight");
-        const QRect cell = List().CellRect(Row("akRight"), 1);
-        QTest::mouseClick(
-            List().viewport(), Qt::LeftButton, {},
-            {List().Middle() + List().style()->pixelMetric(QStyle::PM_SmallIconSize) / 2, cell.center().y()});
+        ClickBox("akRight");
         WaitFor([&] { return button->GetPropValue("Anchors") == "[akLeft,akTop,akRight]"; });
         Screenshot("inspector-anchors-open");
         // Edit > Undo takes the ticked element back out of the set, and its box with it.
@@ -331,6 +361,56 @@ TEST_F(InspectorRowsJourney, AFontWhoseSizeWasChangedShowsBoldAsAChangedValue) {
         const auto edit = Place("TEdit", {40, 120});
         ASSERT_TRUE(edit);
         WaitFor([] { return Inspector().GetActiveComponentName() == "Edit1"; });
+        EXPECT_FALSE(ShownBold(Row("Font")));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// A row's value shows bold exactly while the form file holds it: not a new button's font, which follows the form's,
+/// nor the form's client size, which its file gives as Width and Height; a box ticked shows bold and shows plain
+/// again once it is unticked; a size typed into the Font's rows makes them bold, and Edit > Undo plain again.
+TEST_F(InspectorRowsJourney, ARowShowsBoldExactlyWhileTheFormFileHoldsItsValue) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        const auto designer = ShowDesign();
+        InspectorPage(0);
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Form1"; });
+        ExpectBoldAsTheFormFileHolds(designer->GetRootComponent(), "a new form");
+        ASSERT_TRUE(Row("ClientWidth"));
+        EXPECT_FALSE(ShownBold(Row("ClientWidth")));
+
+        const auto button = Place("TButton", {40, 40});
+        ASSERT_TRUE(button);
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Button1"; });
+        ClickExpander("Font");
+        WaitFor([&] { return !ChildrenOf("Font").empty(); });
+        ExpectBoldAsTheFormFileHolds(button, "a new button");
+        for (const char* plain : {"Font", "Size", "Name", "Height"})
+            EXPECT_FALSE(Row(plain) && ShownBold(Row(plain))) << plain << " of a new button";
+        Screenshot("inspector-new-button-rows");
+
+        // The Cancel box ticked and unticked by the mouse.
+        ClickBox("Cancel");
+        WaitFor([&] { return button->GetPropValue("Cancel") == "True"; });
+        EXPECT_TRUE(ShownBold(Row("Cancel")));
+        ExpectBoldAsTheFormFileHolds(button, "Cancel ticked");
+        ClickBox("Cancel");
+        WaitFor([&] { return button->GetPropValue("Cancel") == "False"; });
+        EXPECT_FALSE(ShownBold(Row("Cancel"))) << "a value set back to its default";
+
+        // A size typed, then taken back.
+        ClickValue("Size");
+        ASSERT_EQ(List().GetCurItemPath(), "Font.Size");
+        List().Editor().selectAll();
+        Type("14");
+        Press("Return");
+        WaitFor([&] { return button->GetPropValue("Font.Size") == "14"; });
+        ExpectBoldAsTheFormFileHolds(button, "the font's size typed");
+        EXPECT_TRUE(ShownBold(Row("Size")));
+        EXPECT_TRUE(ShownBold(Row("ParentFont")));
+        Menu("EditUndoItem");
+        WaitFor([&] { return button->GetPropValue("Font.Size") == "9"; });
+        ExpectBoldAsTheFormFileHolds(button, "the size taken back");
         EXPECT_FALSE(ShownBold(Row("Font")));
         ExpectMessage("Save changes", "NoButton");
     });
