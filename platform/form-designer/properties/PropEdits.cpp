@@ -102,6 +102,23 @@ void TPropertyEditor::Revert() {
     Modified();
 }
 
+namespace {
+
+/// The names that components' types go by where the run-time type information names what they stand for: in the
+/// dialect that components are compiled in, an Integer is a LongInt, a Cardinal a LongWord and a string an
+/// AnsiString. A type of its own (TCaption, TComponentName) keeps its name.
+constexpr std::pair<std::string_view, std::string_view> DeclaredNames[] = {
+    {"LongInt", "Integer"}, {"LongWord", "Cardinal"}, {"AnsiString", "string"}};
+
+}  // namespace
+
+std::string TPropertyEditor::GetDescription() {
+    for (const auto& [stored, declared] : DeclaredNames)
+        if (SameText(FDescription.TypeName, stored))
+            return std::string(declared);
+    return FDescription.TypeName;
+}
+
 bool TPropertyEditor::GetIsDefault() {
     // The form file holds what differs from the default (or from the ancestor form), as the design library finds
     // it: a property is changed for each object whose file holds it.

@@ -88,7 +88,8 @@ public:
     /// Default, drawn plain, unless the form file holds the property for each of the objects; where the designer
     /// cannot tell, while HoldsDefault says so.
     bool GetIsDefault() override;
-    std::string GetDescription() override { return FDescription.TypeName; }
+    /// The property's type as its class declares it.
+    std::string GetDescription() override;
     std::string GetPropTypeName() override { return FDescription.TypeName; }
     /// Whether one of the objects comes from an ancestor form, whose value it can take back.
     bool CanRevert() override;

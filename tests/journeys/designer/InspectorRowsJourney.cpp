@@ -1,4 +1,5 @@
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
@@ -412,6 +413,30 @@ TEST_F(InspectorRowsJourney, ARowShowsBoldExactlyWhileTheFormFileHoldsItsValue) 
         WaitFor([&] { return button->GetPropValue("Font.Size") == "9"; });
         ExpectBoldAsTheFormFileHolds(button, "the size taken back");
         EXPECT_FALSE(ShownBold(Row("Font")));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// A row's type, in the description below the rows and in the hint of its name, is the one its class declares: a
+/// caption's TCaption, a whole number's Integer, a hint's string.
+TEST_F(InspectorRowsJourney, ARowTellsItsTypeAsTheClassDeclaresIt) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        ASSERT_TRUE(Place("TButton", {40, 40}));
+        InspectorPage(0);
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Button1"; });
+        const struct {
+            const char* Row;
+            const char* Type;
+        } rows[] = {{"Caption", "TCaption"}, {"Height", "Integer"}, {"Hint", "string"}, {"Name", "TComponentName"}};
+        for (const auto& [row, type] : rows) {
+            ClickValue(row);
+            ASSERT_EQ(List().GetCurItemPath(), row);
+            EXPECT_EQ(FromQt(Get<QLabel>("DescriptionText").text()), type) << row;
+            EXPECT_EQ(List().OnGetHint(*Row(row), 0), type) << row;
+        }
+        Screenshot("inspector-row-type");
         ExpectMessage("Save changes", "NoButton");
     });
 }
