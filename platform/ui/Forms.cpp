@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QWindow>
 
 #include "ui/Application.h"
@@ -113,10 +115,33 @@ bool GrowsWithRoom(const QWidget& window) {
 
 }  // namespace
 
+void TDialog::MakeRoomForTitle() {
+    // The window manager puts the title between the frame's icon and its buttons, and cuts it where the window is
+    // narrower: this is their room, with the gaps between them, as the usual themes draw them.
+    constexpr int FrameControlsWidth = 120;
+    if (!layout() || windowTitle().isEmpty())
+        return;
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    int needed = QFontMetrics(font).horizontalAdvance(windowTitle()) + FrameControlsWidth;
+    if (screen())
+        needed = std::min(needed, screen()->availableGeometry().width() / 2);
+    if (!FTitleRoom) {
+        FTitleRoom = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        layout()->addItem(FTitleRoom);
+    }
+    const QMargins margins = layout()->contentsMargins();
+    FTitleRoom->changeSize(std::max(0, needed - margins.left() - margins.right()), 0, QSizePolicy::Minimum,
+                           QSizePolicy::Fixed);
+    layout()->invalidate();
+}
+
 void TDialog::showEvent(QShowEvent* event) {
     // A dialog of fields and buttons only keeps the size of its contents, as a dialog's border would, so that no
     // window manager offers to stretch it into empty room. One that was given a size keeps that choice. This is
     // settled before the window maps, so that the window manager is told.
+    if (!event->spontaneous())
+        MakeRoomForTitle();
     if (!event->spontaneous() && layout() && !testAttribute(Qt::WA_Resized) && !GrowsWithRoom(*this)) {
         layout()->setSizeConstraint(QLayout::SetFixedSize);
         layout()->activate();

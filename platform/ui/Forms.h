@@ -11,6 +11,8 @@
 #include "ui/Layout.h"
 #include "ui/QtText.h"
 
+class QSpacerItem;
+
 inline namespace tessel {
 
 /// A part of a window, such as an option page.
@@ -82,10 +84,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    /// Widens contents narrower than the title, which the window manager would cut.
+    void MakeRoomForTitle();
+
     std::vector<std::function<void()>> FAcceptHandlers;
     TModalResult FResult = TModalResult::None;
     /// From showing until a control of the dialog takes the focus.
     bool FSelectOnEntry = false;
+    /// The room that the dialog's contents keep for its title, once it needed some.
+    QSpacerItem* FTitleRoom = nullptr;
 };
 
 /// For running one of Qt's own dialogs: keeps it above the active window, and suspends the wait cursor.

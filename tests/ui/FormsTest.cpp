@@ -72,6 +72,34 @@ TEST_F(Forms, ADialogOfFieldsKeepsItsSizeAndOneWithAListCanBeStretched) {
     EXPECT_FALSE(fixedWhenShown(sized));
 }
 
+/// The width that a title takes in the window's frame, in the bold face that frames draw it in.
+int TitleWidth(const QWidget& window) {
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(window.windowTitle());
+}
+
+TEST_F(Forms, ADialogNarrowerThanItsTitleWidensForItShownAgainAndTheOthersKeepTheirWidth) {
+    // A long title over one short button, as a question about a form of a long name has; the window's icon and
+    // buttons stand beside the title in the frame.
+    TDialog narrow("Error Reading Form: 'OrdersForm'");
+    narrow.SetBody(Column{Buttons(Ok)});
+    TDialog wide("Wide");
+    wide.SetBody(Column{Note("Text", std::string(120, 'x')), Buttons(Ok)});
+    for (TDialog* dialog : {&narrow, &narrow, &wide}) {
+        int width = 0, height = 0;
+        OnNextDialog([&](QWidget& shown) {
+            width = shown.width();
+            height = shown.height();
+            dynamic_cast<TDialog&>(shown).EndModal(Cancel);
+        });
+        dialog->ShowModal();
+        EXPECT_GE(width, TitleWidth(*dialog) + 100) << FromQt(dialog->windowTitle());
+        EXPECT_EQ(height, dialog->layout()->totalSizeHint().height()) << "the title's room takes no height";
+    }
+    EXPECT_EQ(wide.width(), wide.layout()->totalSizeHint().width());
+}
+
 TEST_F(Forms, HelpIsAskedForByKeyAndButtonAndTheCloseBoxCancels) {
     std::string name = "kept";
     std::vector<int> topics;

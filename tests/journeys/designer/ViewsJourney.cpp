@@ -380,6 +380,33 @@ std::string FormUnit(std::string_view unit, std::string_view form, std::string_v
         unit, form, fields);
 }
 
+/// The question about a form that cannot be read is as wide as its title, which names the form, so that the window's
+/// frame shows the title whole beside its icon and buttons.
+TEST_F(Views, TheQuestionAboutAFormThatCannotBeReadShowsItsTitleWhole) {
+    Write("Orders/Orders.pas", FormUnit("Orders", "CustomerOrdersOverview", "    Button1: TButton;\n"));
+    Write("Orders/Orders.sfm",
+          "object CustomerOrdersOverview: TCustomerOrdersOverview\n  object Button1: TButton\n"
+          "    Captoin = 'Go'\n  end\nend\n");
+    Run({"-NS"}, [&] {
+        std::string title;
+        int width = 0, needed = 0;
+        ExpectFileDialog({Path("Orders/Orders.pas")});
+        ExpectDialog("ReadErrorDlg", [&](QWidget& dialog) {
+            title = FromQt(dialog.windowTitle());
+            QFont font = QApplication::font("QMdiSubWindowTitleBar");
+            font.setBold(true);
+            // The frame's icon and its three buttons stand beside the title.
+            needed = QFontMetrics(font).horizontalAdvance(dialog.windowTitle()) + 100;
+            width = dialog.width();
+            Click("CancelButton");
+        });
+        Menu("FileOpenItem");
+        WaitForDialogs();
+        EXPECT_EQ(title, "Error Reading Form: 'CustomerOrdersOverview'");
+        EXPECT_GE(width, needed) << "the title is cut";
+    });
+}
+
 TEST_F(Views, LinksToAFormThatCannotBeFoundArePointedAtAnOpenFormThatHasTheirComponents) {
     Write("Links/Unit2.pas", FormUnit("Unit2", "Form2", "    Edit1: TEdit;\n"));
     Write("Links/Unit2.sfm", "object Form2: TForm2\n  object Edit1: TEdit\n  end\nend\n");
