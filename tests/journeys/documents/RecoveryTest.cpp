@@ -1082,6 +1082,47 @@ TEST_F(RecoverySet, TheUnitOfAFormWhoseCopyIsDamagedStillComesBackAndTheFailureI
     EXPECT_FALSE(RecoveryCopies().empty());
 }
 
+/// A form's copy cut short reads in part; Cancel in its read error is no set opened: the unit's typing comes back, the
+/// user is told that the form was not recovered, and the set stays on offer, in the dialog and on the bar.
+// TODO(host): the form's copy is read only once the design library is ready, after the set has been taken off offer,
+// and the Cancel ends as a silent abort of the designer's opening; the recovery has to hear how that reading ended
+// and put the set back on offer (with a message) when it was cancelled. Enable this journey with that.
+TEST_F(RecoverySet, DISABLED_CancelOnTheReadErrorOfAFormCutShortKeepsTheSetOnOffer) {
+    ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
+    RunUntilEnded(
+        {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
+        [&] {
+            DeleteButton2();
+            Source("App/Unit1.pas")->GetUndoableWriter()->Insert("{ typed }\n");
+            WaitFor([&] {
+                return TheNamedCopyHolds(Path("App/Unit1.pas"), "{ typed }") && ContainsStr(LiveSets(), "Unit1.sfm");
+            });
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+    const std::vector<TRecoveryCopy> copies = RecoveryCopies();
+    for (const TRecoveryCopy& copy : copies)
+        if (copy.Kind == TRecoveryKind::Form)
+            WriteFile(copy.Copy, ReadFile(copy.Copy).substr(0, 40));
+
+    ExpectDialog("RecoveryDialog", [&](QWidget&) {
+        ExpectDialog("ReadErrorDlg", [&](QWidget&) { Click("CancelButton"); });
+        ExpectMessage("was not recovered");
+        Click("OpenButton");
+        // Still listed: the dialog is open, and Close leaves the set to the bar.
+        Click("CloseButton");
+    });
+    Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
+        WaitForDialogs();
+        ASSERT_TRUE(FindEditBuffer(Path("App/Unit1.pas")));
+        EXPECT_EQ(TextOf("App/Unit1.pas").find("{ typed }"), 0u);
+        EXPECT_TRUE(FindComponent<QWidget>(&MainWindow(), "RecoveryBar"));
+        ExpectMessage("Save changes to project App", "NoButton");
+    });
+    EXPECT_EQ(RecoveryCopies().size(), copies.size());
+}
+
 TEST_F(RecoverySet, AFormViewedAsTextComesBackAfterSigkillWithTheUnsavedCodeOfItsUnit) {
     ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
     const std::string saved = SavedFiles();
