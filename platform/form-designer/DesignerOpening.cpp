@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QWidget>
 #include <memory>
+#include <utility>
 
 #include "base/Errors.h"
 #include "base/Threads.h"
@@ -39,6 +40,31 @@ void TDesignerOpening::ThenRun(std::function<void()> then) {
     };
 }
 
+void TDesignerOpening::ThenRun(std::function<void()> then, std::function<void(std::exception_ptr)> failed) {
+    if (!FOpen)
+        return then();
+    const auto settled = std::make_shared<bool>(false);
+    FFailed.push_back([settled, failed = std::move(failed)](std::exception_ptr failure) {
+        if (!std::exchange(*settled, true))
+            failed(failure);
+    });
+    ThenRun([settled, then = std::move(then)] {
+        if (!std::exchange(*settled, true))
+            then();
+    });
+}
+
+bool TDesignerOpening::Cancel() {
+    const bool waited = static_cast<bool>(std::exchange(FOpen, nullptr));
+    Failed(std::make_exception_ptr(EAbort()));
+    return waited;
+}
+
+void TDesignerOpening::Failed(std::exception_ptr failure) {
+    for (const auto& failed : std::exchange(FFailed, {}))
+        failed(failure);
+}
+
 void TDesignerOpening::LibraryBuilding() {
     if (Waiting() && FFrame)
         Show("Building the design library...");
@@ -64,6 +90,7 @@ void TDesignerOpening::Finish() {
             why = error.what();
         }
         Show(why);
+        Failed(std::make_exception_ptr(Exception(why)));
         // The next library that loads opens it: after the packages changed, or when the form is shown again.
         auto id = std::make_shared<TEventBase::THandlerId>();
         *id = environment.Loaded.Add(&designer, [this, &environment, id](const std::string&) {
@@ -79,8 +106,10 @@ void TDesignerOpening::Finish() {
         open();
     } catch (...) {
         Show("The form could not be opened");
+        Failed(std::current_exception());
         throw;
     }
+    FFailed.clear();
     // The surface that showed the frame shows the form now; what it is now is where taking back stops.
     if (designer.FSurface && !std::exchange(designer.FShown, true)) {
         designer.FChanges.StartHere();

@@ -338,10 +338,12 @@ void TFormDesigner::Create(std::string_view designClass) {
     FChanges.SetModified(true);
     // Until it is made, the root is written as a root of its class with nothing set.
     FDormantStream = BinaryStream(Format("object %s: %s\nend\n", WithoutT(designClass), designClass));
+    FMaking = true;
     FOpening.WhenReady([this] { CreateNow(FDesignClass); });
 }
 
 void TFormDesigner::CreateNow(const std::string& designClass) {
+    FMaking = false;
     FInheritance.Settle();
     if (FAncestorStreams.empty())
         FDesign = Runtime().CreateRoot(FBaseClass, designClass, Host());
@@ -574,13 +576,88 @@ void TFormDesigner::SetStream(std::string_view stream) {
         FChanges.SetModified(true);
         return;
     }
+    Reread(binary, false);
+}
+
+void TFormDesigner::SetStreamThen(std::string_view stream, std::function<void(std::exception_ptr)> ended) {
+    std::string binary;
+    try {
+        binary = TestStreamFormat(stream.substr(0, 256)) == TStreamOriginalFormat::Binary
+                     ? std::string(BinaryWithoutHeader(stream))
+                     : BinaryStream(stream);
+    } catch (...) {
+        return ended(std::current_exception());
+    }
+    // A root that waits to be read reads the stream in place of its file's, asking as for its file; should it not
+    // read, the root opens as its file has it, in the turn that follows the failed opening.
+    if (FOpening.Waiting() && !FMaking) {
+        std::string file = std::exchange(FDormantStream, std::move(binary));
+        return FOpening.ThenRun(
+            [this, ended] {
+                // What the root holds now is not its file's.
+                FChanges.SetModified(true);
+                if (const auto told = Supports<IDesignerLoadingFormModified>(FModule.Lock()))
+                    told->FormModified();
+                ended(nullptr);
+            },
+            [this, file = std::move(file), ended](std::exception_ptr failure) {
+                FDormantStream = file;
+                ended(failure);
+                Post(this, [this] {
+                    if (!FDesign && !FClosed && !FOpening.Waiting())
+                        Guarded([this] { LoadBinary(FDormantStream, FFormAsText); });
+                });
+            });
+    }
+    // Else read over the root as it is, which stays so where the stream does not read.
+    auto read = [this, binary = std::move(binary), ended] {
+        try {
+            if (FDesign)
+                Reread(binary, true);
+            else
+                SetStream(binary);
+        } catch (...) {
+            return ended(std::current_exception());
+        }
+        ended(nullptr);
+    };
+    if (FOpening.Waiting())
+        return FOpening.ThenRun(std::move(read), std::move(ended));
+    read();
+}
+
+void TFormDesigner::Reread(std::string_view binary, bool asking) {
     CheckOpen();
     FChanges.Begin();
     // Whoever shows the selection lets go of it first: the components that it holds go with the reading.
     FSelection.Clear();
     FSelection.Changed();
     const auto referrers = FLinks.Referrers();
-    Runtime().Reload(*FDesign, FAncestorStreams, binary);
+    bool cancelled = false;
+    try {
+        if (!asking)
+            Runtime().Reload(*FDesign, FAncestorStreams, binary);
+        else {
+            FReadQuestions.ReadingStream(binary);
+            Runtime().Reload(
+                *FDesign, FAncestorStreams, binary,
+                [&](const std::string& message) {
+                    const bool goOn = FReadQuestions.AskReadError(message);
+                    cancelled = cancelled || !goOn;
+                    return goOn;
+                },
+                [&](const std::string& name, const std::vector<std::string>& candidates, std::string& newName) {
+                    const auto answer = FReadQuestions.AskRecovery(name, candidates, newName);
+                    cancelled = cancelled || answer == design::TDesignLibrary::TRecovery::Cancel;
+                    return answer;
+                });
+        }
+    } catch (...) {
+        FChanges.Failed();
+        if (cancelled)
+            throw EAbort();
+        throw;
+    }
     FDesignClass = FDesign->Components().front().ClassName;
     Refresh();
     FChanges.End(binary);

@@ -174,6 +174,9 @@ public:
     void WhenReady(std::function<void()> open);
     /// Runs `then` once the root is open: at once when it is, else after it is made or read.
     void ThenRun(std::function<void()> then);
+    /// The same, and `failed` in its place when the making or reading fails, or the root closes first, or the library
+    /// it waits for could not be loaded: one of the two runs, once.
+    void ThenRun(std::function<void()> then, std::function<void(std::exception_ptr failure)> failed);
     /// A build of the design library began: a root that waits says so.
     void LibraryBuilding();
     /// The frame that shows while the root waits; null once the form has taken its place.
@@ -181,17 +184,21 @@ public:
     /// Once the root's form is there, the frame makes way for it.
     void MakeWayForForm();
     /// The root closes: it waits no more, and what was to run once it opened does not. Answers whether it waited.
-    bool Cancel() { return static_cast<bool>(std::exchange(FOpen, nullptr)); }
+    bool Cancel();
 
 private:
     /// Opens the root once the library is in use; a library that could not be loaded is shown in the frame, and the
     /// next one that loads opens it.
     void Finish();
     void Show(const std::string& text);
+    /// Tells those who wait for the root to open that it will not.
+    void Failed(std::exception_ptr failure);
 
     TFormDesigner& FDesigner;
     /// What makes or reads the root; empty when it waits for nothing.
     std::function<void()> FOpen;
+    /// Who hears, should the root not open.
+    std::vector<std::function<void(std::exception_ptr)>> FFailed;
     QPointer<QWidget> FFrame;
 };
 
@@ -550,6 +557,7 @@ public:
     std::string GetStream(bool asText) override;
     std::optional<std::string> GetStreamUnlessWaiting() override;
     void SetStream(std::string_view stream) override;
+    void SetStreamThen(std::string_view stream, std::function<void(std::exception_ptr failure)> ended) override;
     void Save() override;
     void Close() override;
     void Show() override;
@@ -652,6 +660,8 @@ private:
     void Refresh();
     /// Answers whether the reading went on without something that the stream held.
     bool ReadRoot(std::string_view binary);
+    /// Reads the open root anew from the stream; `asking` the user about its reading errors. Throws, the root kept.
+    void Reread(std::string_view binary, bool asking);
     TDesignedComponent* Find(std::string_view name) const;
     TDesignedComponent& Own(const Ref<IDesignComponent>& component) const;
     void ItemsModified();
@@ -666,6 +676,8 @@ private:
     std::string FFileSystem;
     design::TDesignRootRef FDesign;
     std::string FDormantStream;
+    /// The root waits to be made, not read from its stream.
+    bool FMaking = false;
     std::function<void(TOptions&)> FResolveAncestor;
     std::vector<Ref<TDesignedComponent>> FComponents;
     /// FComponents by their names in lower case.

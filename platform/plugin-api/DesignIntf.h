@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -288,6 +289,17 @@ struct IRoot : virtual IInterface {
     /// Replaces the root's components by a stream of either form (the text view's edit). Throws with the reader's
     /// message and keeps the root as it was.
     virtual void SetStream(std::string_view stream) = 0;
+    /// As SetStream, for a root that may still wait for the design library: `ended` hears how the reading ended, once
+    /// the stream is read, with nothing, else with the error (EAbort where the user cancelled it or the root closed
+    /// first), the root then holding what it held. The reading's questions are asked as for the root's own file.
+    virtual void SetStreamThen(std::string_view stream, std::function<void(std::exception_ptr failure)> ended) {
+        try {
+            SetStream(stream);
+        } catch (...) {
+            return ended(std::current_exception());
+        }
+        ended(nullptr);
+    }
     /// Writes the form file. Throws when it cannot.
     virtual void Save() = 0;
     /// Frees the root; nothing is asked.
