@@ -241,8 +241,10 @@ void RestoreText(const TRecoveryCopy& copy) {
                                             .LeftCol = std::max(place.LeftColumn, 1)});
 }
 
-/// The form comes back in its unit's designer.
-void RestoreForm(const TRecoveryCopy& copy, const std::vector<TRecoveryCopy>& set) {
+/// The form comes back in its unit's designer, which may read it only once the design library is ready: `ended` hears
+/// how that reading ended, unless this throws first.
+void RestoreForm(const TRecoveryCopy& copy, const std::vector<TRecoveryCopy>& set,
+                 std::function<void(std::exception_ptr)> ended) {
     std::string unit;
     for (const auto& member : set)
         if (member.Kind == TRecoveryKind::Text &&
@@ -258,7 +260,7 @@ void RestoreForm(const TRecoveryCopy& copy, const std::vector<TRecoveryCopy>& se
     const auto root = RootOf(*module);
     if (!root)
         throw Exception(Format("Cannot open the form of \"%s\" to recover it", unit));
-    root->SetStream(ReadFile(copy.Copy));
+    root->SetStreamThen(ReadFile(copy.Copy), std::move(ended));
     module->Modified();
 }
 
@@ -743,7 +745,63 @@ std::optional<TRecoverySnapshot> UnsavedWorkUnlessWaiting(std::string_view debug
     return TakeUnsavedWork(debugStateOf, false);
 }
 
-void RestoreRecoveryCopies(const std::vector<TRecoveryCopy>& copies) {
+namespace {
+
+/// A set on its way back. What came back, and the first failure, are told once every copy came back or failed, which
+/// for a form may be after RestoreRecoveryCopies returned. Out of memory, nothing counts as back.
+struct TRestoring {
+    std::vector<TRecoveryCopy> Back;
+    std::exception_ptr Failure;
+    /// The copies whose end is still to come, and the restoring call itself until it returns.
+    int Pending = 1;
+    bool OutOfMemory = false;
+    TRecoveryCopiesRestored Done;
+
+    void Ended(const TRecoveryCopy& copy, std::exception_ptr failure) {
+        if (!failure)
+            Back.push_back(copy);
+        else if (IsOutOfMemory(failure)) {
+            OutOfMemory = true;
+            Failure = failure;
+        } else if (!Failure)
+            Failure = failure;
+    }
+
+    /// At the end of the call, or of the last form that ends later.
+    void OneLess() {
+        if (--Pending == 0)
+            Done(OutOfMemory ? std::vector<TRecoveryCopy>{} : std::move(Back), Failure);
+    }
+
+    static bool IsOutOfMemory(const std::exception_ptr& failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::bad_alloc&) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+};
+
+/// Why a form's copy did not come back, told as such: a reading the user cancelled says no more.
+std::exception_ptr FormNotRecovered(const TRecoveryCopy& copy, std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return failure;
+    } catch (const EAbort&) {
+        return std::make_exception_ptr(
+            Exception(Format("The form \"%s\" was not recovered. Its copy is still on offer.", copy.Original)));
+    } catch (const std::exception& error) {
+        return std::make_exception_ptr(Exception(
+            Format("The form \"%s\" was not recovered: %s\nIts copy is still on offer.", copy.Original, error.what())));
+    }
+}
+
+}  // namespace
+
+void RestoreRecoveryCopies(const std::vector<TRecoveryCopy>& copies, TRecoveryCopiesRestored done) {
     // A project or group that was never saved has no files to open its copies into, nor has a unit or a form whose
     // file was deleted outside while its edits went on: the copies become those files, where the IDE meant to save
     // them (nothing is there to be overwritten, and a folder that went with them is made again), and open from there
@@ -767,7 +825,8 @@ void RestoreRecoveryCopies(const std::vector<TRecoveryCopy>& copies) {
     // renamed before the kill); last the project's resources, once its main source, which names them, is as it was;
     // the breakpoints and watches once their project is open. A copy that cannot come back (a damaged form) keeps
     // none of the others from it; the first failure is told once they are back.
-    std::exception_ptr failure;
+    const auto restoring = std::make_shared<TRestoring>();
+    restoring->Done = std::move(done);
     for (const TRecoveryKind kind : {TRecoveryKind::Group, TRecoveryKind::Options, TRecoveryKind::Form,
                                      TRecoveryKind::Text, TRecoveryKind::Resources, TRecoveryKind::Debug})
         for (const TRecoveryCopy& copy : copies) {
@@ -782,20 +841,32 @@ void RestoreRecoveryCopies(const std::vector<TRecoveryCopy>& copies) {
                     RestoreOptions(copy);
                 else if (kind == TRecoveryKind::Resources)
                     RestoreResources(copy);
-                else if (kind == TRecoveryKind::Form)
-                    RestoreForm(copy, copies);
-                else
+                else if (kind == TRecoveryKind::Form) {
+                    ++restoring->Pending;
+                    try {
+                        RestoreForm(copy, copies, [restoring, copy](std::exception_ptr failure) {
+                            restoring->Ended(copy, failure ? FormNotRecovered(copy, failure) : nullptr);
+                            restoring->OneLess();
+                        });
+                    } catch (...) {
+                        --restoring->Pending;
+                        throw;
+                    }
+                    continue;
+                } else
                     RestoreText(copy);
+                restoring->Ended(copy, nullptr);
             } catch (const std::bad_alloc&) {
-                // Out of memory, the rest would fail alike: the set stays on offer as it was.
+                // Out of memory, the rest would fail alike: the set stays on offer as it was, and the forms that are
+                // still to be read tell nothing, as the call never ends for them.
                 throw;
             } catch (...) {
-                if (!failure)
-                    failure = std::current_exception();
+                restoring->Ended(copy, copy.Kind == TRecoveryKind::Form
+                                           ? FormNotRecovered(copy, std::current_exception())
+                                           : std::current_exception());
             }
         }
-    if (failure)
-        std::rethrow_exception(failure);
+    restoring->OneLess();
 }
 
 }  // namespace host

@@ -383,9 +383,14 @@ public:
 /// The copies still on offer: those that the bar and its dialog have neither opened nor discarded.
 using TPendingCopies = std::vector<TRecoveryCopy>;
 
+/// What hears how the copies of a set that was opened ended: those that came back into their editors are no longer on
+/// offer.
+using TCameBack = std::function<void(const std::vector<TRecoveryCopy>& set, std::vector<TRecoveryCopy> back)>;
+
 class TRecoveryDialog : public TDialog {
 public:
-    explicit TRecoveryDialog(TPendingCopies& copies) : TDialog("Recover Unsaved Edits"), FCopies(copies) {
+    TRecoveryDialog(TPendingCopies& copies, TStrings& opening, TCameBack cameBack)
+        : TDialog("Recover Unsaved Edits"), FCopies(copies), FOpening(opening), FCameBack(std::move(cameBack)) {
         FList = ListBox("RecoveryList");
         for (const auto& copy : FCopies)
             FList->addItem(ToQt(Format("%s  (%s%s)", copy.Original, KindName(copy), FormatUserDateTime(copy.Written))));
@@ -398,16 +403,7 @@ public:
         resize(700, 300);
     }
 
-private:
-    void Act(void (TRecoveryDialog::*action)(const TRecoveryCopy&)) {
-        const int row = FList->currentRow();
-        if (row < 0 || row >= static_cast<int>(FCopies.size()))
-            return;
-        // A copy of its own: the action takes it out of the list that it is in.
-        const TRecoveryCopy copy = FCopies[row];
-        Guarded([&] { (this->*action)(copy); });
-    }
-
+    /// Takes the copy out of the list.
     void Forget(const TRecoveryCopy& copy) {
         const auto found = std::ranges::find(FCopies, copy.Copy, &TRecoveryCopy::Copy);
         if (found == FCopies.end())
@@ -419,21 +415,44 @@ private:
             EndModal(TModalResult::Close);
     }
 
+private:
+    void Act(void (TRecoveryDialog::*action)(const TRecoveryCopy&)) {
+        const int row = FList->currentRow();
+        if (row < 0 || row >= static_cast<int>(FCopies.size()))
+            return;
+        // A copy of its own: the action takes it out of the list that it is in.
+        const TRecoveryCopy copy = FCopies[row];
+        Guarded([&] { (this->*action)(copy); });
+    }
+
     /// The edits come back in the original's editor, unsaved, with those of their set: a unit with its form and
-    /// the options of its project. An original that is gone comes back in its place. The copies go once this
-    /// session's own hold the edits: a kill before that offers them again.
+    /// the options of its project. An original that is gone comes back in its place. A form comes back once the
+    /// design library is ready, and the list shows its copy until then. What came back is no longer on offer, and
+    /// what did not stays, told of: opened again, the set brings back no copy over the edits made since. The copies
+    /// go from the disk once this session's own hold the edits: a kill before that offers them again.
     void Open(const TRecoveryCopy& copy) {
         std::vector<TRecoveryCopy> set;
         for (const TRecoveryCopy& member : FCopies)
-            if (member.Copy == copy.Copy || (!copy.Manifest.empty() && member.Manifest == copy.Manifest))
+            if ((member.Copy == copy.Copy || (!copy.Manifest.empty() && member.Manifest == copy.Manifest)) &&
+                std::ranges::find(FOpening, member.Copy) == FOpening.end())
                 set.push_back(member);
-        RestoreRecoveryCopies(set);
+        if (set.empty())
+            return;
         for (const TRecoveryCopy& member : set)
-            Forget(member);
-        if (LiveRecovery)
-            LiveRecovery->Replaces(std::move(set));
-        else
-            DiscardRecoveryCopies(set);
+            FOpening.push_back(member.Copy);
+        try {
+            RestoreRecoveryCopies(
+                set, [set, cameBack = FCameBack](std::vector<TRecoveryCopy> back, std::exception_ptr failure) {
+                    cameBack(set, std::move(back));
+                    // Told once the form's opening, which may be what ended last, is over.
+                    if (failure)
+                        Post(nullptr, [failure] { std::rethrow_exception(failure); });
+                });
+        } catch (...) {
+            // Stopped at once, as out of memory: the whole set stays on offer, to be opened again.
+            FCameBack(set, {});
+            throw;
+        }
     }
 
     void Compare(const TRecoveryCopy& copy) { TCompareDialog(copy).ShowModal(); }
@@ -444,6 +463,9 @@ private:
     }
 
     TPendingCopies& FCopies;
+    /// The copies on their way back, which a second Open leaves alone.
+    TStrings& FOpening;
+    TCameBack FCameBack;
     QListWidget* FList;
 };
 
@@ -468,8 +490,38 @@ public:
 
 private:
     void Show() {
-        TRecoveryDialog(FCopies).ShowModal();
+        TRecoveryDialog dialog(
+            FCopies, FOpening,
+            [bar = QPointer(this)](const std::vector<TRecoveryCopy>& set, std::vector<TRecoveryCopy> back) {
+                if (bar)
+                    bar->CameBack(set, back);
+                if (!back.empty())
+                    Post(nullptr, [back = std::move(back)]() mutable {
+                        if (LiveRecovery)
+                            LiveRecovery->Replaces(std::move(back));
+                        else
+                            DiscardRecoveryCopies(back);
+                    });
+            });
+        FDialog = &dialog;
+        dialog.ShowModal();
+        FDialog = nullptr;
         GoneIfNoneLeft();
+    }
+
+    /// The copies are back in their editors, whether or not the list that opened them still shows; the others of
+    /// their set, which failed, stay on offer.
+    void CameBack(const std::vector<TRecoveryCopy>& set, const std::vector<TRecoveryCopy>& back) {
+        for (const TRecoveryCopy& copy : back)
+            if (FDialog)
+                FDialog->Forget(copy);
+            else
+                std::erase_if(FCopies, [&](const TRecoveryCopy& pending) { return pending.Copy == copy.Copy; });
+        std::erase_if(FOpening, [&](const std::string& opening) {
+            return std::ranges::find(set, opening, &TRecoveryCopy::Copy) != set.end();
+        });
+        if (!FDialog)
+            GoneIfNoneLeft();
     }
 
     void DiscardAll() {
@@ -490,6 +542,8 @@ private:
     }
 
     TPendingCopies FCopies;
+    TStrings FOpening;
+    TRecoveryDialog* FDialog = nullptr;
 };
 
 }  // namespace

@@ -573,6 +573,47 @@ protected:
         WaitFor([&] { return !designer->FindComponent("Button2"); });
     }
 
+    /// The form program's unit typed into at its top, its form without Button2, and the IDE killed once its set
+    /// holds both.
+    void KillWithButton2DeletedAndTextTyped() {
+        RunUntilEnded(
+            {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
+            [&] {
+                DeleteButton2();
+                Source("App/Unit1.pas")->GetUndoableWriter()->Insert("{ typed }\n");
+                WaitFor([&] {
+                    return TheNamedCopyHolds(Path("App/Unit1.pas"), "{ typed }") &&
+                           ContainsStr(LiveSets(), "Unit1.sfm");
+                });
+                kill(getpid(), SIGKILL);
+            },
+            SIGKILL);
+    }
+
+    /// The bar's offer is shown and answered as the script has it: the unit is back with the typing at its top.
+    void ShowTheOfferAndSeeTheUnitBack() {
+        Click("RecoveryShowButton");
+        WaitForDialogs();
+        ASSERT_TRUE(FindEditBuffer(Path("App/Unit1.pas")));
+        EXPECT_EQ(TextOf("App/Unit1.pas").find("{ typed }"), 0u);
+    }
+
+    /// The copy of the form that the ended session's set holds.
+    static std::string FormCopy() {
+        for (const TRecoveryCopy& copy : RecoveryCopies())
+            if (copy.Kind == TRecoveryKind::Form)
+                return copy.Copy;
+        ADD_FAILURE() << "the set holds no form";
+        return {};
+    }
+
+    /// The form's copy keeps its first 40 bytes, which read as the start of a form: its reading fails part way.
+    static std::string CutTheFormsCopyShort() {
+        const std::string copy = FormCopy();
+        WriteFile(copy, ReadFile(copy).substr(0, 40));
+        return copy;
+    }
+
     void DefineInProjectOptions(std::string_view symbol) {
         ExpectDialog("SarvikProjectOptionsDialog", [=](QWidget& window) {
             auto& dialog = dynamic_cast<TProjectOptionsDialog&>(window);
@@ -1047,23 +1088,11 @@ TEST_F(RecoverySet, UndoOnARecoveredRenamedFormTakesItsUnitBackToTheOldNames) {
 }
 
 /// A form's copy that no longer reads as a form fails to come back, and the user is told; its unit's typing comes
-/// back all the same, and the copies stay on offer.
+/// back all the same, and the form's copy stays on offer.
 TEST_F(RecoverySet, TheUnitOfAFormWhoseCopyIsDamagedStillComesBackAndTheFailureIsShown) {
     ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
-    RunUntilEnded(
-        {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
-        [&] {
-            DeleteButton2();
-            Source("App/Unit1.pas")->GetUndoableWriter()->Insert("{ typed }\n");
-            WaitFor([&] {
-                return TheNamedCopyHolds(Path("App/Unit1.pas"), "{ typed }") && ContainsStr(LiveSets(), "Unit1.sfm");
-            });
-            kill(getpid(), SIGKILL);
-        },
-        SIGKILL);
-    for (const TRecoveryCopy& copy : RecoveryCopies())
-        if (copy.Kind == TRecoveryKind::Form)
-            WriteFile(copy.Copy, "not a form\n");
+    ASSERT_NO_FATAL_FAILURE(KillWithButton2DeletedAndTextTyped());
+    WriteFile(FormCopy(), "not a form\n");
 
     ExpectDialog("RecoveryDialog", [&](QWidget&) {
         ExpectMessage("This is no form file");
@@ -1073,54 +1102,75 @@ TEST_F(RecoverySet, TheUnitOfAFormWhoseCopyIsDamagedStillComesBackAndTheFailureI
         Click("CloseButton");
     });
     Run({"-NS"}, [&] {
-        Click("RecoveryShowButton");
-        WaitForDialogs();
-        ASSERT_TRUE(FindEditBuffer(Path("App/Unit1.pas")));
-        EXPECT_EQ(TextOf("App/Unit1.pas").find("{ typed }"), 0u);
+        ASSERT_NO_FATAL_FAILURE(ShowTheOfferAndSeeTheUnitBack());
         ExpectMessage("Save changes to project App", "NoButton");
     });
-    EXPECT_FALSE(RecoveryCopies().empty());
+    const std::vector<TRecoveryCopy> left = RecoveryCopies();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.front().Kind, TRecoveryKind::Form);
 }
 
-/// A form's copy cut short reads in part; Cancel in its read error is no set opened: the unit's typing comes back, the
-/// user is told that the form was not recovered, and the set stays on offer, in the dialog and on the bar.
-// TODO(host): the form's copy is read only once the design library is ready, after the set has been taken off offer,
-// and the Cancel ends as a silent abort of the designer's opening; the recovery has to hear how that reading ended
-// and put the set back on offer (with a message) when it was cancelled. Enable this journey with that.
-TEST_F(RecoverySet, DISABLED_CancelOnTheReadErrorOfAFormCutShortKeepsTheSetOnOffer) {
+/// A form's copy cut short reads in part; Cancel in its read error is no form recovered: the unit's typing comes back,
+/// the user is told that the form was not recovered, the form shows as its file has it, and the form's copy stays on
+/// offer, in the dialog and on the bar, where the unit's, back in its editor, is offered no more.
+TEST_F(RecoverySet, CancelOnTheReadErrorOfAFormCutShortKeepsTheFormOnOffer) {
     ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
-    RunUntilEnded(
-        {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
-        [&] {
-            DeleteButton2();
-            Source("App/Unit1.pas")->GetUndoableWriter()->Insert("{ typed }\n");
-            WaitFor([&] {
-                return TheNamedCopyHolds(Path("App/Unit1.pas"), "{ typed }") && ContainsStr(LiveSets(), "Unit1.sfm");
-            });
-            kill(getpid(), SIGKILL);
-        },
-        SIGKILL);
-    const std::vector<TRecoveryCopy> copies = RecoveryCopies();
-    for (const TRecoveryCopy& copy : copies)
-        if (copy.Kind == TRecoveryKind::Form)
-            WriteFile(copy.Copy, ReadFile(copy.Copy).substr(0, 40));
+    ASSERT_NO_FATAL_FAILURE(KillWithButton2DeletedAndTextTyped());
+    const std::string formCopy = CutTheFormsCopyShort();
 
     ExpectDialog("RecoveryDialog", [&](QWidget&) {
         ExpectDialog("ReadErrorDlg", [&](QWidget&) { Click("CancelButton"); });
         ExpectMessage("was not recovered");
         Click("OpenButton");
-        // Still listed: the dialog is open, and Close leaves the set to the bar.
+        WaitForDialogs();
+        // Still listed, alone: the dialog is open, and Close leaves the form's copy to the bar.
+        EXPECT_EQ(Get<QListWidget>("RecoveryList").count(), 1);
         Click("CloseButton");
     });
     Run({"-NS"}, [&] {
-        Click("RecoveryShowButton");
-        WaitForDialogs();
-        ASSERT_TRUE(FindEditBuffer(Path("App/Unit1.pas")));
-        EXPECT_EQ(TextOf("App/Unit1.pas").find("{ typed }"), 0u);
+        ASSERT_NO_FATAL_FAILURE(ShowTheOfferAndSeeTheUnitBack());
+        const auto root = Supports<IRoot>(FindDocModule(Path("App/Unit1.pas")));
+        ASSERT_TRUE(root);
+        WaitFor([&] { return root->GetDesigner() && root->GetDesigner()->FindComponent("Button1"); });
+        EXPECT_TRUE(root->GetDesigner()->FindComponent("Button2")) << "the form as its file has it";
         EXPECT_TRUE(FindComponent<QWidget>(&MainWindow(), "RecoveryBar"));
         ExpectMessage("Save changes to project App", "NoButton");
     });
-    EXPECT_EQ(RecoveryCopies().size(), copies.size());
+    const std::vector<TRecoveryCopy> left = RecoveryCopies();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.front().Copy, formCopy);
+}
+
+/// The unit that came back is offered no more while its form's copy, which failed, still is: the offer opened again
+/// brings back the form, mended meanwhile, and leaves the unit's newer typing as it is; then nothing is left on offer.
+TEST_F(RecoverySet, TypingAfterAFormFailedToComeBackOutlivesOpeningTheOfferAgain) {
+    ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
+    ASSERT_NO_FATAL_FAILURE(KillWithButton2DeletedAndTextTyped());
+    const std::string whole = ReadFile(FormCopy());
+    CutTheFormsCopyShort();
+
+    ExpectDialog("RecoveryDialog", [&](QWidget&) {
+        ExpectDialog("ReadErrorDlg", [&](QWidget&) { Click("CancelButton"); });
+        ExpectMessage("was not recovered");
+        Click("OpenButton");
+        WaitForDialogs();
+        Click("CloseButton");
+    });
+    Run({"-NS"}, [&] {
+        ASSERT_NO_FATAL_FAILURE(ShowTheOfferAndSeeTheUnitBack());
+        Source("App/Unit1.pas")->GetUndoableWriter()->Insert("{ typed later }\n");
+        WriteFile(FormCopy(), whole);
+        ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+        Click("RecoveryShowButton");
+        WaitForDialogs();
+        const auto root = Supports<IRoot>(FindDocModule(Path("App/Unit1.pas")));
+        ASSERT_TRUE(root);
+        WaitFor([&] { return !FindComponent<QWidget>(&MainWindow(), "RecoveryBar"); });
+        EXPECT_FALSE(root->GetDesigner()->FindComponent("Button2")) << "the form as the copy has it";
+        EXPECT_TRUE(TextOf("App/Unit1.pas").starts_with("{ typed later }\n{ typed }\nunit Unit1;"));
+        ExpectMessage("Save changes to project App", "NoButton");
+    });
+    EXPECT_TRUE(RecoveryCopies().empty());
 }
 
 TEST_F(RecoverySet, AFormViewedAsTextComesBackAfterSigkillWithTheUnsavedCodeOfItsUnit) {
