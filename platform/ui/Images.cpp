@@ -1,5 +1,7 @@
 #include "ui/Images.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QBitmap>
 #include <QBuffer>
@@ -116,15 +118,25 @@ private:
         return (std::hash<std::string_view>{}(name) & ~PlaceBits) | (kind << KindShift) | drawn;
     }
 
-    /// What the places listed were made from: the theme's folder and the time of each folder listed, which changes as
-    /// a file is added, removed or renamed there, and the hash of a name, which the places hold.
+    /// What the places listed were made from: the theme's folder, the hash of a name, which the places hold, and each
+    /// folder listed by its name, which file it is and the times at which its entries and itself last changed. The
+    /// first time alone changes as a file is added, removed or renamed there, but a copy or an unpacked archive sets
+    /// it back to the one it came with, and a store of packages gives every folder the same: a folder replaced so is
+    /// another file, and setting a time is itself a change.
     static std::string KeyOf(const std::string& directory) {
         std::string key = Format("%s %s", directory, std::to_string(Place("lintera", 0, 0)));
+        const auto nanoseconds = [](const timespec& time) {
+            return std::to_string(int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec);
+        };
         for (const char* kind : IconKinds)
             for (const int drawn : DrawnSizes) {
-                const auto folder = GetFileInfo(Format("%s/%s/%d", directory, kind, drawn));
-                key += ' ';
-                key += folder ? std::to_string(folder->Modified) : std::string("-");
+                const std::string folder = Format("%s/%d", kind, drawn);
+                struct stat status{};
+                key += Format(" %s=", folder);
+                key += stat(Format("%s/%s", directory, folder).c_str(), &status) != 0
+                           ? std::string("-")
+                           : Format("%s:%s:%s:%s", std::to_string(status.st_dev), std::to_string(status.st_ino),
+                                    nanoseconds(status.st_mtim), nanoseconds(status.st_ctim));
             }
         return key;
     }

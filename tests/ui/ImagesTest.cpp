@@ -1,5 +1,7 @@
 #include "ui/Images.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -296,8 +298,7 @@ void ListTheThemeAndLookFor(const std::string& home, const char* name, bool expe
     const bool found = ThemeIconExists(name);
     FinishWritesAside();
     if (found != expected)
-        Fail(expected ? "An icon file of the theme was not found"
-                      : "The theme was listed again though no folder changed");
+        Fail(expected ? "An icon file of the theme was not found" : "An icon file that the theme lacks was found");
     std::_Exit(EXIT_SUCCESS);
 }
 
@@ -340,15 +341,32 @@ TEST(Images, TheThemesListingIsKeptForTheNextStartUntilOneOfItsFoldersChanges) {
     const std::filesystem::path folder = home + "/data/icons/breeze/actions/16";
     EXPECT_EXIT(ListTheThemeAndLookFor(home, "step-in", true), testing::ExitedWithCode(EXIT_SUCCESS), "");
 
-    // A file that comes with the folder's time as it was is not seen: the next start takes the kept listing.
+    // With nothing changed the next start takes the kept listing, which it does not write again.
+    const std::string keptFile = home + "/cache/Olvanta/icon-theme";
+    const auto inode = [&] {
+        struct stat status{};
+        return stat(keptFile.c_str(), &status) == 0 ? status.st_ino : 0;
+    };
+    const auto kept = inode();
+    ASSERT_NE(kept, 0U) << "the listing was not kept";
+    EXPECT_EXIT(ListTheThemeAndLookFor(home, "step-in", true), testing::ExitedWithCode(EXIT_SUCCESS), "");
+    EXPECT_EQ(inode(), kept) << "the theme was listed again though no folder changed";
+
+    // A file that comes with the folder's time set back to what it was, as a copy that keeps the times has it, is
+    // seen all the same.
     const auto listedAt = std::filesystem::last_write_time(folder);
     WriteFile((folder / "late-one.svg").string(), "<svg xmlns='http://www.w3.org/2000/svg'/>");
     std::filesystem::last_write_time(folder, listedAt);
-    EXPECT_EXIT(ListTheThemeAndLookFor(home, "late-one", false), testing::ExitedWithCode(EXIT_SUCCESS), "");
-
-    // Once the folder has changed, the theme is listed again.
-    std::filesystem::last_write_time(folder, listedAt + std::chrono::seconds(1));
     EXPECT_EXIT(ListTheThemeAndLookFor(home, "late-one", true), testing::ExitedWithCode(EXIT_SUCCESS), "");
+
+    // So is one in a folder that an install put in the place of the old one, with the old one's time. Each start
+    // does this again, as it runs the body again.
+    std::filesystem::remove_all(home + "/old-actions");
+    std::filesystem::rename(folder, home + "/old-actions");
+    std::filesystem::copy(home + "/old-actions", folder);
+    WriteFile((folder / "installed.svg").string(), "<svg xmlns='http://www.w3.org/2000/svg'/>");
+    std::filesystem::last_write_time(folder, std::filesystem::last_write_time(home + "/old-actions"));
+    EXPECT_EXIT(ListTheThemeAndLookFor(home, "installed", true), testing::ExitedWithCode(EXIT_SUCCESS), "");
     SetProcessEnvironmentVariable("IMAGES_TEST_THEME_HOME", std::nullopt);
 }
 
