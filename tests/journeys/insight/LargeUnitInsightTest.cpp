@@ -105,14 +105,15 @@ TEST_F(LargeUnitInsight, TheListComesOnceTheUnitIsReadAndTheWindowStaysLiveMeanw
         Press("Escape");
 
         // After an edit of the declarations the unit is read again whole, as it now stands: the method declared
-        // just now is listed beside the others.
+        // just now is listed beside the others. That read takes as long as the first, which on a loaded machine is
+        // near a minute, and is waited for as long.
         Editor().Navigation().GotoLine(8);
         Press("End");
         Type(" procedure Grow;");
         Editor().Navigation().GotoLine(line);
         Press("End");
         Press("Ctrl+Space");
-        WaitFor(ListShown);
+        WaitUntil(ListShown, std::chrono::seconds(RunLimitSeconds));
         EXPECT_THAT(Rows(), IsSupersetOf({"Move", "Paint", "Grow"}));
         Press("Escape");
         ExpectMessage("Save changes", "NoButton");
