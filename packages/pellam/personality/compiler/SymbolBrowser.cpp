@@ -493,7 +493,7 @@ void TSymbolBrowser::ReadLargeSource(const std::string& fileName, std::shared_pt
                                      std::shared_ptr<TCachedUnit> previous) {
     // One is read at a time. A text of an edit ago, or another file's, is read to its end all the same: the question
     // asked again then starts from its model, which an edit inside a routine's statements only moves.
-    if (FSourceReading && !FSourceReading->Worker->Finished())
+    if (FSourceReading && !*FSourceReading->Ended)
         return;
     FSourceReading.reset();
     // Only a model that nobody else holds may be moved with an edit; one that a list still shows is read again whole.
@@ -501,10 +501,12 @@ void TSymbolBrowser::ReadLargeSource(const std::string& fileName, std::shared_pt
     if (previous && previous->Parsed.use_count() == 1)
         start = std::move(previous->Parsed);
     previous.reset();
-    FSourceReading.emplace(TSourceReading{fileName, hash, nullptr});
+    auto ended = std::make_shared<bool>(false);
+    FSourceReading.emplace(TSourceReading{fileName, hash, ended, nullptr});
     FSourceReading->Worker = std::make_unique<TWorkerThread>(
-        "Large source", [this, fileName, hash, generation = FReaderGeneration, start = std::move(start),
-                         text = std::move(text), alive = std::weak_ptr(FAlive)](TWorkerThread& worker) mutable {
+        "Large source",
+        [this, fileName, hash, generation = FReaderGeneration, start = std::move(start), text = std::move(text),
+         ended = std::move(ended), alive = std::weak_ptr(FAlive)](TWorkerThread& worker) mutable {
             auto entry = std::make_shared<TCachedUnit>();
             entry->Hash = hash;
             entry->Size = text->size();
@@ -521,10 +523,11 @@ void TSymbolBrowser::ReadLargeSource(const std::string& fileName, std::shared_pt
             start.reset();
             if (worker.Terminated())
                 return;
-            if (entry) {
+            {
                 std::lock_guard lock(FLock);
-                if (generation == FReaderGeneration)
+                if (entry && generation == FReaderGeneration)
                     FCache[fileName] = std::move(entry);
+                *ended = true;
             }
             Post(nullptr, [alive] {
                 if (const auto self = alive.lock())

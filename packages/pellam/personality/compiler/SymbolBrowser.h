@@ -257,6 +257,9 @@ private:
     struct TSourceReading {
         std::string FileName;
         size_t Hash = 0;
+        /// Set under the lock as the reading ends, before its notice is posted: a question that the notice brings
+        /// may come while the thread has still to finish, and it starts the next reading all the same.
+        std::shared_ptr<bool> Ended;
         std::unique_ptr<TWorkerThread> Worker;
     };
     std::optional<TSourceReading> FSourceReading;
