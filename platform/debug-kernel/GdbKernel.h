@@ -431,8 +431,9 @@ private:
     void ReadElementsFromBook(size_t level, size_t index, std::shared_ptr<TAnswerBook> book);
     /// Forgets the open arrays' reading of the stop before: its answers that come later are dropped.
     void DropElementsReading();
-    /// Asks gdb for the symbols of the frames from `from` on that have none yet, a batch at a time; then `then`,
-    /// once the last batch has been answered. Each answer goes on while `still` answers the thread.
+    /// Asks gdb for the symbols of the frames from `from` on that have none yet, a batch at a time, each once the one
+    /// before has been answered; `then` goes with the last batch, whose answers come first. Each answer goes on while
+    /// `still` answers the thread.
     void AskSymbols(size_t from, std::function<TThread*()> still, std::function<void(TThread&)> then);
     /// Calls those that wait for the call stack.
     void CallStackArrived();

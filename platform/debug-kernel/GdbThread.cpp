@@ -656,10 +656,13 @@ void TThread::AskSymbols(size_t from, std::function<TThread*()> still, std::func
             batch.push_back(next);
     if (batch.empty())
         return then(*this);
+    // What follows the last batch goes with it, as gdb answers in order: it costs gdb no round trip of its own.
+    const bool lastBatch = std::none_of(FFrames->begin() + static_cast<std::ptrdiff_t>(next), FFrames->end(),
+                                        [](const TFrame& frame) { return !frame.Symbol; });
     for (const size_t index : batch)
         FProc.Post(Format("-interpreter-exec console %s",
                           mi::Quote("info symbol " + Hex(GetFlatAddr((*FFrames)[index].Addr)))),
-                   [still, index, last = index == batch.back(), next, then](std::optional<TReply> reply) {
+                   [still, index, last = !lastBatch && index == batch.back(), next, then](std::optional<TReply> reply) {
                        TThread* thread = still();
                        if (!thread || !thread->FFrames || index >= thread->FFrames->size())
                            return;
@@ -670,6 +673,8 @@ void TThread::AskSymbols(size_t from, std::function<TThread*()> still, std::func
                        if (last)
                            thread->AskSymbols(next, still, then);
                    });
+    if (lastBatch)
+        then(*this);
 }
 
 void TThread::DropCallStackFetch() {

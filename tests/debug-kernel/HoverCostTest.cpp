@@ -1,4 +1,6 @@
+#include <chrono>
 #include <limits>
+#include <thread>
 
 #include "base/Scope.h"
 #include "debug-kernel/GdbLink.h"
@@ -424,6 +426,39 @@ TEST_F(GdbKernelSharedProperties, AStopSignalThatCameAfterItsCallReturnedNeverSt
     RunToStop([&] { return proc->Run(); });
     EXPECT_TRUE(WaitForOutput("43")) << Printed;
     EXPECT_THAT(Join(Client->Events, ", "), testing::Not(testing::HasSubstr("SIGSTOP")));
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+class GdbKernelCallStackAsks : protected TCountedGdb, public Debuggee {
+protected:
+    /// Whether gdb has been sent the command, told without the kernel taking any answer meanwhile.
+    bool SentMeanwhile(std::string_view command) {
+        for (int round = 0; round < 300; ++round) {
+            if (ReadFile(Sent).find(command) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+};
+
+// The frames' arguments are asked with the last of their symbols, as gdb answers in order: a stop's call stack takes
+// gdb no more round trips than before its symbols were asked a batch at a time, and a step in the window no longer.
+TEST_F(GdbKernelCallStackAsks, TheArgumentsOfTheFramesGoWithTheLastOfTheirSymbols) {
+    const auto [proc, thread] = StartAndRunToLine("values", 25);
+    bool prepared = thread->PrepareCallStack([&] { prepared = true; });
+    ASSERT_FALSE(prepared);
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(Sent).find("info symbol") != std::string::npos; }));
+    EXPECT_TRUE(SentMeanwhile("-stack-list-arguments")) << ReadFile(Sent);
+    ASSERT_TRUE(WaitFor([&] { return prepared; }));
+    std::string text;
+    ASSERT_TRUE(IsOk(thread->PeekCallHeader(1, text, nullptr))) << LastError();
+    EXPECT_EQ(text, "values.Bump(1), line 25");
 }
 
 }  // namespace
