@@ -73,6 +73,13 @@
 // (release; 15 cores under a load of 24 to 25; two runs of 30 steps each, the window of before and after in turn): the
 // first paint 0.81 and 0.92 ms after the key, settled after 2.9 and 3.4 ms at the median and 6.9 and 8.6 ms at the
 // longest, the stop told after 1.6 and 1.8 ms; before, 0.95 and 0.99, 3.7 and 4.7, 8.4 and 19.7, 1.9 and 2.2 ms.
+//
+// Again, now that the frames' arguments go to gdb with the last batch of their routine names, where they waited for
+// those names' answers (release; 15 cores under a load of 15 to 17; three runs of 30 steps each, the debug kernel of
+// before and after in turn): settled after 3.1 to 3.4 ms at the median against 3.5 to 3.6 ms, the first paint 0.95 to
+// 0.97 ms after the key against 0.90 to 1.14 ms. Beside the build from before the Call Stack read open arrays without
+// waiting, in turn (a load of 14 to 17): settled after 2.7 to 2.9 ms at the median against 2.8 to 3.5 ms, the longest
+// 3.3 to 6.8 ms against 7.2 to 14.1 ms.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractScrollArea>
