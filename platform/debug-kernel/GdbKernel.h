@@ -207,7 +207,8 @@ public:
     /// nothing.
     void Ended();
     /// Reads the call stack anew for those who still wait for one that was let go, where the program is stopped: gdb
-    /// refused the run it was let go for, or the stop was forgotten as the program's registers or memory were written.
+    /// refused the run it was let go for, or the stop was forgotten as the program's registers or memory were written;
+    /// and the open arrays whose reading the run cut short.
     void AskForWaiters();
     /// Forgets what it knew of the last stop but the registers, which are what has just been posted to gdb: whatever
     /// asks gdb from now on hears after them. Who waited for the registers hears from the next ProcessEvents.

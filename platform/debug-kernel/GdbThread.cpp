@@ -157,6 +157,8 @@ void TThread::Ended() {
 void TThread::AskForWaiters() {
     if (!FCallStackWaiters.empty() && !FCallStackAsked)
         PrepareCallStack(nullptr);
+    // The open arrays that a refused run cut short are read on, as their headers still show them as coming.
+    ReadElementsLater();
 }
 
 void TThread::MemoryPosted() {

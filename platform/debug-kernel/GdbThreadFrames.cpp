@@ -582,6 +582,8 @@ void TThread::ReadElementsFromBook(size_t level, size_t index, std::shared_ptr<T
             if (thread->FFrames && level < thread->FFrames->size())
                 if (auto& arguments = (*thread->FFrames)[level].Arguments; arguments && index < arguments->size())
                     (*arguments)[index].ElementsAsked = false;
+            // Looked for again from here should gdb refuse the run (AskForWaiters).
+            thread->FElementsNext = std::min(thread->FElementsNext, level);
             --thread->FElementsReadings;
             return;
         }

@@ -450,6 +450,36 @@ TEST_F(GdbKernel, ACallsOpenArrayShowsAsStillComingAndIsReadWithoutWaitingUntilT
     EXPECT_EQ(text, "consts.Show(('short', 12.5, 42, 'wide', 7)), line 12");
 }
 
+// A run that gdb refuses leaves the stop as it was: the open arrays whose reading it cut short are read on, and who
+// shows them hears once they have come.
+TEST_F(GdbKernel, ACallsOpenArrayIsReadOnAfterARunThatGdbRefuses) {
+    const auto [proc, main] = StartAndRunToLine("parked", 24);
+    std::vector<uint32_t> ids;
+    ASSERT_TRUE(IsOk(proc->GetThreadIds(ids)));
+    Ref<IVornThread> worker;
+    for (const uint32_t id : ids)
+        if (Ref<IVornThread> thread; IsOk(proc->GetThread(id, thread)) && thread.Get() != main.Get())
+            worker = thread;
+    ASSERT_TRUE(worker);
+    bool prepared = worker->PrepareCallStack([&] { prepared = true; });
+    ASSERT_TRUE(WaitFor([&] { return prepared; }));
+    int read = 0;
+    uint32_t park = 0;
+    std::string text;
+    for (uint32_t frame = 1; frame <= worker->GetCallCount() && !park; ++frame)
+        if (IsOk(worker->PeekCallHeader(frame, text, [&](uint32_t) { ++read; })) && text.starts_with("parked.Park("))
+            park = frame;
+    ASSERT_THAT(text, HasSubstr(CallValueComing));
+    // The main program has nothing to return to.
+    Client->Completions.clear();
+    ASSERT_TRUE(IsOk(main->RunUntilReturn())) << LastError();
+    ASSERT_TRUE(WaitFor([&] { return !Client->Completions.empty(); }));
+    ASSERT_EQ(Client->Completions.front().Kind, TErrInfoKind::RunRefused) << Client->Completions.front().Text;
+    EXPECT_TRUE(WaitFor([&] { return read > 0; })) << "the header stays " << text;
+    ASSERT_TRUE(IsOk(worker->PeekCallHeader(park, text, nullptr)));
+    EXPECT_THAT(text, HasSubstr("parked.Park((10, 20, 30)), line"));
+}
+
 TEST_F(GdbKernel, WhoWaitsForACallStackHearsOnceWhenTheProgramEndsBeforeItStopsAgain) {
     const struct {
         const char* how;
