@@ -4,8 +4,10 @@
 #include <QPointer>
 #include <QShortcutEvent>
 #include <QToolBar>
+#include <algorithm>
 
 #include "ui/Application.h"
+#include "ui/Components.h"
 #include "ui/Forms.h"
 #include "ui/Images.h"
 #include "ui/Keys.h"
@@ -164,7 +166,13 @@ void TActionList::Add(TAction* action) {
 }
 
 TAction* TActionList::Find(std::string_view name) const {
-    return FindComponent<TAction>(this, name);
+    if (TAction* action = FindComponent<TAction>(this, name))
+        return action;
+    // A command that was renamed is still found by the name it had.
+    for (TAction* action : Actions())
+        if (std::ranges::any_of(MenuItemNames(*action), [&](const std::string& own) { return SameText(own, name); }))
+            return action;
+    return nullptr;
 }
 
 std::vector<TAction*> TActionList::Actions() const {

@@ -117,6 +117,11 @@ TStrings MenuItemNames(const QAction& item) {
     return FromQt(names << item.objectName());
 }
 
+void SetFormerNames(QAction* item, std::initializer_list<std::string_view> names) {
+    for (const std::string_view name : names)
+        SetMenuItemName(item, name);
+}
+
 int HelpContextOf(const QWidget* widget) {
     for (; widget; widget = widget->isWindow() ? nullptr : widget->parentWidget())
         if (int context = widget->property(HelpContextProperty).toInt())

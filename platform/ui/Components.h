@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QObject>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -53,6 +54,9 @@ TMenuItemPlace LocateMenuItem(QWidget* root, std::string_view name);
 void SetMenuItemName(QAction* item, std::string_view name);
 /// Those further names, then its action's.
 TStrings MenuItemNames(const QAction& item);
+/// Names that an item or its action had before it was renamed: stored keys, toolbars and plug-ins that name them
+/// still reach it.
+void SetFormerNames(QAction* item, std::initializer_list<std::string_view> names);
 
 /// The topic that F1 and the Help button ask for. A widget without one has its parent's.
 int HelpContextOf(const QWidget* widget);

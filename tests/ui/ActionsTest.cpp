@@ -87,6 +87,26 @@ TEST_F(Actions, MenuItemsAreFoundAndPlacedByEitherName) {
     EXPECT_EQ(FindMenu(&bar, "recentitem"), recent);
 }
 
+// Stored keys, toolbars and plug-ins that name what an item or its command was called before still reach it, and
+// only the new names are what it gives first.
+TEST_F(Actions, ARenamedItemAnswersToItsFormerNames) {
+    QMenuBar bar;
+    TActionList list;
+    auto* menu = new TMenu("ComponentMenu", "&Component", &bar);
+    bar.addMenu(menu);
+    TAction* command = list.Add({.Name = "ComponentAddtoPackageCommand"});
+    SetMenuItemName(command, "ComponentAddToPackage");
+    SetFormerNames(command, {"ComponentInstallComponentCommand", "ComponentInstallComponentItem"});
+    menu->addAction(command);
+
+    EXPECT_EQ(list.Find("componentinstallcomponentcommand"), command);
+    EXPECT_EQ(list.Find("ComponentInstallComponentItem"), command);
+    EXPECT_EQ(FindMenuItem(&bar, "ComponentInstallComponentItem"), command);
+    EXPECT_EQ(list.Find("ComponentInstallCommand"), nullptr);
+    EXPECT_EQ(MenuItemNames(*command).front(), "ComponentAddToPackage");
+    EXPECT_EQ(ComponentName(command), "ComponentAddtoPackageCommand");
+}
+
 // An item's further name goes with it, even when it is deleted with its signals blocked: Qt tells of its destruction
 // all the same. The next item is likely to take its memory, and must not take its name.
 TEST_F(Actions, AnItemsFurtherNameGoesWithItHoweverItIsDeleted) {

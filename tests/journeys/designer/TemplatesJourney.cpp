@@ -14,7 +14,7 @@ protected:
             Fill("ComponentName", name);
             Click("OKButton");
         });
-        Menu("ComponentCreateTemplateItem");
+        Menu("ComponentInstallCompositeItem");
         WaitForDialogs();
     }
     /// The template library in the home folder, wherever the IDE keeps it.
@@ -37,7 +37,7 @@ TEST_F(TemplatesUser, SavedComponentsComeBackAsOnePaletteItem) {
             Fill("ComponentName", "TButtonAndEdit");
             Click("OKButton");
         });
-        Menu("ComponentCreateTemplateItem");
+        Menu("ComponentInstallCompositeItem");
         WaitForDialogs();
         Screenshot("template-created");
 

@@ -667,15 +667,16 @@ std::optional<TObject> Listener;
 Ref<TPascalComponentCreator> PascalCreator;
 
 void AddCommand() {
-    Command = QuorvelIDE->GetActionList()->Add({.Name = "ComponentNewComponentCommand",
+    Command = QuorvelIDE->GetActionList()->Add({.Name = "ComponentNewCommand",
                                                 .Caption = "&New Component...",
                                                 .Category = "Component",
                                                 .Hint = "New Component",
                                                 .Execute = [] { CreateNewComponent(); },
                                                 .Enabled = [] { return bool(QuorvelWizards); }});
     SetMenuItemName(Command, "ComponentNewItem");
+    SetFormerNames(Command, {"ComponentNewComponentCommand"});
     QWidget* menu = QuorvelIDE->GetMainMenu();
-    if (!InsertMenuItem(menu, TMenuPlace::Before, "ComponentInstallComponentItem", Command) &&
+    if (!InsertMenuItem(menu, TMenuPlace::Before, "ComponentAddToPackage", Command) &&
         !InsertMenuItem(menu, TMenuPlace::Before, "ComponentN1", Command))
         InsertMenuItem(menu, TMenuPlace::LastChild, "ComponentMenu", Command);
 }

@@ -283,16 +283,18 @@ std::optional<TObject> Listener;
 int WizardIndex = -1;
 
 void AddCommand() {
-    Command = QuorvelIDE->GetActionList()->Add({.Name = "ComponentInstallComponentCommand",
+    Command = QuorvelIDE->GetActionList()->Add({.Name = "ComponentAddtoPackageCommand",
                                                 .Caption = "&Install Component...",
                                                 .Category = "Component",
                                                 .Hint = "Install Component",
-                                                .Execute = [] {
-                                                    if (CurrentWizard)
-                                                        CurrentWizard->Run();
-                                                },
+                                                .Execute =
+                                                    [] {
+                                                        if (CurrentWizard)
+                                                            CurrentWizard->Run();
+                                                    },
                                                 .Enabled = [] { return CurrentWizard != nullptr; }});
-    SetMenuItemName(Command, "ComponentInstallComponentItem");
+    SetMenuItemName(Command, "ComponentAddToPackage");
+    SetFormerNames(Command, {"ComponentInstallComponentCommand", "ComponentInstallComponentItem"});
     QWidget* menu = QuorvelIDE->GetMainMenu();
     if (!InsertMenuItem(menu, TMenuPlace::Before, "ComponentN1", Command))
         InsertMenuItem(menu, TMenuPlace::LastChild, "ComponentMenu", Command);

@@ -508,13 +508,14 @@ void AddTemplateCommand() {
     const auto services = Service<INTAServices>();
     if (!services || !services->GetMainMenu() || !Placed.empty())
         return;
-    auto* action = new TAction(nullptr, {.Name = "ComponentCreateTemplateCommand",
+    auto* action = new TAction(nullptr, {.Name = "ComponentInstallCompositeCommand",
                                          .Caption = "Create Component &Template...",
                                          .Category = "Component",
                                          .Hint = "Create Component Template",
                                          .Execute = CreateComponentTemplate,
                                          .Enabled = CanCreateTemplate});
-    SetMenuItemName(action, "ComponentCreateTemplateItem");
+    SetMenuItemName(action, "ComponentInstallCompositeItem");
+    SetFormerNames(action, {"ComponentCreateTemplateCommand", "ComponentCreateTemplateItem"});
     const bool grouped = FindMenuItem(services->GetMainMenu(), "ComponentN1") != nullptr;
     services->AddActionMenu(grouped ? "ComponentN1" : "ComponentMenu", action, action,
                             grouped ? TOTAMenuPlace::After : TOTAMenuPlace::FirstChild);
