@@ -78,11 +78,12 @@ public:
     TMenuDesignerForm(Ref<IDesigner> designer, const Ref<IDesignComponent>& menu)
         : TForm("Menu Designer", QApplication::activeWindow()),
           FDesigner(std::move(designer)),
+          FMenu(menu),
           FMenuName(menu->GetName()) {
         setObjectName("MenuDesignerForm");
         setAttribute(Qt::WA_DeleteOnClose);
         setWindowFlag(Qt::Tool);
-        SetCaption(Format("%s.%s", FDesigner->GetRootComponent()->GetName(), FMenuName));
+        ShowCaption();
         FList = ListBox("ItemList");
         FCaption = Edit("CaptionEdit");
         auto* label = Label("CaptionLabel", "&Caption:");
@@ -102,7 +103,7 @@ public:
     static TMenuDesignerForm* Find(const Ref<IDesigner>& designer, std::string_view menu) {
         for (QWidget* window : QApplication::topLevelWidgets())
             if (auto* form = dynamic_cast<TMenuDesignerForm*>(window);
-                form && form->FDesigner == designer && SameText(form->FMenuName, menu))
+                form && form->FDesigner == designer && form->Menu() && SameText(form->FMenuName, menu))
                 return form;
         return nullptr;
     }
@@ -154,8 +155,17 @@ private:
             }
     }
 
-    /// The menu as the designer has it now: an undone change gives it anew.
-    Ref<IDesignComponent> Menu() const { return FDesigner->FindComponent(FMenuName); }
+    /// The menu as the designer has it now. It is followed by what it is, whatever it is renamed to; an undone change
+    /// gives it anew, under the name it had then.
+    Ref<IDesignComponent> Menu() {
+        if (FMenu && FDesigner->FindComponent(FMenu->GetName()) == FMenu)
+            FMenuName = FMenu->GetName();
+        else
+            FMenu = FDesigner->FindComponent(FMenuName);
+        return FMenu;
+    }
+
+    void ShowCaption() { SetCaption(Format("%s.%s", FDesigner->GetRootComponent()->GetName(), FMenuName)); }
 
     /// Shows the items anew, with the one of that name current.
     void Fill(std::string_view current) {
@@ -206,6 +216,7 @@ private:
                 close();
                 return;
             }
+            ShowCaption();
             const TEntry* entry = Current();
             const std::string current = entry ? entry->Item->GetName() : std::string();
             const bool typing = FCaption->isModified();
@@ -292,6 +303,7 @@ private:
     }
 
     Ref<IDesigner> FDesigner;
+    Ref<IDesignComponent> FMenu;
     std::string FMenuName;
     std::vector<TEntry> FEntries;
     /// The names, lower case, that this window gave to the items it made and that the user has not changed since.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QTest>
 #include <algorithm>
 #include <csignal>
@@ -126,6 +127,34 @@ TEST_F(MenusJourney, TheMenuDesignerStaysBesideTheFormAndFollowsItsChanges) {
             WaitFor([] { return !MenuDesigner(); });
         });
         EXPECT_FALSE(Component("MainMenu1"));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// The menu renamed in the Object Inspector keeps its Menu Designer: the window follows it under its new name, and
+/// what is made there goes into it.
+TEST_F(MenusJourney, TheMenuDesignerFollowsItsMenuThroughARename) {
+    Run({"-NS"}, [&] {
+        DesignNewMainMenu([](QWidget& window) {
+            AddItem(window, "&File");
+            MainWindow().activateWindow();
+            const QPointer<QWidget> open(&window);
+            ActiveDesigner()->SetSelection({Component("MainMenu1")});
+            Enter("Name", "MainBar");
+            WaitFor([] { return Component("MainBar") != nullptr; });
+            WaitFor([&] { return !open || open->windowTitle().endsWith("Form1.MainBar"); });
+            ASSERT_TRUE(open) << "the Menu Designer closed";
+            ASSERT_EQ(MenuDesigner(), &window);
+
+            EXPECT_EQ(&OpenMenuDesigner(Component("MainBar")), &window);
+            AddItem(window, "&Help");
+            auto* list = window.findChild<QListWidget*>("ItemList");
+            ASSERT_EQ(list->count(), 2);
+            EXPECT_EQ(FromQt(list->item(1)->text()), "&Help");
+        });
+        ASSERT_TRUE(Component("File1") && Component("Help1"));
+        EXPECT_EQ(ParentOf("File1"), "MainBar");
+        EXPECT_EQ(ParentOf("Help1"), "MainBar");
         ExpectMessage("Save changes", "NoButton");
     });
 }
