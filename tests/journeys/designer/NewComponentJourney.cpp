@@ -1,6 +1,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 
 #include "base/Files.h"
@@ -83,11 +85,12 @@ TEST_F(NewComponentJourney, TheAncestorsFilterSurviveBackAndNextAndFinishWritesT
     });
 }
 
-// Each class and its unit can be read whole in the ancestor list, the longest among them too.
+// Each class and its unit can be read whole in the ancestor list, the longest among them too, side by side in a
+// dialog that fits on the screen: nothing needs scrolling sideways.
 TEST_F(NewComponentJourney, TheAncestorListShowsEveryClassAndUnitNameWhole) {
     Run({"-NS"}, [&] {
         OpenAForm();
-        ExpectDialog("New Component", [&](QWidget&) {
+        ExpectDialog("New Component", [&](QWidget& dialog) {
             TVirtualTree& list = Ancestors();
             WaitFor([&] { return list.RootNodeCount() > 0; });
             Settle();
@@ -100,13 +103,19 @@ TEST_F(NewComponentJourney, TheAncestorListShowsEveryClassAndUnitNameWhole) {
                     for (const int column : {0, 1}) {
                         const std::string text = list.OnGetText(row, column);
                         const int needed = list.fontMetrics().horizontalAdvance(ToQt(text)) + margins;
-                        if (list.CellRect(&row, column).width() < needed)
-                            cut += Format("%s in %d px of %d; ", text, list.CellRect(&row, column).width(), needed);
+                        const QRect cell = list.CellRect(&row, column);
+                        if (cell.width() < needed)
+                            cut += Format("%s in %d px of %d; ", text, cell.width(), needed);
+                        if (cell.left() < 0 || cell.left() + needed > list.viewport()->width())
+                            cut += Format("%s at %d to %d of %d px; ", text, cell.left(), cell.left() + needed,
+                                          list.viewport()->width());
                     }
                     return false;
                 },
                 TWalk::Visible);
             EXPECT_EQ(cut, "");
+            EXPECT_EQ(list.horizontalScrollBar()->maximum(), 0) << "the columns scroll sideways";
+            EXPECT_LE(dialog.frameGeometry().width(), dialog.screen()->availableGeometry().width());
             Click("CancelButton");
         });
         Menu("ComponentNewItem");

@@ -1,8 +1,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <memory>
+#include <numeric>
 
 #include "base/Text.h"
 #include "base/Threads.h"
@@ -96,8 +99,10 @@ private:
     /// Shows the rows read, before those the user added.
     void FinishLoading(std::vector<THolder> rows);
     void Fill(const std::vector<THolder>& holders);
-    /// Each column shares the list's width evenly, and is never narrower than its widest value.
+    /// Each column shares the list's width evenly, and is never narrower than its widest value. The window grows,
+    /// within the screen, until the columns show whole side by side.
     void FitColumns();
+    void WidenWindow(int missing);
     void Filter(const std::string& text);
     void RowSelected();
     void Add();
@@ -300,6 +305,29 @@ void TListFrame::FitColumns() {
             widths[column] = std::max(widths[column], metrics.horizontalAdvance(ToQt((*holder)[column])) + margins);
     for (int column = 0; column < count; ++column)
         ListView->setColumnWidth(column, widths[size_t(column)]);
+    // The rows just added bring their scroll bar only once the list is laid out again.
+    const int rows = ListView->model()->rowCount();
+    const bool scrollBarToCome = !ListView->verticalScrollBar()->isVisible() &&
+                                 ListView->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && rows > 0 &&
+                                 rows * ListView->sizeHintForRow(0) > ListView->viewport()->height();
+    const int scrollBar =
+        scrollBarToCome ? ListView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ListView) : 0;
+    WidenWindow(std::accumulate(widths.begin(), widths.end(), 0) + scrollBar - ListView->viewport()->width());
+}
+
+void TListFrame::WidenWindow(int missing) {
+    QWidget* owner = window();
+    if (missing <= 0 || !isVisible() || owner == this || !owner->screen())
+        return;
+    const QRect screen = owner->screen()->availableGeometry();
+    const int width = std::min(owner->width() + missing, screen.width());
+    if (width <= owner->width())
+        return;
+    owner->resize(width, owner->height());
+    // What grew past the screen's edge comes back onto it.
+    const QRect frame = owner->frameGeometry();
+    if (frame.right() > screen.right())
+        owner->move(std::max(screen.left(), owner->x() - (frame.right() - screen.right())), owner->y());
 }
 
 void TListFrame::Filter(const std::string& text) {
@@ -402,6 +430,9 @@ void TListFrame::Sort(int column) {
 }
 
 bool TListFrame::eventFilter(QObject* watched, QEvent* event) {
+    // Back on the page, the window may have been made narrower meanwhile.
+    if (watched == ListView && event->type() == QEvent::Show && FHasBeenLoaded)
+        FitColumns();
     if (event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
