@@ -624,6 +624,10 @@ private:
             sample.Call = std::string_view(text).starts_with("running") ? Running : std::strtol(text, nullptr, 10);
         if (ReadSmall(FAsleepFile, text) && std::strcmp(text, "0") != 0)
             std::strncpy(sample.Asleep.data(), text, sample.Asleep.size() - 1);
+        // A signal that the thread did not take in time stays pending, and its handler runs once the thread lets it
+        // in, after the place that its sample told: that answer, here already or still to come, is of no sample.
+        if (FUnanswered && Taken.load(std::memory_order_acquire) >= 0)
+            FUnanswered = false;
         Taken.store(-1);
         if (pthread_kill(FMainThread, Signal) != 0)
             return false;
@@ -636,9 +640,11 @@ private:
         const int count = Taken.load(std::memory_order_acquire);
         if (FGap.load() != gap)
             return false;
-        if (count < 0)
+        if (count < 0) {
+            FUnanswered = true;
             return true;
-        if (count <= 2)
+        }
+        if (std::exchange(FUnanswered, false) || count <= 2)
             return false;
         sample.Count = count - 2;
         std::copy(Frames + 2, Frames + count, sample.Frames.begin());
@@ -674,6 +680,8 @@ private:
     TOthersQueued FOthers;
     struct sigaction FPrevious{};
     std::atomic<bool> FPaused = false;
+    /// Whether the last signal sent went unanswered in time, so that the next answer is its late one.
+    bool FUnanswered = false;
     mutable std::mutex FMutex;
     TSamples FSamples;
     uint64_t FSampledGap = 0;
