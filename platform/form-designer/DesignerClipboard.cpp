@@ -126,6 +126,10 @@ TDesignSelection TDesignerClipboard::PasteText(std::string_view text, const Ref<
             chosen = selected.front();
     if (chosen && (chosen->IsContainer() || TakesMenuItems(*chosen, pasted.Text)))
         target = chosen;
+    // A control selected that holds no others takes the paste beside it, into its own container.
+    else if (!parent && chosen && !chosen->FIsRoot && chosen->IsControl())
+        if (auto* container = FDesigner.Find(chosen->FParentName); container && container->IsContainer())
+            target = container;
     auto& changes = FDesigner.FChanges;
     const bool first = !changes.Changing();
     changes.Begin();

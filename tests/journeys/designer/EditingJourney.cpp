@@ -1,0 +1,61 @@
+#include <QTest>
+
+#include "tests/journeys/designer/DesignerUser.h"
+
+namespace {
+
+/// A user who edits a form with the mouse and the keys: selects, moves, copies and pastes its controls.
+class EditingJourney : public DesignerUser {
+protected:
+    static std::string Selected() {
+        std::string names;
+        for (const auto& each : ActiveDesigner()->GetSelection())
+            names += (names.empty() ? "" : " ") + each->GetName();
+        return names;
+    }
+    static void Key(std::string_view keys) {
+        Overlay().setFocus();
+        Press(keys);
+    }
+};
+
+TEST_F(EditingJourney, ACopyPastedWhileAControlInAPanelIsSelectedGoesIntoThatPanelWithItsHandler) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        const auto designer = ShowDesign();
+        ASSERT_TRUE(Place("TPanel", QPoint(24, 24)));
+        ASSERT_TRUE(Place("TButton", QPoint(40, 32)));
+        ASSERT_EQ(ParentOf("Button1"), "Panel1");
+        DoubleClickEvent("OnClick");
+        WaitFor([] { return ContainsStr(Page().GetEditBuffer()->GetText(), "procedure TForm1.Button1Click"); });
+        ShowDesign();
+
+        // The button in the panel selected, copied and pasted at once: the copy lies in the panel beside it.
+        ClickForm(Where(Component("Button1")));
+        WaitFor([] { return Selected() == "Button1"; });
+        Key("Ctrl+C");
+        Key("Ctrl+V");
+        WaitFor([] { return Component("Button2") != nullptr; });
+        EXPECT_EQ(Selected(), "Button2");
+        EXPECT_EQ(ParentOf("Button2"), "Panel1");
+        EXPECT_EQ(Component("Button2")->GetPropValue("OnClick"), "Button1Click");
+        EXPECT_EQ(Component("Button2")->GetPropValue("Caption"), "Button1");
+        Screenshot("editing-pasted-beside");
+
+        // A label on the form itself selected takes the next paste onto the form.
+        ASSERT_TRUE(Place("TLabel", QPoint(300, 200)));
+        Key("Ctrl+V");
+        WaitFor([] { return Component("Button3") != nullptr; });
+        EXPECT_EQ(ParentOf("Button3"), "Form1");
+
+        // Each Ctrl+Z takes one step back: the last paste, the label, the paste in the panel.
+        for (const char* step : {"Button3", "Label1", "Button2"}) {
+            Key("Ctrl+Z");
+            WaitFor([&] { return Component(step) == nullptr; });
+        }
+        EXPECT_EQ(ParentOf("Button1"), "Panel1");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+}  // namespace
