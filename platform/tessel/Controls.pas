@@ -301,6 +301,9 @@ type
     procedure Anchor(const Previous: TSize);
     function TopWindow: TWinControl;
   protected
+    { Whether the control has a place in its parent's tab order; one that never takes the focus by Tab, as a label,
+      has none, so that it moves no other control's TabOrder. }
+    class function TakesTabOrder: Boolean; virtual;
     procedure HandleEvent(var Event: TTqEvent); override;
     procedure KeyDown(var Key: Word; Shift: TShiftState); virtual;
     procedure KeyUp(var Key: Word; Shift: TShiftState); virtual;
@@ -1468,7 +1471,7 @@ procedure TWinControl.InsertControl(AControl: TControl);
 begin
   AControl.FParent := Self;
   FControls.Add(AControl);
-  if AControl is TWinControl then
+  if (AControl is TWinControl) and TWinControl(AControl).TakesTabOrder then
     FTabList.Add(AControl);
   Check(tq_set_parent(AControl.FHandle, FHandle));
   Check(tq_set_bounds(AControl.FHandle, AControl.FLeft, AControl.FTop, AControl.FWidth, AControl.FHeight));
@@ -1487,7 +1490,7 @@ begin
   if not (csLoading in ComponentState) then
   begin
     AControl.UpdateHint;
-    if AControl is TWinControl then
+    if (AControl is TWinControl) and TWinControl(AControl).TakesTabOrder then
       ChainLastTab;
     if AControl.FAlign <> alNone then
       Realign;
@@ -1517,7 +1520,7 @@ begin
   end;
   RemoveFrom(FControls, AControl);
   { Only a windowed control is in the tab order: looking there for any other searched the whole of it. }
-  if AControl is TWinControl then
+  if (AControl is TWinControl) and TWinControl(AControl).TakesTabOrder then
     RemoveFrom(FTabList, AControl);
   AControl.FParent := nil;
   if not (csDestroying in AControl.ComponentState) then
@@ -1687,6 +1690,11 @@ begin
   FParent.FTabList.Move(Index, Value);
   if not (csLoading in ComponentState) then
     FParent.UpdateTabOrder;
+end;
+
+class function TWinControl.TakesTabOrder: Boolean;
+begin
+  Result := True;
 end;
 
 procedure TWinControl.UpdateTabOrder;

@@ -36,6 +36,7 @@ type
     procedure ApplyAlignment;
   protected
     class function WidgetKind: Int32; override;
+    class function TakesTabOrder: Boolean; override;
     procedure TextChanged; override;
     { A new font makes the text larger or smaller: an AutoSize label takes its size again. }
     procedure ApplyFont; override;
@@ -680,6 +681,11 @@ end;
 class function TCustomLabel.WidgetKind: Int32;
 begin
   Result := TQ_LABEL;
+end;
+
+class function TCustomLabel.TakesTabOrder: Boolean;
+begin
+  Result := False;
 end;
 
 procedure TCustomLabel.ApplyAlignment;

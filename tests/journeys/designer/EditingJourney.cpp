@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "base/Files.h"
 #include "tests/journeys/designer/DesignerUser.h"
 
 namespace {
@@ -56,6 +57,47 @@ TEST_F(EditingJourney, ACopyPastedWhileAControlInAPanelIsSelectedGoesIntoThatPan
         EXPECT_EQ(ParentOf("Button1"), "Panel1");
         ExpectMessage("Save changes", "NoButton");
     });
+}
+
+// Labels take no place in the tab order: a control pasted after them goes just after the form's last one that does,
+// and a control brought to the front changes no control's TabOrder, as the Tab Order dialog shows them.
+TEST_F(EditingJourney, LabelsTakeNoPlaceInTheTabOrderOfWhatIsPastedOrBroughtToTheFront) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        ASSERT_TRUE(Place("TLabel", QPoint(24, 24)));
+        ASSERT_TRUE(Place("TEdit", QPoint(120, 24)));
+        ASSERT_TRUE(Place("TLabel", QPoint(24, 64)));
+        ASSERT_TRUE(Place("TButton", QPoint(120, 64)));
+        EXPECT_EQ(Int("Edit1", "TabOrder"), 0);
+        EXPECT_EQ(Int("Button1", "TabOrder"), 1);
+
+        // Brought to the front, the edit keeps its place in the tab order and the button keeps its own.
+        ClickForm(Where(Component("Edit1")));
+        Menu("EditBringToFrontItem");
+        EXPECT_EQ(Int("Edit1", "TabOrder"), 0);
+        EXPECT_EQ(Int("Button1", "TabOrder"), 1);
+
+        // A copy of the button goes third, after the two that were there.
+        ClickForm(Where(Component("Button1")));
+        Key("Ctrl+C");
+        Key("Ctrl+V");
+        WaitFor([] { return Component("Button2") != nullptr; });
+        EXPECT_EQ(Int("Edit1", "TabOrder"), 0);
+        EXPECT_EQ(Int("Button1", "TabOrder"), 1);
+        EXPECT_EQ(Int("Button2", "TabOrder"), 2);
+
+        // The saved form has them so.
+        ForceDirectories(Path("Tabs"));
+        ExpectFileDialog({Path("Tabs/Main.pas")});
+        ExpectFileDialog({Path("Tabs/Tabs.sproj")});
+        Menu("FileSaveAllItem");
+    });
+    const std::string form = Read("Tabs/Main.sfm");
+    for (const auto& [name, order] : {std::pair{"Edit1", "0"}, {"Button1", "1"}, {"Button2", "2"}}) {
+        const std::string object = form.substr(form.find(Concat({"object ", name, ":"})));
+        EXPECT_THAT(object.substr(0, object.find("end")), HasSubstr(Concat({"TabOrder = ", order}))) << name;
+    }
 }
 
 }  // namespace
