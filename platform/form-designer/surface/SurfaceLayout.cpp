@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <ranges>
 
 namespace design {
@@ -69,14 +70,16 @@ TRect Resized(const TRect& bounds, TSizeHandle handle, TPoint delta, const TGrid
     const bool moveTop = handle == TSizeHandle::TopLeft || handle == TSizeHandle::Top || handle == TSizeHandle::TopRight;
     const bool moveBottom = handle == TSizeHandle::BottomLeft || handle == TSizeHandle::Bottom || handle == TSizeHandle::BottomRight;
     if (moveLeft)
-        left = std::min(grid.SnapX(left + delta.X), right);
+        left = grid.SnapX(left + delta.X);
     if (moveRight)
-        right = std::max(grid.SnapX(right + delta.X), left);
+        right = grid.SnapX(right + delta.X);
     if (moveTop)
-        top = std::min(grid.SnapY(top + delta.Y), bottom);
+        top = grid.SnapY(top + delta.Y);
     if (moveBottom)
-        bottom = std::max(grid.SnapY(bottom + delta.Y), top);
-    return {left, top, right - left, bottom - top};
+        bottom = grid.SnapY(bottom + delta.Y);
+    // An edge dragged past the opposite one turns the control over, as a rubber band does, where stopping it there
+    // left a control of no size that the form no longer showed.
+    return {std::min(left, right), std::min(top, bottom), std::abs(right - left), std::abs(bottom - top)};
 }
 
 std::optional<int> ReadInt(IPersistentObject& object, std::string_view property) {

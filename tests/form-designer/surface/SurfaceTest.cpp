@@ -450,10 +450,12 @@ TEST(SurfaceGeometry, SnapsAndSizesByTheGrid) {
     EXPECT_EQ((TGrid{.X = 8, .Y = 8, .Snap = false}.SnapX(13)), 13);
 
     const TRect bounds{10, 10, 75, 25};
-    const struct { TSizeHandle handle; TPoint delta; TRect expected; } sizes[] = {
+    const struct { TSizeHandle handle; TPoint delta; TRect expected;
+    } sizes[] = {
         {TSizeHandle::BottomRight, {15, 15}, {10, 10, 94, 38}},
         {TSizeHandle::Left, {-5, 40}, {8, 10, 77, 25}},  // only the left edge moves
-        {TSizeHandle::Top, {0, 100}, {10, 35, 75, 0}},   // never narrower than nothing
+        {TSizeHandle::Top, {0, 100}, {10, 35, 75, 77}},  // past the bottom edge it turns over
+        {TSizeHandle::BottomRight, {-200, -80}, {-112, -48, 122, 58}},
         {TSizeHandle::TopLeft, {6, 6}, {16, 16, 69, 19}},
     };
     for (const auto& [handle, delta, expected] : sizes)

@@ -59,6 +59,34 @@ TEST_F(EditingJourney, ACopyPastedWhileAControlInAPanelIsSelectedGoesIntoThatPan
     });
 }
 
+// A grab handle dragged past the opposite edge turns the control over, and it stays on the form to be seen and
+// selected, where it was left with no size.
+TEST_F(EditingJourney, AnEdgeDraggedPastTheOppositeOneTurnsTheControlOver) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        const auto edit = Place("TEdit", QPoint(300, 200));
+        ASSERT_TRUE(edit);
+        const int left = Int("Edit1", "Left"), top = Int("Edit1", "Top");
+        const auto* item = Get<design::TDesignSurface>("DesignSurface").Layout().Find(edit);
+        ASSERT_TRUE(item);
+        const QPoint corner(item->Bounds.Left + item->Bounds.Width - 1, item->Bounds.Top + item->Bounds.Height - 1);
+        Drag(corner, corner - QPoint(200, 80));
+        Screenshot("editing-turned-over");
+        EXPECT_LT(Int("Edit1", "Left"), left);
+        EXPECT_LT(Int("Edit1", "Top"), top);
+        EXPECT_GT(Int("Edit1", "Width"), 40);
+        EXPECT_GT(Int("Edit1", "Height"), 40);
+        EXPECT_EQ(Int("Edit1", "Left") + Int("Edit1", "Width"), left);
+
+        // Turned over, it is selected by a click where it now lies.
+        ClickForm({500, 400});
+        ClickForm(Where(Component("Edit1")));
+        EXPECT_EQ(Selected(), "Edit1");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 // Labels take no place in the tab order: a control pasted after them goes just after the form's last one that does,
 // and a control brought to the front changes no control's TabOrder, as the Tab Order dialog shows them.
 TEST_F(EditingJourney, LabelsTakeNoPlaceInTheTabOrderOfWhatIsPastedOrBroughtToTheFront) {
