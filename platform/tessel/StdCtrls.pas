@@ -44,6 +44,10 @@ type
     procedure Notification(AComponent: TComponent; Operation: TOperation); override;
     class function FreeNotifiedNotification: CodePointer; override;
     procedure AdjustSize;
+  public
+    { An AutoSize label that neither wraps nor is aligned keeps the size of its text, whatever size it is given. }
+    procedure SetBounds(ALeft, ATop, AWidth, AHeight: Integer); override;
+  protected
     { Alt and the caption's accelerator focus FocusControl. }
     function DialogKey(Key: Word; Shift: TShiftState): Boolean; override;
     property Alignment: TAlignment read FAlignment write SetAlignment default taLeftJustify;
@@ -726,6 +730,19 @@ begin
     SetBounds(FLeft, FTop, FWidth, Size.cy)
   else
     SetBounds(FLeft, FTop, Size.cx, Size.cy);
+end;
+
+procedure TCustomLabel.SetBounds(ALeft, ATop, AWidth, AHeight: Integer);
+var
+  Size: TSize;
+begin
+  if FAutoSize and not FWordWrap and (Align = alNone) and not (csLoading in ComponentState) then
+  begin
+    Size := PreferredSize;
+    AWidth := Size.cx;
+    AHeight := Size.cy;
+  end;
+  inherited SetBounds(ALeft, ATop, AWidth, AHeight);
 end;
 
 procedure TCustomLabel.TextChanged;

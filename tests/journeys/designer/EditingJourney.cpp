@@ -87,6 +87,39 @@ TEST_F(EditingJourney, AnEdgeDraggedPastTheOppositeOneTurnsTheControlOver) {
     });
 }
 
+// A label that takes the size of its text keeps it when a grab handle or the Size dialog gives it another, as the
+// program shows it, where the form showed it cut or stretched until it was read again.
+TEST_F(EditingJourney, ALabelThatTakesTheSizeOfItsTextKeepsItWhenSizedByTheMouseOrTheSizeDialog) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        const auto label = Place("TLabel", QPoint(40, 40));
+        ASSERT_TRUE(label);
+        ASSERT_TRUE(Place("TButton", QPoint(40, 120)));
+        const int width = Int("Label1", "Width"), height = Int("Label1", "Height");
+        ClickForm(Where(label));
+        const auto* item = Get<design::TDesignSurface>("DesignSurface").Layout().Find(label);
+        ASSERT_TRUE(item);
+        const QPoint right(item->Bounds.Left + item->Bounds.Width - 1, item->Bounds.Top + item->Bounds.Height / 2);
+        Drag(right, right + QPoint(120, 0));
+        EXPECT_EQ(Int("Label1", "Width"), width);
+        EXPECT_EQ(Get<design::TDesignSurface>("DesignSurface").Layout().Find(label)->Bounds.Width, width);
+
+        // Grown to the button's size with the dialog, the label stays as large as its text and the button grows.
+        QTest::mouseClick(&Overlay(), Qt::LeftButton, Qt::ShiftModifier, Where(Component("Button1")));
+        Settle();
+        ExpectDialog("SizeDialog", [](QWidget&) {
+            Click("hGrow");
+            Click("vGrow");
+            Click("OKButton");
+        });
+        Menu("EditSizeItem");
+        EXPECT_EQ(Int("Label1", "Width"), width);
+        EXPECT_EQ(Int("Label1", "Height"), height);
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 // Labels take no place in the tab order: a control pasted after them goes just after the form's last one that does,
 // and a control brought to the front changes no control's TabOrder, as the Tab Order dialog shows them.
 TEST_F(EditingJourney, LabelsTakeNoPlaceInTheTabOrderOfWhatIsPastedOrBroughtToTheFront) {
