@@ -18,6 +18,16 @@ constexpr int TooManyExceptionsHelpContext = 3375;
 bool TStopDisplay::ShowCurrentLocation() {
     if (FHost.Evaluator.Held())
         return false;
+    // Where the thread stands is read without waiting: it shows once it has come, while the thread is still the one
+    // shown and stands still.
+    if (TThread* thread = FHost.CurrentThread();
+        thread && !thread->CodePosReady([this, owner = TWeak<TThread>(thread)] {
+            TProcess* process = FHost.CurrentProcess();
+            if (owner.Get() && owner.Get() == FHost.CurrentThread() && process &&
+                IsPausedState(process->GetProcessState()))
+                ShowCurrentLocation();
+        }))
+        return true;
     const TOTASourceLocation location = FHost.CurrentLocation();
     const auto view = Service<ICpuViewStops>();
     if (view && view->ShowStop(location))

@@ -134,6 +134,30 @@ vorn::TCodePos TThread::GetCodePos() {
     return {};
 }
 
+bool TThread::CodePosReady(std::function<void()> ready) {
+    if (!FProcess)
+        return true;
+    // Each part is asked once the one before it has come, as it reads from there.
+    auto again = [self = TWeak<TThread>(this), ready] {
+        if (TThread* thread = self.Get(); thread && thread->CodePosReady(ready) && ready)
+            ready();
+    };
+    if (!CurAddrReady(again))
+        return false;
+    try {
+        const vorn::TProcAddr addr = GetCurAddr();
+        // The thread that stopped has its line kept from the stop, and where it has none, its calls came with it
+        // unless a write let them go; of another thread, the code where it stands is asked for.
+        if (VornThread().GetState() != vorn::TThreadState::Stopped)
+            return !vorn::IsValidAddr(addr) || FProcess->VornProcess().PrepareCode(addr, std::move(again));
+        if (FProcess->FindSourceLine(addr).FileIndex != 0)
+            return true;
+    } catch (const std::exception&) {
+        return true;
+    }
+    return VornThread().PrepareCallStack(std::move(again));
+}
+
 TOTASourceLocation TThread::GetCurrentLocation() {
     if (!FProcess || !IsPausedState(FProcess->GetProcessState()))
         return {};

@@ -91,6 +91,10 @@ public:
     /// once it is there.
     bool CurAddrReady(std::function<void()> ready);
     vorn::TCodePos GetCodePos();
+    /// Whether GetCodePos answers without waiting for the kernel: the place, the code there and, where that code has
+    /// no line, the call stack. If not, what is missing is asked for and `ready` hears once GetCodePos answers at once,
+    /// while the thread is still there.
+    bool CodePosReady(std::function<void()> ready);
     /// The address of the current instruction, as text; empty while the thread runs.
     std::string GetLocationString();
     /// "name (id)", or the id alone.

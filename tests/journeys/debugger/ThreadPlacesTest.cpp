@@ -87,4 +87,42 @@ TEST_F(ThreadPlaces, ChoosingAnotherThreadShowsWhereItStandsAndItsCallsWithoutWa
     });
 }
 
+TEST_F(ThreadPlaces, ShowExecutionPointOfAThreadInTheLibrariesShowsItsCodeWithoutWaitingForTheDebugger) {
+    const std::string program = Write("pair/Pair.spr", PairProgram);
+    Run({"-NS", program}, [&] {
+        tavrin::DebugMgr->ToggleBreakpoint(program, 20);
+        Menu("RunRunItem");
+        WaitFor([] { return tavrin::DebugMgr->GetProcessState() == TOTAProcessState::Stopped; });
+        Settle();
+        drossel::TProcess& process = *CurrentDebugger().ProcessList().Current();
+        WaitFor([&] { return process.GetThreads().size() == 2; });
+        Ref<drossel::TThread> stopped = CurrentDebugger().ProcessList().CurrentThread();
+        ASSERT_TRUE(stopped);
+        Ref<drossel::TThread> other;
+        for (const auto& thread : process.GetThreads())
+            if (thread.Get() != stopped.Get())
+                other = dynamic_cast<drossel::TThread*>(thread.Get());
+        ASSERT_TRUE(other);
+
+        Menu("ViewCPUItem");
+        auto& cpu = Get<drossel::TDisassemblyView>("CPU");
+        WaitFor([&] { return cpu.isVisible() && cpu.DisViewFrame().GetDisassemblyViewAddress() != 0; });
+        const uint64_t atStop = cpu.DisViewFrame().GetDisassemblyViewAddress();
+
+        // The worker sleeps in the C library, where no line is: Show Execution Point, chosen before gdb has told where
+        // the worker stands, shows its code in the CPU view once it has, and the window never waits for gdb meanwhile
+        // for the worker's place, its code or its calls.
+        const uint64_t waits = vorn::MainThreadWaits();
+        Call("SetCurrentThread", [&] { process.SetCurrentThread(Ref<IOTAThread>(other.Get())); });
+        Menu("RunShowExecutionPointItem");
+        WaitFor([&] { return cpu.DisViewFrame().GetDisassemblyViewAddress() != atStop; });
+        Settle();
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
+        EXPECT_TRUE(cpu.DisViewFrame().IsCurrentAddress(cpu.DisViewFrame().GetDisassemblyViewAddress()));
+        EXPECT_EQ(cpu.DisViewFrame().GetDisassemblyViewAddress(), RegistersSay(*other));
+        Menu("RunResetItem");
+        WaitFor([] { return tavrin::DebugMgr->GetProcessCount() == 0; });
+    });
+}
+
 }  // namespace
