@@ -549,6 +549,15 @@ struct IVornThread : virtual IInterface {
         (void)read;
         return GetCallHeader(frame, text);
     }
+    /// Whether GetCallHeader of the frames from 1 to `frames` answers without waiting for the debugger, once
+    /// PrepareCallStack has answered that the stack reads at once. If not, the values of their arguments that are still
+    /// to be read are asked for without waiting, and `ready` is called from ProcessEvents once they have come; where
+    /// the program runs on first, it is not called.
+    virtual bool PrepareCallHeaders(uint32_t frames, std::function<void()> ready) {
+        (void)frames;
+        (void)ready;
+        return true;
+    }
     virtual TResult GetCallPos(uint32_t frame, TProcAddr& addr, TCodePos& pos) = 0;
     /// Whether the call stack (its count, headers and places) reads at once. If it does not, it is asked for without
     /// waiting and `ready` is called from ProcessEvents once it reads at once, or once it cannot be read at all: for

@@ -174,6 +174,7 @@ public:
     uint32_t GetCallCount() override;
     TResult GetCallHeader(uint32_t frame, std::string& text) override;
     TResult PeekCallHeader(uint32_t frame, std::string& text, std::function<void(uint32_t frame)> read) override;
+    bool PrepareCallHeaders(uint32_t frames, std::function<void()> ready) override;
     TResult GetCallPos(uint32_t frame, TProcAddr& addr, TCodePos& pos) override;
     bool PrepareCallStack(std::function<void()> ready) override;
     TResult StepInto(int32_t untilSource) override;
@@ -432,6 +433,10 @@ private:
     void ReadElementsFromBook(size_t level, size_t index, std::shared_ptr<TAnswerBook> book);
     /// Forgets the open arrays' reading of the stop before: its answers that come later are dropped.
     void DropElementsReading();
+    /// Whether the headers of the frames from the innermost to `frames` read without asking gdb.
+    bool CallHeadersRead(uint32_t frames) const;
+    /// Calls those of PrepareCallHeaders whose headers now read without asking gdb.
+    void CallHeadersArrived();
     /// Asks gdb for the symbols of the frames from `from` on that have none yet, a batch at a time, each once the one
     /// before has been answered; `then` goes with the last batch, whose answers come first. Each answer goes on while
     /// `still` answers the thread.
@@ -487,6 +492,8 @@ private:
     size_t FElementsReadings = 0;
     size_t FElementsNext = 0;
     std::function<void(uint32_t)> FElementsRead;
+    /// Who waits, through PrepareCallHeaders, for the headers of the frames from the innermost to a count.
+    std::vector<std::pair<uint32_t, std::function<void()>>> FHeaderWaiters;
     uint64_t FElementsRound = 0;
     std::optional<TContext> FContext;
     /// Who waits for the registers that PrepareContext asked for.

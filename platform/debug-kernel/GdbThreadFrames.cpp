@@ -525,10 +525,47 @@ std::optional<std::string> TThread::ReadElements(const TArgument& argument, uint
 }
 
 void TThread::DropElementsReading() {
+    FHeaderWaiters.clear();
     FElementsWanted.clear();
     FElementsReadings = 0;
     FElementsNext = 0;
     ++FElementsRound;
+}
+
+bool TThread::PrepareCallHeaders(uint32_t frames, std::function<void()> ready) {
+    // A stack that is not prepared yet is read as GetCallHeader reads it.
+    if (!FFrames || CallHeadersRead(frames))
+        return true;
+    FHeaderWaiters.emplace_back(frames, std::move(ready));
+    for (size_t level = 0; level < std::min<size_t>(frames, FFrames->size()); ++level)
+        WantElements(level);
+    return false;
+}
+
+bool TThread::CallHeadersRead(uint32_t frames) const {
+    if (!FFrames)
+        return false;
+    const size_t count = std::min<size_t>(frames, FFrames->size());
+    return std::all_of(FFrames->begin(), FFrames->begin() + static_cast<ptrdiff_t>(count), [](const TFrame& frame) {
+        return frame.Symbol && frame.Arguments && std::ranges::none_of(*frame.Arguments, [](const TArgument& argument) {
+                   return argument.OpenArray && !argument.ElementsRead;
+               });
+    });
+}
+
+void TThread::CallHeadersArrived() {
+    if (!FFrames)
+        return;
+    std::vector<std::function<void()>> ready;
+    std::erase_if(FHeaderWaiters, [&](auto& waiter) {
+        if (!CallHeadersRead(waiter.first))
+            return false;
+        ready.push_back(std::move(waiter.second));
+        return true;
+    });
+    for (const auto& each : ready)
+        if (each)
+            each();
 }
 
 void TThread::WantElements(size_t level) {
@@ -604,6 +641,7 @@ void TThread::ReadElementsFromBook(size_t level, size_t index, std::shared_ptr<T
     --FElementsReadings;
     if (FElementsRead)
         FElementsRead(static_cast<uint32_t>(level + 1));
+    CallHeadersArrived();
     // Whoever heard may have run the program on, or dropped the frames.
     ReadElementsLater();
 }

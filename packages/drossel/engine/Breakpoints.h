@@ -364,6 +364,11 @@ protected:
 
 private:
     bool EvalAction();
+    /// Whether the frames that this hit logs, if it reaches the pass count, read without waiting; if not, they are
+    /// asked for and CountActAndTell decides once they have come.
+    bool FramesToLogReady();
+    /// CountAndAct for a hit whose stop was decided later, and the decision posted.
+    void CountActAndTell();
     /// Logs the call stack once it has been read, which is never waited for.
     void LogStackFrames(int framesToLog);
     void WriteStackFrames(TThread& thread, int framesToLog);

@@ -153,7 +153,48 @@ bool TVornBreakpoint::Trigger() {
             return true;
         }
     }
+    if (!FramesToLogReady()) {
+        // The hit is counted and acted on once the frames that it logs have been read.
+        if (TThread* thread = process.CurrentThread())
+            thread->StopDecidedLater();
+        return true;
+    }
     return CountAndAct();
+}
+
+bool TVornBreakpoint::FramesToLogReady() {
+    const TOTABreakpointProperties& properties = FBreakpoint->Properties();
+    TThread* thread = FProcess ? FProcess->CurrentThread() : nullptr;
+    // As CountAndAct counts: whether this hit reaches the pass count, which its actions wait for.
+    const int passCount = properties.PassCount;
+    const bool reaches = passCount <= (passCount <= FCurCount ? 0 : FCurCount) + 1;
+    if (properties.StackFramesToLog == 0 || !thread || !reaches)
+        return true;
+    return thread->CallHeadersReady(properties.StackFramesToLog, [self = TWeak<TVornBreakpoint>(this)] {
+        TVornBreakpoint* breakpoint = self.Get();
+        if (breakpoint && breakpoint->FBreakpoint && breakpoint->FProcess &&
+            breakpoint->FProcess->GetProcessState() != TOTAProcessState::Terminated)
+            breakpoint->CountActAndTell();
+    });
+}
+
+void TVornBreakpoint::CountActAndTell() {
+    TProcess* process = FProcess.Get();
+    IProcessDebugger* debugger = process ? process->Debugger() : nullptr;
+    if (!debugger)
+        return;
+    bool stop = false;
+    try {
+        stop = CountAndAct();
+    } catch (...) {
+        HandleException();
+        stop = true;
+    }
+    if (FEvalEventNum >= 0)
+        return;  // The evaluate action's completion decides.
+    if (stop)
+        debugger->SetLastBreakpoint(FBreakpoint.Get());
+    debugger->PostDebugMessage(stop ? TDebugMsg::SetProcessStateStopped : TDebugMsg::RunOnFromHit, process);
 }
 
 bool TVornBreakpoint::CountAndAct() {
@@ -256,19 +297,10 @@ void TVornBreakpoint::EvalConditionComplete(const vorn::TErrInfo& info, uint16_t
         ShowBreakError();
         return debugger->PostDebugMessage(TDebugMsg::SetProcessStateStopped, process);
     }
-    // The condition holds: now the hit counts, and the pass count and the actions decide.
-    bool stop = false;
-    try {
-        stop = CountAndAct();
-    } catch (...) {
-        HandleException();
-        stop = true;
-    }
-    if (FEvalEventNum >= 0)
-        return;  // The evaluate action's completion decides.
-    if (stop)
-        debugger->SetLastBreakpoint(FBreakpoint.Get());
-    debugger->PostDebugMessage(stop ? TDebugMsg::SetProcessStateStopped : TDebugMsg::RunOnFromHit, process);
+    // The condition holds: now the hit counts, and the pass count and the actions decide, once the frames that it
+    // logs have been read.
+    if (FramesToLogReady())
+        CountActAndTell();
 }
 
 bool TVornBreakpoint::EvalAction() {

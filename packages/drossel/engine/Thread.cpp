@@ -158,6 +158,17 @@ bool TThread::CodePosReady(std::function<void()> ready) {
     return VornThread().PrepareCallStack(std::move(again));
 }
 
+bool TThread::CallHeadersReady(int frames, std::function<void()> ready) {
+    auto again = [self = TWeak<TThread>(this), frames, ready] {
+        if (TThread* thread = self.Get(); thread && thread->CallHeadersReady(frames, ready) && ready)
+            ready();
+    };
+    if (!PrepareCallStack(again))
+        return false;
+    const uint32_t count = frames < 0 ? VornThread().GetCallCount() : static_cast<uint32_t>(frames);
+    return VornThread().PrepareCallHeaders(count, std::move(again));
+}
+
 TOTASourceLocation TThread::GetCurrentLocation() {
     if (!FProcess || !IsPausedState(FProcess->GetProcessState()))
         return {};

@@ -95,6 +95,10 @@ public:
     /// no line, the call stack. If not, what is missing is asked for and `ready` hears once GetCodePos answers at once,
     /// while the thread is still there.
     bool CodePosReady(std::function<void()> ready);
+    /// Whether GetCallHeader of the frames from the innermost to `frames` (all of them for AllStackFrames) answers
+    /// without waiting for the kernel. If not, the call stack and the values of their arguments are asked for, and
+    /// `ready` hears once they have come, while the thread is still there.
+    bool CallHeadersReady(int frames, std::function<void()> ready);
     /// The address of the current instruction, as text; empty while the thread runs.
     std::string GetLocationString();
     /// "name (id)", or the id alone.

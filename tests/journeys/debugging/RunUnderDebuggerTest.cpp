@@ -636,6 +636,30 @@ TEST_F(Debugging, ABreakpointThatDoesNotBreakOnTheMainProgramsFirstLineLogsAndRu
     });
 }
 
+TEST_F(Debugging, ABreakpointThatLogsTheCallsOfARoutineWithAnOpenArrayLogsItsElementsWithoutWaitingForTheDebugger) {
+    const std::string program =
+        Write("logged-stack/LoggedStack.spr",
+              "program LoggedStack;\n\nprocedure Show(const Items: array of Integer; Depth: Integer);\nbegin\n"
+              "  if Depth > 0 then\n    Show(Items, Depth - 1)\n  else\n    Writeln(Length(Items));\nend;\n\n"
+              "begin\n  Show([3, 5, 8], 2);\n  Writeln('done');\nend.\n");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        tavrin::DebugMgr->Breakpoints.Add(program, LineOf(program, "Writeln(Length(Items))"),
+                                          {.StackFramesToLog = 2, .DoBreak = false});
+        drossel::TDebugger& debugger = CurrentDebugger();
+        // The hit's frames and their open arrays are read without the window waiting for gdb; the program runs on
+        // once they have been logged.
+        const uint64_t waits = vorn::MainThreadWaits();
+        Call("debugger.Run", [&] { debugger.Run(); });
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
+        EXPECT_THAT(LogLines("Breakpoint Call Stack"), testing::ElementsAre(HasSubstr("Log 2 stack frames")));
+        EXPECT_THAT(LogLines("LoggedStack.Show("),
+                    testing::ElementsAre(HasSubstr("LoggedStack.Show((3, 5, 8), 0), line 8"),
+                                         HasSubstr("LoggedStack.Show((3, 5, 8), 1), line 6")));
+    });
+}
+
 TEST_F(Debugging, StepIntoFromRestStopsAtTheMainProgramsFirstLine) {
     const std::string program = WriteProgram("first/First.spr", "  Writeln('first');\n  Writeln('second');");
     Run({"-NS", program}, [&] {
