@@ -80,6 +80,11 @@
 // 0.97 ms after the key against 0.90 to 1.14 ms. Beside the build from before the Call Stack read open arrays without
 // waiting, in turn (a load of 14 to 17): settled after 2.7 to 2.9 ms at the median against 2.8 to 3.5 ms, the longest
 // 3.3 to 6.8 ms against 7.2 to 14.1 ms.
+//
+// Again, now that Show Execution Point and a breakpoint's logged frames read without waiting (release; 15 cores under
+// a load of 14 to 15; three runs of 30 steps each, the build of before and after in turn): the first paint 0.85 to
+// 0.87 ms after the key, settled after 3.0 to 3.2 ms at the median and 6.6 to 8.9 ms at the longest, the stop told
+// after 1.6 to 1.7 ms; before, 0.90 to 1.42, 3.3 to 3.8, 4.8 to 37.5 and 1.7 to 2.3 ms. A step asks nothing new.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractScrollArea>
