@@ -19,8 +19,10 @@
 #include "base/Paths.h"
 #include "base/Process.h"
 #include "base/Scope.h"
+#include "controls/VirtualTree.h"
 #include "debug-interface/KernelHolder.h"
 #include "debug-kernel/HardwareProbe.h"
+#include "drossel/cpu/DisView.h"
 #include "drossel/cpu/DisViewEditView.h"
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/Debugger.h"
@@ -48,7 +50,6 @@
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Actions.h"
 #include "ui/QtText.h"
-#include "controls/VirtualTree.h"
 
 namespace {
 
@@ -959,6 +960,35 @@ TEST_F(Debugging, ASegmentationFaultStopsAtItsLine) {
         EXPECT_EQ(lineShown, LineOf(program, "Box.Count := 1"));
         EXPECT_TRUE(drossel::IsPausedState(debugger.GetProcessState()));
         EXPECT_EQ(CurrentLine(), LineOf(program, "Box.Count := 1"));
+        ResetAndWaitForTheEnd(debugger);
+    });
+}
+
+TEST_F(Debugging, AFaultInsideALibraryRoutineShowsItsInstructionWithoutWaitingForTheDebugger) {
+    const std::string program =
+        WriteProgram("library-fault/LibraryFault.spr", "  Writeln('before');\n  FillChar(Target^, 16, 0);");
+    WriteFile(program, std::string(ReadFile(program))
+                           .replace(ReadFile(program).find("begin"), 5, "var\n  Target: PByte = nil;\n\nbegin"));
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        drossel::TDebugger& debugger = CurrentDebugger();
+        // The fault is in the run-time library's code, which has no line: the CPU view shows the faulting
+        // instruction, and the window waits for gdb for none of what tells where the program stands.
+        ExpectDialog("MessageDialog", [&](QWidget&) { Click("OKButton"); });
+        const uint64_t waits = vorn::MainThreadWaits();
+        Await(debugger, [&] { Press("F9"); });
+        WaitForDialogs();
+        const auto cpuView = []() -> drossel::TDisassemblyView* {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (widget->objectName() == "CPU" && widget->isVisible())
+                    return dynamic_cast<drossel::TDisassemblyView*>(widget);
+            return nullptr;
+        };
+        WaitFor([&] { return cpuView() && cpuView()->DisViewFrame().GetDisassemblyViewAddress() != 0; });
+        Settle();
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
+        EXPECT_TRUE(cpuView()->DisViewFrame().IsCurrentAddress(cpuView()->DisViewFrame().GetDisassemblyViewAddress()));
+        EXPECT_EQ(CurrentLine(), 0);
         ResetAndWaitForTheEnd(debugger);
     });
 }
