@@ -473,11 +473,12 @@ std::string TDebuggerExpressionInspector::GetTitleLine() {
 
 std::string TDebuggerExpressionInspector::LocalsTitle() {
     // The routine of the frame, as the call stack names it; its arguments and line would not follow the steps. Only a
-    // call stack that is read already is asked: the window goes on without a title rather than wait for one.
+    // call stack that is read already is asked, and the values of its arguments are not waited for: the window goes
+    // on without a title rather than wait for one.
     drossel::TThread* thread = EngineThreadOf(FThread.Lock());
     std::string header;
     if (!thread || FFrameNumber < 1 || !thread->VornThread().PrepareCallStack([] {}) ||
-        !vorn::IsOk(thread->VornThread().GetCallHeader(static_cast<uint32_t>(FFrameNumber), header)))
+        !vorn::IsOk(thread->VornThread().PeekCallHeader(static_cast<uint32_t>(FFrameNumber), header, nullptr)))
         return {};
     return header.substr(0, header.find_first_of("(,"));
 }

@@ -317,8 +317,13 @@ TEST_F(Inspecting, TheStatusLineNamesAnOpenDynamicOrFixedArrayAsTheProgramDeclar
               "begin\n  Total([1, 2, 3]);\nend.\n");
     Run({"-NS", program}, [&] {
         BuildAndStopAt(program, 12);
+        // The window is headed with the routine, which its open array's elements, still being read for the Call
+        // Stack, do not hold up: gdb is not waited for.
+        const uint64_t waits = vorn::MainThreadWaits();
         jostrin::TDebugInspector& window = ViewLocalsOfInnermostFrame();
         WaitFor([&] { return RowTexts(window).size() >= 5; });
+        WaitFor([&] { return FromQt(Get<QLineEdit>("InstanceLabel").text()) == "Sums.Total"; });
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
         const auto statusFor = [&](std::string_view name) {
             window.SelectRow(RowOf(window, name));
             return FromQt(FindComponent<QLabel>(&window, "StatusBar")->text());
