@@ -31,6 +31,26 @@ struct ThreadPlaces : PascalProjects {
             rows.push_back(tree.OnGetText(*tree.Child(nullptr, index), 0));
         return rows;
     }
+    /// The program stopped at its breakpoint, with the thread that stopped there and the worker.
+    struct TStop {
+        drossel::TProcess& Process;
+        Ref<drossel::TThread> Stopped, Worker;
+    };
+    static TStop StopWithTheWorker(const std::string& program) {
+        tavrin::DebugMgr->ToggleBreakpoint(program, 20);
+        Menu("RunRunItem");
+        WaitFor([] { return tavrin::DebugMgr->GetProcessState() == TOTAProcessState::Stopped; });
+        Settle();
+        drossel::TProcess& process = *CurrentDebugger().ProcessList().Current();
+        WaitFor([&] { return process.GetThreads().size() == 2; });
+        TStop stop{process, CurrentDebugger().ProcessList().CurrentThread(), nullptr};
+        for (const auto& thread : process.GetThreads())
+            if (thread.Get() != stop.Stopped.Get())
+                stop.Worker = dynamic_cast<drossel::TThread*>(thread.Get());
+        if (!stop.Stopped || !stop.Worker)
+            throw Exception("The program's two threads were not there at its stop");
+        return stop;
+    }
     /// Where the thread stands, as its registers read now.
     static uint64_t RegistersSay(drossel::TThread& thread) {
         thread.ResetContext();
@@ -41,19 +61,9 @@ struct ThreadPlaces : PascalProjects {
 TEST_F(ThreadPlaces, ChoosingAnotherThreadShowsWhereItStandsAndItsCallsWithoutWaitingForTheDebugger) {
     const std::string program = Write("pair/Pair.spr", PairProgram);
     Run({"-NS", program}, [&] {
-        tavrin::DebugMgr->ToggleBreakpoint(program, 20);
-        Menu("RunRunItem");
-        WaitFor([] { return tavrin::DebugMgr->GetProcessState() == TOTAProcessState::Stopped; });
-        Settle();
-        drossel::TProcess& process = *CurrentDebugger().ProcessList().Current();
-        WaitFor([&] { return process.GetThreads().size() == 2; });
-        Ref<drossel::TThread> stopped = CurrentDebugger().ProcessList().CurrentThread();
-        ASSERT_TRUE(stopped);
-        Ref<drossel::TThread> other;
-        for (const auto& thread : process.GetThreads())
-            if (thread.Get() != stopped.Get())
-                other = dynamic_cast<drossel::TThread*>(thread.Get());
-        ASSERT_TRUE(other);
+        const TStop stop = StopWithTheWorker(program);
+        drossel::TProcess& process = stop.Process;
+        const Ref<drossel::TThread> stopped = stop.Stopped, other = stop.Worker;
 
         Menu("DebugCallStackCommand");
         EXPECT_THAT(CallStackRows(), testing::Contains(testing::HasSubstr("line 20")));
@@ -90,19 +100,9 @@ TEST_F(ThreadPlaces, ChoosingAnotherThreadShowsWhereItStandsAndItsCallsWithoutWa
 TEST_F(ThreadPlaces, ShowExecutionPointOfAThreadInTheLibrariesShowsItsCodeWithoutWaitingForTheDebugger) {
     const std::string program = Write("pair/Pair.spr", PairProgram);
     Run({"-NS", program}, [&] {
-        tavrin::DebugMgr->ToggleBreakpoint(program, 20);
-        Menu("RunRunItem");
-        WaitFor([] { return tavrin::DebugMgr->GetProcessState() == TOTAProcessState::Stopped; });
-        Settle();
-        drossel::TProcess& process = *CurrentDebugger().ProcessList().Current();
-        WaitFor([&] { return process.GetThreads().size() == 2; });
-        Ref<drossel::TThread> stopped = CurrentDebugger().ProcessList().CurrentThread();
-        ASSERT_TRUE(stopped);
-        Ref<drossel::TThread> other;
-        for (const auto& thread : process.GetThreads())
-            if (thread.Get() != stopped.Get())
-                other = dynamic_cast<drossel::TThread*>(thread.Get());
-        ASSERT_TRUE(other);
+        const TStop stop = StopWithTheWorker(program);
+        drossel::TProcess& process = stop.Process;
+        const Ref<drossel::TThread> other = stop.Worker;
 
         Menu("ViewCPUItem");
         auto& cpu = Get<drossel::TDisassemblyView>("CPU");
