@@ -238,6 +238,8 @@ public:
     std::string FileNameOf(const vorn::TCodePos& pos);
     /// The source position of the current thread; throws while the program runs.
     vorn::TCodePos GetCodePos();
+    /// Whether GetCodePos answers without waiting for the kernel; if not, what it reads is asked for.
+    bool CodePosReady();
     void ResetContext(bool resetCodePos);
     void SetExceptionTracing(bool value) { FExceptionTracing = value; }
     /// Hands the options that the kernel keeps for the process to it.
@@ -275,6 +277,8 @@ public:
     bool FDetachOnReset = false, FBPIgnoreAllExceptions = false;
     int FExitFinallyLevel = 0;
     TWeak<TThread> FExceptionThread;
+    /// The thread that the last stop was heard of, whose place and line came with it.
+    TWeak<TThread> FStopThread;
     Ref<TBreakpoint> FTempBreakpoint;
     std::string FDebugSourcePath, FDebugSearchPath, FProjectCurrentDir;
     std::string FSymbolSearchPath;

@@ -135,6 +135,10 @@ vorn::TCodePos TProcess::GetCodePos() {
     return FCodePos;
 }
 
+bool TProcess::CodePosReady() {
+    return FCodePos.FileIndex != 0 || !FCurrentThread || FCurrentThread->CodePosReady(nullptr);
+}
+
 void TProcess::ResetContext(bool resetCodePos) {
     if (resetCodePos) {
         FCodePos = {};

@@ -165,7 +165,8 @@ vorn::TCodePos CodePosInProcess(TProcess& process, std::string_view fileName, in
         return {};
     // The link unit of the current stop most likely holds the file: the program's own sources.
     TLinkUnit* tried = nullptr;
-    if (IsPausedState(process.GetProcessState())) {
+    // The stop's place is only a hint, taken where it reads without waiting: the units are looked through anyway.
+    if (IsPausedState(process.GetProcessState()) && process.CodePosReady()) {
         if (const vorn::TCodePos current = process.GetCodePos(); current.FileIndex != 0)
             if ((tried = process.FindLinkUnit(current.SymtabNo)))
                 if (const vorn::TCodePos pos = PositionIn(*tried, fileName, line); pos.FileIndex != 0)

@@ -148,9 +148,10 @@ bool TThread::CodePosReady(std::function<void()> ready) {
         const vorn::TProcAddr addr = GetCurAddr();
         // The thread that stopped has its line kept from the stop, and where it has none, its calls came with it
         // unless a write let them go; of another thread, the code where it stands is asked for.
-        if (VornThread().GetState() != vorn::TThreadState::Stopped)
-            return !vorn::IsValidAddr(addr) || FProcess->VornProcess().PrepareCode(addr, std::move(again));
-        if (FProcess->FindSourceLine(addr).FileIndex != 0)
+        if (FProcess->FStopThread.Get() != this && vorn::IsValidAddr(addr) &&
+            !FProcess->VornProcess().PrepareCode(addr, again))
+            return false;
+        if (VornThread().GetState() != vorn::TThreadState::Stopped || FProcess->FindSourceLine(addr).FileIndex != 0)
             return true;
     } catch (const std::exception&) {
         return true;
@@ -388,6 +389,8 @@ void TThread::NtfyThread(vorn::TThreadReason reason) {
     if (vorn::SessionAborted())
         return;
     // The stop of a hit whose breakpoint decides later is that breakpoint's to tell, not one to tell once it is over.
+    if (reason == vorn::TThreadReason::Stopped)
+        process->FStopThread = this;
     if (reason == vorn::TThreadReason::Stopped && !std::exchange(FStopDecidedLater, false))
         ++FStopsHeard;
     // The runs and stops that come while the kernel or a window evaluates may be the evaluation's own, and are not

@@ -1,11 +1,15 @@
+#include <QApplication>
+
 #include "controls/VirtualTree.h"
 #include "debug-interface/KernelHolder.h"
 #include "drossel/cpu/DisView.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Thread.h"
 #include "tavrin/debugger/views/CallStac.h"
+#include "tavrin/editor/actions/EditorActions.h"
 #include "tests/journeys/debugging/CurrentDebugger.h"
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "ui/Actions.h"
 
 namespace {
 
@@ -120,6 +124,38 @@ TEST_F(ThreadPlaces, ShowExecutionPointOfAThreadInTheLibrariesShowsItsCodeWithou
         EXPECT_EQ(vorn::MainThreadWaits(), waits);
         EXPECT_TRUE(cpu.DisViewFrame().IsCurrentAddress(cpu.DisViewFrame().GetDisassemblyViewAddress()));
         EXPECT_EQ(cpu.DisViewFrame().GetDisassemblyViewAddress(), RegistersSay(*other));
+        Menu("RunResetItem");
+        WaitFor([] { return tavrin::DebugMgr->GetProcessCount() == 0; });
+    });
+}
+
+TEST_F(ThreadPlaces, ViewCpuAtTheCaretWithTheWorkerChosenShowsTheLinesCodeWithoutWaitingForTheDebugger) {
+    const std::string program = Write("pair/Pair.spr", PairProgram);
+    Run({"-NS", program}, [&] {
+        const TStop stop = StopWithTheWorker(program);
+        TEditBuffer& buffer = *Page().GetEditBuffer();
+        ShowText(buffer, -1, static_cast<int>(buffer.GetText().find("Writeln('both')")));
+        TAction* viewCPU = tavrin::EditorActionLists().DebugActionList->Find("ecViewCPU");
+        ASSERT_NE(viewCPU, nullptr);
+
+        // The caret's line is looked for in the program's units without waiting for gdb to tell where the worker,
+        // just chosen, stands.
+        const uint64_t waits = vorn::MainThreadWaits();
+        Call("SetCurrentThread", [&] { stop.Process.SetCurrentThread(Ref<IOTAThread>(stop.Worker.Get())); });
+        Call("ecViewCPU", [&] { viewCPU->Execute(); });
+        const auto cpuView = []() -> drossel::TDisassemblyView* {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (widget->objectName() == "CPU" && widget->isVisible())
+                    return dynamic_cast<drossel::TDisassemblyView*>(widget);
+            return nullptr;
+        };
+        WaitFor([&] { return cpuView() && cpuView()->DisViewFrame().GetDisassemblyViewAddress() != 0; });
+        Settle();
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
+        EXPECT_EQ(
+            stop.Process.FindSourceLine(vorn::GetNativeProcAddr(cpuView()->DisViewFrame().GetDisassemblyViewAddress()))
+                .LineNo,
+            20u);
         Menu("RunResetItem");
         WaitFor([] { return tavrin::DebugMgr->GetProcessCount() == 0; });
     });
