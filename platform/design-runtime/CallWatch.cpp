@@ -31,6 +31,11 @@ struct TCallRecord {
     std::atomic<uint32_t> Depth{0};
     /// When the outermost call began, in nanoseconds of the monotonic clock.
     std::atomic<int64_t> Since{0};
+    /// How long the application's thread has waited for events during it, up to its last wake, and since when it
+    /// waits now (0 when it does not): that time is the user's, as while a question waits for the answer, and no
+    /// component's.
+    std::atomic<int64_t> Waited{0};
+    std::atomic<int64_t> WaitingSince{0};
     struct TLevel {
         char Who[WhoSize];
         char What[WhatSize];
@@ -87,6 +92,14 @@ uint32_t Changing() noexcept {
 
 void Published(uint32_t version) noexcept { Record.Version.store(version + 2, std::memory_order_release); }
 
+/// Within a change: the wait for events under way, if any, has ended.
+void EndWaiting(int64_t now) noexcept {
+    if (const int64_t since = Record.WaitingSince.load(std::memory_order_relaxed); since != 0) {
+        Record.Waited.store(Record.Waited.load(std::memory_order_relaxed) + (now - since), std::memory_order_relaxed);
+        Record.WaitingSince.store(0, std::memory_order_relaxed);
+    }
+}
+
 /// Appends text to buffer at length, within size; answers the new length.
 size_t Append(char* buffer, size_t size, size_t length, std::string_view text) noexcept {
     const size_t count = std::min(text.size(), size - 1 - length);
@@ -116,7 +129,12 @@ void EnterDesignCall(std::string_view who, std::string_view what) noexcept {
     }
     if (depth == 0) {
         Record.Since.store(Now(), std::memory_order_relaxed);
+        Record.Waited.store(0, std::memory_order_relaxed);
+        Record.WaitingSince.store(0, std::memory_order_relaxed);
         CallingThread.store(pthread_self(), std::memory_order_relaxed);
+    } else {
+        // A call runs: the thread no longer waits, whether or not its loop told that it woke.
+        EndWaiting(Now());
     }
     Record.Depth.store(depth + 1, std::memory_order_relaxed);
     Published(version);
@@ -124,6 +142,7 @@ void EnterDesignCall(std::string_view who, std::string_view what) noexcept {
 
 void LeaveDesignCall() noexcept {
     const uint32_t version = Changing();
+    EndWaiting(Now());
     if (const uint32_t depth = Record.Depth.load(std::memory_order_relaxed); depth > 0)
         Record.Depth.store(depth - 1, std::memory_order_relaxed);
     Published(version);
@@ -142,6 +161,8 @@ size_t StalledCall(char* buffer, size_t size, std::chrono::milliseconds after) n
             continue;
         const uint32_t depth = Record.Depth.load(std::memory_order_relaxed);
         const int64_t since = Record.Since.load(std::memory_order_relaxed);
+        const int64_t waited = Record.Waited.load(std::memory_order_relaxed);
+        const bool waiting = Record.WaitingSince.load(std::memory_order_relaxed) != 0;
         if (depth > 0) {
             const auto& level = Record.Levels[std::min<size_t>(depth, MaxDepth) - 1];
             Load(who, level.Who, WhoSize);
@@ -150,7 +171,8 @@ size_t StalledCall(char* buffer, size_t size, std::chrono::milliseconds after) n
         std::atomic_thread_fence(std::memory_order_acquire);
         if (Record.Version.load(std::memory_order_relaxed) != before)
             continue;
-        if (depth == 0 || Now() - since < std::chrono::nanoseconds(after).count())
+        // While the thread waits for events, no component's code runs; nor did it while the thread waited before.
+        if (depth == 0 || waiting || Now() - since - waited < std::chrono::nanoseconds(after).count())
             return 0;
         size_t length = Append(buffer, size, 0, who);
         length = Append(buffer, size, length, DidNotReturn);
@@ -160,7 +182,27 @@ size_t StalledCall(char* buffer, size_t size, std::chrono::milliseconds after) n
 }
 
 void NoteEventLoopWaits() noexcept {
+    const int64_t now = Now();
+    LastWait.store(now, std::memory_order_relaxed);
+    if (Record.Depth.load(std::memory_order_relaxed) == 0)
+        return;
+    const uint32_t version = Changing();
+    EndWaiting(now);
+    Record.WaitingSince.store(now, std::memory_order_relaxed);
+    Published(version);
+}
+
+void NoteEventLoopWakes() noexcept {
     LastWait.store(Now(), std::memory_order_relaxed);
+    NoteEventServed();
+}
+
+void NoteEventServed() noexcept {
+    if (Record.WaitingSince.load(std::memory_order_relaxed) == 0)
+        return;
+    const uint32_t version = Changing();
+    EndWaiting(Now());
+    Published(version);
 }
 
 bool StopsTheStalledCall(const siginfo_t& info) noexcept {

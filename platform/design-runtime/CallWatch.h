@@ -36,10 +36,16 @@ size_t StalledCall(char* buffer, size_t size, std::chrono::milliseconds after = 
 /// The same as a string, for threads that may allocate.
 std::string StalledCall(std::chrono::milliseconds after = StallTime);
 
-/// On the application's thread, each time its event loop is about to wait for events or is run to serve them. A call
-/// during which it did so within StopTime runs a loop of its own, a dialog's say, that waits for the user, or has the
-/// events served as it works: the window is live, and the call is not stopped.
+/// On the application's thread, each time its event loop is about to wait for events, and as it wakes to serve them.
+/// A call during which it did so within StopTime runs a loop of its own, a dialog's say, that waits for the user, or
+/// has the events served as it works: the window is live, and the call is not stopped. The time between a wait and
+/// the wake after it is the user's, as while the IDE's question about a form that is read waits for the answer: it
+/// counts toward neither StallTime nor StopTime.
 void NoteEventLoopWaits() noexcept;
+void NoteEventLoopWakes() noexcept;
+/// On the application's thread, as it serves an event: it waits no more, though its loop may not tell that it woke
+/// until the dialog that it served has closed and the call has gone on.
+void NoteEventServed() noexcept;
 
 /// Whether the signal is the one that the watchdog sent to stop the call that has run for StopTime, and that call is
 /// still under way. Async-signal-safe.

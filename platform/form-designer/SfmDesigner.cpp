@@ -1,6 +1,7 @@
 #include "form-designer/SfmDesigner.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "base/Files.h"
@@ -201,6 +202,16 @@ std::unique_ptr<TDesignEnvironment>& Environment() {
     return environment;
 }
 
+/// Tells the call watch that the application's thread serves an event, and so no longer waits for one.
+class TEventsServed : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent*) override {
+        design::NoteEventServed();
+        return false;
+    }
+};
+
 std::optional<std::string>& StalledBefore() {
     static std::optional<std::string> message;
     return message;
@@ -223,9 +234,16 @@ void InstallFormDesigner(std::string cacheDirectory, std::vector<TDesignUnit> un
     static const QMetaObject::Connection watchingWaits =
         Connect(events, &QAbstractEventDispatcher::aboutToBlock, events, [] { design::NoteEventLoopWaits(); });
     static const QMetaObject::Connection watchingTurns =
-        Connect(events, &QAbstractEventDispatcher::awake, events, [] { design::NoteEventLoopWaits(); });
+        Connect(events, &QAbstractEventDispatcher::awake, events, [] { design::NoteEventLoopWakes(); });
     std::ignore = watchingWaits;
     std::ignore = watchingTurns;
+    // The loop tells that it woke only once it is run again; the dialog that a click closed lets the call go on first.
+    static auto* const served = [] {
+        auto* filter = new TEventsServed(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(filter);
+        return filter;
+    }();
+    std::ignore = served;
     Environment() =
         std::make_unique<TDesignEnvironment>(std::move(cacheDirectory), std::move(units), std::move(maker));
     auto designers = New<TComponentDesigners>(*Environment());

@@ -1,13 +1,18 @@
 #include <chrono>
 
+#include <QEventLoop>
 #include <QListWidget>
 #include <QMenu>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
+#include "base/Environment.h"
+#include "base/Files.h"
 #include "base/forms/FormStreams.h"
 #include "controls/CategoryButtons.h"
 #include "controls/VirtualTree.h"
+#include "design-runtime/CallWatch.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/ModuleServices.h"
@@ -405,6 +410,43 @@ TEST_F(Views, TheQuestionAboutAFormThatCannotBeReadShowsItsTitleWhole) {
         EXPECT_EQ(title, "Error Reading Form: 'CustomerOrdersOverview'");
         EXPECT_GE(width, needed) << "the title is cut";
     });
+}
+
+/// The question about a form that cannot be read waits for the user as long as the user takes: that time is not the
+/// form's, so the reading is neither named as stalled nor stopped as a component's code that never returns would be,
+/// and after Ignore the form opens with the rest of its properties.
+TEST_F(Views, TheQuestionAboutAFormThatCannotBeReadWaitsForTheUserLongerThanAComponentsCallMayRun) {
+    Write("Slow/Slow.pas", FormUnit("Slow", "SlowForm", "    Button1: TButton;\n"));
+    Write("Slow/Slow.sfm",
+          "object SlowForm: TSlowForm\n  Caption = 'Orders'\n  object Button1: TButton\n    Captoin = 'Go'\n"
+          "    Left = 96\n    Caption = 'Go'\n  end\nend\n");
+    const std::string stallRecord = JoinPath(CacheDirectory(), "Olvanta/design/stalled-call");
+    Run({"-NS"}, [&] {
+        bool namedAsStalled = false;
+        ExpectFileDialog({Path("Slow/Slow.pas")});
+        ExpectDialog("ReadErrorDlg", [&](QWidget&) {
+            // The user thinks it over, touching nothing, for longer than a component's call may run.
+            QEventLoop thinking;
+            QTimer::singleShot(design::StopTime + std::chrono::seconds(2), &thinking, &QEventLoop::quit);
+            thinking.exec();
+            namedAsStalled = FileExists(stallRecord);
+            Click("IgnoreButton");
+        });
+        Menu("FileOpenItem");
+        WaitForDialogs();
+        EXPECT_FALSE(namedAsStalled) << "the time the question waited counted as the form's";
+
+        const auto root = RootOf(Path("Slow/Slow.pas"));
+        ASSERT_TRUE(root);
+        const auto designer = root->GetDesigner();
+        EXPECT_EQ(designer->GetRootComponent()->GetPropValue("Caption"), "Orders");
+        const auto button = designer->FindComponent("Button1");
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->GetPropValue("Left"), "96");
+        EXPECT_EQ(button->GetPropValue("Caption"), "Go");
+        ExpectMessage("Save changes", "NoButton");
+    });
+    EXPECT_FALSE(FileExists(stallRecord));
 }
 
 TEST_F(Views, LinksToAFormThatCannotBeFoundArePointedAtAnOpenFormThatHasTheirComponents) {
