@@ -592,8 +592,10 @@ void TFormDesigner::SetStreamThen(std::string_view stream, std::function<void(st
     // read, the root opens as its file has it, in the turn that follows the failed opening.
     if (FOpening.Waiting() && !FMaking) {
         std::string file = std::exchange(FDormantStream, std::move(binary));
+        FUnread = file;
         return FOpening.ThenRun(
             [this, ended] {
+                FUnread.reset();
                 // What the root holds now is not its file's.
                 FChanges.SetModified(true);
                 if (const auto told = Supports<IDesignerLoadingFormModified>(FModule.Lock()))
@@ -601,6 +603,7 @@ void TFormDesigner::SetStreamThen(std::string_view stream, std::function<void(st
                 ended(nullptr);
             },
             [this, file = std::move(file), ended](std::exception_ptr failure) {
+                FUnread.reset();
                 FDormantStream = file;
                 ended(failure);
                 Post(this, [this] {
@@ -670,8 +673,13 @@ void TFormDesigner::Save() {
         throw EInvalidOperation("The form has no file name");
     if (auto module = FModule.Lock())
         module->RootSaving();
+    // A stream that waits to be read is not yet the form's: saved meanwhile, the form is written as it was, and is
+    // modified again once the stream has read.
+    const std::string stream = !FUnread      ? GetStream(FFormAsText)
+                               : FFormAsText ? ObjectBinaryToText(*FUnread)
+                                             : *FUnread;
     // Should the bytes not reach the disk, the old form is back and this one is still to be saved.
-    WriteFormFile(FFileName, FFileSystem, GetStream(FFormAsText), [designer = TWeak<TFormDesigner>(this)] {
+    WriteFormFile(FFileName, FFileSystem, stream, [designer = TWeak<TFormDesigner>(this)] {
         if (designer) {
             designer->FChanges.ForgetSaved();
             designer->FChanges.SetModified(true);

@@ -678,6 +678,8 @@ private:
     std::string FDormantStream;
     /// The root waits to be made, not read from its stream.
     bool FMaking = false;
+    /// What the root held before a stream that waits to be read in its place: what a save writes until it has read.
+    std::optional<std::string> FUnread;
     std::function<void(TOptions&)> FResolveAncestor;
     std::vector<Ref<TDesignedComponent>> FComponents;
     /// FComponents by their names in lower case.

@@ -319,6 +319,36 @@ TEST(DesignEnvironment, AFormAskedForBeforeTheLibraryIsBuiltOpensOnceItIs) {
     root->Close();
 }
 
+/// A stream given to a form that waits for the library is read in place of its file's once the library is ready, and
+/// the caller hears so then; saved before, the form writes what its file has, as the stream may not read, and is
+/// modified once it has.
+TEST(DesignEnvironment, AStreamGivenToAWaitingFormIsWrittenOnlyOnceItHasRead) {
+    NeedApplication();
+    TTempDirectory cache;
+    TDesignEnvironment environment(cache / "design", {StandardPackageUnit()}, FpcDesignLibrary());
+    auto sfm = New<TSfmDesigner>(environment);
+    const std::string file = cache / "Unit1.sfm";
+    WriteFile(file, "object Form1: TForm1\r\n  Caption = 'Saved'\r\nend\r\n");
+    const auto ended = std::make_shared<std::vector<std::exception_ptr>>();
+    const auto root = sfm->LoadRoot(nullptr, file, "");
+    ASSERT_TRUE(root->GetIsDormant());
+    root->SetStreamThen("object Form1: TForm1\r\n  Caption = 'Recovered'\r\nend\r\n",
+                        [ended](std::exception_ptr failure) { ended->push_back(failure); });
+    EXPECT_TRUE(ended->empty());
+    root->Save();
+    EXPECT_THAT(ReadFile(file), testing::HasSubstr("Caption = 'Saved'"));
+
+    ASSERT_TRUE(WaitUntil([&] { return !ended->empty(); }, TMilliseconds(120'000)));
+    ASSERT_EQ(ended->size(), 1u);
+    EXPECT_FALSE(ended->front());
+    EXPECT_EQ(root->GetDesigner()->GetRootComponent()->GetPropValue("Caption"), "Recovered");
+    EXPECT_TRUE(root->GetModified());
+    root->Save();
+    EXPECT_THAT(ReadFile(file), testing::HasSubstr("Caption = 'Recovered'"));
+    root->Close();
+    EXPECT_EQ(ended->size(), 1u);
+}
+
 /// A library that fails to build leaves the waiting form on its frame with the reason; the next library that is
 /// built opens it.
 /// Once a library is in use, the libraries kept from before that nothing can load any more go, on a worker: the one of
