@@ -191,4 +191,15 @@ QRect FitToScreen(const QRect& bounds) {
             std::clamp(bounds.y(), room.y(), room.y() + room.height() - size.height()), size.width(), size.height()};
 }
 
+QPoint BesideLine(const QRect& line, const QSize& size) {
+    QPoint at(line.left(), line.bottom() + 1);
+    const QScreen* screen = QGuiApplication::screenAt(at);
+    const QRect room = (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
+    if (at.x() + size.width() > room.right() + 1)
+        at.setX(room.right() + 1 - size.width());
+    if (at.y() + size.height() > room.bottom() + 1)
+        at.setY(line.top() - size.height());
+    return at;
+}
+
 }  // namespace tessel

@@ -109,4 +109,8 @@ private:
 /// The rectangle, moved and shrunk as far as needed to lie on a screen.
 QRect FitToScreen(const QRect& bounds);
 
+/// Where a popup of the size goes beside a line of text, both in global coordinates: below the line, or above it when
+/// the screen has no room for it below, and moved left as far as it must to end on the screen. Never over the line.
+QPoint BesideLine(const QRect& line, const QSize& size);
+
 }  // namespace tessel

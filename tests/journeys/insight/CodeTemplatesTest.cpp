@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 
 #include "tavrin/editor-core/kernel/EdKrnl.h"
@@ -87,6 +88,39 @@ TEST_F(CodeTemplates, ForAndTabThenTheVariableAndTheBounds) {
         Press("Esc");
         ExpectMessage("Save changes", "NoButton");
     });
+}
+
+// Asked for on the editor's last lines, where the list has no room below, it opens above the caret's line, so that
+// the line stays in sight and what the user types on it can be read.
+TEST_F(CodeTemplates, TheListAskedForNearTheScreensBottomOpensAboveTheCaretsLine) {
+    std::string body;
+    for (int line = 0; line < 80; ++line)
+        body += "  WriteLn;\n";
+    Run({"-NS", Write("Long.pas", "unit Long;\n\ninterface\n\nimplementation\n\nprocedure Main;\nbegin\n" + body +
+                                      "  \nend;\n\nend.\n")},
+        [&] {
+            // The user's window stands low on the screen, its editor's last lines near the screen's bottom.
+            QWidget& window = *Editor().window();
+            window.move(window.x(), window.screen()->availableGeometry().bottom() - window.frameGeometry().height() +
+                                        window.height() / 3);
+            Settle();
+            Press("Ctrl+End");
+            Press("Up Up End");
+            Press("Ctrl+J");
+            QPointer<QMenu> list;
+            WaitFor([&] { return (list = Editor().findChild<QMenu*>("CodeTemplateList")) && list->isVisible(); });
+            const QRect caret = Editor().Geometry().CaretRect();
+            const QRect line(Editor().viewport()->mapToGlobal(QPoint(0, caret.top())),
+                             QSize(Editor().viewport()->width(), caret.height()));
+            // Below the line the screen has no room for the whole list.
+            ASSERT_GT(line.bottom() + list->height(), list->screen()->availableGeometry().bottom());
+            EXPECT_FALSE(list->geometry().intersects(line));
+            EXPECT_EQ(list->geometry().bottom() + 1, line.top());
+            // Near the caret, not at the screen's top.
+            EXPECT_GE(list->geometry().left(), line.left());
+            list->close();
+            Settle();
+        });
 }
 
 TEST_F(CodeTemplates, TheIDESearchOffersTheTemplatesOfTheUnitAndExpandsTheChosenOne) {

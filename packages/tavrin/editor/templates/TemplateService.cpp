@@ -22,6 +22,7 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
 #include "ui/Connect.h"
+#include "ui/Forms.h"
 #include "ui/QtText.h"
 
 namespace tavrin {
@@ -298,7 +299,9 @@ void ShowTemplateList(TCustomEditControl& control, const TCodeTemplateLibrary& t
                 ExpandCodeTemplate(control, *chosen);
         });
     }
-    menu->popup(control.mapToGlobal(control.Geometry().CaretRect().bottomLeft()));
+    // Where the list has no room below the caret's line it goes above it, never over it: Qt would only push it up.
+    const QRect caret = control.Geometry().CaretRect();
+    menu->popup(BesideLine({control.viewport()->mapToGlobal(caret.topLeft()), caret.size()}, menu->sizeHint()));
     // The first that fits is chosen already, so that Enter takes it.
     menu->setActiveAction(menu->actions().front());
 }

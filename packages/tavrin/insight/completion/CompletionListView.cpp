@@ -26,6 +26,7 @@
 #include "ui/Application.h"
 #include "ui/Components.h"
 #include "ui/Connect.h"
+#include "ui/Forms.h"
 #include "ui/Layout.h"
 #include "ui/QtText.h"
 
@@ -251,14 +252,8 @@ void TIDEPopupListBox::ShowList(const std::string& seedText) {
         }
         if (width() > FEditor->width())
             resize(FEditor->width(), height());
-        QPoint at = FEditor->viewport()->mapToGlobal(FEditor->Geometry().CaretRect().bottomLeft() + QPoint(0, 1));
-        const QScreen* screen = QGuiApplication::screenAt(at);
-        const QRect area = (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
-        if (at.x() + width() > area.right() + 1)
-            at.setX(area.right() + 1 - width());
-        if (at.y() + height() > area.bottom() + 1)
-            at.setY(at.y() - height() - FEditor->Geometry().CharHeight());
-        move(at);
+        const QRect caret = FEditor->Geometry().CaretRect();
+        move(BesideLine({FEditor->viewport()->mapToGlobal(caret.topLeft()), caret.size()}, size()));
     }
     FBuffer = seedText;
     FCloseKey = 0;
