@@ -172,6 +172,54 @@ TEST_F(InsightAsUsed, ARoutineIsOfferedOnlyTheProgramsNamesDeclaredAboveIt) {
     });
 }
 
+constexpr std::string_view Figures = R"(unit Figures;
+
+interface
+
+type
+  TFigure = class
+  protected
+    procedure Changed; virtual;
+  public
+    function Area: Double; virtual; abstract;
+  end;
+
+  TRing = class(TFigure)
+  public
+    function Area: Double; override;
+  end;
+
+implementation
+
+procedure TFigure.Changed;
+begin
+end;
+
+function TRing.Area: Double;
+begin
+  
+end;
+
+end.
+)";
+
+/// After `inherited` in a method, the list offers what the ancestor has a body for, its own methods first, and not the
+/// abstract ones, whose call fpc refuses ("Abstract methods cannot be called directly").
+TEST_F(InsightAsUsed, AfterInheritedTheListLeavesOutTheAncestorsAbstractMethods) {
+    Run({"-NS", Write("Figures/Figures.pas", Figures)}, [&] {
+        AtEndOf(26);
+        Type("inherited ");
+        Press("Ctrl+Space");
+        const std::vector<std::string> offered = Completed("");
+        ASSERT_FALSE(offered.empty());
+        EXPECT_EQ(offered.front(), "Changed");
+        EXPECT_THAT(offered, Contains("Free"));
+        EXPECT_THAT(offered, Not(Contains("Area")));
+        Press("Escape");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 constexpr std::string_view Circles = R"(unit Circles;
 
 interface

@@ -765,7 +765,8 @@ TPositionAnswer TResolver::At(int position) {
         }
     }
 
-    // After `inherited`, in a method: the ancestor's routines that the method's class can call.
+    // After `inherited`, in a method: the ancestor's routines that the method's class can call. An abstract one has
+    // no body to call, and fpc refuses the call.
     if (answer.Kind != TPositionKind::Argument && before == tk::Inherited && inBody) {
         answer.Kind = TPositionKind::Expr;
         const TCodeType* cls = nullptr;
@@ -774,7 +775,7 @@ TPositionAnswer TResolver::At(int position) {
                 cls = e.Members;
         if (const TCodeType* ancestor = cls ? AncestorOf(*cls) : nullptr)
             for (auto* m : Members(*ancestor, viewer, false, cls))
-                if (m->Kind == TSymbolKind::Routine)
+                if (m->Kind == TSymbolKind::Routine && !(m->Routine && m->Routine->Abstract))
                     answer.Symbols.push_back(m);
         return answer;
     }
