@@ -648,6 +648,13 @@ TEST_F(PascalInsight, AUnitTakenFromTheListInTheUsesClauseIsWrittenAsItDeclaresI
     RunTheListsProgram([&] {
         AtEndOf(4);
         Press("Left");
+        // Not the unit that every unit uses without naming it, which fpc takes named for a duplicate identifier.
+        Type(", Sys");
+        AskForTheList();
+        EXPECT_THAT(Rows(), Contains("SysConst"));
+        EXPECT_THAT(Rows(), Not(Contains("System")));
+        Press("Escape");
+        Press("Backspace Backspace Backspace Backspace Backspace");
         Type(", StrU");
         AskForTheList();
         EXPECT_THAT(Rows(), Contains("StrUtils"));

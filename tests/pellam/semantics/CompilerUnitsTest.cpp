@@ -129,6 +129,9 @@ TEST_F(CompilerUnits, AUsesClauseListsTheCompilersUnits) {
     EXPECT_THAT(names, IsSupersetOf({"Classes", "fgl", "Math", "StrUtils"}));
     EXPECT_THAT(names, Not(Contains("SysUtils")));
     EXPECT_THAT(names, Not(Contains("sysutils")));
+    // What every unit uses without naming it: fpc takes it named for a duplicate identifier.
+    for (const std::string_view implicit : {"System", "system", "ObjPas", "objpas"})
+        EXPECT_THAT(names, Not(Contains(implicit)));
 }
 
 TEST_F(CompilerUnits, ShowTheOverloadsOfACall) {

@@ -563,9 +563,10 @@ std::shared_ptr<ICompiledUnitSource> TSymbolBrowser::CompiledUnits() {
 }
 
 void TSymbolBrowser::ListUnitNames(const TKibitzRequest& request, std::string_view prefix, std::string_view partial) {
-    // What the unit names already, but for the name being typed, and the unit itself are not offered again.
+    // What the unit names already, but for the name being typed, and the unit itself are not offered again, nor
+    // System, which every unit uses without naming it: fpc takes it named for a duplicate identifier.
     const TCodeUnit& own = *FResolver->Unit().Unit;
-    std::set<std::string> offered{IdentKey(own.Name)};
+    std::set<std::string> offered{IdentKey(own.Name), IdentKey("System")};
     for (const auto* uses : {&own.Interface.Uses, &own.Implementation.Uses})
         for (const TUsedUnit& used : *uses)
             if (!SameIdent(used.Name, std::string(prefix) + std::string(partial)))
