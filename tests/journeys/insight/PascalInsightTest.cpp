@@ -499,6 +499,49 @@ end.
     });
 }
 
+// A record descends from nothing: inside it the list offers nothing to override, where it offered TObject's virtual
+// methods and IInterface's, whose declarations in a record fpc refuses.
+TEST_F(PascalInsight, InsideARecordNothingIsOfferedToOverride) {
+    const std::string program = Write("Spots/Spots.spr", R"(program Spots;
+
+type
+  TSpot = record
+    X, Y: Integer;
+    function Sum: Integer;
+  end;
+
+  TBox = class
+    procedure Own;
+  end;
+
+function TSpot.Sum: Integer;
+begin
+  Result := X + Y;
+end;
+
+procedure TBox.Own;
+begin
+end;
+
+begin
+end.
+)");
+    ListInsideTheClassOf(program, [&] {
+        // A class beside it has TObject's to override.
+        EXPECT_THAT(Rows(), IsSupersetOf({"Destroy", "AfterConstruction"}));
+        Press("Escape");
+        AtEndOf(6);
+        Press("Enter");
+        Press("Ctrl+Space");
+        WaitFor([] { return !Manager().InvokePending(); });
+        Settle();
+        const std::vector<std::string> offered = ListShown() ? Rows() : std::vector<std::string>();
+        for (const char* inherited : {"Destroy", "AfterConstruction", "QueryInterface", "_AddRef"})
+            EXPECT_THAT(offered, Not(Contains(inherited)));
+        Press("Escape");
+    });
+}
+
 TEST_F(PascalInsight, InsideAClassTheUserDeclaresAMessageHandlerOrAnInterfacesMethod) {
     Write("Handlers/Ctrls.pas", R"(unit Ctrls;
 

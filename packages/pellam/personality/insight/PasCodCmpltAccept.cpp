@@ -151,9 +151,14 @@ bool TPascalKibitzManager::AddClassSymbols() {
     // they inherit, each once.
     TTextSet faces{"IInterface", "IUnknown"};
     bool interfaceOffered = false;
+    // Only a class descends from TObject and has IInterface's methods to declare; an object type has but its
+    // ancestors', a record or a helper nothing.
+    using ormic::insight::TTypeKind;
+    const TTypeKind kind = declared->Definition->Kind;
+    const bool isClass = kind == TTypeKind::Class;
     // A base whose unit is not read yet offers nothing, but the class's own interfaces still come.
-    for (const PSymbol base : {ancestor, browser->FindSymbol("TObject", nullptr)}) {
-        if (base && !interfaceOffered && !browser->FindSymbol("QueryInterface", base))
+    for (const PSymbol base : {ancestor, isClass ? browser->FindSymbol("TObject", nullptr) : nullptr}) {
+        if (isClass && base && !interfaceOffered && !browser->FindSymbol("QueryInterface", base))
             if (const PSymbol face = browser->FindSymbol("IInterface", nullptr)) {
                 sources.push_back({.Root = face, .IsInterfaceRoot = true});
                 interfaceOffered = true;
@@ -174,8 +179,9 @@ bool TPascalKibitzManager::AddClassSymbols() {
             break;
         }
     const TSymList units = browser->GetUsedUnits();
-    for (auto unit = units.rbegin(); unit != units.rend(); ++unit)
-        sources.push_back({.Root = *unit, .IsMessages = true, .Prefixes = prefixes});
+    if (isClass || kind == TTypeKind::Object)
+        for (auto unit = units.rbegin(); unit != units.rend(); ++unit)
+            sources.push_back({.Root = *unit, .IsMessages = true, .Prefixes = prefixes});
     FSymbolList->AddSymbols(sources);
     return true;
 }
