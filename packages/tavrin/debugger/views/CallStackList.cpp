@@ -74,18 +74,19 @@ TCallStackList::TFetch TCallStackList::Fetch(std::optional<std::pair<int, int>> 
         if (slot && !slot->Dirty)
             continue;
         const int frame = row + 1;
+        if (!slot)
+            slot.emplace();
+        // A value whose reading completes while the header is built marks the row again, to be fetched anew.
+        slot->Dirty = false;
         std::string header = prepared         ? prepared->GetCallHeaderLater(frame, fullyQualified, read)
                              : fullyQualified ? thread->GetCallHeader(frame)
                                               : thread->GetSimpleCallHeader(frame);
-        if (!slot)
-            slot.emplace();
         // A dirty row may stand for another call, even where its header reads the same: its place is asked anew.
         slot->Header = std::move(header);
         slot->LocationFileName.clear();
         slot->LocationLineNum = -1;
         slot->BreakpointState = TCallItemBreakpointState::Unknown;
         slot->DebugInfoState = TCallItemDebugInfoState::Unknown;
-        slot->Dirty = false;
     }
     return TFetch::Done;
 }

@@ -171,6 +171,31 @@ TEST_F(CallStack, RowsPaintedWhileAnEvaluationHoldsTheStackShowTheirImagesOnceIt
     EXPECT_EQ(image(2), glyph(TGutterGlyph::CodeLine));
 }
 
+// An open array whose reading completes while its row's header is built shows its elements once the row is fetched
+// again, not "[Evaluating...]" for good.
+TEST_F(CallStack, AValueReadWhileItsHeaderIsBuiltIsShownAtTheNextFetch) {
+    struct TReadAtOnce : TPreparedThread {
+        std::string GetCallHeaderLater(int frame, bool, std::function<void(int)> read) override {
+            Fetched.push_back(frame);
+            if (std::exchange(Read, true))
+                return "Sum([1, 2])";
+            read(frame);
+            return "Sum([Evaluating...])";
+        }
+        bool Read = false;
+    };
+    const auto thread = New<TReadAtOnce>();
+    Debugger->Process->Thread = thread;
+    thread->Frames = {{"Sum", {}}};
+    TCallStackList list;
+    list.Update();
+    list.Fetch(std::nullopt, true, [&](int row) { list.HeaderChanged(row); });
+    EXPECT_EQ(list.Header(0), "Sum([Evaluating...])");
+    list.Fetch(std::nullopt, true);
+    EXPECT_EQ(list.Header(0), "Sum([1, 2])");
+    EXPECT_THAT(thread->Fetched, ElementsAre(1, 1));
+}
+
 TEST_F(CallStack, TogglesBreakpointsOnCallersOnly) {
     Thread().Frames = {{"Inner", {}}, {"Middle", {}}, {"Outer", {}}};
     TCallStackWindow window;
