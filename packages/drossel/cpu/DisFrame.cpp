@@ -130,9 +130,21 @@ void TDisViewFrame::SetCurProcAddr(const vorn::TProcAddr& addr) {
 
 bool TDisViewFrame::IsCurrentAddress(TCpuAddress address) {
     TThread* thread = Engine() ? Engine()->ProcessList().CurrentThread() : nullptr;
-    // A place that is still being asked for marks no line yet: the pane is updated once it has come.
-    if (!thread || !thread->CurAddrReady(nullptr))
+    if (!thread)
         return false;
+    // A place that is still being asked for marks no line yet: the lines painted meanwhile wait on one question, whose
+    // answer repaints the pane.
+    if (FPlaceAskedOf == thread && !FPlaceAsked.expired())
+        return false;
+    const auto asked = std::make_shared<bool>();
+    if (!thread->CurAddrReady([frame = QPointer(this), asked] {
+            if (frame)
+                frame->Repaint();
+        })) {
+        FPlaceAskedOf = thread;
+        FPlaceAsked = asked;
+        return false;
+    }
     try {
         const vorn::TProcAddr current = thread->GetCurAddr();
         if (IsNativeProcess(LayoutProcType()))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -158,6 +159,9 @@ private:
     TCpuAddress FLastPaintedEIPAddress = 0;
     uint32_t FCurModID = 0, FCurFuncTok = 0;
     bool FInGutter = false;
+    /// The thread whose place the painted lines wait for, and what stays alive while that question is unanswered.
+    const void* FPlaceAskedOf = nullptr;
+    std::weak_ptr<void> FPlaceAsked;
 };
 
 }  // namespace drossel

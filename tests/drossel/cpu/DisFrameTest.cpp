@@ -1,3 +1,5 @@
+#include <QTest>
+
 #include "tests/drossel/cpu/CpuPanes.h"
 #include "controls/cpu/AddressStatus.h"
 #include "drossel/cpu/DisFrame.h"
@@ -235,6 +237,37 @@ TEST_F(TDisassemblyTest, NewEIPMovesTheExecutionPoint) {
     Pane.NewEIP();
     EXPECT_EQ(Thread().Pc, Ret);
     EXPECT_TRUE(Pane.IsCurrentAddress(Ret));
+}
+
+// Lines painted while the thread's place is still being asked for, as after the current thread was changed while the
+// pane was hidden, mark no execution point and wait on one question; the pane is repainted once the place has come.
+TEST_F(TDisassemblyTest, LinesPaintedWhileThePlaceIsAskedForAreRepaintedOnceItHasCome) {
+    Code();
+    Thread().Pc = Mov;
+    Thread().PlaceAsked = true;
+    Pane.resize(400, 300);
+    Pane.show();
+    for (const uint64_t address : {Push, Mov, Jz, Ret, Mov})
+        EXPECT_FALSE(Pane.IsCurrentAddress(address));
+    EXPECT_EQ(Thread().PlaceWaiters.size(), 1u) << "asked once, however many lines are painted";
+    // A question that the kernel dropped, as it does at the next stop, is asked anew.
+    Thread().PlaceWaiters.clear();
+    EXPECT_FALSE(Pane.IsCurrentAddress(Mov));
+    EXPECT_EQ(Thread().PlaceWaiters.size(), 1u);
+
+    struct TPaints : QObject {
+        bool eventFilter(QObject*, QEvent* event) override { return Count += event->type() == QEvent::Paint, false; }
+        int Count = 0;
+    } paints;
+    QWidget* viewport = Pane.DisassemblerView1().viewport();
+    viewport->installEventFilter(&paints);
+    QCoreApplication::processEvents();
+    paints.Count = 0;
+    Thread().TellPlace();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.Count > 0; }));
+    EXPECT_TRUE(Pane.IsCurrentAddress(Mov));
+    EXPECT_FALSE(Pane.IsCurrentAddress(Push));
+    viewport->removeEventFilter(&paints);
 }
 
 TEST_F(TDisassemblyTest, TheBreakpointItemsShowOnlyAfterARightClickInTheGutterOnABreakpoint) {

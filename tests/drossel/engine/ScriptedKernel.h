@@ -86,6 +86,22 @@ public:
         addr = GetNativeProcAddr(Pc);
         return Ok;
     }
+    /// While set, where the thread stands is still being asked for: those who would know wait in PlaceWaiters.
+    bool PlaceAsked = false;
+    std::vector<std::function<void()>> PlaceWaiters;
+    bool PrepareCurrentAddress(std::function<void()> ready) override {
+        if (!PlaceAsked)
+            return true;
+        PlaceWaiters.push_back(std::move(ready));
+        return false;
+    }
+    /// The place has come.
+    void TellPlace() {
+        PlaceAsked = false;
+        for (const auto& ready : std::exchange(PlaceWaiters, {}))
+            if (ready)
+                ready();
+    }
     TResult SetContext(const TContext& context) override;
     /// How often the call stack was asked for: its depth or a frame's place.
     int StackReads = 0;
