@@ -207,18 +207,22 @@ bool TThread::PrepareCurrentAddress(std::function<void()> ready) {
     FAddressWaiters.push_back(std::move(ready));
     if (FAddressWaiters.size() > 1)
         return false;
+    // The place is known once the registers asked for, where gdb listed no frame, have come as well: until then a
+    // caller waits with the others.
     const auto tell = [owner = TWeak<TThread>(this), stop = FStops](bool) {
-        if (TThread* thread = owner.Get(); thread && thread->FStops == stop)
-            for (auto& waiter : std::exchange(thread->FAddressWaiters, {}))
-                if (waiter)
-                    Guarded(waiter);
+        TThread* thread = owner.Get();
+        if (!thread || thread->FStops != stop)
+            return;
+        thread->FPlaceAsked = stop;
+        for (auto& waiter : std::exchange(thread->FAddressWaiters, {}))
+            if (waiter)
+                Guarded(waiter);
     };
     FProc.Post(Format("-thread-info %d", FId),
                [owner = TWeak<TThread>(this), stop = FStops, tell](std::optional<TReply> reply) {
                    TThread* thread = owner.Get();
                    if (!thread || thread->FStops != stop)
                        return;
-                   thread->FPlaceAsked = stop;
                    if (reply)
                        thread->TakeListedFrame(*reply);
                    // Where gdb lists no frame of it, its registers may still tell.

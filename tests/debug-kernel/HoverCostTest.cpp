@@ -461,5 +461,51 @@ TEST_F(GdbKernelCallStackAsks, TheArgumentsOfTheFramesGoWithTheLastOfTheirSymbol
     EXPECT_EQ(text, "values.Bump(1), line 25");
 }
 
+/// gdb whose list of a thread tells no address of its frame: where the thread stands, its registers tell. Once the
+/// test holds them, their values are answered only once it lets them go.
+class GdbKernelPlaceFromRegisters : protected TCountedGdb, public Debuggee {
+protected:
+    GdbKernelPlaceFromRegisters() {
+        DeleteEnvironmentVariable("LINTERA_GDB");
+        const std::string gdb = GdbProgram();
+        SetEnvironmentVariable("LINTERA_GDB", Script);
+        WriteFile(Script, Format("#!/bin/sh\ntee -a '%s' | '%s' \"$@\" | sed -u "
+                                 "'/threads=\\[{/s/\\(frame={level=\"0\",\\)addr=\"[^\"]*\",/\\1/' |\n"
+                                 "while IFS= read -r line; do\n"
+                                 "  case \"$line\" in *register-values=*)\n"
+                                 "    if [ -e '%s' ]; then while [ ! -e '%s' ]; do sleep 0.01; done; fi;;\n"
+                                 "  esac\n"
+                                 "  printf '%%s\\n' \"$line\"\n"
+                                 "done\n",
+                                 Sent, gdb, Held, LetGo));
+    }
+    bool RegistersAsked() { return ReadFile(Sent).find("-data-list-register-values") != std::string::npos; }
+
+    const std::string Held = TCountedGdb::Folder / "held", LetGo = TCountedGdb::Folder / "let-go";
+};
+
+// A caller asking where a thread stands while its registers, asked because gdb listed no address of it, are still
+// being read waits for them with the first, rather than being told the place is known and reading them at once.
+TEST_F(GdbKernelPlaceFromRegisters, ACallerWhileTheRegistersAreReadWaitsForThem) {
+    const auto [proc, main] = StartAndRunToLine("waiting", 33);
+    ASSERT_EQ(Client->Threads.size(), 2u) << Join(Client->Events, ", ");
+    Ref<IVornThread> other;
+    ASSERT_TRUE(IsOk(proc->GetThread(Client->Threads.back(), other)) && other);
+    ASSERT_FALSE(RegistersAsked());
+    WriteFile(Held, "");
+    bool first = false, second = false;
+    ASSERT_FALSE(other->PrepareCurrentAddress([&] { first = true; }));
+    ASSERT_TRUE(WaitFor([&] { return RegistersAsked(); })) << ReadFile(Sent);
+    EXPECT_FALSE(other->PrepareCurrentAddress([&] { second = true; }));
+    EXPECT_FALSE(first);
+    WriteFile(LetGo, "");
+    ASSERT_TRUE(WaitFor([&] { return first; }));
+    EXPECT_TRUE(second);
+    EXPECT_TRUE(other->PrepareCurrentAddress(nullptr));
+    TProcAddr addr;
+    EXPECT_TRUE(IsOk(other->GetCurrentAddress(addr))) << LastError();
+    EXPECT_NE(addr.Off, 0u);
+}
+
 }  // namespace
 }  // namespace vorn
