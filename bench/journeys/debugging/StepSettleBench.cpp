@@ -102,6 +102,7 @@
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/views/CallStac.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
@@ -120,6 +121,13 @@ constexpr std::string_view Program =
     "procedure Add(var Entry: TEntry; Amount: Double);\nbegin\n  Entry.Amount := Entry.Amount + Amount;\nend;\n\n"
     "begin\n  Total := 0;\n  for I := 1 to 100000 do\n  begin\n    Total := Total + I;\n"
     "    Add(Entries[I mod 8 + 1], I);\n  end;\n  Writeln(Total);\nend.\n";
+
+/// A routine with an open array, stepped through in its loop: each stop's call stack has an open array to read.
+constexpr std::string_view OpenArrayProgram =
+    "program Steps;\n\nvar\n  Total: Integer;\n\n"
+    "procedure Walk(const Values: array of Integer);\nvar\n  I: Integer;\nbegin\n"
+    "  for I := 1 to 100000 do\n  begin\n    Total := Total + Values[I mod 4];\n  end;\nend;\n\n"
+    "begin\n  Total := 0;\n  Walk([1, 2, 3, 4]);\n  Writeln(Total);\nend.\n";
 
 /// How long the window stays without a paint before the step counts as settled.
 constexpr std::chrono::milliseconds Quiet(250);
@@ -186,17 +194,29 @@ public:
     /// The medians of key to first paint and key to settled, the longest settle, the steps and the median of key to the
     /// stop that the windows hear of, in milliseconds; then the medians of the editor's and the call stack's paints,
     /// and their means.
-    std::vector<double> Measure() {
-        const std::string program = Write("steps/Steps.spr", Program);
-        const std::string source(Program);
+    /// Where the Call Stack is asked for, it is opened at the first stop, and closed again where it is to be hidden.
+    enum class TCallStack { AsItIs, Shown, Hidden };
+
+    std::vector<double> Measure(std::string_view text = Program, std::string_view line = "Total := Total + I",
+                                TCallStack callStack = TCallStack::AsItIs) {
+        const std::string program = Write("steps/Steps.spr", text);
+        const std::string source(text);
         Run({"-NS", program}, [&] {
             if (!Compile())
                 throw Exception(BuildMessages());
-            tavrin::DebugMgr->ToggleBreakpoint(program, PlaceOf(source, "Total := Total + I").first);
+            tavrin::DebugMgr->ToggleBreakpoint(program, PlaceOf(source, line).first);
             drossel::TDebugger& debugger = *drossel::EngineDebugger(tavrin::DebugMgr->GetCurrentDebugger());
             debugger.Run();
             WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Stopped; });
-            tavrin::DebugMgr->ToggleBreakpoint(program, PlaceOf(source, "Total := Total + I").first);
+            tavrin::DebugMgr->ToggleBreakpoint(program, PlaceOf(source, line).first);
+            if (callStack != TCallStack::AsItIs) {
+                Menu("DebugCallStackCommand");
+                auto& window = Get<tavrin::TCallStackWindow>("CallStackWindow");
+                WaitFor([&] { return window.isVisible() && !window.Waiting(); });
+                if (callStack == TCallStack::Hidden)
+                    window.close();
+                WaitFor([&] { return window.isVisible() == (callStack == TCallStack::Shown); });
+            }
             // A blinking caret would paint on its own.
             QApplication::setCursorFlashTime(0);
             Settle();
@@ -253,5 +273,38 @@ void StepOverALineInTheWindow(benchmark::State& state) {
     }
 }
 JOURNEY_BENCHMARK(StepOverALineInTheWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same step in a routine with an open array, the Call Stack shown (0) and closed at the first stop (1); its peer,
+// the step of the program without one, the Call Stack closed likewise (2).
+//
+// Last measured (release; 15 cores under a load of 25 to 29; two runs of 30 steps each, interleaved): with the Call
+// Stack closed, where every frame's open arrays are still read after each stop, settled after 2.63 and 2.89 ms at the
+// median and the stop told after 1.82 and 2.05 ms, against 2.51 and 2.59 ms and 1.74 and 1.82 ms for the program
+// without one: the reading costs a hidden window's step nothing beyond the noise, and is kept. Shown, the Call Stack
+// paints three times a step, its rows once the arrays have come, and the step settles after 6.23 and 8.68 ms.
+void StepOverALineWithAnOpenArrayInTheWindow(benchmark::State& state) {
+    TStepJourney journey;
+    const auto callStack = state.range(0) ? TStepJourney::TCallStack::Hidden : TStepJourney::TCallStack::Shown;
+    const bool openArray = state.range(0) < 2;
+    for (auto _ : state) {
+        const std::vector<double> figures =
+            openArray ? journey.Measure(OpenArrayProgram, "Total := Total + Values[I mod 4]", callStack)
+                      : journey.Measure(Program, "Total := Total + I", callStack);
+        state.counters["first_paint_ms"] = figures.at(0);
+        state.counters["settled_ms"] = figures.at(1);
+        state.counters["longest_settle_ms"] = figures.at(2);
+        state.counters["stopped_ms"] = figures.at(4);
+        state.counters["call_stack_paints"] = figures.at(6);
+    }
+}
+JOURNEY_BENCHMARK(StepOverALineWithAnOpenArrayInTheWindow)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
