@@ -5,10 +5,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <algorithm>
-#include <cerrno>
 
 #include "base/Environment.h"
-#include "base/Errors.h"
 #include "base/Text.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/SfmDesigner.h"
@@ -19,6 +17,7 @@
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/services/files/Recovery.h"
+#include "tests/journeys/LiveRecovery.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/support/DesignLibrary.h"
 
@@ -372,13 +371,9 @@ TEST_F(FaultyComponents, ASetterThatNeverReturnsStillEndsBySigtermWithTheCopiesO
             // is read, and the one that replaced it is read in a later look.
             WaitFor([] {
                 for (const TFileInfo& copy : ListDirectory(RecoveryDirectory(), "*.sfm"))
-                    try {
-                        if (ContainsStr(ReadFile(JoinPath(RecoveryDirectory(), copy.Name)), "Looper1"))
-                            return true;
-                    } catch (const EOSError& error) {
-                        if (error.ErrorCode() != ENOENT)
-                            throw;
-                    }
+                    if (const auto bytes = ReadUnlessReplaced(JoinPath(RecoveryDirectory(), copy.Name));
+                        bytes && ContainsStr(*bytes, "Looper1"))
+                        return true;
                 return false;
             });
             const int log = open(Path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

@@ -50,6 +50,7 @@
 #include "tavrin/repository/dialogs/GalleryList.h"
 #include "tavrin/services/files/Recovery.h"
 #include "tests/journeys/Journey.h"
+#include "tests/journeys/LiveRecovery.h"
 #include "tests/support/DesignLibrary.h"
 #include "tests/support/Undo.h"
 #include "ui/Application.h"
@@ -107,16 +108,6 @@ protected:
             if (FromQt(tabs.tabText(index)).starts_with(caption))
                 return QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(index).center());
         ADD_FAILURE() << "No file tab " << caption;
-    }
-    /// What the running IDE's sets of unsaved work name; a set replaced as it is read is skipped.
-    static std::string RecoverySets() {
-        std::string names;
-        for (const TFileInfo& set : ListDirectory(RecoveryDirectory(), "*.set"))
-            try {
-                names += ReadFile(JoinPath(RecoveryDirectory(), set.Name));
-            } catch (const EOSError&) {
-            }
-        return names;
     }
     /// Gives up the right to pass over permissions, so that root too meets a read-only folder as a user does.
     static void MeetPermissions() {
@@ -608,14 +599,14 @@ TEST_F(FileMenu, AUnitWhoseFilesAreDeletedOutsideIsTheLastCopyAndClosingAsksToSa
         WaitFor([] { return FindItem("FileSaveItem")->isEnabled(); });
         EXPECT_TRUE(FindEditBuffer(unit)->GetIsModified());
         // Until then a kill would find both in the set of unsaved work.
-        WaitFor([&] { return ContainsStr(RecoverySets(), unit) && ContainsStr(RecoverySets(), form); });
+        WaitFor([&] { return ContainsStr(LiveSets(), unit) && ContainsStr(LiveSets(), form); });
 
         ExpectMessage("Save changes to Panel.pas?", "YesButton");
         Menu("FileCloseItem");
         WaitForDialogs();
         WaitFor([&] { return !IsOpen("panel/Panel.pas"); });
         WaitFor(host::RecoveryCopiesSettled);
-        EXPECT_THAT(RecoverySets(), Not(HasSubstr("Panel")));
+        EXPECT_THAT(LiveSets(), Not(HasSubstr("Panel")));
         ASSERT_TRUE(FileExists(unit));
         ASSERT_TRUE(FileExists(form));
         EXPECT_EQ(Read("panel/Panel.pas"), source);

@@ -31,6 +31,7 @@
 #include "tavrin/services/files/Recovery.h"
 #include "tavrin/services/resources/ResUtils.h"
 #include "tavrin/services/resources/VerInf.h"
+#include "tests/journeys/LiveRecovery.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Undo.h"
 #include "ui/QtText.h"
@@ -45,24 +46,6 @@ using testing::Not;
 /// A user whose project's options are changed outside its file's compiler settings, and whose IDE is then killed.
 class OptionsRecovery : public PascalProjects {
 protected:
-    /// What the copies of that kind, which the running IDE's recovery sets name, hold together; empty while there
-    /// is none.
-    static std::string LiveCopy(TRecoveryKind kind) {
-        static constexpr std::string_view kinds[] = {"text", "form", "options", "resources", "group", "debug"};
-        std::string bytes;
-        for (const TFileInfo& set : ListDirectory(RecoveryDirectory(), "*.set"))
-            try {
-                for (const std::string& line : SplitLines(ReadFile(JoinPath(RecoveryDirectory(), set.Name)))) {
-                    const TStrings fields = Split(line, "\t");
-                    if (fields.size() == 3 && fields[0] == kinds[static_cast<int>(kind)])
-                        bytes += ReadFile(JoinPath(RecoveryDirectory(), fields[2]));
-                }
-            } catch (const EOSError&) {
-                // The next set took its place meanwhile.
-            }
-        return bytes;
-    }
-
     /// What the editor holds of the file whose name ends so.
     static std::string TextEndingIn(std::string_view name) {
         for (TEditBuffer* buffer : EditBufferList())

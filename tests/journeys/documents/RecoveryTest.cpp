@@ -41,6 +41,7 @@
 #include "tavrin/services/files/Recovery.h"
 #include "tavrin/services/resources/ResUtils.h"
 #include "tests/journeys/Journey.h"
+#include "tests/journeys/LiveRecovery.h"
 #include "ui/Application.h"
 #include "ui/QtText.h"
 
@@ -446,7 +447,8 @@ TEST_F(Recovery, AnOpenedCopyMarksTheLinesThatDifferFromTheFileAsChanged) {
 /// Whether a recovery copy of a.txt holds the text.
 bool ACopyOfTheTextHolds(std::string_view text) {
     for (const TFileInfo& copy : ListDirectory(RecoveryDirectory(), "*-a.txt"))
-        if (ContainsStr(ReadFile(JoinPath(RecoveryDirectory(), copy.Name)), text))
+        if (const auto bytes = ReadUnlessReplaced(JoinPath(RecoveryDirectory(), copy.Name));
+            bytes && ContainsStr(*bytes, text))
             return true;
     return false;
 }
@@ -626,29 +628,6 @@ protected:
             Click("OKButton");
         });
         Menu("ProjectOptionsItem");
-    }
-
-    /// What the running IDE's recovery sets name.
-    static std::string LiveSets() {
-        std::string names;
-        for (const TFileInfo& set : ListDirectory(RecoveryDirectory(), "*.set"))
-            names += ReadFile(JoinPath(RecoveryDirectory(), set.Name));
-        return names;
-    }
-
-    /// Whether the copy of the file that a set names holds the text; a form's binary copy holds its strings as they
-    /// are. A newer copy that no set names yet would not come back after a kill. A named copy that is gone when it is
-    /// read was replaced meanwhile by a newer set, which the next look reads.
-    static bool TheNamedCopyHolds(std::string_view original, std::string_view text) {
-        for (const TFileInfo& set : ListDirectory(RecoveryDirectory(), "*.set"))
-            for (const std::string& line : Split(ReadFile(JoinPath(RecoveryDirectory(), set.Name)), "\n"))
-                if (const TStrings fields = Split(line, "\t"); fields.size() == 3 && fields[1] == original)
-                    try {
-                        if (ContainsStr(ReadFile(JoinPath(RecoveryDirectory(), fields[2])), text))
-                            return true;
-                    } catch (const EOSError&) {
-                    }
-        return false;
     }
 
     /// The next start offers the set; opening it brings all back, the steps look at what came back, and Save All
@@ -1247,21 +1226,12 @@ TEST_F(RecoverySet, ANewApplicationThatWasNeverSavedComesBackWholeAfterSigkill) 
             // A copy is written before the set that names it: only a copy that the set names comes back.
             WaitFor([] {
                 const std::string sets = LiveSets();
-                if (!ContainsStr(sets, "Unit1.sfm") || !ContainsStr(sets, ".sproj"))
-                    return false;
-                for (const std::string& line : SplitLines(sets)) {
-                    const TStrings fields = Split(line, "\t");
-                    if (fields.size() != 3 || !fields[2].ends_with("Unit1.pas"))
-                        continue;
-                    // The next set may take its place meanwhile.
-                    const std::string copy = JoinPath(RecoveryDirectory(), fields[2]);
-                    try {
-                        if (ContainsStr(ReadFile(copy), "Button1: TButton;"))
-                            return true;
-                    } catch (const EOSError&) {
-                    }
-                }
-                return false;
+                return ContainsStr(sets, "Unit1.sfm") && ContainsStr(sets, ".sproj") &&
+                       std::ranges::any_of(LiveCopies(), [](const TLiveCopy& copy) {
+                           const auto bytes =
+                               copy.Copy.ends_with("Unit1.pas") ? ReadUnlessReplaced(copy.Copy) : std::nullopt;
+                           return bytes && ContainsStr(*bytes, "Button1: TButton;");
+                       });
             });
             kill(getpid(), SIGKILL);
         },
