@@ -612,6 +612,22 @@ void TFormDesigner::SetStreamThen(std::string_view stream, std::function<void(st
                 });
             });
     }
+    // A dormant root reads it as it wakes, which may be long after, as the user turns to it; until then it is written
+    // as the stream.
+    if (!FOpening.Waiting() && !FDesign && !FClosed) {
+        std::string before = std::exchange(FDormantStream, std::move(binary));
+        if (auto earlier = std::exchange(FReadOnWaking, std::nullopt)) {
+            before = std::move(earlier->Before);
+            earlier->Ended(std::make_exception_ptr(EAbort()));
+        }
+        try {
+            FDesignClass = FormClassName(FDormantStream);
+        } catch (const EConvertError&) {
+        }
+        FChanges.SetModified(true);
+        FReadOnWaking = TReadOnWaking{std::move(before), std::move(ended)};
+        return;
+    }
     // Else read over the root as it is, which stays so where the stream does not read.
     auto read = [this, binary = std::move(binary), ended] {
         try {
@@ -693,6 +709,8 @@ void TFormDesigner::Close() {
         return;
     FClosed = true;
     const bool waited = FOpening.Cancel();
+    if (const auto given = std::exchange(FReadOnWaking, std::nullopt))
+        given->Ended(std::make_exception_ptr(EAbort()));
     const bool wasActive = Designers() && Designers()->GetActiveDesigner().Get() == static_cast<IDesigner*>(this);
     if (FDesign) {
         Notify([&](IDesignNotification& n) { n.DesignerClosed(GetDesigner(), false); });
@@ -756,13 +774,29 @@ void TFormDesigner::Resurrect() {
 
 void TFormDesigner::ResurrectNow() {
     FInheritance.Settle();
-    ReadRoot(FDormantStream);
+    auto given = std::exchange(FReadOnWaking, std::nullopt);
+    try {
+        ReadRoot(FDormantStream);
+    } catch (...) {
+        // A stream that it was given and could not read leaves it as it was, and it wakes so in the turn that follows.
+        if (given) {
+            FDormantStream = std::move(given->Before);
+            given->Ended(std::current_exception());
+            Post(this, [this] {
+                if (!FDesign && !FClosed && !FOpening.Waiting())
+                    Guarded([this] { Resurrect(); });
+            });
+        }
+        throw;
+    }
     FDormantStream.clear();
     Refresh();
     FLinks.AskAboutPendingLinks();
     Notify([&](IDesignNotification& n) { n.DesignerOpened(GetDesigner(), true); });
     if (auto module = FModule.Lock())
         module->RootResurrected();
+    if (given)
+        given->Ended(nullptr);
 }
 
 TStrings TFormDesigner::GetUnitsNeeded() {

@@ -676,6 +676,13 @@ private:
     std::string FFileSystem;
     design::TDesignRootRef FDesign;
     std::string FDormantStream;
+    /// A stream given to a dormant root to read as it wakes: what it held before, to wake with should the stream not
+    /// read, and who hears how the reading ended.
+    struct TReadOnWaking {
+        std::string Before;
+        std::function<void(std::exception_ptr)> Ended;
+    };
+    std::optional<TReadOnWaking> FReadOnWaking;
     /// The root waits to be made, not read from its stream.
     bool FMaking = false;
     /// What the root held before a stream that waits to be read in its place: what a save writes until it has read.

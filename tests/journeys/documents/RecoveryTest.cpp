@@ -508,18 +508,26 @@ protected:
         return writer;
     }
 
-    void WriteFormProgram() {
+    /// With `secondForm`, a unit Unit2 with a form of its own, of the same two buttons, comes after Unit1.
+    void WriteFormProgram(bool secondForm = false) {
         Write("App/App.spr",
-              "program App;\n\nuses\n  Forms,\n  Unit1 in 'Unit1.pas' {Form1};\n\n{$R *.res}\n\n"
-              "begin\n  Application.CreateForm(TForm1, Form1);\n  Application.Run;\nend.\n");
-        Write("App/Unit1.pas",
-              "unit Unit1;\n\ninterface\n\nuses\n  Classes, Forms, StdCtrls;\n\ntype\n"
-              "  TForm1 = class(TForm)\n    Button1: TButton;\n    Button2: TButton;\n  private\n"
-              "  public\n  end;\n\nvar\n  Form1: TForm1;\n\nimplementation\n\n{$R *.sfm}\n\nend.\n");
-        Write("App/Unit1.sfm",
-              "object Form1: TForm1\n  Left = 0\n  Top = 0\n  Width = 320\n  Height = 240\n"
-              "  object Button1: TButton\n    Left = 8\n    Top = 8\n  end\n"
-              "  object Button2: TButton\n    Left = 8\n    Top = 48\n  end\nend\n");
+              Concat({"program App;\n\nuses\n  Forms,\n  Unit1 in 'Unit1.pas' {Form1}",
+                      secondForm ? ",\n  Unit2 in 'Unit2.pas' {Form2}" : "",
+                      ";\n\n{$R *.res}\n\nbegin\n  Application.CreateForm(TForm1, Form1);\n",
+                      secondForm ? "  Application.CreateForm(TForm2, Form2);\n" : "", "  Application.Run;\nend.\n"}));
+        for (const char* number :
+             secondForm ? std::initializer_list<const char*>{"1", "2"} : std::initializer_list{"1"}) {
+            Write(Format("App/Unit%s.pas", number),
+                  Format("unit Unit%s;\n\ninterface\n\nuses\n  Classes, Forms, StdCtrls;\n\ntype\n"
+                         "  TForm%s = class(TForm)\n    Button1: TButton;\n    Button2: TButton;\n  private\n"
+                         "  public\n  end;\n\nvar\n  Form%s: TForm%s;\n\nimplementation\n\n{$R *.sfm}\n\nend.\n",
+                         number, number, number, number));
+            Write(Format("App/Unit%s.sfm", number),
+                  Format("object Form%s: TForm%s\n  Left = 0\n  Top = 0\n  Width = 320\n  Height = 240\n"
+                         "  object Button1: TButton\n    Left = 8\n    Top = 8\n  end\n"
+                         "  object Button2: TButton\n    Left = 8\n    Top = 48\n  end\nend\n",
+                         number, number));
+        }
         TResFile().SaveToFile(Write("App/App.res", ""));
         Run({"-NS", Path("App/App.spr")});
         ASSERT_TRUE(FileExists(Path("App/App.sproj")));
@@ -1110,6 +1118,58 @@ TEST_F(RecoverySet, CancelOnTheReadErrorOfAFormCutShortKeepsTheFormOnOffer) {
         ASSERT_NO_FATAL_FAILURE(ShowTheOfferAndSeeTheUnitBack());
         const auto root = Supports<IRoot>(FindDocModule(Path("App/Unit1.pas")));
         ASSERT_TRUE(root);
+        WaitFor([&] { return root->GetDesigner() && root->GetDesigner()->FindComponent("Button1"); });
+        EXPECT_TRUE(root->GetDesigner()->FindComponent("Button2")) << "the form as its file has it";
+        EXPECT_TRUE(FindComponent<QWidget>(&MainWindow(), "RecoveryBar"));
+        ExpectMessage("Save changes to project App", "NoButton");
+    });
+    const std::vector<TRecoveryCopy> left = RecoveryCopies();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.front().Copy, formCopy);
+}
+
+/// A form whose Design tab was never shown sleeps in its stream once the forms were put to sleep, as packages that
+/// load put them: a copy of it, cut short, is read only as the user turns to it. Cancel in its read error then is no
+/// form recovered: the user is told, the form shows as its file has it, and its copy stays on offer, where the unit's,
+/// back in its editor, is offered no more.
+TEST_F(RecoverySet, CancelOnTheReadErrorOfASleepingFormShownLaterKeepsItsCopyOnOffer) {
+    ASSERT_NO_FATAL_FAILURE(WriteFormProgram(true));
+    RunUntilEnded(
+        {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas"), Path("App/Unit2.pas")},
+        [&] {
+            DeleteButton2();
+            Source("App/Unit2.pas")->GetUndoableWriter()->Insert("{ typed }\n");
+            WaitFor([&] {
+                return TheNamedCopyHolds(Path("App/Unit2.pas"), "{ typed }") && ContainsStr(LiveSets(), "Unit2.sfm");
+            });
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+    const std::string formCopy = CutTheFormsCopyShort();
+
+    ExpectDialog("RecoveryDialog", [&](QWidget&) {
+        Click("OpenButton");
+        WaitForDialogs();
+        // The set is listed until its form has read its copy: Close leaves it to the bar.
+        EXPECT_EQ(Get<QListWidget>("RecoveryList").count(), 2);
+        Click("CloseButton");
+    });
+    Run({"-NS", Path("App/App.sproj"), Path("App/Unit2.pas"), Path("App/Unit1.pas")}, [&] {
+        ClickViewTab("Design");
+        WaitFor([&] { return ActiveDesigner() && ActiveDesigner()->FindComponent("Button2"); });
+        const auto root = Supports<IRoot>(FindDocModule(Path("App/Unit2.pas")));
+        ASSERT_TRUE(root);
+        MakeModulesDormant();
+        ASSERT_TRUE(root->GetIsDormant());
+        Click("RecoveryShowButton");
+        WaitForDialogs();
+        EXPECT_EQ(TextOf("App/Unit2.pas").find("{ typed }"), 0u);
+        EXPECT_TRUE(root->GetIsDormant()) << "not read before it is shown";
+        ExpectDialog("ReadErrorDlg", [&](QWidget&) { Click("CancelButton"); });
+        ExpectMessage("was not recovered");
+        ShowEditor(*FindEditBuffer(Path("App/Unit2.pas")), true);
+        ClickViewTab("Design");
+        WaitForDialogs();
         WaitFor([&] { return root->GetDesigner() && root->GetDesigner()->FindComponent("Button1"); });
         EXPECT_TRUE(root->GetDesigner()->FindComponent("Button2")) << "the form as its file has it";
         EXPECT_TRUE(FindComponent<QWidget>(&MainWindow(), "RecoveryBar"));
