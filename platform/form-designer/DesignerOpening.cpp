@@ -34,10 +34,11 @@ void TDesignerOpening::WhenReady(std::function<void()> open) {
 void TDesignerOpening::ThenRun(std::function<void()> then) {
     if (!FOpen)
         return then();
-    FOpen = [before = std::move(FOpen), then = std::move(then)] {
-        before();
-        then();
-    };
+    FThen.push_back(std::move(then));
+}
+
+std::vector<std::function<void()>> TDesignerOpening::TakeLeftByFailure() {
+    return std::exchange(FLeftByFailure, {});
 }
 
 void TDesignerOpening::ThenRun(std::function<void()> then, std::function<void(std::exception_ptr)> failed) {
@@ -56,6 +57,8 @@ void TDesignerOpening::ThenRun(std::function<void()> then, std::function<void(st
 
 bool TDesignerOpening::Cancel() {
     const bool waited = static_cast<bool>(std::exchange(FOpen, nullptr));
+    FThen.clear();
+    FLeftByFailure.clear();
     Failed(std::make_exception_ptr(EAbort()));
     return waited;
 }
@@ -102,8 +105,16 @@ void TDesignerOpening::Finish() {
         return;
     }
     const auto open = std::exchange(FOpen, {});
+    auto then = std::exchange(FThen, {});
     try {
-        open();
+        try {
+            open();
+        } catch (...) {
+            FLeftByFailure = std::move(then);
+            throw;
+        }
+        for (const auto& each : then)
+            each();
     } catch (...) {
         Show("The form could not be opened");
         Failed(std::current_exception());

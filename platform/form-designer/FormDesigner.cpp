@@ -606,9 +606,17 @@ void TFormDesigner::SetStreamThen(std::string_view stream, std::function<void(st
                 FUnread.reset();
                 FDormantStream = file;
                 ended(failure);
+                // What waited for the root to open, such as its module's check that the unit declares a field for
+                // each component, runs once it has opened from its file.
                 Post(this, [this] {
+                    auto then = FOpening.TakeLeftByFailure();
                     if (!FDesign && !FClosed && !FOpening.Waiting())
-                        Guarded([this] { LoadBinary(FDormantStream, FFormAsText); });
+                        Guarded([&] {
+                            LoadBinary(FDormantStream, FFormAsText);
+                            if (FDesign)
+                                for (const auto& each : then)
+                                    each();
+                        });
                 });
             });
     }

@@ -185,6 +185,8 @@ public:
     void MakeWayForForm();
     /// The root closes: it waits no more, and what was to run once it opened does not. Answers whether it waited.
     bool Cancel();
+    /// What was to run once the root opened, left by a making or reading that failed; for whoever opens it otherwise.
+    std::vector<std::function<void()>> TakeLeftByFailure();
 
 private:
     /// Opens the root once the library is in use; a library that could not be loaded is shown in the frame, and the
@@ -197,6 +199,9 @@ private:
     TFormDesigner& FDesigner;
     /// What makes or reads the root; empty when it waits for nothing.
     std::function<void()> FOpen;
+    /// What runs once it has, in order.
+    std::vector<std::function<void()>> FThen;
+    std::vector<std::function<void()>> FLeftByFailure;
     /// Who hears, should the root not open.
     std::vector<std::function<void(std::exception_ptr)>> FFailed;
     QPointer<QWidget> FFrame;

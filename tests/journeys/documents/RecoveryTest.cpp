@@ -1108,6 +1108,8 @@ TEST_F(RecoverySet, CancelOnTheReadErrorOfAFormCutShortKeepsTheFormOnOffer) {
     ExpectDialog("RecoveryDialog", [&](QWidget&) {
         ExpectDialog("ReadErrorDlg", [&](QWidget&) { Click("CancelButton"); });
         ExpectMessage("was not recovered");
+        // The form as saved, which still has the button that the recovered unit has no more.
+        ExpectMessage("names the component Button2, for which TForm1 in Unit1.pas declares no field");
         Click("OpenButton");
         WaitForDialogs();
         // Still listed, alone: the dialog is open, and Close leaves the form's copy to the bar.
@@ -1191,6 +1193,7 @@ TEST_F(RecoverySet, TypingAfterAFormFailedToComeBackOutlivesOpeningTheOfferAgain
     ExpectDialog("RecoveryDialog", [&](QWidget&) {
         ExpectDialog("ReadErrorDlg", [&](QWidget&) { Click("CancelButton"); });
         ExpectMessage("was not recovered");
+        ExpectMessage("names the component Button2, for which TForm1 in Unit1.pas declares no field");
         Click("OpenButton");
         WaitForDialogs();
         Click("CloseButton");
