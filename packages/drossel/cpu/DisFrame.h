@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Object.h"
 #include "controls/cpu/CpuPaneFrame.h"
 #include "controls/cpu/DisassemblerView.h"
 #include "debug-interface/ProcAddr.h"
@@ -23,6 +24,7 @@ namespace drossel {
 class TBaseBreakpoint;
 class TDebugger;
 class TProcess;
+class TThread;
 
 /// Whether the disassembly shows each instruction's bytes. The order is stored in desktop files.
 enum class TDisassemblyShowOpcode { Always, Never, Auto };
@@ -162,6 +164,8 @@ private:
     /// The thread whose place the painted lines wait for, and what stays alive while that question is unanswered.
     const void* FPlaceAskedOf = nullptr;
     std::weak_ptr<void> FPlaceAsked;
+    /// The thread whose code the view was last placed for.
+    TWeak<TThread> FShownThread;
 };
 
 }  // namespace drossel
