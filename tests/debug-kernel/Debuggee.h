@@ -216,6 +216,8 @@ protected:
     }
     /// Resumes and waits for the next stop.
     void RunToStop(const std::function<TResult()>& resume) {
+        // A stop told late, as of a call into the program that a write before made, is counted before this run's.
+        Session->ProcessEvents();
         const int stops = Client->Stops;
         ASSERT_TRUE(IsOk(resume())) << LastError();
         ASSERT_TRUE(WaitFor([&] { return Client->Stops > stops || Client->Gone; })) << Join(Client->Events, ", ");
