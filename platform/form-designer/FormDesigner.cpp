@@ -697,11 +697,10 @@ void TFormDesigner::Save() {
         throw EInvalidOperation("The form has no file name");
     if (auto module = FModule.Lock())
         module->RootSaving();
-    // A stream that waits to be read is not yet the form's: saved meanwhile, the form is written as it was, and is
-    // modified again once the stream has read.
-    const std::string stream = !FUnread      ? GetStream(FFormAsText)
-                               : FFormAsText ? ObjectBinaryToText(*FUnread)
-                                             : *FUnread;
+    // A stream that waits to be read, or that a sleeping root reads as it wakes, is not yet the form's: saved
+    // meanwhile, the form is written as it was, and is modified again once the stream has read.
+    const std::string* unread = FUnread ? &*FUnread : FReadOnWaking ? &FReadOnWaking->Before : nullptr;
+    const std::string stream = !unread ? GetStream(FFormAsText) : FFormAsText ? ObjectBinaryToText(*unread) : *unread;
     // Should the bytes not reach the disk, the old form is back and this one is still to be saved.
     WriteFormFile(FFileName, FFileSystem, stream, [designer = TWeak<TFormDesigner>(this)] {
         if (designer) {
@@ -803,8 +802,11 @@ void TFormDesigner::ResurrectNow() {
     Notify([&](IDesignNotification& n) { n.DesignerOpened(GetDesigner(), true); });
     if (auto module = FModule.Lock())
         module->RootResurrected();
-    if (given)
+    if (given) {
+        // What the root holds now is not its file's, though it was saved while it slept.
+        FChanges.SetModified(true);
         given->Ended(nullptr);
+    }
 }
 
 TStrings TFormDesigner::GetUnitsNeeded() {

@@ -321,7 +321,7 @@ TEST(DesignEnvironment, AFormAskedForBeforeTheLibraryIsBuiltOpensOnceItIs) {
 
 /// A stream given to a form that waits for the library is read in place of its file's once the library is ready, and
 /// the caller hears so then; saved before, the form writes what its file has, as the stream may not read, and is
-/// modified once it has.
+/// modified once it has. A sleeping form that is given a stream does the same as it wakes.
 TEST(DesignEnvironment, AStreamGivenToAWaitingFormIsWrittenOnlyOnceItHasRead) {
     NeedApplication();
     TTempDirectory cache;
@@ -345,8 +345,24 @@ TEST(DesignEnvironment, AStreamGivenToAWaitingFormIsWrittenOnlyOnceItHasRead) {
     EXPECT_TRUE(root->GetModified());
     root->Save();
     EXPECT_THAT(ReadFile(file), testing::HasSubstr("Caption = 'Recovered'"));
-    root->Close();
+
+    // So too for a form put to sleep, which reads the stream only as it wakes.
+    root->MakeDormant();
+    ASSERT_TRUE(root->GetIsDormant());
+    root->SetStreamThen("object Form1: TForm1\r\n  Caption = 'Again'\r\nend\r\n",
+                        [ended](std::exception_ptr failure) { ended->push_back(failure); });
+    root->Save();
+    EXPECT_THAT(ReadFile(file), testing::HasSubstr("Caption = 'Recovered'"));
     EXPECT_EQ(ended->size(), 1u);
+    root->Resurrect();
+    ASSERT_TRUE(WaitUntil([&] { return ended->size() == 2; }, TMilliseconds(120'000)));
+    EXPECT_FALSE(ended->back());
+    EXPECT_EQ(root->GetDesigner()->GetRootComponent()->GetPropValue("Caption"), "Again");
+    EXPECT_TRUE(root->GetModified());
+    root->Save();
+    EXPECT_THAT(ReadFile(file), testing::HasSubstr("Caption = 'Again'"));
+    root->Close();
+    EXPECT_EQ(ended->size(), 2u);
 }
 
 /// A library that fails to build leaves the waiting form on its frame with the reason; the next library that is
