@@ -435,6 +435,7 @@ bool TDisViewFrame::CurrentAddressReady(bool follow) {
 
 void TDisViewFrame::DoInternalUpdate(bool follow) {
     if (Paused()) {
+        FShownThread = Engine() ? Engine()->ProcessList().CurrentThread() : nullptr;
         if (follow && CurrentAddressReady(follow))
             FView->SteppingSetSelectedAddress(CurrentAddress());
     } else if (Engine() && Engine()->GetProcessState() == TOTAProcessState::Stopping) {
@@ -447,6 +448,16 @@ void TDisViewFrame::DoInternalUpdate(bool follow) {
 }
 
 void TDisViewFrame::DoThreadChanged() {
+    TThread* thread = Engine() ? Engine()->ProcessList().CurrentThread() : nullptr;
+    // The windows hear of the same thread again when what they show of it has changed, as when the names its calls
+    // are declared with have come: the view stays where the user has moved it, and only another thread chosen moves
+    // it to where that one stands.
+    if (thread && FShownThread == thread) {
+        Repaint();
+        UpdateAddressStatus();
+        return;
+    }
+    FShownThread = thread;
     if (Paused() && CurrentAddressReady(true))
         FView->SteppingSetSelectedAddress(CurrentAddress());
     UpdateAddressStatus();

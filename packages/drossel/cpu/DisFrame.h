@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Object.h"
 #include "controls/cpu/CpuPaneFrame.h"
 #include "controls/cpu/DisassemblerView.h"
 #include "debug-interface/ProcAddr.h"
@@ -22,6 +23,7 @@ namespace drossel {
 class TBaseBreakpoint;
 class TDebugger;
 class TProcess;
+class TThread;
 
 /// Whether the disassembly shows each instruction's bytes. The order is stored in desktop files.
 enum class TDisassemblyShowOpcode { Always, Never, Auto };
@@ -158,6 +160,8 @@ private:
     TCpuAddress FLastPaintedEIPAddress = 0;
     uint32_t FCurModID = 0, FCurFuncTok = 0;
     bool FInGutter = false;
+    /// The thread whose code the view was last placed for.
+    TWeak<TThread> FShownThread;
 };
 
 }  // namespace drossel

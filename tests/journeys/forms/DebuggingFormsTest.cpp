@@ -361,6 +361,11 @@ TEST_F(FormPrograms, ACallersFrameWithoutSourceOpensTheCpuViewAtItsOwnAddress) {
         WaitFor([&] { return decodedAt(expected); });
         Settle();
         EXPECT_EQ(shown(), expected);
+        // The windows hear of the thread again once the names its calls are declared with have come, on a busy
+        // machine after the frame was chosen: the view stays on the frame's code.
+        tavrin::DebugMgr->EvCurrentThreadChanged.Send(Ref<IOTAThread>(CurrentDebugger().ProcessList().CurrentThread()));
+        Settle();
+        EXPECT_EQ(shown(), expected) << "moved back by the same thread heard again";
         for (int other = row + 1; other < 8; ++other) {
             ASSERT_TRUE(vorn::IsOk(CurrentDebugger().ProcessList().CurrentThread()->VornThread().GetCallPos(
                 static_cast<uint32_t>(other + 1), addr, pos)));
