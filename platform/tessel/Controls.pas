@@ -285,6 +285,8 @@ type
     { The controls it frees as it goes, taken off its lists at once; one freed meanwhile by another is nil here. }
     FGoingControls: TList;
     FTabStop: Boolean;
+    { The TabOrder a form file gave it while it was read; -1 where none did. }
+    FReadTabOrder: Integer;
     FAlignLevel: Integer;
     FClientSize: TSize;
     FOnEnter, FOnExit: TNotifyEvent;
@@ -298,6 +300,7 @@ type
     procedure UpdateTabOrder;
     procedure ChainLastTab;
     procedure LinkTabs(Previous: TWinControl; First: Integer);
+    procedure SortReadTabOrder;
     procedure Anchor(const Previous: TSize);
     function TopWindow: TWinControl;
   protected
@@ -1411,6 +1414,7 @@ begin
   inherited Create(AOwner);
   FControls := TList.Create;
   FTabList := TList.Create;
+  FReadTabOrder := -1;
   FColor := clBtnFace;
 end;
 
@@ -1682,6 +1686,8 @@ var
 begin
   if FParent = nil then
     Exit;
+  if csLoading in ComponentState then
+    FReadTabOrder := Value;
   Index := FParent.FTabList.IndexOf(Self);
   if Value >= FParent.FTabList.Count then
     Value := FParent.FTabList.Count - 1;
@@ -1695,6 +1701,33 @@ end;
 class function TWinControl.TakesTabOrder: Boolean;
 begin
   Result := True;
+end;
+
+{ Puts the controls read from a form file in the order of the TabOrder values it gave them, those it gave none
+  after the others: moved one by one as they were read, each could go no further than the controls read before it,
+  and values that leave gaps, as those of files that counted labels, would have left them in the order of the file. }
+procedure TWinControl.SortReadTabOrder;
+var
+  I, J: Integer;
+  Control: TWinControl;
+  function Key(C: TWinControl): Integer;
+  begin
+    Result := C.FReadTabOrder;
+    if Result < 0 then
+      Result := High(Integer);
+  end;
+begin
+  for I := 1 to FTabList.Count - 1 do
+  begin
+    Control := TWinControl(FTabList[I]);
+    J := I;
+    while (J > 0) and (Key(TWinControl(FTabList[J - 1])) > Key(Control)) do
+    begin
+      FTabList[J] := FTabList[J - 1];
+      Dec(J);
+    end;
+    FTabList[J] := Control;
+  end;
 end;
 
 procedure TWinControl.UpdateTabOrder;
@@ -1985,6 +2018,7 @@ begin
   inherited Loaded;
   FClientSize.cx := ClientWidth;
   FClientSize.cy := ClientHeight;
+  SortReadTabOrder;
   UpdateTabOrder;
   Realign;
 end;

@@ -199,6 +199,34 @@ TEST_F(DesignLibraryTest, ControlsMadeOrMovedOneByOneTakeTheirPlaceInTheTabChain
     Runtime.Close(*form);
 }
 
+// A form file whose TabOrder values leave gaps, as those written when labels counted in the tab order, reads in the
+// order of its values, not in the order its controls stand in the file.
+TEST_F(DesignLibraryTest, TabOrderValuesThatLeaveGapsReadInTheirOrder) {
+    const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
+    const auto& library = Runtime.Library();
+    library.CreateComponent(form->Handle(), "TEdit");
+    library.CreateComponent(form->Handle(), "TEdit");
+    library.SetProperty(library.CreateComponent(form->Handle(), "TButton"), "TabOrder", "1");
+    std::string stream = form->Save();
+    // Edit1, Edit2 and Button1 stand in the file with 0, 2 and 1: counting a label before each, 1, 3 and 2.
+    for (const char from : {'\x02', '\x01', '\x00'}) {
+        const std::string was = std::string("\x08TabOrder\x02") + from;
+        const auto at = stream.find(was);
+        ASSERT_NE(at, std::string::npos);
+        stream[at + was.size() - 1] = static_cast<char>(from + 1);
+    }
+    Runtime.Close(*form);
+
+    QWidget other;
+    const auto copy = Runtime.LoadRoot("TForm", stream, &other);
+    const auto components = copy->Components();
+    ASSERT_EQ(components.size(), 4u);
+    EXPECT_EQ(library.GetProperty(components[1].Handle, "TabOrder"), "0");
+    EXPECT_EQ(library.GetProperty(components[2].Handle, "TabOrder"), "2");
+    EXPECT_EQ(library.GetProperty(components[3].Handle, "TabOrder"), "1");
+    Runtime.Close(*copy);
+}
+
 TEST_F(DesignLibraryTest, NamesOfDeletedComponentsAreFreeAgainAndThoseOfTheOthersStayTaken) {
     const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
     const auto& library = Runtime.Library();
