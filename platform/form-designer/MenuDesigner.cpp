@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
+#include <algorithm>
 #include <set>
 
 #include "base/Format.h"
@@ -315,6 +317,25 @@ private:
     bool FChanging = false, FRefreshing = false, FRefreshPosted = false, FDesignerGone = false;
 };
 
+/// The window first shows to the right of the form, or to its left where the screen ends, top edges level, and never
+/// past the screen's edges.
+void PlaceBeside(QWidget& window, const Ref<IDesigner>& designer) {
+    QWidget* form = designer->GetRootComponent()->GetWidget();
+    if (!form || !form->isVisible())
+        form = designer->GetSurface();
+    if (!form || !form->isVisible() || !form->screen())
+        return;
+    window.adjustSize();
+    const QRect screen = form->screen()->availableGeometry();
+    const QRect around(form->mapToGlobal(QPoint(0, 0)), form->size());
+    QPoint place(around.right() + 1, around.top());
+    if (place.x() + window.width() > screen.right())
+        place.setX(around.left() - window.width());
+    place.setX(std::clamp(place.x(), screen.left(), std::max(screen.left(), screen.right() - window.width())));
+    place.setY(std::clamp(place.y(), screen.top(), std::max(screen.top(), screen.bottom() - window.height())));
+    window.move(place);
+}
+
 }  // namespace
 
 std::string TMenuEditor::GetVerb(int index) {
@@ -327,8 +348,10 @@ void TMenuEditor::ExecuteVerb(int index) {
     const Ref<IDesigner> designer = GetDesigner();
     const Ref<IDesignComponent> menu = GetComponent();
     TMenuDesignerForm* form = TMenuDesignerForm::Find(designer, menu->GetName());
-    if (!form)
+    if (!form) {
         form = new TMenuDesignerForm(designer, menu);
+        PlaceBeside(*form, designer);
+    }
     form->Show();
 }
 

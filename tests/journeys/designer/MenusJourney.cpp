@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <algorithm>
 #include <csignal>
@@ -98,6 +99,14 @@ TEST_F(MenusJourney, TheMenuDesignerStaysBesideTheFormAndFollowsItsChanges) {
     Run({"-NS"}, [&] {
         DesignNewMainMenu([](QWidget& window) {
             EXPECT_FALSE(window.isModal());
+            // It first shows beside the form, not over it, and whole on the screen.
+            QWidget* form = ActiveDesigner()->GetRootComponent()->GetWidget();
+            ASSERT_TRUE(form);
+            const QRect around(form->mapToGlobal(QPoint(0, 0)), form->size());
+            EXPECT_FALSE(window.frameGeometry().intersects(around))
+                << "the window at " << window.x() << "," << window.y() << " covers the form at " << around.x() << ","
+                << around.y();
+            EXPECT_TRUE(window.screen()->availableGeometry().contains(window.frameGeometry()));
             AddItem(window, "&File");
             AddItem(window, "&Help");
             EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the rest of the IDE is held";
