@@ -117,8 +117,12 @@ void TDesignerOpening::Finish() {
             each();
     } catch (...) {
         Show("The form could not be opened");
+        // Those who hear of the failure tell it; told here too, the user would read it twice.
+        const bool heard = !FFailed.empty();
         Failed(std::current_exception());
-        throw;
+        if (!heard)
+            throw;
+        return;
     }
     FFailed.clear();
     // The surface that showed the frame shows the form now; what it is now is where taking back stops.

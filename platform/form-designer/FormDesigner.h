@@ -175,7 +175,7 @@ public:
     /// Runs `then` once the root is open: at once when it is, else after it is made or read.
     void ThenRun(std::function<void()> then);
     /// The same, and `failed` in its place when the making or reading fails, or the root closes first, or the library
-    /// it waits for could not be loaded: one of the two runs, once.
+    /// it waits for could not be loaded: one of the two runs, once. A failure that `failed` hears is its to tell.
     void ThenRun(std::function<void()> then, std::function<void(std::exception_ptr failure)> failed);
     /// A build of the design library began: a root that waits says so.
     void LibraryBuilding();

@@ -1182,6 +1182,29 @@ TEST_F(RecoverySet, CancelOnTheReadErrorOfASleepingFormShownLaterKeepsItsCopyOnO
     EXPECT_EQ(left.front().Copy, formCopy);
 }
 
+/// A form's copy that fails to read with an error, not with Cancel, is told of once: that the form was not recovered,
+/// and why.
+TEST_F(RecoverySet, AFormCopyThatFailsToReadWithAnErrorIsToldOfInOneMessage) {
+    ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
+    ASSERT_NO_FATAL_FAILURE(KillWithButton2DeletedAndTextTyped());
+    CutTheFormsCopyShort();
+
+    ExpectDialog("RecoveryDialog", [&](QWidget&) {
+        ExpectDialog("ReadErrorDlg", [&](QWidget&) { Click("IgnoreButton"); });
+        ExpectMessage("was not recovered: ");
+        // The form as saved, which still has the button that the recovered unit has no more.
+        ExpectMessage("names the component Button2, for which TForm1 in Unit1.pas declares no field");
+        Click("OpenButton");
+        WaitForDialogs();
+        Click("CloseButton");
+    });
+    Run({"-NS"}, [&] {
+        ASSERT_NO_FATAL_FAILURE(ShowTheOfferAndSeeTheUnitBack());
+        ExpectMessage("Save changes to project App", "NoButton");
+    });
+    EXPECT_EQ(RecoveryCopies().size(), 1u);
+}
+
 /// The unit that came back is offered no more while its form's copy, which failed, still is: the offer opened again
 /// brings back the form, mended meanwhile, and leaves the unit's newer typing as it is; then nothing is left on offer.
 TEST_F(RecoverySet, TypingAfterAFormFailedToComeBackOutlivesOpeningTheOfferAgain) {
