@@ -747,7 +747,7 @@ std::optional<TRecoverySnapshot> UnsavedWorkUnlessWaiting(std::string_view debug
 
 namespace {
 
-/// A set on its way back. What came back, and the first failure, are told once every copy came back or failed, which
+/// A set on its way back. What came back, and every failure, are told once every copy came back or failed, which
 /// for a form may be after RestoreRecoveryCopies returned. Out of memory, nothing counts as back.
 struct TRestoring {
     std::vector<TRecoveryCopy> Back;
@@ -765,12 +765,24 @@ struct TRestoring {
             Failure = failure;
         } else if (!Failure)
             Failure = failure;
+        else if (!OutOfMemory)
+            Failure = std::make_exception_ptr(Exception(Format("%s\n\n%s", What(Failure), What(failure))));
     }
 
     /// At the end of the call, or of the last form that ends later.
     void OneLess() {
         if (--Pending == 0)
             Done(OutOfMemory ? std::vector<TRecoveryCopy>{} : std::move(Back), Failure);
+    }
+
+    static std::string What(const std::exception_ptr& failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            return error.what();
+        } catch (...) {
+            return "Unknown error";
+        }
     }
 
     static bool IsOutOfMemory(const std::exception_ptr& failure) {
@@ -784,18 +796,20 @@ struct TRestoring {
     }
 };
 
-/// Why a form's copy did not come back, told as such: a reading the user cancelled says no more.
+/// Why a form's copy did not come back, told as such: a reading the user cancelled says no more. A copy discarded
+/// while it was read is on offer no more.
 std::exception_ptr FormNotRecovered(const TRecoveryCopy& copy, std::exception_ptr failure) {
+    const char* const offer = FileExists(copy.Copy) ? "Its copy is still on offer." : "Its copy was discarded.";
     try {
         std::rethrow_exception(failure);
     } catch (const std::bad_alloc&) {
         return failure;
     } catch (const EAbort&) {
         return std::make_exception_ptr(
-            Exception(Format("The form \"%s\" was not recovered. Its copy is still on offer.", copy.Original)));
+            Exception(Format("The form \"%s\" was not recovered. %s", copy.Original, offer)));
     } catch (const std::exception& error) {
-        return std::make_exception_ptr(Exception(
-            Format("The form \"%s\" was not recovered: %s\nIts copy is still on offer.", copy.Original, error.what())));
+        return std::make_exception_ptr(
+            Exception(Format("The form \"%s\" was not recovered: %s\n%s", copy.Original, error.what(), offer)));
     }
 }
 
@@ -824,7 +838,7 @@ void RestoreRecoveryCopies(const std::vector<TRecoveryCopy>& copies, TRecoveryCo
     // form was opened with, and then the units' texts, which declare the class that the recovered form names (a form
     // renamed before the kill); last the project's resources, once its main source, which names them, is as it was;
     // the breakpoints and watches once their project is open. A copy that cannot come back (a damaged form) keeps
-    // none of the others from it; the first failure is told once they are back.
+    // none of the others from it; every failure is told, in one message, once they are back.
     const auto restoring = std::make_shared<TRestoring>();
     restoring->Done = std::move(done);
     for (const TRecoveryKind kind : {TRecoveryKind::Group, TRecoveryKind::Options, TRecoveryKind::Form,
