@@ -449,5 +449,18 @@ TEST_F(ResolverTest, DeclarationOfANameAtAPosition) {
     EXPECT_EQ(list->Declared.Line, 15);
 }
 
+/// An ancestor that declares a method abstract again hides the body further up: `inherited` would call the abstract
+/// one, which fpc refuses ("Abstract methods cannot be called directly").
+TEST_F(ResolverTest, AfterInheritedAMethodMadeAbstractAgainIsNotOfferedFromFurtherUp) {
+    const auto inherited =
+        Ask("unit U;\ninterface\ntype\n"
+            "  TA = class\n    procedure Foo; virtual;\n    procedure Bar; virtual;\n  end;\n"
+            "  TB = class(TA)\n    procedure Foo; override; abstract;\n  end;\n"
+            "  TC = class(TB)\n    procedure Foo; override;\n  end;\n"
+            "implementation\nprocedure TC.Foo;\nbegin\n  inherited ‹›\nend;\nend.\n");
+    EXPECT_THAT(Names(inherited.Symbols), Contains("Bar"));
+    EXPECT_THAT(Names(inherited.Symbols), Not(Contains("Foo")));
+}
+
 }  // namespace
 }  // namespace pellam::semantics

@@ -766,17 +766,25 @@ TPositionAnswer TResolver::At(int position) {
     }
 
     // After `inherited`, in a method: the ancestor's routines that the method's class can call. An abstract one has
-    // no body to call, and fpc refuses the call.
+    // no body to call, and fpc refuses the call, also where an ancestor further up has a body for it: the call goes to
+    // the nearest.
     if (answer.Kind != TPositionKind::Argument && before == tk::Inherited && inBody) {
         answer.Kind = TPositionKind::Expr;
         const TCodeType* cls = nullptr;
         for (const auto& e : chain)
             if (e.Members && !e.Scope)
                 cls = e.Members;
+        std::vector<std::string_view> abstract;
         if (const TCodeType* ancestor = cls ? AncestorOf(*cls) : nullptr)
-            for (auto* m : Members(*ancestor, viewer, false, cls))
-                if (m->Kind == TSymbolKind::Routine && !(m->Routine && m->Routine->Abstract))
+            for (auto* m : Members(*ancestor, viewer, false, cls)) {
+                if (m->Kind != TSymbolKind::Routine ||
+                    std::ranges::any_of(abstract, [&](std::string_view name) { return SameIdent(name, m->Name); }))
+                    continue;
+                if (m->Routine && m->Routine->Abstract)
+                    abstract.push_back(m->Name);
+                else
                     answer.Symbols.push_back(m);
+            }
         return answer;
     }
 
