@@ -462,5 +462,22 @@ TEST_F(ResolverTest, AfterInheritedAMethodMadeAbstractAgainIsNotOfferedFromFurth
     EXPECT_THAT(Names(inherited.Symbols), Not(Contains("Foo")));
 }
 
+/// In a helper's method `inherited` calls the helped type's methods, a class's or a record's.
+TEST_F(ResolverTest, AfterInheritedInAHelpersMethodTheHelpedTypesMethodsAreOffered) {
+    const std::string_view helpers[] = {
+        "  TA = class\n    procedure Foo; virtual;\n  end;\n  TH = class helper for TA\n    procedure Bar;\n  end;\n",
+        "  TA = record\n    X: Integer;\n    procedure Foo;\n  end;\n  TH = record helper for TA\n    procedure Bar;\n"
+        "  end;\n",
+    };
+    for (const std::string_view types : helpers) {
+        SCOPED_TRACE(types);
+        const auto inherited =
+            Ask("unit U;\n{$mode objfpc}{$modeswitch advancedrecords}\ninterface\ntype\n" + std::string(types) +
+                "implementation\nprocedure TH.Bar;\nbegin\n  inherited ‹›\nend;\nend.\n");
+        EXPECT_THAT(Names(inherited.Symbols), Contains("Foo"));
+        EXPECT_THAT(Names(inherited.Symbols), Not(Contains("Bar")));
+    }
+}
+
 }  // namespace
 }  // namespace pellam::semantics

@@ -774,9 +774,14 @@ TPositionAnswer TResolver::At(int position) {
         for (const auto& e : chain)
             if (e.Members && !e.Scope)
                 cls = e.Members;
+        // In a helper's method the call goes to the helped type's own methods.
+        const bool helper = cls && (cls->Kind == TTypeKind::ClassHelper || cls->Kind == TTypeKind::RecordHelper);
+        const TCodeType* ancestor = !cls     ? nullptr
+                                    : helper ? Resolve(cls->HelperFor, cls->Symbol ? cls->Symbol->Unit : nullptr)
+                                             : AncestorOf(*cls);
         std::vector<std::string_view> abstract;
-        if (const TCodeType* ancestor = cls ? AncestorOf(*cls) : nullptr)
-            for (auto* m : Members(*ancestor, viewer, false, cls)) {
+        if (ancestor)
+            for (auto* m : MembersOf(*ancestor, viewer, false, !helper, cls)) {
                 if (m->Kind != TSymbolKind::Routine ||
                     std::ranges::any_of(abstract, [&](std::string_view name) { return SameIdent(name, m->Name); }))
                     continue;
