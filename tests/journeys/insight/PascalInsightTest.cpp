@@ -542,6 +542,43 @@ end.
     });
 }
 
+// An object type is offered no message handler, whose directive fpc allows only in a class.
+TEST_F(PascalInsight, InsideAnObjectNoMessageHandlerIsOffered) {
+    Write("Dots/Msgs.pas", "unit Msgs;\n\ninterface\n\nconst\n  CM_ENTER = $B001;\n\nimplementation\n\nend.\n");
+    const std::string program = Write("Dots/Dots.spr", R"(program Dots;
+
+uses Msgs;
+
+type
+  TDot = object
+    X: Integer;
+  end;
+  TBox = class
+    procedure Own;
+  end;
+
+procedure TBox.Own;
+begin
+end;
+
+begin
+end.
+)");
+    ListInsideTheClassOf(program, [&] {
+        // A class beside it has the unit's message to handle.
+        EXPECT_THAT(Rows(), Contains("CMEnter"));
+        Press("Escape");
+        AtEndOf(7);
+        Press("Enter");
+        Press("Ctrl+Space");
+        WaitFor([] { return !Manager().InvokePending(); });
+        Settle();
+        const std::vector<std::string> offered = ListShown() ? Rows() : std::vector<std::string>();
+        EXPECT_THAT(offered, Not(Contains("CMEnter")));
+        Press("Escape");
+    });
+}
+
 TEST_F(PascalInsight, InsideAClassTheUserDeclaresAMessageHandlerOrAnInterfacesMethod) {
     Write("Handlers/Ctrls.pas", R"(unit Ctrls;
 

@@ -171,7 +171,7 @@ bool TPascalKibitzManager::AddClassSymbols() {
             sources.push_back({.Root = base});
     }
     // Message handlers for the message constants of the units it uses, the last used first; window messages only
-    // reach controls.
+    // reach controls. Only a class has message handlers: fpc refuses the directive in an object.
     std::vector<std::string> prefixes = {"CM_", "CN_"};
     for (PSymbol base = ancestor; base; base = browser->GetAncestor(base))
         if (SameText(base->Name, "TControl")) {
@@ -179,7 +179,7 @@ bool TPascalKibitzManager::AddClassSymbols() {
             break;
         }
     const TSymList units = browser->GetUsedUnits();
-    if (isClass || kind == TTypeKind::Object)
+    if (isClass)
         for (auto unit = units.rbegin(); unit != units.rend(); ++unit)
             sources.push_back({.Root = *unit, .IsMessages = true, .Prefixes = prefixes});
     FSymbolList->AddSymbols(sources);
