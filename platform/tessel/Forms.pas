@@ -42,6 +42,10 @@ type
     FOldCreateOrder: Boolean;
     { Set while a stream gives the client height, which a menu bar that arrives later keeps; else it keeps Height. }
     FClientHeightLoaded: Boolean;
+    FClientWidthLoaded: Boolean;
+    { Whether the form's text gives its size as ClientWidth and ClientHeight, as a form read with them does, or as
+      Width and Height, as a new form and one read with those alone do: a save keeps what the form was read with. }
+    FClientSizeStored: Boolean;
     FCanvas: TCanvas;
     { The components that the form owns, by their names in upper case: a form of many controls would otherwise
       search them all each time one is named. }
@@ -68,6 +72,9 @@ type
     procedure ValidateRename(AComponent: TComponent; const CurName, NewName: string); override;
     procedure Loaded; override;
     procedure SetClientHeight(Value: Integer); override;
+    procedure SetClientWidth(Value: Integer); override;
+    function IsClientSizeStored: Boolean;
+    function IsFormSizeStored: Boolean;
     procedure DoCreate; virtual;
     procedure DoDestroy; virtual;
     procedure DoShow; virtual;
@@ -128,13 +135,14 @@ type
     property BorderIcons;
     property BorderStyle;
     property Caption;
-    property ClientHeight;
-    property ClientWidth;
+    property ClientHeight stored IsClientSizeStored;
+    property ClientWidth stored IsClientSizeStored;
     property Color;
     property Cursor;
     property Enabled;
     property Font;
     property FormStyle;
+    property Height stored IsFormSizeStored;
     property Hint;
     property KeyPreview;
     property Menu;
@@ -147,6 +155,7 @@ type
     property Tag;
     property TextHeight;
     property Visible default False;
+    property Width stored IsFormSizeStored;
     property WindowState;
     property OnActivate;
     property OnClick;
@@ -735,6 +744,23 @@ begin
   inherited SetClientHeight(Value);
 end;
 
+procedure TCustomForm.SetClientWidth(Value: Integer);
+begin
+  if csLoading in ComponentState then
+    FClientWidthLoaded := True;
+  inherited SetClientWidth(Value);
+end;
+
+function TCustomForm.IsClientSizeStored: Boolean;
+begin
+  Result := FClientSizeStored;
+end;
+
+function TCustomForm.IsFormSizeStored: Boolean;
+begin
+  Result := not FClientSizeStored;
+end;
+
 procedure TCustomForm.SetMenu(Value: TMainMenu);
 begin
   if FMenu = Value then
@@ -823,7 +849,9 @@ end;
 
 procedure TCustomForm.Loaded;
 begin
+  FClientSizeStored := FClientHeightLoaded or FClientWidthLoaded;
   FClientHeightLoaded := False;
+  FClientWidthLoaded := False;
   inherited Loaded;
   if FActiveControl <> nil then
     SetActiveControl(FActiveControl);

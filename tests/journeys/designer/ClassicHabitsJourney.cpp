@@ -3,6 +3,7 @@
 #include <QToolTip>
 
 #include "base/Files.h"
+#include "base/Format.h"
 #include "base/Paths.h"
 #include "tests/journeys/designer/DesignerUser.h"
 
@@ -56,6 +57,17 @@ protected:
         }
     }
     static std::string UnitText() { return Page().GetEditBuffer()->GetText(); }
+    /// Whether the Object Inspector draws the value of the form's row of that name bold; false while it has none.
+    static bool ShownBold(std::string_view name) {
+        TInspListBox& list = Inspector().PropList();
+        for (TVirtualNode* row = list.First(); row; row = list.Next(row))
+            if (!row->Parent() && list.OnGetText(*row, 0) == name) {
+                TCellStyle style{list.font()};
+                list.OnGetStyle(*row, 1, style);
+                return style.Font.bold();
+            }
+        return false;
+    }
 };
 
 TEST_F(ClassicHabitsJourney, TheConverterFormIsDesignedAsAClassicDesignerDoesIt) {
@@ -151,6 +163,44 @@ TEST_F(ClassicHabitsJourney, TheConverterFormIsDesignedAsAClassicDesignerDoesIt)
     const std::string timer = form.substr(form.find("object ClockTimer: TTimer"));
     EXPECT_THAT(timer, HasSubstr("Top = "));
     EXPECT_THAT(timer.substr(0, timer.find("end")), HasSubstr("Left = "));
+}
+
+TEST_F(ClassicHabitsJourney, TheConverterFormKeepsItsClientSizeWhenAControlIsMovedAndSaved) {
+    Run({"-NS", Path("Converter/Converter.sproj")}, [&] {
+        ExpectFileDialog({Path("Converter/ConverterMain.pas")});
+        Menu("FileOpenItem");
+        ShowDesign();
+        WaitFor([] { return Surface().isVisible() && !Surface().Layout().Empty(); });
+
+        // The form's own rows tell its size as its file gives it: the client's, not the window's.
+        ClickForm(QPoint(4, 150));
+        InspectorPage(0);
+        WaitFor([] { return ShownBold("ClientHeight"); });
+        EXPECT_TRUE(ShownBold("ClientWidth"));
+        EXPECT_FALSE(ShownBold("Height"));
+        EXPECT_FALSE(ShownBold("Width"));
+
+        const QPoint button = Middle("ConvertButton");
+        const int left = Int("ConvertButton", "Left");
+        Drag(button, button + QPoint(24, 0));
+        const int moved = Int("ConvertButton", "Left");
+        EXPECT_GT(moved, left);
+        Menu("FileSaveItem");
+        const std::string form = Read("Converter/ConverterMain.sfm");
+        const std::string own = form.substr(0, form.find("  object "));
+        EXPECT_THAT(own, HasSubstr("  ClientHeight = 156\r\n"));
+        EXPECT_THAT(own, HasSubstr("  ClientWidth = 352\r\n"));
+        EXPECT_THAT(own, Not(HasSubstr("  Height = ")));
+        EXPECT_THAT(own, Not(HasSubstr("  Width = ")));
+        const std::string saved = form.substr(form.find("object ConvertButton: TButton"));
+        EXPECT_THAT(saved.substr(0, saved.find("end")), HasSubstr(Format("Left = %d\r\n", moved)));
+
+        ClickForm(QPoint(4, 150));
+        InspectorPage(0);
+        EXPECT_TRUE(ShownBold("ClientHeight"));
+        EXPECT_TRUE(ShownBold("ClientWidth"));
+        EXPECT_FALSE(ShownBold("Height"));
+    });
 }
 
 }  // namespace
