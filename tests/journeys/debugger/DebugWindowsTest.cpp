@@ -155,16 +155,26 @@ protected:
     /// stop: after a step it shows the rows of the stop before until those of the new one have come.
     static TVirtualTree& ShowCallStack() {
         Menu("DebugCallStackCommand");
-        auto& tree = Get<TVirtualTree>("CallStackTree");
-        WaitFor([&] {
-            return tree.RootNodeCount() >= 3 && !CallStackRow(2).empty() &&
-                   !Get<TCallStackWindow>("CallStackWindow").Waiting();
-        });
-        return tree;
+        WaitForCallStackRows(3);
+        return Get<TVirtualTree>("CallStackTree");
     }
     static std::string CallStackRow(int index) {
         auto& tree = Get<TVirtualTree>("CallStackTree");
         return tree.OnGetText(*tree.Child(nullptr, index), 0);
+    }
+    /// Waits until the Call Stack shows at least `count` rows of this stop with their open arrays read: the rows come
+    /// first with "[Evaluating...]" in their place, and the elements after.
+    static void WaitForCallStackRows(int count) {
+        auto& tree = Get<TVirtualTree>("CallStackTree");
+        WaitFor([&] {
+            if (static_cast<int>(tree.RootNodeCount()) < count || Get<TCallStackWindow>("CallStackWindow").Waiting())
+                return false;
+            for (int index = 0; index < count; ++index)
+                if (const std::string row = CallStackRow(index);
+                    row.empty() || row.find("[Evaluating...]") != std::string::npos)
+                    return false;
+            return true;
+        });
     }
 
     /// Opens Evaluate/Modify, which evaluates what stands at the caret first and takes no input until the answer is
@@ -735,10 +745,7 @@ TEST_F(DebugWindows, StoppedInARoutineThatTakesOpenArraysTheWatchesAndEvaluateSh
 
         Menu("DebugCallStackCommand");
         auto& tree = Get<TVirtualTree>("CallStackTree");
-        WaitFor([&] {
-            return tree.RootNodeCount() >= 2 && !CallStackRow(0).empty() &&
-                   !Get<TCallStackWindow>("CallStackWindow").Waiting();
-        });
+        WaitForCallStackRows(2);
         EXPECT_TRUE(CallStackRow(0).ends_with("Sum((3, 1, 4, 1, 5), ('pi', '', 'e'), ()), line 13")) << CallStackRow(0);
         tree.setFocus();
         tree.SelectOnly(tree.Child(nullptr, 0));
@@ -793,11 +800,7 @@ TEST_F(DebugWindows, OpenArraysOfRecordsOfAClassAndOfConstShowTheirElementsAndAV
                                         "C = (1, 'a', True, 'text', '', 1099511627776, 2.5, False)", "C[3] = 'text'",
                                         "C[5] = 1099511627776"));
         Menu("DebugCallStackCommand");
-        auto& tree = Get<TVirtualTree>("CallStackTree");
-        WaitFor([&] {
-            return tree.RootNodeCount() >= 3 && !CallStackRow(1).empty() &&
-                   !Get<TCallStackWindow>("CallStackWindow").Waiting();
-        });
+        WaitForCallStackRows(3);
         EXPECT_TRUE(
             CallStackRow(0).ends_with("Inner((7, 8, 9), ((X: 1; Y: 2), (X: 3; Y: 4)), (nil), (1, 'a', True, 'text', "
                                       "'', 1099511627776, 2.5, False)), line 13"))
