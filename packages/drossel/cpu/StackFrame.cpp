@@ -6,6 +6,7 @@
 
 #include "controls/cpu/CpuValues.h"
 #include "drossel/cpu/CpuDebugger.h"
+#include "drossel/engine/Thread.h"
 #include "tavrin/editor/control/paint/GutterPainter.h"
 #include "ui/Components.h"
 #include "ui/Menus.h"
@@ -75,6 +76,7 @@ void TStackViewFrame::DoInternalUpdate(bool follow) {
     if (!(follow || FInitialShow) || !Paused())
         return;
     TCpuDebugger* cpu = Cpu();
+    FShownThread = cpu ? cpu->Thread() : nullptr;
     // The stack pointer is chosen once the kernel has the registers.
     if (cpu && !cpu->ContextReady([frame = QPointer(this), follow] {
             if (frame)
@@ -85,6 +87,24 @@ void TStackViewFrame::DoInternalUpdate(bool follow) {
         FInitialShow = false;
         SelectStackPointer(*sp);
     }
+}
+
+void TStackViewFrame::DoThreadChanged() {
+    TCpuDebugger* cpu = Cpu();
+    TThread* thread = cpu ? cpu->Thread() : nullptr;
+    // The windows hear of the same thread again when what they show of it has changed, as when the names its calls
+    // are declared with have come: the pane stays where the user has scrolled it, and only another thread chosen
+    // moves it to that one's stack pointer.
+    if (!thread || FShownThread != thread) {
+        DoInternalUpdate(true);
+        return;
+    }
+    DoInternalUpdate(false);
+    // The gutter marks the stack pointer again once the registers, read anew, are back.
+    cpu->ContextReady([frame = QPointer(this)] {
+        if (frame)
+            frame->DumpView().viewport()->update();
+    });
 }
 
 void TStackViewFrame::SelectStackPointer(TCpuAddress sp) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "base/Object.h"
 #include "drossel/cpu/BaseMemoryFrame.h"
 
 namespace drossel {
+
+class TThread;
 
 /// The machine stack of the CPU view: one 8-byte cell a row, higher addresses above, the stack pointer's row marked
 /// in the gutter and selected whenever the process stops.
@@ -23,7 +26,7 @@ public:
 
 protected:
     void DoInternalUpdate(bool follow) override;
-    void DoThreadChanged() override { DoInternalUpdate(true); }
+    void DoThreadChanged() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -33,6 +36,8 @@ private:
     void PaintGutter(TCpuAddress row, QPainter& painter, QRect rect);
 
     TMenu* FFollow;
+    /// The thread whose stack pointer the pane went to last.
+    TWeak<TThread> FShownThread;
     /// The first update selects the stack pointer even when it does not ask to follow.
     bool FInitialShow = true;
 };

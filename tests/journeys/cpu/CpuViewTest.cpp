@@ -1,3 +1,6 @@
+#include <QApplication>
+#include <QWheelEvent>
+
 #include "controls/cpu/DisassemblerView.h"
 #include "controls/cpu/DumpView.h"
 #include "controls/cpu/RegisterView.h"
@@ -7,6 +10,7 @@
 #include "drossel/cpu/DisViewEditView.h"
 #include "drossel/cpu/DumpFrame.h"
 #include "drossel/cpu/RegsFlagsFrame.h"
+#include "drossel/cpu/StackFrame.h"
 #include "drossel/cpu/VornDebugCmds.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Thread.h"
@@ -114,6 +118,28 @@ TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddres
         WaitFor([&] { return cpu.DisViewFrame().GetDisassemblyViewAddress() == after; });
         // The pane shows the instructions around the new execution point, decoded anew.
         WaitFor([&] { return ShowsInstructionsAt(cpu.DisViewFrame(), after); });
+
+        // The stack pane selects the stack pointer, and stays where the user scrolls it when the windows hear of the
+        // same thread again, as they do once the names its calls are declared with have come.
+        auto& stack = cpu.StackViewFrame().DumpView();
+        drossel::TThread& stopped = *CurrentDebugger().ProcessList().CurrentThread();
+        uint64_t sp = 0;
+        WaitFor([&] {
+            sp = stopped.ContextReady(nullptr) ? stopped.GetContext()[vorn::TRegister::RSP] : 0;
+            return sp != 0 && stack.SelectedOffset() == sp && !stack.RowAddresses().empty();
+        });
+        Settle();
+        const TCpuAddress atStop = stack.TopOffset();
+        const QPoint middle = stack.viewport()->rect().center();
+        QWheelEvent turn(middle, stack.viewport()->mapToGlobal(middle), {}, {0, 120 * 40}, Qt::NoButton, {},
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(stack.viewport(), &turn);
+        const TCpuAddress scrolled = stack.TopOffset();
+        ASSERT_NE(scrolled, atStop);
+        tavrin::DebugMgr->EvCurrentThreadChanged.Send(Ref<IOTAThread>(&stopped));
+        Settle();
+        EXPECT_EQ(stack.TopOffset(), scrolled) << "moved back by the same thread heard again";
+        EXPECT_EQ(stack.SelectedOffset(), sp);
 
         // Search finds the bytes of a later line's code from the selected instruction on: memory is read aside, and
         // the view goes where they lie once the search has come to them.
