@@ -282,6 +282,13 @@ JOURNEY_BENCHMARK(StepOverALineInTheWindow)->Unit(benchmark::kMillisecond)->Iter
 // median and the stop told after 1.82 and 2.05 ms, against 2.51 and 2.59 ms and 1.74 and 1.82 ms for the program
 // without one: the reading costs a hidden window's step nothing beyond the noise, and is kept. Shown, the Call Stack
 // paints three times a step, its rows once the arrays have come, and the step settles after 6.23 and 8.68 ms.
+//
+// Again, now that a step keeps the Call Stack's rows of the stop before until the new rows in view have their
+// elements, and the rows read in one turn are fetched and painted together (release; 15 cores; two runs of 30 steps
+// each, the window of before and then after): shown, the Call Stack paints once a step, where it painted three times,
+// and the step settles after 6.40 and 5.27 ms at the median under a load of 20, against 10.02 and 8.50 ms under a load
+// of 33; the longest settle 13.1 and 9.2 ms against 29.5 and 31.3 ms. The peer, the program without one and the Call
+// Stack closed, settled after 2.54 ms beside the former and 2.90 and 2.81 ms beside the latter.
 void StepOverALineWithAnOpenArrayInTheWindow(benchmark::State& state) {
     TStepJourney journey;
     const auto callStack = state.range(0) ? TStepJourney::TCallStack::Hidden : TStepJourney::TCallStack::Shown;

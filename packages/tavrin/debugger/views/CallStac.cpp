@@ -58,7 +58,8 @@ TCallStackWindow::TCallStackWindow()
           if (!TCallStackList::Accessible())
               return TerminateDebugUpdate();
           Stun(true);  // The stack has not come yet.
-      })) {
+      })),
+      FPaintLater(std::make_unique<TTimer>([this] { FTree->Invalidate(); })) {
     if (HasAppIniFile())
         FFullQualStack = AppIniFile().ReadBool(SettingsSection, FullyQualifiedKey, true);
     DefaultEdge = TDockEdge::Left;
@@ -195,7 +196,11 @@ void TCallStackWindow::ThreadDebugUpdate() {
             return;
         }
         FStunLater->Stop();
-        Refresh();
+        // Rows that show, not greyed, stay until the new ones in view are read.
+        const bool showing = !FStunned && FTree->RootNodeCount() > 0 && FTree->isVisible();
+        if (showing && !FPaintLater->Running())
+            FPaintLater->StartOnce(StunDelay);
+        Refresh(!showing);
         UpdateCallStack();
         return;
     }
@@ -209,6 +214,7 @@ void TCallStackWindow::TerminateDebugUpdate() {
 }
 
 void TCallStackWindow::Stun(bool now) {
+    FPaintLater->Stop();
     if (FStunned)
         return FStunLater->Stop();
     if (!now) {
@@ -221,11 +227,12 @@ void TCallStackWindow::Stun(bool now) {
     FTree->Invalidate();
 }
 
-void TCallStackWindow::Refresh() {
+void TCallStackWindow::Refresh(bool paint) {
     const int count = FList.Update();
-    if (FTree->RootNodeCount() == count)
-        FTree->Invalidate();
-    else
+    if (FTree->RootNodeCount() == count) {
+        if (paint)
+            FTree->Invalidate();
+    } else
         FTree->SetRootNodeCount(count);
     FTree->setEnabled(TCallStackList::Accessible());
 }
@@ -281,9 +288,18 @@ void TCallStackWindow::UpdateCallStack(bool allRows) {
             return;
         case TCallStackList::TFetch::Done:
             FStunned = false;
-            FTree->Invalidate();
+            PaintFetched();
             return;
     }
+}
+
+void TCallStackWindow::PaintFetched() {
+    if (FPaintLater->Running()) {
+        if (const auto [first, last] = RowsInView(); FList.ValuesComing(first, last))
+            return;
+        FPaintLater->Stop();
+    }
+    FTree->Invalidate();
 }
 
 std::pair<int, int> TCallStackWindow::RowsInView() const {
@@ -296,10 +312,11 @@ std::pair<int, int> TCallStackWindow::RowsInView() const {
 void TCallStackWindow::HeaderRead(int row) {
     if (FPreparing)
         return;
-    // The row shows what it showed until it is fetched again, once it is painted; one out of view once it scrolls in.
+    // The row shows what it showed until it is fetched again: one in view at the next turn, where the rows read
+    // meanwhile are painted together, once; one out of view once it scrolls in.
     FList.HeaderChanged(row);
     if (const auto [first, last] = RowsInView(); row >= first && row <= last)
-        FTree->InvalidateNode(FTree->Child(nullptr, row));
+        PostFetch();
 }
 
 void TCallStackWindow::EditViewSource(bool viewOnly) {

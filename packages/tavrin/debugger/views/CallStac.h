@@ -55,7 +55,8 @@ public:
     /// Fetches the dirty rows in view, or all of them.
     void UpdateCallStack(bool allRows = false);
     /// Whether the window waits for the debugger: for the stack of the stop that it is to show, or for the headers of
-    /// rows in view. Meanwhile it shows what it showed, the rows of the stop before a step among them.
+    /// rows in view. Meanwhile it shows what it showed, the rows of the stop before a step among them. A value that a
+    /// fetched row still reads, as the elements of an open array, is not waited for here: List().ValuesComing tells.
     bool Waiting() const { return FPreparing || FStackAwaited || FFetchPosted; }
     bool FullyQualified() const { return FFullQualStack; }
     void SetFullyQualified(bool on);
@@ -74,7 +75,11 @@ protected:
 private:
     void BuildMenu();
     void Subscribe();
-    void Refresh();
+    /// Takes the new stack's depth; with `paint` the rows are painted again, else they show what they showed until
+    /// they are fetched.
+    void Refresh(bool paint = true);
+    /// Paints the fetched rows, unless those in view still wait for values while the rows of the stop before stay.
+    void PaintFetched();
     void PostFetch();
     /// The first and the last row that the window shows.
     std::pair<int, int> RowsInView() const;
@@ -96,6 +101,9 @@ private:
     bool FStunned = false;
     /// Greys the rows unless the stack has come by then.
     std::unique_ptr<TTimer> FStunLater;
+    /// The rows of the stop before stay until the new stack's rows in view have their values, for as long as a step
+    /// takes, so that a step paints the window once; then what has come is painted.
+    std::unique_ptr<TTimer> FPaintLater;
     bool FFullQualStack = true;
     bool FFetchPosted = false;
     /// The stack of the current stop is being read; the window refreshes once it has come.

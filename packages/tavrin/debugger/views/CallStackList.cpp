@@ -96,6 +96,15 @@ void TCallStackList::HeaderChanged(int row) {
         item->Dirty = true;
 }
 
+bool TCallStackList::ValuesComing(int first, int last) {
+    // As the thread shows a value that it still reads.
+    constexpr std::string_view ValueComing = "[Evaluating...]";
+    for (int row = std::max(first, 0); row <= last && row < Count(); ++row)
+        if (FItems[row] && FItems[row]->Header.find(ValueComing) != std::string::npos)
+            return true;
+    return false;
+}
+
 TCallListItem* TCallStackList::Item(int row) {
     return row >= 0 && row < Count() && FItems[row] ? &*FItems[row] : nullptr;
 }

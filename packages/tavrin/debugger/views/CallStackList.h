@@ -48,6 +48,8 @@ public:
                  std::function<void(int row)> changed = {});
     /// The row's header has changed: it is fetched again.
     void HeaderChanged(int row);
+    /// Whether a row from `first` to `last` shows a value that the thread still reads.
+    bool ValuesComing(int first, int last);
 
     int Count() const { return static_cast<int>(FItems.size()); }
     /// Null for a row not yet fetched.

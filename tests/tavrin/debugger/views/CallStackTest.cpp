@@ -1,3 +1,5 @@
+#include <map>
+
 #include <QTest>
 
 #include "controls/VirtualTree.h"
@@ -274,6 +276,65 @@ TEST_F(CallStack, ARunAsShortAsAStepLeavesTheRowsAsTheyWereUntilTheNewStack) {
     ASSERT_TRUE(WaitUntil([&] { return !tree.isEnabled(); }));
     EXPECT_EQ(tree.RootNodeCount(), 1);
     EXPECT_EQ(window.GetHeaderText(0), "Process is not accessible");
+}
+
+// A step in a routine with an open array: the rows of the stop before stay until the new rows in view have their
+// elements, and the window paints once, with them; elements that take longer than a step are painted as still coming.
+TEST_F(CallStack, AStepPaintsTheRowsOnceTheirValuesHaveCome) {
+    struct TReadLater : TPreparedThread {
+        std::string GetCallHeaderLater(int frame, bool, std::function<void(int)> read) override {
+            Fetched.push_back(frame);
+            Readers[frame] = std::move(read);
+            return Frames.at(frame - 1).Header;
+        }
+        /// The elements of the frame's open array have come.
+        void Read(int frame, std::string header) {
+            Frames.at(frame - 1).Header = std::move(header);
+            if (const auto reader = Readers[frame])
+                reader(frame);
+        }
+        std::map<int, std::function<void(int)>> Readers;
+    };
+    struct TPaints : QObject {
+        bool eventFilter(QObject*, QEvent* event) override {
+            Count += event->type() == QEvent::Paint;
+            return false;
+        }
+        int Count = 0;
+    };
+    const auto thread = New<TReadLater>();
+    Debugger->Process->Thread = thread;
+    thread->Frames = {{"Walk([1, 2]), line 10", {}}, {"Main, line 20", {}}};
+    TCallStackWindow window;
+    window.Show();
+    window.UpdateCallStack(true);
+    TVirtualTree& tree = window.Tree();
+    TPaints paints;
+    tree.viewport()->installEventFilter(&paints);
+    ASSERT_TRUE(WaitUntil([&] { return paints.Count > 0; }));
+    const auto step = [&](std::string header) {
+        Debugger->SetState(TOTAProcessState::Running);
+        thread->Frames[0].Header = std::move(header);
+        paints.Count = 0;
+        Debugger->SetState(TOTAProcessState::Stopped);
+    };
+
+    step("Walk([Evaluating...]), line 11");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.Count, 0) << "painted before the elements came";
+    thread->Read(1, "Walk([1, 2]), line 11");
+    ASSERT_TRUE(WaitUntil([&] { return paints.Count > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.Count, 1);
+    EXPECT_EQ(window.GetHeaderText(0), "Walk([1, 2]), line 11");
+
+    step("Walk([Evaluating...]), line 12");
+    ASSERT_TRUE(WaitUntil([&] { return paints.Count > 0; })) << "never painted while the elements did not come";
+    EXPECT_EQ(window.GetHeaderText(0), "Walk([Evaluating...]), line 12");
+    paints.Count = 0;
+    thread->Read(1, "Walk([1, 2]), line 12");
+    ASSERT_TRUE(WaitUntil([&] { return paints.Count > 0; }));
+    EXPECT_EQ(window.GetHeaderText(0), "Walk([1, 2]), line 12");
 }
 
 }  // namespace
