@@ -11,12 +11,10 @@
 #include "base/Text.h"
 #include "base/Threads.h"
 #include "compiler/Compilation.h"
-#include "compiler/SourceOutline.h"
 #include "compiler/insight/CompiledUnitSource.h"
+#include "pellam/personality/compiler/SymbolBrowserParts.h"
 #include "pellam/source-model/managers/ModuleRegions.h"
 #include "pellam/source-model/managers/UnitManager.h"
-#include "pellam/source-model/project/SourceOutlineReader.h"
-#include "pellam/source-model/scanner/PascalScanner.h"
 #include "pellam/source-model/semantics/Resolver.h"
 #include "pellam/source-model/semantics/UnitModelParse.h"
 #include "plugin-api/ModuleServices.h"
@@ -24,18 +22,16 @@
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
-#include "tavrin/services/parser/ParserThread.h"
 
 namespace pellam {
 
 using namespace ormic::insight;
+using browsing::CompiledUnitFolders;
 
 namespace {
 
 constexpr std::string_view UnitExtensions[] = {".pas", ".pp", ".p"};
 
-/// A text larger than this has its declarations read behind as it opens rather than by the first question.
-constexpr int64_t LargestSourceReadAhead = int64_t{1} << 20;
 /// A text larger than this is never read while a question waits: the question is asked again once it has been read
 /// behind, where an edit inside a routine's statements only moves its model. Reading one of 16 MB held the window for
 /// seconds.
@@ -125,16 +121,6 @@ std::vector<std::string> UnitFolders(std::string_view options) {
     return folders;
 }
 
-/// Where a compile with these options finds compiled units, in its order: the folders that its options name, then
-/// the installed class libraries' (forms, web pages, data), which every compile is given after them. Those hold no
-/// sources, so that only the first are searched for them.
-std::vector<std::string> CompiledUnitFolders(std::string_view options) {
-    static const TStrings installed = ormic::InstalledUnitFolders();
-    std::vector<std::string> folders = UnitFolders(options);
-    folders.insert(folders.end(), installed.begin(), installed.end());
-    return folders;
-}
-
 TKibitzKind KindOf(semantics::TPositionKind kind) {
     using enum semantics::TPositionKind;
     switch (kind) {
@@ -156,10 +142,12 @@ TKibitzKind KindOf(semantics::TPositionKind kind) {
 
 }  // namespace
 
-struct TSymbolBrowser::TCachedUnit {
-    size_t Hash = 0, Size = 0;
-    std::shared_ptr<const semantics::TParsedUnit> Parsed;
-};
+std::vector<std::string> browsing::CompiledUnitFolders(std::string_view options) {
+    static const TStrings installed = ormic::InstalledUnitFolders();
+    std::vector<std::string> folders = UnitFolders(options);
+    folders.insert(folders.end(), installed.begin(), installed.end());
+    return folders;
+}
 
 /// Where one compile's look-ups of unit sources find files. A unit is looked for under two spellings and three
 /// extensions in each folder, nearly always in vain: each folder is listed once and the open modules' files, which
@@ -372,180 +360,6 @@ std::shared_ptr<const void> TSymbolBrowser::HoldSymbols() {
     return std::make_shared<const THeld>(FResolver, FHeldUnit, FUnitNames, FExtraUnits);
 }
 
-void TSymbolBrowser::ReadAhead(const TKibitzRequest& request) {
-    std::lock_guard lock(FLock);
-    auto compiled = FCompiledSet ? FCompiled : DefaultCompiledUnitSource();
-    if (!compiled || request.FileName.empty())
-        return;
-    // A huge file leaves the compiler's own units to the first request. Its declarations are read behind instead,
-    // which that request would otherwise do while the user waits.
-    if (const auto info = GetFileInfo(request.FileName); info && info->Size > LargestSourceReadAhead) {
-        if (info->Size <= tavrin::MaxBackgroundParseSize)
-            ReadBehind(request.FileName, FReader(request.FileName));
-        return;
-    }
-    auto text = FReader(request.FileName);
-    if (text && std::ssize(*text) > LargestSourceReadAhead)
-        return ReadBehind(request.FileName, std::move(text));
-    if (!text)
-        return;
-    TReadAheadJob job{*text, {}, CompiledUnitFolders(request.Options), std::move(compiled)};
-    for (const auto& unit : request.Units)
-        job.ProjectUnits.push_back(unit.UnitName);
-    // Only the text is taken here: what it names is found out behind, off the caller's thread.
-    QueueReadAhead(std::move(job));
-}
-
-void TSymbolBrowser::ReadUnitsAhead(const TKibitzRequest& request, std::vector<std::string> unitNames) {
-    std::lock_guard lock(FLock);
-    auto compiled = FCompiledSet ? FCompiled : DefaultCompiledUnitSource();
-    if (!compiled || unitNames.empty())
-        return;
-    TReadAheadJob job{{}, {}, CompiledUnitFolders(request.Options), std::move(compiled), std::move(unitNames)};
-    for (const auto& unit : request.Units)
-        job.ProjectUnits.push_back(unit.UnitName);
-    QueueReadAhead(std::move(job));
-}
-
-void TSymbolBrowser::QueueReadAhead(TReadAheadJob job) {
-    std::lock_guard jobs(FReadAheadLock);
-    FReadAheadJobs.push_back(std::move(job));
-    if (!FReadAheadWorker)
-        FReadAheadWorker = std::make_unique<TWorkerThread>("units read ahead", [this](TWorkerThread& self) {
-            std::unique_lock lock(FReadAheadLock);
-            for (;;) {
-                FReadAheadArrived.wait(lock, [&] { return !FReadAheadJobs.empty() || self.Terminated(); });
-                if (self.Terminated())
-                    return;
-                TReadAheadJob next = std::move(FReadAheadJobs.front());
-                FReadAheadJobs.pop_front();
-                lock.unlock();
-                ReadAheadUnitsOf(next);
-                lock.lock();
-            }
-        });
-    FReadAheadArrived.notify_one();
-}
-
-void TSymbolBrowser::ReadAheadUnitsOf(const TReadAheadJob& job) {
-    // Only a file that names units has them read now: one that names none leaves even the compiler's own units to
-    // the first request. ObjPas, which the mode brings in, does not count. A unit that the file does not name is
-    // not read: its compile never sees it, and a reading costs megabytes while it runs.
-    std::vector<std::string> names = job.Named;
-    if (names.empty()) {
-        ormic::TSourceOutline outline;
-        ReadSourceOutline(job.Text, outline);
-        names = {"System", "ObjPas"};
-        bool namesUnits = false;
-        for (const auto& used : outline.Units) {
-            namesUnits = namesUnits || (!SameIdent(used.Name, "System") && !SameIdent(used.Name, "ObjPas"));
-            if (std::ranges::none_of(names, [&](const std::string& name) { return SameIdent(name, used.Name); }))
-                names.emplace_back(used.Name);
-        }
-        if (!namesUnits)
-            return;
-    }
-    for (const std::string& name : names)
-        if (std::ranges::none_of(job.ProjectUnits, [&](const std::string& unit) { return SameIdent(unit, name); }))
-            try {
-                job.Compiled->ReadAhead(name, job.SearchPath);
-            } catch (const std::exception&) {
-                // Asked for again by the request that needs it.
-            }
-}
-
-void TSymbolBrowser::ReadBehind(const std::string& fileName, std::shared_ptr<const std::string> text) {
-    std::erase_if(FReadingAhead, [](const auto& worker) { return worker->Finished(); });
-    // The text is taken where its buffer may be read; only the parse runs behind, without the lock.
-    // A text too large for the background parser is parsed only once the user asks of it: its parse would hold a
-    // worker, and the IDE's end, for as long as it takes.
-    if (!text || std::ssize(*text) > tavrin::MaxBackgroundParseSize || FCache.contains(fileName))
-        return;
-    // Where the editor has parsed this text already, only the model is made from its parse.
-    std::optional<TUnitParse> editors = FParseFinder ? FParseFinder(fileName, *text) : std::nullopt;
-    const size_t hash = std::hash<std::string>{}(*text);
-    FReadBehind[fileName] = hash;
-    FReadingAhead.push_back(std::make_unique<TWorkerThread>(
-        "Declarations", [this, fileName, hash, generation = FReaderGeneration, editors = std::move(editors),
-                         text = std::move(text), alive = std::weak_ptr(FAlive)](TWorkerThread& worker) mutable {
-            auto entry = std::make_shared<TCachedUnit>();
-            entry->Hash = hash;
-            entry->Size = text->size();
-            entry->Parsed = std::make_shared<semantics::TParsedUnit>(
-                semantics::ParseUnitModel(std::move(text), fileName, editors ? &*editors : nullptr));
-            std::lock_guard lock(FLock);
-            if (const auto behind = FReadBehind.find(fileName); behind != FReadBehind.end() && behind->second == hash)
-                FReadBehind.erase(behind);
-            if (worker.Terminated())
-                return;
-            // A request that came first has read the file itself, perhaps edited since.
-            if (generation == FReaderGeneration && !FCache.contains(fileName))
-                FCache[fileName] = std::move(entry);
-            if (std::exchange(FSendsWhenReadBehind, false))
-                Post(nullptr, [alive] {
-                    if (const auto self = alive.lock())
-                        (*self)->SourceRead.Send();
-                });
-        }));
-}
-
-void TSymbolBrowser::ReadLargeSource(const std::string& fileName, std::shared_ptr<const std::string> text, size_t hash,
-                                     std::shared_ptr<TCachedUnit> previous) {
-    // One is read at a time. A text of an edit ago, or another file's, is read to its end all the same: the question
-    // asked again then starts from its model, which an edit inside a routine's statements only moves.
-    if (FSourceReading && !*FSourceReading->Ended)
-        return;
-    FSourceReading.reset();
-    // Only a model that nobody else holds may be moved with an edit; one that a list still shows is read again whole.
-    std::shared_ptr<const semantics::TParsedUnit> start;
-    if (previous && previous->Parsed.use_count() == 1)
-        start = std::move(previous->Parsed);
-    previous.reset();
-    auto ended = std::make_shared<bool>(false);
-    FSourceReading.emplace(TSourceReading{fileName, hash, ended, nullptr});
-    FSourceReading->Worker = std::make_unique<TWorkerThread>(
-        "Large source",
-        [this, fileName, hash, generation = FReaderGeneration, start = std::move(start), text = std::move(text),
-         ended = std::move(ended), alive = std::weak_ptr(FAlive)](TWorkerThread& worker) mutable {
-            auto entry = std::make_shared<TCachedUnit>();
-            entry->Hash = hash;
-            entry->Size = text->size();
-            // The IDE's end, or the browser's, asks it to stop: it then stops within a few hundred tokens, where the
-            // whole read would hold the end for as long as it takes.
-            const TStopScansWhen stop([&worker] { return worker.Terminated(); });
-            try {
-                entry->Parsed = std::make_shared<semantics::TParsedUnit>(
-                    start ? semantics::ParseUnitModelAfterEdit(*start, std::move(text), fileName, nullptr)
-                          : semantics::ParseUnitModel(std::move(text), fileName, nullptr));
-            } catch (const std::exception&) {
-                entry.reset();
-            }
-            start.reset();
-            if (worker.Terminated())
-                return;
-            {
-                std::lock_guard lock(FLock);
-                if (entry && generation == FReaderGeneration)
-                    FCache[fileName] = std::move(entry);
-                *ended = true;
-            }
-            Post(nullptr, [alive] {
-                if (const auto self = alive.lock())
-                    (*self)->SourceRead.Send();
-            });
-        });
-}
-
-bool TSymbolBrowser::ReadsSource() {
-    std::lock_guard lock(FLock);
-    return FReadsSource;
-}
-
-bool TSymbolBrowser::ReadingAhead() {
-    std::lock_guard lock(FLock);
-    return std::ranges::any_of(FReadingAhead, [](const auto& worker) { return !worker->Finished(); });
-}
-
 bool TSymbolBrowser::AwaitsCompiledUnits() {
     std::lock_guard lock(FLock);
     // The locals of a routine are read as they are asked, by the last compile's resolver.
@@ -663,54 +477,6 @@ PSymbol TSymbolBrowser::GetUnitSymbol(std::string_view options, std::string_view
     return unit ? &unit->Symbol : nullptr;
 }
 
-PSymbol TSymbolBrowser::FindSymbol(std::string_view name, PSymbol scope) {
-    std::lock_guard lock(FLock);
-    if (!FResolver)
-        return nullptr;
-    if (!scope) {
-        // As seen where the last compile stopped.
-        for (auto* s : FValid)
-            if (SameIdent(s->Name, name)) {
-                // A name in a uses clause stands for the unit itself, which knows where its heading is.
-                if (s->Kind == TSymbolKind::Unit && !s->Declared.Known())
-                    if (const TCodeUnit* unit = FResolver->FindUnit(s->Name))
-                        return &unit->Symbol;
-                return s;
-            }
-        const int position = FResolver->Unit().Tokens->PositionOf(FLastRequest.StopLine, FLastRequest.StopCol);
-        const auto found = FResolver->Find(name, position);
-        return found.empty() ? nullptr : found.front();
-    }
-    if (scope->Kind == TSymbolKind::Unit && scope->Unit)
-        return scope->Unit->Interface.Find(name);
-    if (scope->Routine && scope->Routine->BodyBegin) {
-        // A later declaration hides an earlier one.
-        const auto locals = FResolver->LocalsOf(*scope);
-        const auto found =
-            std::ranges::find_if(locals.rbegin(), locals.rend(), [&](PSymbol s) { return SameIdent(s->Name, name); });
-        return found == locals.rend() ? nullptr : *found;
-    }
-    if (const TCodeType* type = TypeOf(scope))
-        for (auto* m : FResolver->Members(*type, type))
-            if (SameIdent(m->Name, name))
-                return m;
-    return nullptr;
-}
-
-PSymbol TSymbolBrowser::FindSymSource(std::string_view name, TSourcePos& position) {
-    std::lock_guard lock(FLock);
-    position = {};
-    PSymbol symbol = FindSymbol(name, nullptr);
-    if (!symbol)
-        return nullptr;
-    const TSourceSpot spot = FindDeclaration(symbol);
-    if (spot.Known()) {
-        position.FileIndex = GetFileIndex(spot.File);
-        position.LineNo = spot.Line;
-    }
-    return symbol;
-}
-
 PSymbol TSymbolBrowser::FindSymbolAt(const TKibitzRequest& request) {
     std::lock_guard lock(FLock);
     FLastRequest = request;
@@ -732,271 +498,6 @@ PSymbol TSymbolBrowser::FindSymbolAt(const TKibitzRequest& request) {
     if (symbol && !bound.empty())
         FTypeArguments[symbol] = std::move(bound);
     return symbol;
-}
-
-namespace {
-
-/// The member of a type among the symbols, or of a type nested in one, named so and declared on the line.
-PSymbol MemberDeclaredOn(const std::vector<TCodeSymbol>& symbols, std::string_view name, int line) {
-    for (const TCodeSymbol& symbol : symbols) {
-        if (symbol.Kind != TSymbolKind::Type || !symbol.Definition)
-            continue;
-        for (const TCodeSymbol& member : symbol.Definition->Members)
-            if (member.Declared.Line == line && SameIdent(member.Name, name))
-                return &member;
-        if (const PSymbol nested = MemberDeclaredOn(symbol.Definition->Members, name, line))
-            return nested;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
-PSymbol TSymbolBrowser::FindSymbolAtStop() {
-    std::lock_guard lock(FLock);
-    if (!FResolver)
-        return nullptr;
-    return FResolver->SymbolAt(FResolver->Unit().Tokens->PositionOf(FLastRequest.StopLine, FLastRequest.StopCol));
-}
-
-PSymbol TSymbolBrowser::FindMemberDeclaredAtStop(std::string_view name) {
-    std::lock_guard lock(FLock);
-    const TCodeUnit* unit = FResolver ? FResolver->Unit().Unit.get() : nullptr;
-    if (!unit)
-        return nullptr;
-    for (const TCodeScope* scope : {&unit->Interface, &unit->Implementation})
-        if (const PSymbol member = MemberDeclaredOn(scope->Symbols, name, FLastRequest.StopLine))
-            return member;
-    return nullptr;
-}
-
-const TCodeType* TSymbolBrowser::TypeOf(PSymbol symbol) {
-    return symbol && FResolver ? FResolver->TypeOf(*symbol) : nullptr;
-}
-
-PSymbol TSymbolBrowser::SymbolOfType(const TCodeType* type) const {
-    return type ? type->Symbol : nullptr;
-}
-
-TSymList TSymbolBrowser::GetSymbols(PSymbol root) {
-    std::lock_guard lock(FLock);
-    TSymList list;
-    if (!root)
-        return list;
-    if (root->Kind == TSymbolKind::Unit && root->Unit) {
-        for (const auto& s : root->Unit->Interface.Symbols)
-            list.push_back(&s);
-        return list;
-    }
-    if (root->Routine && root->Routine->BodyBegin && FResolver) {
-        for (PSymbol s : FResolver->LocalsOf(*root))
-            if (s->Kind == TSymbolKind::Parameter && !SameIdent(s->Name, "Self"))
-                list.push_back(s);
-        return list;
-    }
-    if (const TCodeType* type = TypeOf(root))
-        for (auto* m : FResolver->Members(*type, type))
-            list.push_back(m);
-    return list;
-}
-
-PSymbol TSymbolBrowser::GetTypeSymbol(PSymbol symbol) {
-    std::lock_guard lock(FLock);
-    if (!symbol || symbol->IsType() || symbol->Kind == TSymbolKind::Routine)
-        return nullptr;
-    return SymbolOfType(TypeOf(symbol));
-}
-
-PSymbol TSymbolBrowser::GetAncestor(PSymbol symbol) {
-    std::lock_guard lock(FLock);
-    const TCodeType* type = TypeOf(symbol);
-    return type ? SymbolOfType(FResolver->AncestorOf(*type)) : nullptr;
-}
-
-TSymList TSymbolBrowser::GetUsedUnits() {
-    std::lock_guard lock(FLock);
-    TSymList units;
-    if (!FResolver)
-        return units;
-    const TCodeUnit& own = *FResolver->Unit().Unit;
-    for (const auto* uses : {&own.Interface.Uses, &own.Implementation.Uses})
-        for (const TUsedUnit& used : *uses)
-            if (const TCodeUnit* unit = FResolver->FindUnit(used.Name))
-                units.push_back(&unit->Symbol);
-    return units;
-}
-
-PSymbol TSymbolBrowser::GetResultType(PSymbol symbol) {
-    std::lock_guard lock(FLock);
-    if (!symbol || !symbol->IsFunction() || !FResolver)
-        return nullptr;
-    return SymbolOfType(FResolver->Resolve(symbol->Routine->Result, symbol->Unit));
-}
-
-TSymList TSymbolBrowser::GetOverloads(PSymbol scope, PSymbol symbol) {
-    std::lock_guard lock(FLock);
-    TSymList list;
-    if (!symbol)
-        return list;
-    auto add = [&](PSymbol m) {
-        if (m->Kind == TSymbolKind::Routine && std::ranges::find(list, m) == list.end())
-            list.push_back(m);
-    };
-    if (symbol->Owner) {
-        for (auto* m : symbol->Owner->FindMembers(symbol->Name))
-            add(m);
-    } else if (symbol->Unit) {
-        for (auto* m : symbol->Unit->Interface.FindAll(symbol->Name))
-            add(m);
-        for (auto* m : symbol->Unit->Implementation.FindAll(symbol->Name))
-            add(m);
-    }
-    if (scope && scope->Routine && FResolver)
-        for (PSymbol m : FResolver->LocalsOf(*scope))
-            if (SameIdent(m->Name, symbol->Name))
-                add(m);
-    // The symbol asked about first.
-    if (auto it = std::ranges::find(list, symbol); it != list.end())
-        std::rotate(list.begin(), it, it + 1);
-    else
-        list.insert(list.begin(), symbol);
-    return list;
-}
-
-uint32_t TSymbolBrowser::GetSymbolFlags(PSymbol s) {
-    using namespace symflags;
-    if (!s)
-        return 0;
-    uint32_t flags = 0;
-    switch (s->Kind) {
-        case TSymbolKind::Constant:
-        case TSymbolKind::EnumValue: flags = KindConst; break;
-        case TSymbolKind::Type: flags = KindType; break;
-        case TSymbolKind::Variable:
-        case TSymbolKind::Field: flags = KindVar; break;
-        case TSymbolKind::Unit: flags = KindUnit; break;
-        case TSymbolKind::Label: flags = KindLabel; break;
-        case TSymbolKind::Property: flags = KindProperty; break;
-        case TSymbolKind::Parameter:
-            flags = KindParam;
-            if (s->Mode == TParamMode::Var)
-                flags |= ParamInOut;
-            else if (s->Mode == TParamMode::Const || s->Mode == TParamMode::ConstRef)
-                flags |= ParamIn;
-            else if (s->Mode == TParamMode::Out)
-                flags |= ParamOut;
-            break;
-        case TSymbolKind::Routine:
-            // Constructors and destructors have no kind code of their own, only their flag.
-            if (!s->Routine)
-                flags = KindProcedure;
-            else if (s->Routine->Kind == TRoutineKind::Constructor)
-                flags = Constructor;
-            else if (s->Routine->Kind == TRoutineKind::Destructor)
-                flags = Destructor;
-            else
-                flags = s->Routine->Kind == TRoutineKind::Function ? KindFunction : KindProcedure;
-            break;
-    }
-    switch (s->Visibility) {
-        case TVisibility::StrictPrivate: flags |= Private | Strict; break;
-        case TVisibility::Private: flags |= Private; break;
-        case TVisibility::StrictProtected: flags |= Protected | Strict; break;
-        case TVisibility::Protected: flags |= Protected; break;
-        case TVisibility::Published: flags |= Published; break;
-        default: break;
-    }
-    if (s->Routine) {
-        if (s->Routine->Dispatch == TDispatch::Virtual || s->Routine->Dispatch == TDispatch::Override)
-            flags |= Virtual;
-        if (s->Routine->Dispatch == TDispatch::Dynamic || s->Routine->Dispatch == TDispatch::Message)
-            flags |= Dynamic;
-        if (s->Routine->Abstract)
-            flags |= Abstract;
-    }
-    if (s->ClassMember)
-        flags |= ClassMember;
-    return flags;
-}
-
-namespace {
-
-/// What follows the name: a routine's word and signature, a constant's value, else the type.
-std::string TypeTextOf(const TCodeSymbol& s) {
-    if (s.Routine) {
-        const auto kind = s.Routine->Kind;
-        const char* word = kind == TRoutineKind::Function      ? "function"
-                           : kind == TRoutineKind::Constructor ? "constructor"
-                           : kind == TRoutineKind::Destructor  ? "destructor"
-                                                               : "procedure";
-        return word + SignatureText(*s.Routine, s.Unit);
-    }
-    if (s.Kind == TSymbolKind::EnumValue || (s.Kind == TSymbolKind::Constant && s.Type.Empty()))
-        return s.Value();
-    if (s.Kind == TSymbolKind::Type)
-        return s.Definition ? s.Definition->Text : std::string();
-    return TypeText(s.Type);
-}
-
-}  // namespace
-
-std::string TSymbolBrowser::GetSymbolText(PSymbol s, uint16_t flags) {
-    if (!s)
-        return {};
-    if (flags == symtext::Name)
-        return s->Name;
-    // A specialisation's member says what its type parameters stand for there.
-    std::lock_guard lock(FLock);
-    const auto bound = FTypeArguments.find(s);
-    const std::string text = flags == symtext::TypeText ? TypeTextOf(*s) : DeclarationText(*s);
-    return bound == FTypeArguments.end() ? text : semantics::BindTypeArguments(text, bound->second);
-}
-
-std::string TSymbolBrowser::BindTypeArguments(PSymbol symbol, std::string text) {
-    std::lock_guard lock(FLock);
-    const auto bound = FTypeArguments.find(symbol);
-    return bound == FTypeArguments.end() ? text : semantics::BindTypeArguments(std::move(text), bound->second);
-}
-
-std::string TSymbolBrowser::GetSymbolDocumentation(PSymbol symbol) {
-    return symbol ? symbol->Comment() : std::string();
-}
-
-std::string TSymbolBrowser::GetSymbolPath(PSymbol symbol) {
-    if (!symbol)
-        return {};
-    std::string path = symbol->Name;
-    for (const TCodeType* owner = symbol->Owner; owner && owner->Symbol; owner = owner->Symbol->Owner)
-        path = owner->Symbol->Name + "." + path;
-    if (symbol->Unit && symbol->Kind != TSymbolKind::Unit)
-        path = symbol->Unit->Name + "." + path;
-    return path;
-}
-
-TSourceSpot TSymbolBrowser::FindDeclaration(PSymbol symbol) {
-    if (!symbol)
-        return {};
-    TSourceSpot spot = symbol->Declared;
-    if (spot.File.empty() && symbol->Unit)
-        spot.File = symbol->Unit->FileName;
-    // A compiled unit tells its source but not the line of its heading: the source is shown from its top.
-    if (symbol->Kind == TSymbolKind::Unit && !spot.Known() && !spot.File.empty())
-        spot.Line = 1;
-    return spot;
-}
-
-int TSymbolBrowser::GetFileIndex(std::string_view fileName) {
-    std::lock_guard lock(FLock);
-    for (size_t i = 0; i < FFiles.size(); ++i)
-        if (SameFileName(FFiles[i], fileName))
-            return int(i);
-    FFiles.emplace_back(fileName);
-    return int(FFiles.size() - 1);
-}
-
-std::string TSymbolBrowser::GetFileName(int index) {
-    std::lock_guard lock(FLock);
-    return index >= 0 && size_t(index) < FFiles.size() ? FFiles[size_t(index)] : std::string();
 }
 
 }  // namespace pellam

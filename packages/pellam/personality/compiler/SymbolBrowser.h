@@ -30,6 +30,10 @@ class TResolver;
 struct TParsedUnit;
 }  // namespace semantics
 
+namespace browsing {
+struct TCachedUnit;
+}
+
 /// A symbol that code insight knows; it stays valid until the next code-insight compile. Null is none.
 using PSymbol = const ormic::insight::TCodeSymbol*;
 using TSymList = std::vector<PSymbol>;
@@ -208,7 +212,7 @@ public:
     std::string GetFileName(int index);
 
 private:
-    struct TCachedUnit;
+    using TCachedUnit = browsing::TCachedUnit;
     struct TUnitFiles;
     struct TReadAheadJob {
         std::string Text;
