@@ -1,0 +1,351 @@
+#include "GdbKernel.h"
+
+namespace vorn {
+namespace {
+
+TEST_F(GdbKernel, TheProgramFilesFunctionsAreReadAsideForCallersThatMustNotWait) {
+    const auto proc = Start("values");
+    Ref<IVornLinkUnit> unit;
+    ASSERT_TRUE(IsOk(proc->GetLinkUnit(1, unit))) << LastError();
+    // The file is read on a thread of its own, once; whoever asks meanwhile hears of it too, from the events.
+    int heard = 0;
+    EXPECT_FALSE(unit->PrepareFuncEntries([&] { ++heard; }));
+    EXPECT_FALSE(unit->PrepareFuncEntries([&] { ++heard; }));
+    EXPECT_EQ(heard, 0);
+    ASSERT_TRUE(WaitFor([&] { return heard == 2; }));
+    EXPECT_TRUE(unit->PrepareFuncEntries([&] { ++heard; }));
+    std::vector<TFuncEntry> entries;
+    ASSERT_TRUE(IsOk(unit->GetFuncEntries(entries)));
+    EXPECT_TRUE(
+        std::ranges::any_of(entries, [](const TFuncEntry& e) { return e.Name.find("BUMP") != std::string::npos; }));
+    TProcAddr entry;
+    ASSERT_TRUE(IsOk(unit->GetEntryPoint(entry)));
+    EXPECT_TRUE(IsActualAddr(entry));
+    EXPECT_EQ(heard, 2);
+}
+
+TEST_F(GdbKernel, AConditionAtAHitIsReadAsideAndItsAnswerDecidesWhetherTheProgramRunsOn) {
+    const auto proc = Start("values");
+    const auto bump = New<TBreakpointClient>(Source("values"), 25);
+    std::vector<TResult> asked;
+    bump->OnHit = [&](IVornThread& thread) {
+        std::string error;
+        int32_t result = 0;
+        asked.push_back(thread.EvaluateCondition("Step = 3", error, result));
+        // As the engine does: the stop holds until the condition has answered.
+        return TBkptAction::Stop;
+    };
+    Ref<IVornSrcBkPt> bkpt;
+    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(bump, bkpt)));
+    const auto answer = [&](TResult deferred) -> std::optional<TEvalConditionResultInfo> {
+        const auto call = DeferredApiNum(deferred);
+        const auto found = [&] {
+            return std::ranges::find_if(Client->Completions, [call](const TErrInfo& info) {
+                return info.Kind == TErrInfoKind::EvalConditionResult && static_cast<uint16_t>(info.ErrNum) == call;
+            });
+        };
+        if (!call || !WaitFor([&] { return found() != Client->Completions.end(); }))
+            return std::nullopt;
+        return found()->ConditionResult;
+    };
+    const uint64_t waits = MainThreadWaits();
+    std::vector<int32_t> codes;
+    for (int hit = 0; hit < 5 && (codes.empty() || codes.back() == 0); ++hit) {
+        RunToStop([&] { return proc->Run(); });
+        ASSERT_EQ(asked.size(), codes.size() + 1);
+        const auto read = answer(asked.back());
+        ASSERT_TRUE(read) << LastError();
+        codes.push_back(read->ReturnCode);
+    }
+    EXPECT_EQ(codes, (std::vector<int32_t>{0, 0, -1}));
+    EXPECT_EQ(MainThreadWaits(), waits);
+    EXPECT_EQ(Evaluate(*MainThread(*proc), "Counter"), "3");
+
+    std::string error;
+    int32_t result = 0;
+    const auto wrong = answer(MainThread(*proc)->EvaluateCondition("Step +", error, result));
+    ASSERT_TRUE(wrong);
+    EXPECT_GT(wrong->ReturnCode, 0);
+    EXPECT_FALSE(wrong->ErrStr.empty());
+}
+
+TEST_F(GdbKernel, TheLinesWithCodeOfAFileNotReadYetAreReadAsideAndAskingForThemThenWaitsForNothing) {
+    const auto proc = Start("crash");
+    const auto thread = MainThread(*proc);
+    ASSERT_TRUE(thread);
+    TProcAddr addr;
+    TCodePos main;
+    thread->GetCallPos(1, addr, main);
+    Ref<IVornLinkUnit> unit;
+    ASSERT_TRUE(IsOk(proc->GetLinkUnit(main.SymtabNo, unit)));
+    // The stop read the table of the file where it stands, not that of the file it includes.
+    const TCodePos inc{unit->GetFileIndex(Folder + "/poke.inc"), 1, main.SymtabNo};
+    ASSERT_NE(inc.FileIndex, 0u);
+    const uint64_t waits = MainThreadWaits();
+    EXPECT_TRUE(proc->PrepareSourceLines(main, [] { ADD_FAILURE() << "a known table is not read again"; }));
+    int arrived = 0;
+    EXPECT_FALSE(proc->PrepareSourceLines(inc, [&] { ++arrived; }));
+    // A second caller meanwhile waits for the same reading.
+    EXPECT_FALSE(proc->PrepareSourceLines(inc, [&] { ++arrived; }));
+    ASSERT_TRUE(WaitFor([&] { return arrived == 2; }));
+    std::vector<uint32_t> lines;
+    ASSERT_TRUE(IsOk(proc->GetSourceLines(inc, lines)));
+    EXPECT_THAT(lines, Not(IsEmpty()));
+    EXPECT_TRUE(proc->PrepareSourceLines(inc, [] { ADD_FAILURE() << "a known table is not read again"; }));
+    EXPECT_EQ(MainThreadWaits(), waits);
+    // A file the program does not have needs no reading.
+    EXPECT_TRUE(proc->PrepareSourceLines({9999, 1, main.SymtabNo}, [] {}));
+}
+
+TEST_F(GdbKernel, AnAddressInsideALineReadsAsThatLineAloneOrAsTheStartOfARange) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    ASSERT_TRUE(thread);
+    TProcAddr here;
+    TCodePos file;
+    thread->GetCallPos(1, here, file);
+    Ref<IVornDisassembler> decoder;
+    ASSERT_TRUE(IsOk(thread->GetDisassembler(decoder)));
+    // The second instruction of a line, as a return address stands, where gdb has disassembled nothing of it yet.
+    const auto inside = [&](uint32_t line) {
+        std::vector<TProcAddr> starts;
+        EXPECT_TRUE(IsOk(proc->GetLineCodes({file.FileIndex, line, file.SymtabNo}, starts)));
+        TInstruction first;
+        EXPECT_TRUE(!starts.empty() && IsOk(decoder->Decode(starts.front(), first))) << LastError();
+        return std::pair{starts.empty() ? TProcAddr{} : starts.front(),
+                         GetNativeProcAddr(starts.empty() ? 0 : GetFlatAddr(starts.front()) + first.Size)};
+    };
+    const auto expectLine = [&](const TProcAddr& at, uint32_t line, const TProcAddr& start) {
+        TProcAddr lineStart;
+        uint32_t lineSize = 0;
+        TCodePos pos;
+        ASSERT_TRUE(IsOk(proc->FindSourceLine(at, lineStart, lineSize, pos))) << LastError();
+        EXPECT_EQ(pos.LineNo, line);
+        EXPECT_EQ(lineStart, start);
+    };
+    // Asked for alone.
+    const auto [start41, inside41] = inside(41);
+    expectLine(inside41, 41, start41);
+    // A range read from there, without waiting, comes with the lines.
+    const auto [start42, inside42] = inside(42);
+    int ready = 0;
+    ASSERT_FALSE(proc->PrepareCode(inside42, [&] { ++ready; }));
+    ASSERT_TRUE(WaitFor([&] { return ready == 1; }));
+    const uint64_t waits = MainThreadWaits();
+    expectLine(inside42, 42, start42);
+    EXPECT_EQ(MainThreadWaits(), waits);
+}
+
+TEST_F(GdbKernel, ADataBreakpointFiresWhenTheGlobalChanges) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    const auto address = ParseNumberText(Evaluate(*thread, "@Counter"));
+    ASSERT_TRUE(address);
+    const auto watch = New<TBreakpointClient>("", 0);
+    Ref<IVornAddrBkPt> bkpt;
+    ASSERT_TRUE(IsOk(proc->NewAddressBreakpoint(watch, GetNativeProcAddr(*address), 4, TAccessType::Write, bkpt)))
+        << LastError();
+    EXPECT_EQ(GetFlatAddr(bkpt->GetAddress()), *address);
+    // Switched off and on again in the program's own language, as the engine does with every new breakpoint.
+    ASSERT_TRUE(IsOk(bkpt->Enable(false)));
+    ASSERT_TRUE(IsOk(bkpt->Enable(true)));
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_EQ(watch->Hits, 1);
+    EXPECT_EQ(thread->GetStopFlags(), stop::Breakpoint);
+    EXPECT_EQ(Evaluate(*thread, "Counter"), "1");
+    ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(bkpt)));
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_TRUE(Client->Gone);
+}
+
+TEST_F(GdbKernel, ADataBreakpointSetAtTheFirstStopStopsOnceAtEachWriteThatChangesItAndRunsOnFromEach) {
+    const auto proc = Start("tally");
+    const auto thread = MainThread(*proc);
+    ASSERT_TRUE(thread);
+    EXPECT_EQ(Where(*proc, *thread), "tally.pas:5");
+    const auto address = ParseNumberText(Evaluate(*thread, "@Total"));
+    ASSERT_TRUE(address);
+    const auto watch = New<TBreakpointClient>("", 0);
+    Ref<IVornAddrBkPt> bkpt;
+    ASSERT_TRUE(IsOk(proc->PostAddressBreakpoint(watch, GetNativeProcAddr(*address), 4, TAccessType::Write, bkpt)))
+        << LastError();
+    // Each run goes on from where the last stopped, and each write that changes the value stops it once.
+    std::vector<std::string> stops;
+    for (int run = 0; run < 4 && !Client->Gone; ++run) {
+        RunToStop([&] { return proc->Run(); });
+        if (!Client->Gone)
+            stops.push_back(Evaluate(*thread, "Total"));
+    }
+    EXPECT_THAT(stops, ElementsAre("1", "3", "6"));
+    EXPECT_EQ(watch->Hits, 3);
+    EXPECT_TRUE(Client->Gone);
+}
+
+TEST_F(GdbKernel, ABreakpointThatGdbCannotPlaceIsRefusedWithItsReasonAndRunsGoOn) {
+    const auto proc = Start("values");
+    const auto pastTheCode = New<TBreakpointClient>(Source("values"), 9999);
+    Ref<IVornSrcBkPt> source;
+    EXPECT_EQ(ErrCode(proc->NewSourceBreakpoint(pastTheCode, source)),
+              static_cast<uint16_t>(TKernelError::InvalidRequest));
+    EXPECT_THAT(LastError(), HasSubstr("No line 9999"));
+    // gdb would move one on a blank line to the next line with code, where the user set none.
+    const auto blank = New<TBreakpointClient>(Source("values"), 27);
+    EXPECT_EQ(ErrCode(proc->NewSourceBreakpoint(blank, source)), static_cast<uint16_t>(TKernelError::InvalidRequest));
+    EXPECT_THAT(LastError(), HasSubstr("No code at line 27"));
+    Ref<IVornAddrBkPt> address;
+    EXPECT_EQ(ErrCode(proc->NewAddressBreakpoint(New<TBreakpointClient>("", 0), GetNativeProcAddr(1), 1,
+                                                 TAccessType::Execute, address)),
+              static_cast<uint16_t>(TKernelError::InvalidRequest));
+    EXPECT_THAT(LastError(), HasSubstr("Cannot access memory at address 0x1"));
+    // A file that the program lacks may yet come with a library: that breakpoint waits for it.
+    Ref<IVornSrcBkPt> waiting;
+    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(New<TBreakpointClient>(Folder + "/later.pas", 3), waiting)));
+    EXPECT_FALSE(waiting->GetVerified());
+    // Neither refused breakpoint stays behind in gdb to fail the next run.
+    RunToLine(*proc, "values", 41);
+    EXPECT_FALSE(Client->Gone);
+}
+
+TEST_F(GdbKernel, APostedBreakpointComesAtOnceAndGdbsAnswerVerifiesRefusesOrDeletesIt) {
+    const auto proc = Start("values");
+    // Each comes back before gdb has answered for it.
+    const auto placed = New<TBreakpointClient>(Source("values"), 42);
+    const auto refused = New<TBreakpointClient>(Source("values"), 9999);
+    const auto dropped = New<TBreakpointClient>(Source("values"), 41);
+    const auto blank = New<TBreakpointClient>(Source("values"), 27);
+    // One in a file that the program lacks is answered too, though gdb keeps it waiting for a library.
+    const auto waits = New<TBreakpointClient>(Folder + "/later.pas", 3);
+    Ref<IVornSrcBkPt> first, second, third, fourth, pending;
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(placed, first))) << LastError();
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(waits, pending))) << LastError();
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(blank, fourth))) << LastError();
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(refused, second))) << LastError();
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(dropped, third))) << LastError();
+    EXPECT_FALSE(first->GetVerified());
+    for (const auto& posted : {first, second, fourth}) {
+        EXPECT_TRUE(posted->GetPlacing());
+        EXPECT_EQ(posted->GetError(), 0u);
+    }
+    // Switched off and deleted before the answer came: it stays so, and goes from gdb.
+    EXPECT_TRUE(IsOk(third->Enable(false)));
+    EXPECT_TRUE(IsOk(proc->DeleteBreakpoint(third)));
+    third = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return first->GetVerified() && second->GetError() != 0 && fourth->GetError() != 0; }));
+    EXPECT_FALSE(fourth->GetVerified());
+    for (const auto& answered : {first, second, fourth, pending})
+        EXPECT_FALSE(answered->GetPlacing());
+    EXPECT_EQ(waits->Answers, 1);
+    EXPECT_FALSE(waits->Refused);
+    EXPECT_FALSE(pending->GetVerified());
+    EXPECT_EQ(pending->GetError(), 0u);
+    EXPECT_TRUE(placed->Verified);
+    EXPECT_FALSE(refused->Verified);
+    EXPECT_FALSE(second->GetVerified());
+    EXPECT_THAT(LastError(), HasSubstr("No line 9999"));
+    std::vector<TProcAddr> addresses;
+    first->GetAddresses(addresses);
+    EXPECT_EQ(addresses.size(), 1u);
+    // The run passes the blank line and line 41 and stops at 42 only.
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_EQ(dropped->Hits, 0);
+    EXPECT_EQ(placed->Hits, 1) << Where(*proc, *MainThread(*proc)) << Join(Client->Events, ", ");
+    EXPECT_FALSE(Client->Gone);
+}
+
+TEST_F(GdbKernel, AHitThatGdbNamesByABreakpointDeletedWhileItPlacedItIsTheHitOfTheOneStillThere) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    // A line's breakpoint placed anew, as when the line moves, and the run asked before gdb has answered for either:
+    // the first one's deletion reaches gdb after the run, and gdb names it alone at the stop.
+    const auto moved = New<TBreakpointClient>(Source("values"), 42);
+    const auto placedAgain = New<TBreakpointClient>(Source("values"), 42);
+    Ref<IVornSrcBkPt> first, second;
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(moved, first))) << LastError();
+    ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(first)));
+    first = nullptr;
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(placedAgain, second))) << LastError();
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_FALSE(Client->Gone);
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:42");
+    EXPECT_EQ(thread->GetStopFlags(), stop::Breakpoint);
+    EXPECT_EQ(moved->Hits, 0);
+    EXPECT_EQ(placedAgain->Hits, 1);
+}
+
+TEST_F(GdbKernel, ABreakpointPlacedAnewTwiceBeforeGdbAnswersIsNeverRefusedForTheOneDeletedBetween) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    const auto placed = New<TBreakpointClient>(Source("values"), 42);
+    Ref<IVornSrcBkPt> first;
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(placed, first))) << LastError();
+    ASSERT_TRUE(WaitFor([&] { return first->GetVerified(); }));
+    // Its line moves twice before gdb answers: the one between is deleted while gdb places it.
+    const auto between = New<TBreakpointClient>(Source("values"), 42);
+    const auto last = New<TBreakpointClient>(Source("values"), 42);
+    Ref<IVornSrcBkPt> second, third;
+    ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(first)));
+    first = nullptr;
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(between, second))) << LastError();
+    ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(second)));
+    second = nullptr;
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(last, third))) << LastError();
+    EXPECT_FALSE(last->Refused);
+    EXPECT_EQ(third->GetError(), 0u);
+    ASSERT_TRUE(WaitFor([&] { return third->GetVerified(); }));
+    EXPECT_FALSE(between->Refused);
+    EXPECT_FALSE(between->Verified);
+    EXPECT_FALSE(last->Refused);
+    EXPECT_TRUE(last->Verified);
+    EXPECT_EQ(third->GetError(), 0u);
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_FALSE(Client->Gone);
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:42");
+    EXPECT_EQ(between->Hits, 0);
+    EXPECT_EQ(last->Hits, 1);
+    EXPECT_FALSE(last->Refused);
+}
+
+TEST_F(GdbKernel, PostedAddressBreakpointsAndSwitchesComeAtOnceAndGdbsAnswerSettlesThem) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    const auto counter = ParseNumberText(Evaluate(*thread, "@Counter"));
+    ASSERT_TRUE(counter);
+    // Memory that cannot be written is refused with gdb's answer, and says why.
+    const auto nowhere = New<TBreakpointClient>("", 0);
+    Ref<IVornAddrBkPt> refused;
+    ASSERT_TRUE(IsOk(proc->PostAddressBreakpoint(nowhere, GetNativeProcAddr(1), 1, TAccessType::Execute, refused)));
+    // A data breakpoint switched off and on before gdb answered for it ends on.
+    const auto watch = New<TBreakpointClient>("", 0);
+    Ref<IVornAddrBkPt> data;
+    ASSERT_TRUE(IsOk(proc->PostAddressBreakpoint(watch, GetNativeProcAddr(*counter), 4, TAccessType::Write, data)));
+    EXPECT_TRUE(IsOk(data->PostEnable(false)));
+    EXPECT_TRUE(IsOk(data->PostEnable(true)));
+    ASSERT_TRUE(WaitFor([&] { return nowhere->Refused && watch->Verified; }));
+    EXPECT_NE(refused->GetError(), 0u);
+    EXPECT_THAT(LastError(), HasSubstr("Cannot access memory at address 0x1"));
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_EQ(watch->Hits, 1);
+    EXPECT_EQ(Evaluate(*thread, "Counter"), "1");
+    ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(data)));
+
+    // At the code of a line, switched on, off, on and off again before gdb has answered: it ends off.
+    Ref<IVornSrcBkPt> line;
+    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(New<TBreakpointClient>(Source("values"), 41), line)));
+    std::vector<TProcAddr> addresses;
+    line->GetAddresses(addresses);
+    ASSERT_EQ(addresses.size(), 1u);
+    ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(line)));
+    const auto code = New<TBreakpointClient>("", 0);
+    Ref<IVornAddrBkPt> at;
+    ASSERT_TRUE(IsOk(proc->PostAddressBreakpoint(code, addresses.front(), 1, TAccessType::Execute, at)));
+    ASSERT_TRUE(WaitFor([&] { return code->Verified; }));
+    for (const bool on : {false, true, false})
+        EXPECT_TRUE(IsOk(at->PostEnable(on)));
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_EQ(code->Hits, 0);
+    EXPECT_TRUE(Client->Gone);
+    EXPECT_FALSE(code->Refused);
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,626 @@
+#include <sys/resource.h>
+#include <set>
+
+#include "GdbKernel.h"
+#include "pellam/source-model/project/PropertyDeclReader.h"
+
+namespace vorn {
+namespace {
+
+TEST_F(GdbKernel, EmptyValuesShowAsPascalDoes) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    EXPECT_EQ(Evaluate(*thread, "Greeting"), "''");
+    EXPECT_EQ(Evaluate(*thread, "Shape"), "nil");
+    EXPECT_EQ(Evaluate(*thread, "Numbers"), "()");
+    EXPECT_EQ(Evaluate(*thread, "Done"), "False");
+}
+
+TEST_F(GdbKernel, ATypedPointerToARecordShowsWhatItPointsAtAndAnInterfaceItsObject) {
+    const auto [proc, thread] = StartAndRunToLine("pointers", 33);
+    EXPECT_EQ(Evaluate(*thread, "Shape"), "TSquare(FREFCOUNT: 1; FDESTROYCOUNT: 0; REFCOUNT: 1; Size: 7)");
+    EXPECT_EQ(Evaluate(*thread, "NoShape"), "nil");
+    EXPECT_EQ(Evaluate(*thread, "P"), "^(A: 1; B: 'x')");
+    EXPECT_EQ(Evaluate(*thread, "Empty"), "nil");
+    EXPECT_EQ(Evaluate(*thread, "Bad"), "$00000010 (cannot be read)");
+    // An untyped pointer has nothing to show but its address, as Pascal writes it, at the width of an address.
+    EXPECT_THAT(Evaluate(*thread, "Untyped"), testing::MatchesRegex("\\$([0-9A-F]{8}|[0-9A-F]{16})"));
+}
+
+TEST_F(GdbKernel, ReadsDynamicArraysOfEveryKindWithTheirBounds) {
+    const auto proc = Start("dynarrays");
+    const auto thread = MainThread(*proc);
+    struct TCase {
+        std::string_view expr, value;
+    };
+    const auto check = [&](std::initializer_list<TCase> cases) {
+        for (const auto& c : cases)
+            EXPECT_EQ(Evaluate(*thread, c.expr), c.value) << c.expr;
+    };
+    RunToLine(*proc, "dynarrays", 26);  // inside a function that returns one
+    check({
+        {"Result", "(0, 1, 4, 9)"},
+        {"Result[Count - 1]", "9"},
+        {"Local", "(4, 5)"},
+        {"Local[1] + Result[2]", "9"},
+        {"Length(Result)", "4"},
+        {"High(Result)", "3"},
+        {"Low(Result)", "0"},
+        {"Length(Count)", "error: LENGTH needs a dynamic array, an open array or a string"},
+    });
+    // The compiler gives the result several names that differ only in case: the locals list it once.
+    Ref<IVornInspect> functionLocals;
+    ASSERT_TRUE(Read(thread->InspectLocals({}, 1, functionLocals), functionLocals));
+    TStrings names;
+    for (uint32_t index = 0; index < functionLocals->GetMemberCount(TMemberList::Data); ++index)
+        if (TInspectMember local; IsOk(functionLocals->GetMember(TMemberList::Data, index, local)))
+            names.push_back(local.Name);
+    EXPECT_EQ(Join(names, " "), "Result Count Squares Local K");
+    RunToLine(*proc, "dynarrays", 36);  // a var parameter and an open array
+    check({
+        {"Target", "(11, 21, 31)"},
+        {"Target[K]", "31"},
+        {"Source[1]", "20"},
+        {"Length(Source)", "3"},
+        {"High(Source)", "2"},
+    });
+    // An open array is named as the routine declares it, not as gdb's C does.
+    Ref<IVornInspect> source;
+    ASSERT_TRUE(Read(thread->Inspect("Source", {}, source), source));
+    ASSERT_FALSE(source->GetError()) << source->GetErrorText();
+    EXPECT_EQ(source->GetTypeName(), "array of LongInt");
+    RunToLine(*proc, "dynarrays", 50);  // globals
+    check({
+        {"Numbers", "(11, 21, 31)"},
+        {"Empty", "()"},
+        {"Length(Empty)", "0"},
+        {"High(Empty)", "-1"},
+        {"Items", "((Key: 1; Name: 'one'), (Key: 2; Name: 'two'))"},
+        {"Items[1]", "(Key: 2; Name: 'two')"},
+        {"Items[1].Name", "'two'"},
+        {"Items[I - 5].Key + 1", "2"},
+        // In gdb's C "=" would assign: a comparison is never read there.
+        {"Items[1].Key = 5", "error: Type TITEMS is not a structure or union type."},
+        {"Items[1].Key", "2"},
+        {"Grid", "((0, 1, 2), (3, 4, 5))"},
+        {"Grid[1][2]", "5"},
+        {"Grid[I - 4][0]", "3"},
+        {"Length(Grid[1])", "3"},
+        {"Length(Title)", "4"},
+        {"High(Title)", "4"},
+        {"Low(Title)", "1"},
+        {"Length(\nNumbers)", "3"},  // a line break is a blank here too
+        {"Length(Numbers) + 1", "error: No symbol \"Length\" in current context."},
+    });
+
+    // The inspector walks them element by element, down into arrays of arrays and records.
+    Ref<IVornInspect> grid;
+    ASSERT_TRUE(Read(thread->Inspect("Grid", {}, grid), grid));
+    ASSERT_FALSE(grid->GetError()) << grid->GetErrorText();
+    ASSERT_EQ(grid->GetMemberCount(TMemberList::Data), 2u);
+    TInspectMember member;
+    ASSERT_TRUE(IsOk(grid->GetMember(TMemberList::Data, 1, member)));
+    EXPECT_EQ(member.Name + "=" + member.Value, "[1]=(3, 4, 5)");
+    Ref<IVornInspect> row;
+    ASSERT_TRUE(Read(grid->Inspect(TMemberList::Data, 1, row), row));
+    ASSERT_EQ(row->GetMemberCount(TMemberList::Data), 3u);
+    ASSERT_TRUE(IsOk(row->GetMember(TMemberList::Data, 2, member)));
+    EXPECT_EQ(member.Name + "=" + member.Value, "[2]=5");
+    Ref<IVornInspect> items;
+    ASSERT_TRUE(Read(thread->Inspect("Items", {}, items), items));
+    ASSERT_TRUE(IsOk(items->GetMember(TMemberList::Data, 0, member)));
+    EXPECT_EQ(member.Name + "=" + member.Value, "[0]=(Key: 1; Name: 'one')");
+    // A range of them, of records or of an array's own elements.
+    for (const auto& [inspect, start, listed] :
+         {std::tuple(items, 1, "[1]=(Key: 2; Name: 'two')"), std::tuple(row, 2, "[2]=5")}) {
+        ASSERT_TRUE(Read(inspect->SetRange(start, 5), inspect)) << LastError();
+        ASSERT_EQ(inspect->GetMemberCount(TMemberList::Data), 1u) << listed;
+        ASSERT_TRUE(IsOk(inspect->GetMember(TMemberList::Data, 0, member)));
+        EXPECT_EQ(member.Name + "=" + member.Value, listed);
+    }
+}
+
+TEST_F(GdbKernel, TheInspectorWalksObjectsRecordsAndLocals) {
+    const auto [proc, thread] = StartAndRunToLine("values", 25);
+    // Each walk reads aside and answers when it has: this thread never waits for gdb.
+    const uint64_t waits = MainThreadWaits();
+
+    Ref<IVornInspect> shape;
+    ASSERT_TRUE(Read(thread->Inspect("Shape", {}, shape), shape));
+    EXPECT_FALSE(shape->GetError()) << shape->GetErrorText();
+    EXPECT_EQ(shape->GetKind(), 0u);
+    EXPECT_EQ(shape->GetValue(), "(Sides: 4; Title: 'square')");
+    EXPECT_EQ(shape->GetTypeName(), "TShape");
+    EXPECT_EQ(shape->GetAncestorCount(), 1u);
+    ASSERT_EQ(shape->GetMemberCount(TMemberList::Data), 2u);
+    TInspectMember member;
+    ASSERT_TRUE(IsOk(shape->GetMember(TMemberList::Data, 1, member)));
+    EXPECT_EQ(member.Name, "Title");
+    EXPECT_EQ(member.Value, "'square'");
+    EXPECT_EQ(member.Type, "AnsiString");
+    EXPECT_EQ(member.Flags, 0x1u);
+
+    Ref<IVornInspect> point;
+    ASSERT_TRUE(Read(thread->Inspect("Point", {}, point), point));
+    Ref<IVornInspect> name;
+    ASSERT_TRUE(Read(point->Inspect(TMemberList::Data, 1, name), name));
+    EXPECT_EQ(name->GetExpression(), "(Point).Name");
+    EXPECT_EQ(name->GetValue(), "'corner'");
+    EXPECT_EQ(name->GetKind(), 1u);
+    EXPECT_FALSE(point->GetAddress().empty());
+    // Sorted by name on request, in declaration order again without it.
+    for (const auto& [flags, first] : {std::pair(0x40u, "Name"), std::pair(0u, "X")}) {
+        point->SetDisplayFlags(flags);
+        ASSERT_TRUE(IsOk(point->GetMember(TMemberList::Data, 0, member)));
+        EXPECT_EQ(member.Name, first) << flags;
+    }
+
+    Ref<IVornInspect> locals;
+    ASSERT_TRUE(Read(thread->InspectLocals({}, 1, locals), locals));
+    ASSERT_EQ(locals->GetMemberCount(TMemberList::Data), 1u);
+    ASSERT_TRUE(IsOk(locals->GetMember(TMemberList::Data, 0, member)));
+    EXPECT_EQ(member.Name, "Step");
+    EXPECT_EQ(member.Value, "1");
+
+    Ref<IVornInspect> wrong;
+    ASSERT_TRUE(Read(thread->Inspect("NoSuchName", {}, wrong), wrong));
+    EXPECT_TRUE(wrong->GetError());
+    EXPECT_EQ(wrong->GetKind(), 3u);
+    Ref<IVornInspect> noFrame;
+    EXPECT_FALSE(Read(thread->InspectLocals({}, 9, noFrame), noFrame));
+    EXPECT_EQ(noFrame->GetErrorText(), "There is no call frame 9");
+    EXPECT_EQ(MainThreadWaits(), waits);
+}
+
+TEST_F(GdbKernel, WalksAskedWhileAnEvaluationGoesOnAsideAreReadAfterItEachAnsweringAsItsOwnCall) {
+    const auto [proc, thread] = StartAndRunToLine("values", 25);
+    const uint64_t waits = MainThreadWaits();
+    TEvalResultInfo ignored;
+    const TResult evaluation = thread->EvaluateAside("Counter + Step", "", TSideEffects::None, {}, ignored);
+    ASSERT_TRUE(IsDeferred(evaluation)) << LastError();
+    Ref<IVornInspect> shape, locals;
+    const TResult shapeRead = thread->Inspect("Shape", {}, shape);
+    const TResult localsRead = thread->InspectLocals({}, 1, locals);
+    ASSERT_TRUE(IsDeferred(shapeRead) && IsDeferred(localsRead));
+    const std::set calls{DeferredApiNum(evaluation), DeferredApiNum(shapeRead), DeferredApiNum(localsRead)};
+    EXPECT_EQ(calls.size(), 3u);
+    // Until it has read, a walk shows nothing.
+    EXPECT_EQ(shape->GetMemberCount(TMemberList::Data), 0u);
+    EXPECT_EQ(shape->GetExpression(), "Shape");
+    ASSERT_TRUE(Read(localsRead, locals));
+    ASSERT_TRUE(Read(shapeRead, shape));
+    std::vector<uint16_t> order;
+    for (const auto& info : Client->Completions)
+        if (calls.contains(static_cast<uint16_t>(info.ErrNum)))
+            order.push_back(static_cast<uint16_t>(info.ErrNum));
+    EXPECT_EQ(order, (std::vector{DeferredApiNum(evaluation), DeferredApiNum(shapeRead), DeferredApiNum(localsRead)}));
+    EXPECT_EQ(shape->GetValue(), "(Sides: 4; Title: 'square')");
+    TInspectMember member;
+    ASSERT_TRUE(IsOk(locals->GetMember(TMemberList::Data, 0, member)));
+    EXPECT_EQ(member.Name + "=" + member.Value, "Step=1");
+
+    // A step asked while walks wait to be read lets them go, failed, and goes once the reading under way is over.
+    // gdb is held until the step is asked, so that the evaluation is still under way and the walk still waits.
+    uint32_t pid = 0;
+    TProcAddr base;
+    proc->GetOsProcessInfo(pid, base);
+    THeldGdb held(pid);
+    ASSERT_TRUE(held.IsHeld());
+    ASSERT_TRUE(IsDeferred(thread->EvaluateAside("Counter", "", TSideEffects::None, {}, ignored)));
+    Ref<IVornInspect> late;
+    const TResult lateRead = thread->Inspect("Shape", {}, late);
+    ASSERT_TRUE(IsDeferred(lateRead));
+    RunToStop([&] {
+        const TResult step = thread->StepOver(-1);
+        held.Resume();
+        return step;
+    });
+    EXPECT_FALSE(Read(lateRead, late));
+    EXPECT_TRUE(late->GetError());
+    EXPECT_EQ(MainThreadWaits(), waits);
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:26");
+}
+
+// An element of an array of const that holds a ShortString, a Currency or a Variant by its address shows the value
+// there, as the program's own variables of those types show, where it showed the address.
+TEST_F(GdbKernel, AnArrayOfConstShowsTheShortStringCurrencyAndVariantThatItHolds) {
+    const auto [proc, thread] = StartAndRunToLine("consts", 11);
+    for (const auto& [expr, value] : {
+             std::pair("C", "('short', 12.5, 42, 'wide', 7)"),
+             std::pair("C[0]", "'short'"),
+             std::pair("C[1]", "12.5"),
+             std::pair("C[2]", "42"),
+             std::pair("C[3]", "'wide'"),
+             std::pair("C[4]", "7"),
+         })
+        EXPECT_EQ(Evaluate(*thread, expr), value) << expr;
+}
+
+TEST_F(GdbKernel, TheInspectorListsARangeOfAnArraysElementsByTheirOwnIndex) {
+    const auto [proc, thread] = StartAndRunToLine("ranges", 13);
+    const auto names = [](IVornInspect& inspect) {
+        std::vector<std::string> result;
+        TInspectMember member;
+        for (uint32_t i = 0; i < inspect.GetMemberCount(TMemberList::Data); ++i)
+            if (IsOk(inspect.GetMember(TMemberList::Data, i, member)))
+                result.push_back(member.Name + "=" + member.Value);
+        return result;
+    };
+    const struct {
+        const char* Expr;
+        int32_t Low, Start;
+        uint32_t Count;
+        std::vector<std::string> Listed;
+    } cases[] = {
+        {"Fixed", 1, 250, 3, {"[250]=500", "[251]=502", "[252]=504"}},
+        {"Fixed", 1, 299, 5, {"[299]=598", "[300]=600"}},  // never past the last element
+        {"Grown", 0, 247, 9, {"[247]=247", "[248]=248", "[249]=249"}},
+    };
+    for (const auto& [expr, low, start, count, listed] : cases) {
+        Ref<IVornInspect> inspect;
+        ASSERT_TRUE(Read(thread->Inspect(expr, {}, inspect), inspect));
+        ASSERT_FALSE(inspect->GetError()) << inspect->GetErrorText();
+        EXPECT_EQ(inspect->GetStatus(), 0x2u) << expr;
+        EXPECT_EQ(inspect->GetRangeStart(), low) << expr;
+        TInspectMember first;
+        ASSERT_TRUE(IsOk(inspect->GetMember(TMemberList::Data, 0, first)));
+        EXPECT_EQ(first.Name, Format("[%d]", low)) << expr;
+
+        ASSERT_TRUE(Read(inspect->SetRange(start, count), inspect)) << LastError();
+        EXPECT_EQ(inspect->GetStatus(), 0x12u) << expr;
+        EXPECT_EQ(inspect->GetRangeStart(), start);
+        EXPECT_EQ(names(*inspect), listed) << expr;
+        ASSERT_TRUE(Read(inspect->Refresh(), inspect));
+        EXPECT_EQ(names(*inspect), listed) << expr;
+        // An element is reached through its own index.
+        Ref<IVornInspect> element;
+        ASSERT_TRUE(Read(inspect->Inspect(TMemberList::Data, 0, element), element));
+        EXPECT_EQ(element->GetValue(), listed.front().substr(listed.front().find('=') + 1)) << expr;
+    }
+
+    Ref<IVornInspect> fixed;
+    ASSERT_TRUE(Read(thread->Inspect("Fixed", {}, fixed), fixed));
+    ASSERT_TRUE(Read(fixed->SetRange(10, 2), fixed));
+    // A start outside the array is refused and the range stays.
+    EXPECT_FALSE(IsOk(fixed->SetRange(301, 2)));
+    EXPECT_EQ(fixed->GetRangeStart(), 10);
+    EXPECT_EQ(names(*fixed), (std::vector<std::string>{"[10]=20", "[11]=22"}));
+    Ref<IVornInspect> plain;
+    ASSERT_TRUE(Read(thread->Inspect("I", {}, plain), plain));
+    EXPECT_EQ(plain->GetStatus(), 0x8u);
+    EXPECT_FALSE(IsOk(plain->SetRange(0, 1)));
+
+    // An array of fixed bounds is named as the program declares it, with its bounds, and so are its rows.
+    EXPECT_EQ(fixed->GetTypeName(), "array[1..300] of LongInt");
+    Ref<IVornInspect> board;
+    ASSERT_TRUE(Read(thread->Inspect("Board", {}, board), board));
+    ASSERT_FALSE(board->GetError()) << board->GetErrorText();
+    EXPECT_EQ(board->GetTypeName(), "array[0..1] of array[5..6] of Byte");
+    TInspectMember row;
+    ASSERT_TRUE(IsOk(board->GetMember(TMemberList::Data, 1, row)));
+    EXPECT_EQ(row.Name, "[1]");
+    EXPECT_EQ(row.Type, "array[5..6] of Byte");
+    // Bounds of characters and of enumerations are named as declared, not by their numbers.
+    for (const auto& [name, type] :
+         std::vector<std::pair<std::string, std::string>>{{"Letters", "array['a'..'c'] of Byte"},
+                                                          {"Colors", "array[TColor] of Byte"},
+                                                          {"Shades", "array[Green..Blue] of array[Boolean] of Byte"}}) {
+        Ref<IVornInspect> named;
+        ASSERT_TRUE(Read(thread->Inspect(name, {}, named), named)) << name;
+        EXPECT_EQ(named->GetTypeName(), type);
+    }
+}
+
+TEST_F(GdbKernel, FieldsThatNoSourceOfTheProgramHoldsShowAsTheLibraryDeclaresThem) {
+    const std::map<std::string, std::string, std::less<>> declared = {
+        {"FREFCOUNT", "FRefCount"}, {"SIZE", "size"}, {"A", "a"}};
+    const auto proc = Start("pointers", {}, {}, [&](std::string_view upper) {
+        const auto found = declared.find(upper);
+        return found == declared.end() ? std::string() : found->second;
+    });
+    const auto thread = MainThread(*proc);
+    RunToLine(*proc, "pointers", 33);
+    // The program's own spelling comes first; what neither declares stays as the compiler has it.
+    EXPECT_EQ(Evaluate(*thread, "Shape"), "TSquare(FRefCount: 1; FDESTROYCOUNT: 0; REFCOUNT: 1; Size: 7)");
+    // Also where the program spells it as the compiler does.
+    EXPECT_EQ(Evaluate(*thread, "Pair"), "(A: 1; B: 'x')");
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+class GdbKernelValues : public Debuggee {
+protected:
+    /// Evaluating and inspecting the expression both show the value, a pattern as Wildcard reads it.
+    void ExpectReadsAs(IVornThread& thread, std::string_view expr, std::string_view value) {
+        EXPECT_THAT(Evaluate(thread, expr), testing::MatchesRegex(Wildcard(value))) << expr;
+        Ref<IVornInspect> inspect;
+        ASSERT_TRUE(Read(thread.Inspect(expr, {}, inspect), inspect)) << expr << ": " << LastError();
+        EXPECT_FALSE(inspect->GetError()) << expr << ": " << inspect->GetErrorText();
+        EXPECT_THAT(inspect->GetValue(), testing::MatchesRegex(Wildcard(value))) << expr;
+    }
+};
+
+// Every kind of value that a program with classes holds, read in a method of a class: gdb must not die, and each
+// value reads as the program would write it.
+TEST_F(GdbKernelValues, ReadsEveryKindOfValueInAMethodWithoutEndingTheSession) {
+    // As where a user allows core files.
+    rlimit core{};
+    getrlimit(RLIMIT_CORE, &core);
+    const rlimit before = core;
+    core.rlim_cur = core.rlim_max;
+    setrlimit(RLIMIT_CORE, &core);
+    const auto proc = Start("books");
+    setrlimit(RLIMIT_CORE, &before);
+    const auto thread = MainThread(*proc);
+    RunToLine(*proc, "books", 45);
+
+    // The calls read as the source names them: unit, class and routine in their declared case, then the arguments.
+    std::string header;
+    ASSERT_TRUE(IsOk(thread->GetCallHeader(1, header)));
+    EXPECT_EQ(header, "books.TLedger.Add(312.45, 'rent'), line 45");
+    ASSERT_TRUE(IsOk(thread->GetCallHeader(thread->GetCallCount(), header)));
+    EXPECT_EQ(header, "books, line 62");
+    ASSERT_TRUE(IsOk(proc->SetOption({TOptionCode::QualifyMethods, 0, {}})));
+    thread->GetCallHeader(1, header);
+    EXPECT_EQ(header, "TLedger.Add(312.45, 'rent'), line 45");
+
+    const struct {
+        std::string_view expr, value;
+    } cases[] = {
+        {"Self", "(FEntries: ((Amount: 312.45; Note: 'rent')); FTitle: 'Books'; FTotal: 0)"},
+        {"Ledger", "(FEntries: ((Amount: 312.45; Note: 'rent')); FTitle: 'Books'; FTotal: 0)"},
+        {"FTitle", "'Books'"},
+        {"Self.FEntries", "((Amount: 312.45; Note: 'rent'))"},
+        {"FEntries", "((Amount: 312.45; Note: 'rent'))"},
+        {"FEntries[0]", "(Amount: 312.45; Note: 'rent')"},
+        // An interface shows the object behind it, with its class.
+        {"Square", "TSquare(FREFCOUNT: 1; *)"},
+        {"Counter", "(Total: 2)"},
+        {"Entry", "(Amount: 1.5; Note: 'first')"},
+        {"Entries", "((Amount: 0; Note: ''), (Amount: 0; Note: ''))"},
+        {"Colors", "[Red, Blue]"},
+        {"Color", "Green"},
+        {"Anything", "42"},
+        {"Cursor", "$*"},
+        {"Short", "'short'"},
+        {"Wide", "'wide'"},
+        {"Uni", "'uni'"},
+        {"Chars", "'chars'"},
+        {"Empty", "''"},
+        {"Notify", "*"},
+        {"Price", "312.45"},
+        {"Amount", "312.45"},
+        {"Note", "'rent'"},
+    };
+    for (const auto& c : cases)
+        ExpectReadsAs(*thread, c.expr, c.value);
+
+    // New values in Pascal's own terms: strings of each kind, and fields of elements of dynamic arrays.
+    const struct {
+        std::string_view target, value, shown;
+    } changes[] = {
+        {"Built", "'it''s'#33", "'it''s!'"},
+        {"Built", "''", "''"},
+        {"Short", "'longer than it was'", "'longer than it was'"},
+        {"FEntries[0].Amount", "7.25", "7.25"},
+        {"Entries[1].Amount", "FTotal + 1", "1"},
+    };
+    for (const auto& c : changes) {
+        std::string result;
+        int32_t code = 0;
+        ASSERT_TRUE(IsOk(thread->Modify(c.target, c.value, {}, result, code))) << LastError();
+        EXPECT_EQ(code, 0) << c.target << ": " << result;
+        EXPECT_EQ(result, c.shown) << c.target;
+        EXPECT_EQ(Evaluate(*thread, c.target), c.shown) << c.target;
+    }
+    EXPECT_EQ(Evaluate(*thread, "Entries"), "((Amount: 0; Note: ''), (Amount: 1; Note: ''))");
+
+    ExpectStillThere();
+
+    // Should gdb or the program crash after all, neither leaves a core file behind.
+    uint32_t pid = 0;
+    TProcAddr base;
+    ASSERT_TRUE(IsOk(proc->GetOsProcessInfo(pid, base)));
+    for (const uint32_t process : {pid, ParentOf(pid)}) {
+        std::ifstream limits(Format("/proc/%d/limits", process));
+        std::string line;
+        while (std::getline(limits, line) && !line.starts_with("Max core file size")) {
+        }
+        EXPECT_THAT(line, testing::MatchesRegex("Max core file size +0 .*")) << process;
+    }
+}
+
+// Values whose bytes gdb prints unlike the program: texts past ASCII, routines held in variables, Booleans of other
+// sizes, Currency, class references and Variants that hold strings.
+TEST_F(GdbKernelValues, ValuesThatGdbPrintsRawReadAsTheProgramHoldsThem) {
+    const auto [proc, thread] = StartAndRunToLine("kinds", 58);
+    const struct {
+        std::string_view expr, value;
+    } cases[] = {
+        {"Greek", "'ünter'#9'x'"},
+        {"Smile", "'😀ok'"},
+        {"Blank", "''"},
+        {"Accent", "'été'"},
+        {"Utf", "'ünter'"},
+        {"Letters", "['a'..'c', 'x']"},
+        {"Digit", "7"},
+        {"Flag", "True"},
+        {"NoFlag", "False"},
+        {"WFlag", "True"},
+        {"LFlag", "True"},
+        {"Money", "12.3456"},
+        {"Debt", "-7.5"},
+        {"Least", "-9223372036854775808"},
+        {"Most", "18446744073709551615"},
+        {"Notify", "kinds.Announce"},
+        {"NoNotify", "nil"},
+        {"OnEvent", "(Proc: kinds.TButton.Clicked; Self: $*)"},
+        {"NoEvent", "nil"},
+        {"Kind", "TButton"},
+        {"Button", "(OnClick: (Proc: kinds.TButton.Clicked; Self: $*); Handler: kinds.Announce; Price: 1.25)"},
+        {"Hooks", "(Before: nil; After: kinds.Announce; Count: 1; Paid: 2.5; Done: True)"},
+        // A string that ends in a backslash ends there: the fields after it are read as the program holds them too. An
+        // array of characters is one field, though gdb writes its repeats apart.
+        {"Tagged", R"((Tag: 'end\'; Paid: 2.5; After: kinds.Announce; Code: 'ab', #0 <repeats 11 times>))"},
+        {"Text", "'hello'"},
+        {"Wide", "'wïde'"},
+        {"Cash", "12.3456"},
+    };
+    for (const auto& c : cases)
+        ExpectReadsAs(*thread, c.expr, c.value);
+    ExpectStillThere();
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+/// A property's declaration is read as the Pascal personality, which installs its reader of sources, reads it.
+class GdbKernelProperties : public Debuggee {
+protected:
+    GdbKernelProperties() { pellam::InitPropertyDeclReader(); }
+    ~GdbKernelProperties() override { pellam::DonePropertyDeclReader(); }
+};
+
+// gdb knows no properties. One that a field stands behind reads the field; one that a method reads calls it, only
+// where side effects are allowed: the object's own class's override, with the index that the declaration gives.
+TEST_F(GdbKernelProperties, APropertyReadsItsFieldOrCallsItsMethodWhereCallsAreAllowed) {
+    const auto [proc, thread] = StartAndRunToLine("props", 59);
+    const auto evaluate = [&](std::string_view expr, TSideEffects sideEffects) {
+        return Evaluate(*thread, expr, {}, sideEffects);
+    };
+    const struct {
+        std::string expr, value;
+    } cases[] = {
+        {"Part.Name", "'wheel'"},
+        {"Part.Count", "3"},
+        {"Part.Text", "'named ''wheel'''"},
+        {"part.text", "'named ''wheel'''"},
+        {"Part.Next.Text", "'part axle'"},
+        {"Part.Next.Name", "'axle'"},
+        {"Part.Next", evaluate("Part.FNext", TSideEffects::None)},
+        {"Part.Next.Next.Text", "error: Part.Next.Next is nil, so it has no Text"},
+        {"Part.Next.Next", "nil"},
+        {"Part.Shape", "shSquare"},
+        {"Part.Done", "True"},
+        {"Part.Wide", "'wïde wheel'"},
+        {"Part.First", "'label 1'"},
+        {"Part.Second", "'label 2'"},
+        {"Part.ClassName", "'TNamedPart'"},
+        {"Part.Next.ClassName", "'TPart'"},
+        {"Part.Next.ClassParent.ClassName", "'TObject'"},
+    };
+    // Without side effects nothing is called; a field still reads.
+    EXPECT_EQ(evaluate("Part.Name", TSideEffects::None), "'wheel'");
+    EXPECT_THAT(evaluate("Part.Text", TSideEffects::None),
+                testing::AllOf(testing::HasSubstr("Part.Text is read by calling TNamedPart.GetText"),
+                               testing::HasSubstr("side effects and function calls are allowed")));
+    for (const auto& c : cases)
+        EXPECT_EQ(evaluate(c.expr, TSideEffects::Allowed), c.value) << c.expr;
+    // What was called at this stop shows again where nothing may be called.
+    EXPECT_EQ(evaluate("Part.Text", TSideEffects::None), "'named ''wheel'''");
+    EXPECT_EQ(evaluate("Empty.Text", TSideEffects::Allowed), "error: Empty is nil, so it has no Text");
+    EXPECT_THAT(evaluate("Part.Missing", TSideEffects::Allowed), testing::StartsWith("error: "));
+    // The calls changed nothing and leaked no string.
+    EXPECT_EQ(evaluate("Part.Text", TSideEffects::Allowed), "'named ''wheel'''");
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_TRUE(WaitForOutput("named 'wheel' part axleTRUE")) << Printed;
+    EXPECT_FALSE(Client->Gone && Client->Events.empty());
+}
+
+// In a method the object's members read without naming Self, a property as it does through Self.
+TEST_F(GdbKernelProperties, InAMethodSelfsPropertiesReadByTheirNamesAlone) {
+    const auto [proc, thread] = StartAndRunToLine("props", 47);
+    const auto evaluate = [&](std::string_view expr, TSideEffects sideEffects) {
+        return Evaluate(*thread, expr, {}, sideEffects);
+    };
+    EXPECT_EQ(evaluate("FName", TSideEffects::None), "'wheel'");
+    EXPECT_EQ(evaluate("Name", TSideEffects::None), "'wheel'");
+    EXPECT_EQ(evaluate("count", TSideEffects::None), "3");
+    EXPECT_THAT(evaluate("Text", TSideEffects::None),
+                testing::AllOf(testing::HasSubstr("Text is read by calling TNamedPart.GetText"),
+                               testing::HasSubstr("side effects and function calls are allowed")));
+    EXPECT_EQ(evaluate("Text", TSideEffects::Allowed), "'named ''wheel'''");
+    EXPECT_EQ(evaluate("Next.Name", TSideEffects::Allowed), "'axle'");
+    EXPECT_THAT(evaluate("Missing", TSideEffects::Allowed), testing::StartsWith("error: "));
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_TRUE(WaitForOutput(" wheel")) << Printed;
+}
+
+// Without the personality's reader a property of a class whose source is there says why it is not read; a field still
+// reads.
+TEST_F(GdbKernelProperties, WithoutAReaderOfSourcesAPropertySaysWhyItIsNotRead) {
+    pellam::DonePropertyDeclReader();
+    const auto [proc, thread] = StartAndRunToLine("props", 59);
+    TEvalResultInfo result;
+    EXPECT_TRUE(IsOk(thread->Evaluate("Part.Text", {}, TSideEffects::Allowed, {}, result))) << LastError();
+    EXPECT_NE(result.ReturnCode, 0);
+    EXPECT_EQ(result.Result,
+              "Part.Text: no reader of Pascal sources is installed, so the declaration of TNamedPart in "
+              "its source cannot be read");
+    result = {};
+    EXPECT_TRUE(IsOk(thread->Evaluate("Part.FName", {}, TSideEffects::None, {}, result))) << LastError();
+    EXPECT_EQ(result.Result, "'wheel'");
+    RunToStop([&] { return proc->Run(); });
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// An object's class functions read from its class's table, without calling the program: its class's name, its class
+// and its parent as class references, which read on in turn, and its size; a class reference answers the same.
+TEST_F(Debuggee, AnObjectsClassFunctionsReadFromItsClassWithoutACall) {
+    const auto [proc, thread] = StartAndRunToLine("classes", 36);
+    const auto evaluate = [&](std::string_view expr) { return Evaluate(*thread, expr); };
+    const struct {
+        std::string expr, value;
+    } cases[] = {
+        {"Obj.ClassName", "'TDerived'"},
+        {"obj.classname", "'TDerived'"},
+        {"Obj.ClassType", "TDerived"},
+        {"Obj.ClassParent", "TBase"},
+        {"Obj.ClassParent.ClassName", "'TBase'"},
+        {"Obj.ClassType.ClassParent.ClassName", "'TBase'"},
+        {"Obj.ClassParent.ClassParent.ClassName", "'TObject'"},
+        {"Obj.ClassParent.ClassParent.ClassParent", "nil"},
+        {"Obj.InstanceSize", "32"},
+        {"Obj.ClassParent.InstanceSize", "16"},
+        {"Kind.ClassName", "'TDerived'"},
+        {"Kind.ClassParent.ClassName", "'TBase'"},
+        {"Empty.ClassName", "error: Empty is nil, so it has no ClassName"},
+        {"Obj.ClassParent.ClassParent.ClassParent.ClassName",
+         "error: Obj.ClassParent.ClassParent.ClassParent is nil, so it has no ClassName"},
+        {"Obj.FTag", "7"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(evaluate(c.expr), c.value) << c.expr;
+    EXPECT_THAT(evaluate("Obj.NoSuchName"), testing::StartsWith("error: "));
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_TRUE(WaitForOutput("TDerived TDerived TRUE")) << Printed;
+}
+
+// In a handler the object that sent the event names its class, though the parameter is declared a TObject; in a
+// method the class functions read of Self without naming it.
+TEST_F(Debuggee, ASendersClassNameIsItsObjectsClassAndSelfsNeedsNoName) {
+    const auto [proc, thread] = StartAndRunToLine("classes", 21);
+    const auto evaluate = [&](std::string_view expr) { return Evaluate(*thread, expr); };
+    EXPECT_EQ(evaluate("Sender.ClassName"), "'TDerived'");
+    RunToLine(*proc, "classes", 16);
+    EXPECT_EQ(evaluate("ClassName"), "'TDerived'");
+    EXPECT_EQ(evaluate("ClassParent.ClassName"), "'TBase'");
+    EXPECT_EQ(evaluate("Self.InstanceSize"), "32");
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_TRUE(WaitForOutput("shown")) << Printed;
+}
+
+}  // namespace
+}  // namespace vorn
