@@ -1,0 +1,193 @@
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "base/EnvironmentVariables.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Process.h"
+#include "base/Scope.h"
+#include "controls/VirtualTree.h"
+#include "debug-interface/KernelHolder.h"
+#include "drossel/engine/Debugger.h"
+#include "drossel/engine/Process.h"
+#include "jostrin/DbgInsp.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/marks/EditorDebugger.h"
+#include "tests/journeys/debugging/Debugging.h"
+
+namespace {
+
+TEST_F(Debugging, ParametersTheWorkingDirectoryAndVariablesReachTheProgram) {
+    const std::string program =
+        WriteProgram("env/Env.spr",
+                     "  AssignFile(F, 'seen.txt');\n  Rewrite(F);\n  Writeln(F, ParamStr(1), '|', ParamStr(2), '|', "
+                     "GetEnvironmentVariable('MixedCase'));\n  CloseFile(F);",
+                     "SysUtils");
+    WriteFile(program,
+              std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5, "var\n  F: TextFile;\nbegin"));
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        ForceDirectories(Path("work"));
+        drossel::TDebugger& debugger = CurrentDebugger();
+        debugger.RunControl().Run(nullptr, TOTARunMode::Run,
+                                  {.ExeName = Project().GetTargetName(),
+                                   .Params = "\"two words\" $HOME",
+                                   .Dir = Path("work"),
+                                   .Env = TStrings{"MixedCase=kept", "PATH=/usr/bin:/bin"}});
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+    });
+    EXPECT_EQ(Read("work/seen.txt"), "two words|$HOME|kept\n");
+}
+
+TEST_F(Debugging, AnAttachedProgramPausesAndRunsOnOnceLetGo) {
+    // Two threads: the main program and one that it starts, both sleeping a minute away.
+    const std::string program =
+        WriteProgram("sleeper/Sleeper.spr", "  BeginThread(@Sleeper);\n  for I := 1 to 600 do\n    Sleep(100);",
+                     "cthreads, SysUtils");
+    WriteFile(program, std::string(ReadFile(program))
+                           .replace(ReadFile(program).find("begin"), 5,
+                                    "var\n  I: Integer;\n\nfunction Sleeper(Data: Pointer): PtrInt;\nvar\n  J: "
+                                    "Integer;\nbegin\n  for J := 1 to 600 do\n    Sleep(100);\n  Result := 0;\nend;\n\n"
+                                    "begin"));
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        TChildProcess running({.Arguments = {Project().GetTargetName()}});
+        // Whatever happens, the program goes with the journey.
+        const TFinally end([&] { running.Kill(); });
+        const std::string tasks = Format("/proc/%d/task", running.Id());
+        WaitFor([&] {
+            return std::distance(std::filesystem::directory_iterator(tasks), std::filesystem::directory_iterator()) ==
+                   2;
+        });
+        drossel::TDebugger& debugger = CurrentDebugger();
+        const uint64_t waits = vorn::MainThreadWaits();
+        Await(debugger, "RunControl.AttachToProcess", [&] {
+            debugger.RunControl().AttachToProcess({running.Id(), Project().GetTargetName()}, {}, true, false);
+        });
+        EXPECT_TRUE(drossel::IsPausedState(debugger.GetProcessState()));
+        EXPECT_EQ(tavrin::DebugMgr->GetCurrentProcess()->GetThreads().size(), 2u);
+        // It paused outside the program's source: the marks of that open source read its lines with code aside.
+        WaitFor([&] {
+            const auto lines = tavrin::EditorDebugger->GetSourceLines(program);
+            return lines && !lines->empty();
+        });
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
+        Menu("RunDetachItem");
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+        EXPECT_EQ(vorn::MainThreadWaits(), waits);
+        // Let go: nothing traces it any more, and it is neither stopped nor ended.
+        const auto status = [&](std::string_view field) {
+            std::ifstream file(Format("/proc/%d/status", running.Id()));
+            for (std::string line; std::getline(file, line);)
+                if (line.starts_with(field))
+                    return std::string(TrimView(line.substr(field.size())));
+            return std::string();
+        };
+        WaitFor([&] { return status("TracerPid:") == "0"; });
+        EXPECT_FALSE(running.Wait(TMilliseconds(0)).has_value());
+        const std::string state = status("State:");
+        EXPECT_FALSE(state.starts_with("T") || state.starts_with("t")) << state;
+    });
+}
+
+// Run > Attach to Process lists the program that runs outside the IDE and attaches to the row that the user picks:
+// with Pause after attach ticked it pauses there, without it it runs on under the debugger, and the dialog offers the
+// box as the user left it. Detached, the program runs on.
+TEST_F(Debugging, AttachToProcessFromTheRunMenuPausesTheProgramThatTheUserPicks) {
+    const std::string program =
+        WriteProgram("napper/Napper.spr", "  for I := 1 to 600 do\n    Sleep(100);", "SysUtils");
+    WriteFile(program,
+              std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5, "var\n  I: Integer;\nbegin"));
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        TChildProcess running({.Arguments = {Project().GetTargetName()}});
+        const TFinally end([&] { running.Kill(); });
+        // Listed once it runs the program, not while it is still the journey's fork.
+        WaitFor([&] {
+            std::error_code failed;
+            return std::filesystem::read_symlink(Format("/proc/%d/exe", running.Id()), failed).string() ==
+                   Project().GetTargetName();
+        });
+        drossel::TDebugger& debugger = CurrentDebugger();
+        const auto attach = [&](bool shownTicked, bool pause) {
+            ExpectDialog("Attach to Process", [&](QWidget&) {
+                auto& list = Get<TVirtualTree>("ProcessList");
+                const auto rowOf = [&](int pid) -> TVirtualNode* {
+                    for (int index = 0; index < list.RootNodeCount(); ++index)
+                        if (list.OnGetText(*list.Child(nullptr, index), 1) == std::to_string(pid))
+                            return list.Child(nullptr, index);
+                    return nullptr;
+                };
+                // The IDE itself is listed, and cannot be attached to.
+                TVirtualNode* own = rowOf(getpid());
+                ASSERT_NE(own, nullptr);
+                list.SelectOnly(own);
+                EXPECT_FALSE(Get<QPushButton>("OKButton").isEnabled());
+                TVirtualNode* row = nullptr;
+                WaitFor([&] { return (row = rowOf(running.Id())) != nullptr; });
+                EXPECT_EQ(list.OnGetText(*row, 0), ExtractFileName(Project().GetTargetName()));
+                EXPECT_EQ(list.OnGetText(*row, 2),
+                          IncludeTrailingPathDelimiter(ExtractFileDir(Project().GetTargetName())));
+                list.SelectOnly(row);
+                auto& box = Get<QCheckBox>("PauseAfterAttach");
+                EXPECT_EQ(box.isChecked(), shownTicked);
+                box.setChecked(pause);
+                Click("OKButton");
+            });
+            Menu("RunAttachToProcessItem");
+            WaitForDialogs();
+            ASSERT_NE(tavrin::DebugMgr->GetCurrentProcess(), nullptr);
+            EXPECT_EQ(tavrin::DebugMgr->GetCurrentProcess()->GetOSProcessId(), running.Id());
+        };
+        const auto detach = [&] {
+            Menu("RunDetachItem");
+            WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+            WaitFor([&] { return StateOf(running.Id()).value_or('T') != 't'; });
+            EXPECT_FALSE(running.Wait(TMilliseconds(0)).has_value());
+        };
+
+        attach(true, false);
+        WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Running; });
+        detach();
+
+        attach(false, true);
+        WaitFor([&] { return drossel::IsPausedState(debugger.GetProcessState()); });
+        EXPECT_EQ(StateOf(running.Id()), 't');
+        detach();
+    });
+}
+
+TEST_F(Debugging, AProgramReadsWhatIsTypedInItsConsoleWithAndWithoutTheDebugger) {
+    const std::string program = WriteProgram("echo/Echo.spr", "  Readln(S);\n  Writeln('got ', S);");
+    WriteFile(program,
+              std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5, "var\n  S: string;\nbegin"));
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        drossel::TDebugger& debugger = CurrentDebugger();
+        for (const char* item : {"RunRunItem", "RunRunNoDebugItem"}) {
+            SCOPED_TRACE(item);
+            Menu(item);
+            auto& input = Get<QLineEdit>("ConsoleInput");
+            auto& output = Get<QPlainTextEdit>("ConsoleOutput");
+            WaitFor([&] { return input.isVisible(); });
+            EXPECT_EQ(output.toPlainText(), "");  // cleared at each run
+            QTest::keyClicks(&input, "two words");
+            QTest::keyClick(&input, Qt::Key_Return);
+            WaitFor([&] { return output.toPlainText().contains("got two words"); });
+            EXPECT_EQ(input.text(), "");
+            WaitFor([&] { return debugger.ProcessList().Items().empty() && Children().empty(); });
+        }
+        Screenshot("program-console");
+    });
+}
+
+}  // namespace
