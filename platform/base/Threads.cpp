@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 
 #include "base/Errors.h"
+#include "base/Scope.h"
 
 inline namespace tessel {
 namespace {
@@ -183,14 +185,57 @@ void SetMainThreadWaker(std::function<void()> wake) {
     WakeEventLoop(due);
 }
 
+namespace {
+
+/// Where other threads than the main one wait for signals: a worker that sleeps or waits for its job never takes the
+/// queue's mutex, which the main thread posts and serves under, so that one the machine preempts there cannot hold the
+/// main thread. The signals are spread over a few locks, so that setting one wakes few of the threads that wait for
+/// others; being the process's own, they outlive any signal that a waiter destroys once it sees it set.
+struct TSignalWaits {
+    std::mutex Mutex;
+    std::condition_variable Changed;
+};
+
+TSignalWaits& SignalWaitsOf(const TSignal* signal) {
+    static constexpr size_t Count = 16;
+    static auto& waits = *new std::array<TSignalWaits, Count>;  // Never destroyed, as the queue.
+    return waits[std::hash<const void*>{}(signal) / alignof(std::max_align_t) % Count];
+}
+
+/// The main thread's waits for a signal, any signal: only then does setting one wake it through the queue.
+std::atomic<int> MainThreadSignalWaits = 0;
+
+}  // namespace
+
 void TSignal::Set() {
-    const TLock lock(Queue().Mutex);
-    FSet = true;
-    Queue().Changed.notify_all();
+    TSignalWaits& waits = SignalWaitsOf(this);
+    {
+        const TLock lock(waits.Mutex);
+        FSet = true;
+    }
+    waits.Changed.notify_all();
+    // The main thread counts its wait before it looks at the flag, and the flag is set here before the count is read:
+    // either it sees the flag, or it is woken.
+    if (MainThreadSignalWaits > 0) {
+        const TLock lock(Queue().Mutex);
+        Queue().Changed.notify_all();
+    }
 }
 
 bool TSignal::Wait(TMilliseconds timeout) const {
-    return WaitServing(timeout, [this] { return IsSet(); });
+    if (IsMainThread()) {
+        ++MainThreadSignalWaits;
+        const TFinally counted([] { --MainThreadSignalWaits; });
+        return WaitServing(timeout, [this] { return IsSet(); });
+    }
+    TSignalWaits& waits = SignalWaitsOf(this);
+    TLock lock(waits.Mutex);
+    const auto set = [this] { return IsSet(); };
+    if (timeout == Forever) {
+        waits.Changed.wait(lock, set);
+        return true;
+    }
+    return waits.Changed.wait_for(lock, timeout, set);
 }
 
 /// Under the queue's mutex. The first waiter gets a free lock, or a call that the first waiter's thread serves while it
