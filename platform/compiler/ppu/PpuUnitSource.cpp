@@ -413,9 +413,15 @@ std::optional<TPpuUnitSource::TClaim> TPpuUnitSource::Claim(const std::string& p
         return std::nullopt;
     const TFileId id{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
     const int64_t modified = int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
+    // The units of a file that changed are freed once the mutex is let go: a unit runs to a megabyte in many pieces,
+    // and the main thread would wait for its freeing to claim another one.
+    std::vector<std::shared_ptr<TEntry>> dropped;
     std::lock_guard lock(FMutex);
     if (const auto known = FPaths.find(path); known != FPaths.end() && known->second != id)
-        FEntries.erase(known->second);  // the file was replaced
+        if (const auto replaced = FEntries.find(known->second); replaced != FEntries.end()) {
+            dropped.push_back(std::move(replaced->second));
+            FEntries.erase(replaced);  // the file was replaced
+        }
     FPaths[path] = id;
     if (const auto found = FEntries.find(id); found != FEntries.end())
         if (found->second->Modified == modified && found->second->Size == info.st_size)
@@ -428,7 +434,8 @@ std::optional<TPpuUnitSource::TClaim> TPpuUnitSource::Claim(const std::string& p
     claim.Entry->Size = info.st_size;
     claim.Entry->Names = claim.Names->get_future().share();
     claim.Entry->Unit = claim.Unit->get_future().share();
-    FEntries[id] = claim.Entry;
+    std::shared_ptr<TEntry>& entry = FEntries[id];
+    dropped.push_back(std::exchange(entry, claim.Entry));
     return claim;
 }
 
@@ -751,13 +758,17 @@ bool TPpuUnitSource::ReadAheadAside(const std::string& unitName, const std::vect
 }
 
 void TPpuUnitSource::ForgetReadAhead(const std::vector<std::string>& paths) {
+    // Freed once the mutex is let go, as Claim frees them.
+    std::vector<std::shared_ptr<TEntry>> forgotten;
     std::lock_guard lock(FMutex);
     for (const std::string& path : paths)
         if (const auto known = FPaths.find(path); known != FPaths.end())
             if (const auto found = FEntries.find(known->second);
                 found != FEntries.end() && !found->second->Requested &&
-                found->second->Unit.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                found->second->Unit.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+                forgotten.push_back(std::move(found->second));
                 FEntries.erase(found);
+            }
 }
 
 std::shared_ptr<const std::vector<std::string>> TPpuUnitSource::UnitNames(const std::vector<std::string>& searchPath) {
