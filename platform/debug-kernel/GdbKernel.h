@@ -903,6 +903,9 @@ public:
     /// The threads that the processes' starts and readings aside run on, kept from one run to the next, so that
     /// starting a program makes none.
     TKeptWorkers& Workers() { return FWorkers; }
+    /// Runs `letGo` on those threads, and keeps its piece until it is done: for what an ended process leaves, a reader
+    /// that may still be running and what it read, which the thread that ends the process does not wait for.
+    void LetGoAside(std::function<void()> letGo);
     uint32_t DebugAs = 0;
 
 private:
@@ -913,6 +916,9 @@ private:
 
     /// First, so that it ends after the processes whose pieces it runs.
     TKeptWorkers FWorkers{"gdb"};
+    /// The pieces of LetGoAside; after the workers, so that it waits for them before they end.
+    std::mutex FLettingGoLock;
+    std::vector<std::unique_ptr<TKeptJob>> FLettingGo;
     /// Guards FClient, which gdb's reader threads read.
     mutable std::mutex FClientLock;
     Ref<ISessionClient> FClient;

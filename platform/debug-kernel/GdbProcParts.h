@@ -303,12 +303,11 @@ public:
     explicit TProgramSources(TProc& proc) : FProc(proc) {}
     TProgramSources(const TProgramSources&) = delete;
     TProgramSources& operator=(const TProgramSources&) = delete;
+    /// Neither waits for the reader of the unit interfaces nor frees what was read: the session lets go of them aside.
     ~TProgramSources();
 
     /// The program starts: what the IDE tells of its sources, and the unit folders whose interfaces are read.
     void Begin(const TProcessStart& start);
-    /// Stops reading the unit interfaces, and waits until the reader has.
-    void StopReading() { FInterfaceReader.reset(); }
     /// The process runs another program: its routines are read anew.
     void ForgetRoutines() { FRoutineNames.reset(); }
 
@@ -347,7 +346,7 @@ public:
     /// the unit folders that it was started with; null where there is none, or it has not been read yet.
     const TJsonValue* UnitInterface(std::string_view unitName);
     /// Whether the unit interfaces have all been read.
-    bool UnitInterfacesRead() const { return !FInterfaceReader || FInterfacesRead || FInterfaceReader->Finished(); }
+    bool UnitInterfacesRead() const { return !FInterfaceReader || FInterfaces->Read || FInterfaceReader->Finished(); }
     /// The linker names of the routines of the modules with debug information, read from their files once.
     const TStrings& RoutineNames();
 
@@ -364,12 +363,16 @@ private:
     /// Source texts by unit name in upper case.
     std::map<std::string, std::string> FUnitSources;
     std::optional<TStrings> FRoutineNames;
-    /// Compiled interfaces by unit name in upper case, which the reader adds to under the lock.
-    std::mutex FInterfaceLock;
-    std::map<std::string, std::unique_ptr<TJsonValue>> FUnitInterfaces;
+    /// Compiled interfaces by unit name in upper case, which the reader adds to under the lock. Shared with the reader,
+    /// which may run on for a moment once the process has gone.
+    struct TUnitInterfaces {
+        std::mutex Lock;
+        std::map<std::string, std::unique_ptr<TJsonValue>> Units;
+        /// Set by the reader once it has read them all, before it tells so.
+        std::atomic<bool> Read = false;
+    };
+    std::shared_ptr<TUnitInterfaces> FInterfaces = std::make_shared<TUnitInterfaces>();
     std::unique_ptr<TKeptJob> FInterfaceReader;
-    /// Set by the reader once it has read them all, before it tells so.
-    std::atomic<bool> FInterfacesRead = false;
     std::function<std::string(std::string_view)> FDeclaredSpelling;
     std::function<std::optional<std::string>(const std::string&)> FSourceText;
 };

@@ -23,7 +23,6 @@ TProc::TProc(TSession& session, uint32_t id, Ref<IProcClient> client)
     : FSessionKeep(&session), FSession(session), FId(id), FClient(std::move(client)) {}
 
 TProc::~TProc() {
-    FSources.StopReading();
     FStart.Cancel();
     // A program that we started never outlives its debugger; one that we attached to runs on.
     if (FPid && EndsWithDebugger() && !FGone)

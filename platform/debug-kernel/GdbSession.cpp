@@ -84,6 +84,13 @@ TSession::~TSession() {
     EndSession();
 }
 
+void TSession::LetGoAside(std::function<void()> letGo) {
+    const std::lock_guard lock(FLettingGoLock);
+    // Those done are let go of here; a finished piece is not waited for.
+    std::erase_if(FLettingGo, [](const std::unique_ptr<TKeptJob>& piece) { return piece->Finished(); });
+    FLettingGo.push_back(FWorkers.Run("letting go", [letGo = std::move(letGo)](const TKeptJob&) { letGo(); }));
+}
+
 TResult TSession::RegisterClient(Ref<ISessionClient> client, uint32_t version) {
     if (version != 1)
         return Fail(TKernelError::InvalidRequest, Format("Unknown version %d of the kernel's callbacks", version));

@@ -11,7 +11,21 @@
 namespace vorn::gdb {
 
 TProgramSources::~TProgramSources() {
-    StopReading();
+    // A reset ends the process on the main thread: the reader may be inside a dump that it has yet to kill, and what
+    // the program's sources and interfaces hold runs to megabytes in many pieces.
+    if (!FInterfaceReader && FUnitSources.empty() && FSourceWords.empty())
+        return;
+    if (FInterfaceReader)
+        FInterfaceReader->Terminate();
+    FProc.FSession.LetGoAside([reader = std::shared_ptr<TKeptJob>(std::move(FInterfaceReader)),
+                               interfaces = std::move(FInterfaces),
+                               sources = std::make_shared<decltype(FUnitSources)>(std::move(FUnitSources)),
+                               words = std::make_shared<decltype(FSourceWords)>(std::move(FSourceWords))]() mutable {
+        reader.reset();
+        interfaces.reset();
+        sources.reset();
+        words.reset();
+    });
 }
 
 void TProgramSources::Begin(const TProcessStart& start) {
@@ -116,8 +130,8 @@ void TProgramSources::ReadUnitInterfaces(const TStrings& folders, std::function<
     if (folders.empty())
         return;
     FInterfaceReader = FProc.FSession.Workers().Run(
-        "unit interfaces",
-        [this, folders, program = FProc.FExeReadPath, whenRead = std::move(whenRead)](const TKeptJob& reader) {
+        "unit interfaces", [interfaces = FInterfaces, folders, program = FProc.FExeReadPath,
+                            whenRead = std::move(whenRead)](const TKeptJob& reader) {
             // The units whose classes' methods the program holds: "STDCTRLS$_$TEDIT_$__$$_CLICK".
             std::set<std::string> units;
             if (const auto image = ReadElfImage(program))
@@ -134,8 +148,8 @@ void TProgramSources::ReadUnitInterfaces(const TStrings& folders, std::function<
                     if (!HasExtension(file, ".ppu") || !units.contains(unit))
                         continue;
                     {
-                        std::lock_guard lock(FInterfaceLock);
-                        if (FUnitInterfaces.contains(unit))
+                        std::lock_guard lock(interfaces->Lock);
+                        if (interfaces->Units.contains(unit))
                             continue;
                     }
                     const auto dump = RunProcess({.Arguments = {"ppudump", "-Fj", file}}, {},
@@ -144,23 +158,23 @@ void TProgramSources::ReadUnitInterfaces(const TStrings& folders, std::function<
                         continue;
                     try {
                         auto parsed = std::make_unique<TJsonValue>(ParseJson(dump.Output));
-                        std::lock_guard lock(FInterfaceLock);
-                        FUnitInterfaces.emplace(unit, std::move(parsed));
+                        std::lock_guard lock(interfaces->Lock);
+                        interfaces->Units.emplace(unit, std::move(parsed));
                     } catch (const Exception&) {
                         // A dump that cannot be read tells nothing.
                     }
                 }
             }
-            FInterfacesRead = true;
-            if (whenRead)
+            interfaces->Read = true;
+            if (whenRead && !reader.Terminated())
                 whenRead();
         });
 }
 
 const TJsonValue* TProgramSources::UnitInterface(std::string_view unitName) {
-    std::lock_guard lock(FInterfaceLock);
-    const auto found = FUnitInterfaces.find(UpperCase(std::string(unitName)));
-    return found == FUnitInterfaces.end() ? nullptr : found->second.get();
+    std::lock_guard lock(FInterfaces->Lock);
+    const auto found = FInterfaces->Units.find(UpperCase(std::string(unitName)));
+    return found == FInterfaces->Units.end() ? nullptr : found->second.get();
 }
 
 const TStrings& TProgramSources::RoutineNames() {

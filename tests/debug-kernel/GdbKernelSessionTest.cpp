@@ -119,6 +119,39 @@ TEST_F(GdbKernel, ASecondRunMakesNoThreadForItsStartNorForReadingItsUnitsInterfa
     EXPECT_LE(made, 2) << "the start's and the reading's threads, kept for the next run";
 }
 
+// A reset ends the process on the main thread while the reader of its units' interfaces may be at work: the process
+// is let go of at once, and the reader ends on its own thread.
+TEST_F(GdbKernel, AProcessLetGoOfWhileItsUnitsInterfacesAreReadDoesNotWaitForTheReader) {
+    using namespace std::chrono_literals;
+    std::atomic<bool> reading = false, letGo = false;
+    TProcessStart start{.ExeName = Compile("values"),
+                        .Terminal = Terminal.SlaveName(),
+                        .UnitFolders = {Folder},
+                        .UnitInterfacesRead = [&] {
+                            reading = true;
+                            while (!letGo)
+                                std::this_thread::sleep_for(1ms);
+                        }};
+    uint32_t id = 0;
+    ASSERT_TRUE(Started(Session->CreateProcess(id, Client, LocalHost, start))) << LastError();
+    ASSERT_TRUE(WaitFor([&] { return Client->Stops > 0 && reading; })) << Join(Client->Events, ", ");
+    Ref<IVornProc> proc;
+    Session->GetProcess(id, proc);
+    std::atomic<bool> released = false, heldTooLong = false;
+    std::jthread watch([&] {
+        for (int waited = 0; waited < 5000 && !released; ++waited)
+            std::this_thread::sleep_for(1ms);
+        heldTooLong = !released;
+        letGo = true;
+    });
+    EXPECT_TRUE(IsOk(proc->Terminate(-1))) << LastError();
+    EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
+    proc = nullptr;
+    released = true;
+    EXPECT_FALSE(heldTooLong) << "letting go of the process waited for the reader";
+    letGo = true;
+}
+
 TEST_F(GdbKernel, EvaluationsAsideAtAStopMakeNoThread) {
     const auto [proc, thread] = StartAndRunToLine("values", 42);
     const int made = SettledThreadsMade();
