@@ -2,7 +2,9 @@
 
 #include <QMimeDatabase>
 
+#include "base/Scope.h"
 #include "base/Text.h"
+#include "base/Threads.h"
 #include "ui/Images.h"
 #include "ui/QtText.h"
 
@@ -47,30 +49,48 @@ QString TFileTypes::type(const QFileInfo& info) const {
 TFileTypes::TKnown TFileTypes::Known(const QFileInfo& info) const {
     const std::string name = FromQt(info.fileName());
     const std::string suffix = FromQt(info.completeSuffix());
-    const std::scoped_lock lock(FLock);
+    TLock lock(FLock);
     // A suffix is looked up on a name of its own, so that what is kept for it does not depend on the first file's; its
     // key starts with the dot, which keeps it apart from a whole name.
-    const TKnown& byName = suffix.empty() ? KnownAs(name, name) : KnownAs("." + suffix, "file." + suffix);
+    const TKnown& byName = suffix.empty() ? KnownAs(lock, name, name) : KnownAs(lock, "." + suffix, "file." + suffix);
     if (!byName.Type.isEmpty())
         return byName;
     // The program's own types go by the last suffix alone: "Demo.Main.pp" is one of its "pp" files.
     if (!suffix.empty())
         if (auto own = FOwnTypes.find(LowerCase(FromQt(info.suffix()))); own != FOwnTypes.end())
-            return {own->second, KnownAs(OtherKind, OtherKind).Icon};
-    return info.isExecutable() ? KnownAs(ProgramKind, ProgramKind) : KnownAs(OtherKind, OtherKind);
+            return {own->second, KnownAs(lock, OtherKind, OtherKind).Icon};
+    return info.isExecutable() ? KnownAs(lock, ProgramKind, ProgramKind) : KnownAs(lock, OtherKind, OtherKind);
 }
 
-const TFileTypes::TKnown& TFileTypes::KnownAs(const std::string& key, const std::string& name) const {
-    if (auto known = FKnown.find(key); known != FKnown.end())
-        return known->second;
-    const TFileKind kind = FReader(name);
-    TKnown known{ToQt(kind.Type), {}};
-    for (const std::string& icon : kind.IconNames)
-        if (!icon.empty() && ThemeIconExists(icon)) {
-            known.Icon = ThemeIcon(icon);
+const TFileTypes::TKnown& TFileTypes::KnownAs(TLock& lock, const std::string& key, const std::string& name) const {
+    for (;;) {
+        if (auto known = FKnown.find(key); known != FKnown.end())
+            return known->second;
+        // The folder reader looks up a name at once for the main thread, which lists the same folder: the main thread
+        // reads the desktop's database itself rather than wait for the other.
+        if (!FReading.contains(key) || IsMainThread())
             break;
-        }
-    return FKnown.emplace(key, std::move(known)).first->second;
+        FRead.wait(lock);
+    }
+    const bool mine = FReading.insert(key).second;
+    TKnown known;
+    {
+        lock.unlock();
+        const TFinally relock([&] {
+            lock.lock();
+            if (mine)
+                FReading.erase(key);
+            FRead.notify_all();
+        });
+        const TFileKind kind = FReader(name);
+        known.Type = ToQt(kind.Type);
+        for (const std::string& icon : kind.IconNames)
+            if (!icon.empty() && ThemeIconExists(icon)) {
+                known.Icon = ThemeIcon(icon);
+                break;
+            }
+    }
+    return FKnown.try_emplace(key, std::move(known)).first->second;
 }
 
 void TFileTypes::NameOwnTypes(const std::map<std::string, std::string>& types) {

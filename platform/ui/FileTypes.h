@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QFileIconProvider>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 inline namespace tessel {
@@ -19,7 +21,9 @@ struct TFileKind {
 /// whose name says nothing and that may be run is a program. Qt's own looks every file up in the desktop's database
 /// as its folder is listed, on the main thread, and reads the first bytes of each whose name it cannot place. Folders,
 /// the home folder and drives keep Qt's icons and types. A suffix that the desktop does not know takes the type that
-/// the program named for it (`NameOwnTypes`). Safe on any thread: Qt asks from its folder reader's too.
+/// the program named for it (`NameOwnTypes`). Safe on any thread: Qt asks from its folder reader's too. A name is
+/// looked up with no lock held, and the main thread never waits for another thread's look-up: it makes the same one
+/// itself.
 class TFileTypes : public QFileIconProvider {
 public:
     /// Looks up what the desktop calls files named so: `ReadFileKind` where none is given.
@@ -46,13 +50,20 @@ private:
         QIcon Icon;
     };
 
+    using TLock = std::unique_lock<std::mutex>;
+
     /// For a file, not a folder.
     TKnown Known(const QFileInfo& info) const;
-    const TKnown& KnownAs(const std::string& key, const std::string& name) const;
+    /// Under FLock, which it lets go of while it looks the name up.
+    const TKnown& KnownAs(TLock& lock, const std::string& key, const std::string& name) const;
 
     TReader FReader;
     mutable std::mutex FLock;
+    /// Never erased from: what it holds is read with the lock let go.
     mutable std::map<std::string, TKnown, std::less<>> FKnown;
+    /// The keys that a thread looks up now, which other threads than the main one wait for.
+    mutable std::set<std::string, std::less<>> FReading;
+    mutable std::condition_variable FRead;
     /// By lower-cased suffix.
     std::map<std::string, QString, std::less<>> FOwnTypes;
 };

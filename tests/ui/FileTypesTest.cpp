@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/Files.h"
+#include "base/Threads.h"
 #include "tests/support/Gui.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
@@ -79,6 +80,42 @@ TEST_F(FileTypes, ThreadsAskingAtOnceLookASuffixUpOnce) {
         });
     threads.clear();
     EXPECT_THAT(FLookUps, testing::ElementsAre(testing::Pair("file.pas", 1)));
+}
+
+// The folder reader's thread may take long over a look-up, as the desktop's database reads a type's file: the main
+// thread goes on with other names, and with the same name it looks that up itself; other threads wait for it.
+TEST_F(FileTypes, TheMainThreadNeverWaitsForALookUpOfAnotherThread) {
+    using namespace std::chrono_literals;
+    std::atomic<bool> reading = false, letGo = false;
+    std::atomic<int> readerLookUps = 0;
+    const TFileTypes types([&](const std::string& name) {
+        if (!IsMainThread() && name == "file.pas") {
+            ++readerLookUps;
+            reading = true;
+            while (!letGo)
+                std::this_thread::sleep_for(1ms);
+        }
+        return TFileKind{name == "Makefile" ? "Makefile build file" : name == "file.pas" ? "type of file.pas" : ""};
+    });
+    std::jthread reader([&] { TypeOf(types, "Unit1.pas"); });
+    while (!reading)
+        std::this_thread::sleep_for(1ms);
+    std::jthread waiter([&] { EXPECT_EQ(FromQt(TypeOf(types, "Unit2.pas")), "type of file.pas"); });
+    std::atomic<bool> answered = false, heldTooLong = false;
+    std::jthread watch([&] {
+        for (int waited = 0; waited < 5000 && !answered; ++waited)
+            std::this_thread::sleep_for(1ms);
+        heldTooLong = !answered;
+        letGo = true;
+    });
+    EXPECT_EQ(FromQt(TypeOf(types, "Makefile")), "Makefile build file");
+    EXPECT_EQ(FromQt(TypeOf(types, "Unit2.pas")), "type of file.pas");
+    answered = true;
+    EXPECT_FALSE(heldTooLong) << "the main thread waited for the folder reader's look-up";
+    letGo = true;
+    reader.join();
+    waiter.join();
+    EXPECT_EQ(readerLookUps, 1) << "a thread that is not the main one waits for the look-up under way";
 }
 
 // The program's own names stand for the suffixes that the desktop does not know, in any case, and only for those.
