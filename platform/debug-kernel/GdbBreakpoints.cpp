@@ -274,6 +274,7 @@ TResult TBreakpointTable::PostSource(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkP
         return NewSource(std::move(client), bkpt);
     auto created = New<TBreakpoint>(FProc, client);
     created->FInserting = true;
+    FPlacing.emplace_back(created.Get());
     // gdb may take a while over the first breakpoint in a file, reading its debug information: nobody waits. While an
     // evaluation goes on aside, the file's spelling too is asked for once it is over.
     FProc.WorkAside().After([owner = TWeak<TBreakpoint>(created.Get()), proc = TWeak<TProc>(&FProc)] {
@@ -398,6 +399,7 @@ TResult TBreakpointTable::PostAddress(Ref<IBkPtClient> client, const TProcAddr& 
         return FProc.Fail(TKernelError::InvalidRequest, Format("A data breakpoint cannot watch %d bytes", length));
     auto created = New<TBreakpoint>(FProc, std::move(client));
     created->FInserting = true;
+    FPlacing.emplace_back(created.Get());
     const uint64_t at = GetFlatAddr(addr);
     if (access == TAccessType::Execute) {
         created->FAtAddress = true;
@@ -457,6 +459,14 @@ TResult TBreakpointTable::Delete(const Ref<IVornBkPt>& bkpt) {
 TBreakpoint* TBreakpointTable::Find(int number) {
     const auto found = FBreakpoints.find(number);
     return found == FBreakpoints.end() ? nullptr : found->second.Get();
+}
+
+bool TBreakpointTable::AnyMayHit() {
+    std::erase_if(FPlacing, [](const TWeak<TBreakpoint>& each) {
+        const TBreakpoint* bkpt = each.Get();
+        return !bkpt || !bkpt->FInserting;
+    });
+    return !FBreakpoints.empty() || !FPlacing.empty();
 }
 
 TBreakpoint* TBreakpointTable::PlacedAt(const TProcAddr& addr) {

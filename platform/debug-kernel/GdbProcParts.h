@@ -97,6 +97,9 @@ public:
     void StepAgain(const TStep& step);
     /// Asks how deep the thread stands at the stop just told, without waiting.
     void AskStopDepth(uint32_t thread);
+    /// Whether a stop on the way may cut a step short and let it go on, which needs how deep the step began: a hit of
+    /// one of the program's breakpoints, or the signal left from a call. Without either a step asks gdb nothing first.
+    bool MayBeCutShort();
 
 private:
     /// How deep the thread stands at this stop, where gdb has told; otherwise nothing, and `later` hears it from the
@@ -571,6 +574,8 @@ public:
     /// Whether gdb's breakpoint was let go of before gdb answered for it: until its deletion reaches gdb, a hit runs
     /// on.
     bool Dropped(int number) const { return FDropped.contains(number); }
+    /// Whether any of the program's breakpoints may stop it: one that gdb has placed, or one that it is placing.
+    bool AnyMayHit();
     /// Asks the engine what a hit does: answers whether the stop is told, and sets `flags` to how (at a breakpoint,
     /// or at the end of a step that a hit which does not break lets end there).
     bool HandleHit(TThread& thread, TBreakpoint& bkpt, const TProcAddr& addr, uint32_t& flags);
@@ -595,6 +600,8 @@ private:
     std::map<int, Ref<TBreakpoint>> FBreakpoints;
     /// Breakpoints let go of before gdb answered for them.
     std::set<int> FDropped;
+    /// Breakpoints posted to gdb that may not have its answer yet.
+    std::vector<TWeak<TBreakpoint>> FPlacing;
 };
 
 /// How a process ends: stopped for being let go, ended by gdb or by the system, its gdb let go of on a thread of

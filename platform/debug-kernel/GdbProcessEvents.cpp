@@ -416,8 +416,8 @@ void TProc::ReportStop(const mi::TValue& results) {
     thread->FStopFlags = flags;
     if (thread->Client)
         thread->Client->NtfyThread(TThreadReason::Stopped);
-    // What a step from here needs first, read while the user looks at the stop.
-    if (!FRunning && !FRunPosted && !FGone && LinkAlive())
+    // What a step from here needs first, where a breakpoint may cut it short, read while the user looks at the stop.
+    if (!FRunning && !FRunPosted && !FGone && LinkAlive() && FStepping.MayBeCutShort())
         FStepping.AskStopDepth(threadId);
 }
 

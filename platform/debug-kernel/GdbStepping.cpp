@@ -21,7 +21,7 @@ TResult TStepping::Step(uint32_t thread, TStepKind kind, const std::function<TRe
     const uint64_t serial = ++FStepSerial;
     // Mostly asked as the stop was told; else now, before the step's own command, so answered before it can end.
     std::optional<size_t> depth;
-    if (!FProc.FRunning && !FProc.FRunPosted && FProc.LinkAlive())
+    if (!FProc.FRunning && !FProc.FRunPosted && FProc.LinkAlive() && MayBeCutShort())
         depth = StopDepth(thread, [owner = TWeak<TProc>(&FProc), serial](size_t depth) {
             TProc* proc = owner.Get();
             if (proc && proc->FStepping.FStep && proc->FStepping.FStep->Serial == serial)
@@ -101,6 +101,10 @@ void TStepping::AskStopDepth(uint32_t thread) {
         for (auto& waiter : std::exchange(answer->Waiters, {}))
             waiter(*answer->Depth);
     });
+}
+
+bool TStepping::MayBeCutShort() {
+    return FProc.FStraySignal || FProc.FBreakpointTable.AnyMayHit();
 }
 
 std::optional<size_t> TStepping::StopDepth(uint32_t thread, std::function<void(size_t)> later) {

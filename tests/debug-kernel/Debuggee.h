@@ -190,6 +190,19 @@ protected:
         return client;
     }
 
+    /// Places a breakpoint at the line whose hits run on, as one whose condition does not hold, and steps over a call
+    /// that reaches it: the step goes on from the hit, which is counted once, and ends as a step.
+    Ref<TBreakpointClient> StepOverPastAHitThatRunsOn(IVornProc& proc, IVornThread& thread, std::string_view program,
+                                                      uint32_t line, Ref<IVornSrcBkPt>& bkpt) {
+        auto client = New<TBreakpointClient>(Source(program), line);
+        client->OnHit = [](IVornThread&) { return TBkptAction::Continue; };
+        EXPECT_TRUE(IsOk(proc.NewSourceBreakpoint(client, bkpt))) << LastError();
+        RunToStop([&] { return thread.StepOver(-1); });
+        EXPECT_EQ(client->Hits, 1);
+        EXPECT_EQ(thread.GetStopFlags(), stop::Stepped);
+        return client;
+    }
+
     /// Starts the program and runs it to a line of its source: the program, and its main thread stopped there.
     std::pair<Ref<IVornProc>, Ref<IVornThread>> StartAndRunToLine(std::string_view program, uint32_t line) {
         auto proc = Start(program);

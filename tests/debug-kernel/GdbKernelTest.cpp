@@ -100,16 +100,9 @@ TEST_F(GdbKernel, AStepOverACallThatEndsItsLineEndsOnTheNextLineThoughABreakpoin
     RunToStop([&] { return proc->Run(); });
     ASSERT_EQ(Where(*proc, *thread), "values.pas:41");
     callBkpt->Enable(false);
-    // As one whose condition does not hold: each hit runs on.
-    const auto inside = New<TBreakpointClient>(Source("values"), 25);
-    inside->OnHit = [](IVornThread&) { return TBkptAction::Continue; };
-    Ref<IVornSrcBkPt> insideBkpt;
-    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(inside, insideBkpt))) << LastError();
-
     // Bump(I) is the last code of its line: the call returns to where the loop's line begins, and the step ends there.
-    RunToStop([&] { return thread->StepOver(-1); });
-    EXPECT_EQ(inside->Hits, 1);
-    EXPECT_EQ(thread->GetStopFlags(), stop::Stepped);
+    Ref<IVornSrcBkPt> insideBkpt;
+    const auto inside = StepOverPastAHitThatRunsOn(*proc, *thread, "values", 25, insideBkpt);
     EXPECT_EQ(Where(*proc, *thread), "values.pas:40");
     EXPECT_EQ(Evaluate(*thread, "Counter"), "1");
     RunToStop([&] { return thread->StepOver(-1); });

@@ -509,3 +509,64 @@ TEST_F(GdbKernelPlaceFromRegisters, ACallerWhileTheRegistersAreReadWaitsForThem)
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+class GdbKernelStepCost : protected TCountedGdb, public Debuggee {
+protected:
+    /// The commands sent to gdb so far, in order, without their tokens.
+    TStrings Commands() const {
+        TStrings commands;
+        for (const auto& line : Split(ReadFile(Sent), "\n"))
+            commands.push_back(line.substr(std::min(line.find_first_not_of("0123456789"), line.size())));
+        return commands;
+    }
+    /// From the first command that starts with `first` on: as many commands as `count`, each cut to its first word.
+    TStrings CommandsFrom(const TStrings& commands, std::string_view first, size_t count) {
+        TStrings words;
+        auto at = std::ranges::find_if(commands, [&](const std::string& each) { return each.starts_with(first); });
+        for (; at != commands.end() && words.size() < count; ++at)
+            words.push_back(at->substr(0, at->find(' ')));
+        return words;
+    }
+};
+
+// Where no breakpoint can cut a step short, a step sends gdb its command alone, as stepping by hand does, and nothing
+// after its stop: how deep the thread stands is asked only once a breakpoint may stop the step on its way, and a step
+// over a call that such a breakpoint stops in without breaking still ends on the next line.
+TEST_F(GdbKernelStepCost, AStepSendsItsCommandAloneWhereNoBreakpointCanCutItShort) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    ASSERT_EQ(Where(*proc, *thread), "values.pas:29");
+    for (const std::string_view line : {"values.pas:30", "values.pas:31", "values.pas:32"}) {
+        RunToStop([&] { return thread->StepOver(-1); });
+        EXPECT_EQ(Where(*proc, *thread), line);
+    }
+    const auto loop = New<TBreakpointClient>(Source("values"), 41);
+    Ref<IVornSrcBkPt> loopBkpt;
+    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(loop, loopBkpt))) << LastError();
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_EQ(Where(*proc, *thread), "values.pas:41");
+    ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(loopBkpt)));
+    RunToStop([&] { return thread->StepOver(-1); });
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:40");
+    RunToStop([&] { return thread->StepOver(-1); });
+    ASSERT_EQ(Where(*proc, *thread), "values.pas:41");
+
+    // Placed at this stop, which asked nothing: the step asks how deep it begins before it goes.
+    Ref<IVornSrcBkPt> insideBkpt;
+    StepOverPastAHitThatRunsOn(*proc, *thread, "values", 25, insideBkpt);
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:40");
+    EXPECT_EQ(Evaluate(*thread, "Counter"), "3");
+
+    const TStrings commands = Commands();
+    EXPECT_THAT(CommandsFrom(commands, "-exec-next", 4),
+                testing::ElementsAre("-exec-next", "-exec-next", "-exec-next", "-break-insert"));
+    EXPECT_THAT(
+        CommandsFrom(commands, "-break-delete", 5),
+        testing::ElementsAre("-break-delete", "-exec-next", "-exec-next", "-break-insert", "-stack-info-depth"));
+}
+
+}  // namespace
+}  // namespace vorn
