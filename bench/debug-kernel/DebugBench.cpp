@@ -8,6 +8,7 @@
 #include "base/Process.h"
 #include "base/Threads.h"
 #include "bench/support/FailingAlone.h"
+#include "bench/support/Medians.h"
 #include "debug-interface/Kernel.h"
 #include "debug-kernel/GdbLink.h"
 #include "tests/support/CountedGdb.h"
@@ -199,36 +200,83 @@ void BareGdbRunToFirstBreakpoint(benchmark::State& state) {
     }
 }
 
-void KernelStepOverIn(benchmark::State& state, const TProgram& program, uint32_t loopLine) {
-    auto session = CreateKernelSession(KernelClassId(""));
-    auto counter = New<TCounter>();
-    counter->File = program.SourceName;
-    counter->Line = loopLine + 1;
-    session->RegisterClient(counter, 1);
-    auto proc = StartToBreakpoint(*session, counter, true, program);
-    Ref<IVornThread> thread;
-    proc->GetThread(counter->Thread, thread);
-    for (auto _ : state) {
-        const int stops = counter->Stops;
-        thread->StepOver(-1);
-        WaitUntil(*session, *counter, [&] { return counter->Stops > stops; });
+/// The kernel stopped in the program's loop, the breakpoint that stopped it there gone, stepping over a line at a
+/// time as a user does.
+class TKernelStepper {
+public:
+    TKernelStepper(const TProgram& program, uint32_t loopLine)
+        : FSession(CreateKernelSession(KernelClassId(""))), FCounter(New<TCounter>()) {
+        FCounter->File = program.SourceName;
+        FCounter->Line = loopLine + 1;
+        FSession->RegisterClient(FCounter, 1);
+        FProc = StartToBreakpoint(*FSession, FCounter, true, program);
+        FProc->GetThread(FCounter->Thread, FThread);
     }
-    proc->Terminate(-1);
-    WaitUntil(*session, *counter, [&] { return counter->Deleted; });
+    ~TKernelStepper() {
+        FProc->Terminate(-1);
+        WaitUntil(*FSession, *FCounter, [&] { return FCounter->Deleted; });
+    }
+
+    void StepOver() {
+        const int stops = FCounter->Stops;
+        FThread->StepOver(-1);
+        WaitUntil(*FSession, *FCounter, [&] { return FCounter->Stops > stops; });
+    }
+
+private:
+    Ref<IVornSession> FSession;
+    Ref<TCounter> FCounter;
+    Ref<IVornProc> FProc;
+    Ref<IVornThread> FThread;
+};
+
+/// Bare gdb stopped in the same loop, the breakpoint gone, stepping over a line at a time.
+class TBareStepper {
+public:
+    TBareStepper(const TProgram& program, uint32_t loopLine) {
+        FGdb.Send("-file-exec-and-symbols " + program.Program);
+        FGdb.Send(Format("-break-insert %s:%d", ExtractFileName(program.SourceName), loopLine + 1));
+        FGdb.Send("-exec-run");
+        FGdb.WaitFor("*stopped,reason=\"breakpoint-hit\"");
+        FGdb.Send("-break-delete 1");
+    }
+    ~TBareStepper() { FGdb.Send("kill"); }
+
+    void StepOver() {
+        FGdb.Send("-exec-next");
+        FGdb.WaitFor("*stopped,reason=\"end-stepping-range\"");
+    }
+
+private:
+    TBareGdb FGdb;
+};
+
+void KernelStepOverIn(benchmark::State& state, const TProgram& program, uint32_t loopLine) {
+    TKernelStepper kernel(program, loopLine);
+    for (auto _ : state)
+        kernel.StepOver();
 }
 
 void BareGdbStepOverIn(benchmark::State& state, const TProgram& program, uint32_t loopLine) {
-    TBareGdb gdb;
-    gdb.Send("-file-exec-and-symbols " + program.Program);
-    gdb.Send(Format("-break-insert %s:%d", ExtractFileName(program.SourceName), loopLine + 1));
-    gdb.Send("-exec-run");
-    gdb.WaitFor("*stopped,reason=\"breakpoint-hit\"");
-    gdb.Send("-break-delete 1");
+    TBareStepper gdb(program, loopLine);
+    for (auto _ : state)
+        gdb.StepOver();
+}
+
+/// The kernel's step and bare gdb's in turn, one of each at a time over the same program, so that a load that comes
+/// and goes slows both alike: "vs_bare_gdb" is the kernel's median step over bare gdb's.
+void KernelStepOverAgainstBareGdbIn(benchmark::State& state, const TProgram& program, uint32_t loopLine) {
+    TKernelStepper kernel(program, loopLine);
+    TBareStepper gdb(program, loopLine);
+    std::vector<double> ours, theirs;
     for (auto _ : state) {
-        gdb.Send("-exec-next");
-        gdb.WaitFor("*stopped,reason=\"end-stepping-range\"");
+        ours.push_back(bench::MillisecondsOf([&] { kernel.StepOver(); }));
+        theirs.push_back(bench::MillisecondsOf([&] { gdb.StepOver(); }));
+        state.SetIterationTime(ours.back() / 1000);
     }
-    gdb.Send("kill");
+    state.counters["kernel_median_ms"] = bench::Median(ours);
+    state.counters["bare_gdb_median_ms"] = bench::Median(theirs);
+    state.counters["vs_bare_gdb"] = bench::Median(ours) / bench::Median(theirs);
 }
 
 /// A hint on a value at a stop in a form's handler: its text, and the walk that gives the hint its expand button, read
@@ -285,6 +333,12 @@ void KernelHoverInAHandler(benchmark::State& state, std::string_view expr) {
 /// before the Call Stack read open arrays without waiting in turn): 0.41 to 0.53 ms against bare gdb's 0.26 to 0.32 ms;
 /// that build's 0.44 to 0.51 ms against 0.32 ms. Reading open arrays and threads' places without waiting costs a step
 /// nothing.
+///
+/// Last measured (release, 15 cores under a load of 14, three rounds, the kernel of before and after in turn, bare
+/// gdb's step beside each), now that a step which no breakpoint can cut short sends gdb its command alone, where each
+/// stop asked gdb how deep the thread stood (two commands a step, counted through gdb's input, now one): 0.38 to
+/// 0.41 ms against bare gdb's 0.30 to 0.36 ms, 1.12 to 1.27 times; before, 0.39 to 0.43 ms against 0.28 to 0.37 ms,
+/// 1.13 to 1.41 times. Bare gdb, asked the depth before each step, took 0.05 to 0.08 ms more a step (a load of 30).
 void KernelStepOver(benchmark::State& state) {
     KernelStepOverIn(state, Stepper(), LoopLine);
 }
@@ -307,6 +361,26 @@ void BareGdbStepOverBesideAWorker(benchmark::State& state) {
     BareGdbStepOverIn(state, Paired(), PairedLoopLine);
 }
 
+/// Last measured (release, 15 cores under a load of 14, three rounds, the kernel of before and after in turn, 400
+/// steps of each in turn with bare gdb's): 1.30, 1.40 and 1.40 times bare gdb at the median, the kernel's step 0.42 to
+/// 0.44 ms against 0.31 to 0.33 ms; before, 1.34 to 1.36 times, 0.40 to 0.43 ms against 0.30 to 0.32 ms. Here the
+/// depth that the stop asked for was answered during bare gdb's step, off the next step's way, so the two builds are
+/// not told apart: 1.2 times is missed by 0.1 to 0.2. Timed inside the kernel (medians of 400 steps): from the step's
+/// command sent to the stop's line read 324 us, longer than bare gdb's whole step, 294 us, in the same run; the
+/// hand-off from gdb's reader to the main thread 24 us; the stop read until it is told 6 us. In perf the kernel's own
+/// code takes under 1 % of the samples: what lies over bare gdb is gdb's answer reaching a second thread, and gdb's
+/// own step. A step that did not wake the main thread for gdb's answer that the program runs, only for its stop, was
+/// not faster (1.25 to 1.33 times against 1.31 to 1.36).
+void KernelStepOverAgainstBareGdb(benchmark::State& state) {
+    KernelStepOverAgainstBareGdbIn(state, Stepper(), LoopLine);
+}
+
+/// Last measured (release, 15 cores under a load of 14, three rounds as above): 1.18 to 1.25 times bare gdb at the
+/// median, the kernel's step 0.56 to 0.65 ms against 0.47 to 0.52 ms; before, 1.28 to 1.32 times.
+void KernelStepOverBesideAWorkerAgainstBareGdb(benchmark::State& state) {
+    KernelStepOverAgainstBareGdbIn(state, Paired(), PairedLoopLine);
+}
+
 BENCHMARK_CAPTURE(KernelHoverInAHandler, Self, "Self")->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK_CAPTURE(KernelHoverInAHandler, Sender, "Sender")->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK_CAPTURE(KernelHoverInAHandler, AField, "Button1")->Unit(benchmark::kMillisecond)->Iterations(50);
@@ -316,6 +390,11 @@ BENCHMARK_ALONE(KernelStepOver)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK_ALONE(BareGdbStepOver)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK_ALONE(KernelStepOverBesideAWorker)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK_ALONE(BareGdbStepOverBesideAWorker)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK_ALONE(KernelStepOverAgainstBareGdb)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK_ALONE(KernelStepOverBesideAWorkerAgainstBareGdb)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(400);
 
 }  // namespace
 }  // namespace vorn

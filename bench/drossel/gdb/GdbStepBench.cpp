@@ -15,6 +15,7 @@
 #include "base/Process.h"
 #include "base/Threads.h"
 #include "bench/support/FailingAlone.h"
+#include "bench/support/Medians.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Thread.h"
 #include "tests/support/Gui.h"
@@ -22,6 +23,9 @@
 
 namespace drossel {
 namespace {
+
+using bench::Median;
+using bench::MillisecondsOf;
 
 constexpr std::string_view Program =
     "program Loop;\nvar\n  I, A, B: Integer;\nbegin\n  A := 0;\n  B := 0;\n  for I := 1 to 30000 do\n"
@@ -137,17 +141,6 @@ void BareGdbStep(benchmark::State& state) {
 }
 BENCHMARK_ALONE(BareGdbStep)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-double Median(std::vector<double> values) {
-    std::ranges::sort(values);
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double MillisecondsOf(const std::function<void()>& run) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 /// The two in turn over the same program, a step of the engine and then one of bare gdb, so that a load that comes
 /// and goes slows both alike: "vs_bare_gdb" is the engine's median step over gdb's. The two above, run one after the
 /// other, gave 0.86 to 1.29 times in three runs of the same build.
@@ -190,6 +183,11 @@ double MillisecondsOf(const std::function<void()>& run) {
 /// Again (release; 15 cores under a load of 50, 34 and 22; three runs of 100 steps each): 1.07, 1.10 and 1.02 times
 /// bare gdb, the engine's step 0.69, 0.77 and 0.70 ms against bare gdb's 0.65, 0.70 and 0.69 ms: within the 1.2 times
 /// to keep in all three.
+///
+/// Again (release; 15 cores under a load of 9; three runs of 100 steps each, the kernel of before and after in turn),
+/// now that a step which no breakpoint can cut short asks gdb nothing first: 1.14, 1.14 and 1.05 times bare gdb, the
+/// engine's step 0.58 to 0.60 ms against bare gdb's 0.50 to 0.57 ms; before, 1.38, 1.17 and 1.06 times. The
+/// breakpoint that stopped the program stays here, so both builds still ask how deep each step begins.
 void EngineStepAgainstBareGdb(benchmark::State& state) {
     const TBuiltProgram program;
     TEngine engine;
