@@ -15,6 +15,7 @@
 #include "base/forms/FormStreams.h"
 #include "host/Documents.h"
 #include "plugin-api/DesignIntf.h"
+#include "plugin-api/Exceptions.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/configurations/ConfigurationEvents.h"
 #include "tavrin/build/options/TasksIntf.h"
@@ -760,6 +761,8 @@ struct TRestoring {
     void Ended(const TRecoveryCopy& copy, std::exception_ptr failure) {
         if (!failure)
             Back.push_back(copy);
+        else if (LeftUnread(failure))
+            return;  // still on offer, and nothing failed
         else if (IsOutOfMemory(failure)) {
             OutOfMemory = true;
             Failure = failure;
@@ -782,6 +785,17 @@ struct TRestoring {
             return error.what();
         } catch (...) {
             return "Unknown error";
+        }
+    }
+
+    /// A form closed before it read its copy, or given a later copy in its place: the copy stays on offer as it was.
+    static bool LeftUnread(const std::exception_ptr& failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const EStreamLeftUnread&) {
+            return true;
+        } catch (...) {
+            return false;
         }
     }
 
@@ -859,7 +873,9 @@ void RestoreRecoveryCopies(const std::vector<TRecoveryCopy>& copies, TRecoveryCo
                     ++restoring->Pending;
                     try {
                         RestoreForm(copy, copies, [restoring, copy](std::exception_ptr failure) {
-                            restoring->Ended(copy, failure ? FormNotRecovered(copy, failure) : nullptr);
+                            restoring->Ended(copy, failure && !TRestoring::LeftUnread(failure)
+                                                       ? FormNotRecovered(copy, failure)
+                                                       : failure);
                             restoring->OneLess();
                         });
                     } catch (...) {

@@ -9,6 +9,7 @@
 #include "base/Threads.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/FormSurface.h"
+#include "plugin-api/Exceptions.h"
 
 namespace designer {
 namespace {
@@ -59,7 +60,8 @@ bool TDesignerOpening::Cancel() {
     const bool waited = static_cast<bool>(std::exchange(FOpen, nullptr));
     FThen.clear();
     FLeftByFailure.clear();
-    Failed(std::make_exception_ptr(EAbort()));
+    // What waited to be read in the root's place is left unread, and nothing of it failed.
+    Failed(std::make_exception_ptr(EStreamLeftUnread()));
     return waited;
 }
 

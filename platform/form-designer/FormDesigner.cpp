@@ -11,12 +11,13 @@
 #include "base/forms/FormStreams.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/DesignNotify.h"
-#include "form-designer/FormSurface.h"
 #include "form-designer/FormFiles.h"
+#include "form-designer/FormSurface.h"
 #include "form-designer/FormText.h"
 #include "form-designer/ProjectForms.h"
 #include "form-designer/sprigs/SprigStructure.h"
 #include "plugin-api/DesignEditors.h"
+#include "plugin-api/Exceptions.h"
 
 namespace designer {
 namespace {
@@ -621,12 +622,12 @@ void TFormDesigner::SetStreamThen(std::string_view stream, std::function<void(st
             });
     }
     // A dormant root reads it as it wakes, which may be long after, as the user turns to it; until then it is written
-    // as the stream.
+    // as the stream. A stream given before it, still unread, makes way for it: nothing of that one failed.
     if (!FOpening.Waiting() && !FDesign && !FClosed) {
         std::string before = std::exchange(FDormantStream, std::move(binary));
         if (auto earlier = std::exchange(FReadOnWaking, std::nullopt)) {
             before = std::move(earlier->Before);
-            earlier->Ended(std::make_exception_ptr(EAbort()));
+            earlier->Ended(std::make_exception_ptr(EStreamLeftUnread()));
         }
         try {
             FDesignClass = FormClassName(FDormantStream);
@@ -716,8 +717,9 @@ void TFormDesigner::Close() {
         return;
     FClosed = true;
     const bool waited = FOpening.Cancel();
+    // Closing is no failure to read what the root was given: that stays its giver's.
     if (const auto given = std::exchange(FReadOnWaking, std::nullopt))
-        given->Ended(std::make_exception_ptr(EAbort()));
+        given->Ended(std::make_exception_ptr(EStreamLeftUnread()));
     const bool wasActive = Designers() && Designers()->GetActiveDesigner().Get() == static_cast<IDesigner*>(this);
     if (FDesign) {
         Notify([&](IDesignNotification& n) { n.DesignerClosed(GetDesigner(), false); });
@@ -786,15 +788,17 @@ void TFormDesigner::ResurrectNow() {
         ReadRoot(FDormantStream);
     } catch (...) {
         // A stream that it was given and could not read leaves it as it was, and it wakes so in the turn that follows.
-        if (given) {
-            FDormantStream = std::move(given->Before);
-            given->Ended(std::current_exception());
-            Post(this, [this] {
-                if (!FDesign && !FClosed && !FOpening.Waiting())
-                    Guarded([this] { Resurrect(); });
-            });
-        }
-        throw;
+        // The failure is the giver's to tell, as for the user's own showing: whoever woke it, such as a plug-in, hears
+        // nothing of it.
+        if (!given)
+            throw;
+        FDormantStream = std::move(given->Before);
+        given->Ended(std::current_exception());
+        Post(this, [this] {
+            if (!FDesign && !FClosed && !FOpening.Waiting())
+                Guarded([this] { Resurrect(); });
+        });
+        return;
     }
     FDormantStream.clear();
     Refresh();

@@ -290,8 +290,9 @@ struct IRoot : virtual IInterface {
     /// message and keeps the root as it was.
     virtual void SetStream(std::string_view stream) = 0;
     /// As SetStream, for a root that may still wait for the design library: `ended` hears how the reading ended, once
-    /// the stream is read, with nothing, else with the error (EAbort where the user cancelled it or the root closed
-    /// first), the root then holding what it held. The reading's questions are asked as for the root's own file.
+    /// the stream is read, with nothing, else with the error (EAbort where the user cancelled it; EStreamLeftUnread
+    /// where the root closed first, or was given a later stream before it read this one), the root then holding what
+    /// it held. The reading's questions are asked as for the root's own file.
     virtual void SetStreamThen(std::string_view stream, std::function<void(std::exception_ptr failure)> ended) {
         try {
             SetStream(stream);

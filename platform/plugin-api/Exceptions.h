@@ -14,4 +14,10 @@ struct EOTAException : Exception {
     using Exception::Exception;
 };
 
+/// A stream given to a root to read later was never read, and nothing failed: the root closed first, or was given a
+/// later stream in its place. The stream is still the giver's, as it was.
+struct EStreamLeftUnread : EAbort {
+    EStreamLeftUnread() : EAbort("The stream was left unread") {}
+};
+
 }  // namespace dravel

@@ -26,6 +26,9 @@
 #include "host/SessionEnd.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/EditHandler.h"
+#include "plugin-api/EditorServices.h"
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/designer/inspector/PropInsp.h"
@@ -583,17 +586,21 @@ protected:
         WaitFor([&] { return !designer->FindComponent("Button2"); });
     }
 
-    /// The form program's unit typed into at its top, its form without Button2, and the IDE killed once its set
-    /// holds both.
-    void KillWithButton2DeletedAndTextTyped() {
+    /// The form program's units opened, the last in front; that one typed into at its top, its form without Button2,
+    /// and the IDE killed once its set holds both.
+    void KillWithButton2DeletedAndTextTyped(const TStrings& units = {"Unit1"}) {
+        TStrings arguments{"-NS", Path("App/App.sproj")};
+        for (const std::string& unit : units)
+            arguments.push_back(Path("App/" + unit + ".pas"));
+        const std::string& front = units.back();
         RunUntilEnded(
-            {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
+            arguments,
             [&] {
                 DeleteButton2();
-                Source("App/Unit1.pas")->GetUndoableWriter()->Insert("{ typed }\n");
+                Source("App/" + front + ".pas")->GetUndoableWriter()->Insert("{ typed }\n");
                 WaitFor([&] {
-                    return TheNamedCopyHolds(Path("App/Unit1.pas"), "{ typed }") &&
-                           ContainsStr(LiveSets(), "Unit1.sfm");
+                    return TheNamedCopyHolds(Path("App/" + front + ".pas"), "{ typed }") &&
+                           ContainsStr(LiveSets(), front + ".sfm");
                 });
                 kill(getpid(), SIGKILL);
             },
@@ -672,6 +679,57 @@ protected:
                 kill(getpid(), SIGKILL);
             },
             SIGKILL);
+    }
+
+    /// The program of two forms, Unit2 typed into and its form without Button2, and the IDE killed once its set holds
+    /// both.
+    void KillWithUnit2AndItsFormChanged() {
+        ASSERT_NO_FATAL_FAILURE(WriteFormProgram(true));
+        KillWithButton2DeletedAndTextTyped({"Unit1", "Unit2"});
+    }
+
+    /// In the start after that kill, with Unit1 in front: Unit2's form, whose Design tab was never shown, is put to
+    /// sleep, as packages that load put the forms, and the set is opened from the bar, which brings back Unit2's
+    /// typing while its form holds its copy unread until it wakes. Close leaves the copies to the bar. Answers Unit2's
+    /// form.
+    Ref<IRoot> OpenTheSetIntoUnit2sSleepingForm() {
+        ClickViewTab("Design");
+        WaitFor([&] { return ActiveDesigner() && ActiveDesigner()->FindComponent("Button2"); });
+        const auto root = Supports<IRoot>(FindDocModule(Path("App/Unit2.pas")));
+        if (!root) {
+            ADD_FAILURE() << "Unit2 has no form";
+            return nullptr;
+        }
+        MakeModulesDormant();
+        EXPECT_TRUE(root->GetIsDormant());
+        ExpectDialog("RecoveryDialog", [&](QWidget&) {
+            Click("OpenButton");
+            WaitForDialogs();
+            // The set is listed until its form has read its copy.
+            EXPECT_EQ(Get<QListWidget>("RecoveryList").count(), 2);
+            Click("CloseButton");
+        });
+        Click("RecoveryShowButton");
+        WaitForDialogs();
+        EXPECT_EQ(TextOf("App/Unit2.pas").find("{ typed }"), 0u);
+        EXPECT_TRUE(root->GetIsDormant()) << "not read before it wakes";
+        return root;
+    }
+
+    /// The start that opens the program with Unit1 in front, Unit2 behind it.
+    void RunWithUnit1InFront(const std::function<void()>& steps) {
+        Run({"-NS", Path("App/App.sproj"), Path("App/Unit2.pas"), Path("App/Unit1.pas")}, steps);
+    }
+
+    void WakeUnit2sSleepingFormFromAPlugIn(bool cutShort);
+    void EndUnit2sSleepingFormBeforeItReads(const std::function<void(TDocModule& unit)>& end);
+
+    /// What the set of the killed session still offers: the form's copy, as it was.
+    static void ExpectTheFormsCopyAloneOnOffer(const std::string& formCopy) {
+        const std::vector<TRecoveryCopy> left = RecoveryCopies();
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left.front().Copy, formCopy);
+        EXPECT_THAT(ReadFile(formCopy), Not(HasSubstr("Button2")));
     }
 
     static void NewApplicationWithAButton() {
@@ -1135,38 +1193,11 @@ TEST_F(RecoverySet, CancelOnTheReadErrorOfAFormCutShortKeepsTheFormOnOffer) {
 /// form recovered: the user is told, the form shows as its file has it, and its copy stays on offer, where the unit's,
 /// back in its editor, is offered no more.
 TEST_F(RecoverySet, CancelOnTheReadErrorOfASleepingFormShownLaterKeepsItsCopyOnOffer) {
-    ASSERT_NO_FATAL_FAILURE(WriteFormProgram(true));
-    RunUntilEnded(
-        {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas"), Path("App/Unit2.pas")},
-        [&] {
-            DeleteButton2();
-            Source("App/Unit2.pas")->GetUndoableWriter()->Insert("{ typed }\n");
-            WaitFor([&] {
-                return TheNamedCopyHolds(Path("App/Unit2.pas"), "{ typed }") && ContainsStr(LiveSets(), "Unit2.sfm");
-            });
-            kill(getpid(), SIGKILL);
-        },
-        SIGKILL);
+    ASSERT_NO_FATAL_FAILURE(KillWithUnit2AndItsFormChanged());
     const std::string formCopy = CutTheFormsCopyShort();
-
-    ExpectDialog("RecoveryDialog", [&](QWidget&) {
-        Click("OpenButton");
-        WaitForDialogs();
-        // The set is listed until its form has read its copy: Close leaves it to the bar.
-        EXPECT_EQ(Get<QListWidget>("RecoveryList").count(), 2);
-        Click("CloseButton");
-    });
-    Run({"-NS", Path("App/App.sproj"), Path("App/Unit2.pas"), Path("App/Unit1.pas")}, [&] {
-        ClickViewTab("Design");
-        WaitFor([&] { return ActiveDesigner() && ActiveDesigner()->FindComponent("Button2"); });
-        const auto root = Supports<IRoot>(FindDocModule(Path("App/Unit2.pas")));
+    RunWithUnit1InFront([&] {
+        const auto root = OpenTheSetIntoUnit2sSleepingForm();
         ASSERT_TRUE(root);
-        MakeModulesDormant();
-        ASSERT_TRUE(root->GetIsDormant());
-        Click("RecoveryShowButton");
-        WaitForDialogs();
-        EXPECT_EQ(TextOf("App/Unit2.pas").find("{ typed }"), 0u);
-        EXPECT_TRUE(root->GetIsDormant()) << "not read before it is shown";
         ExpectDialog("ReadErrorDlg", [&](QWidget&) { Click("CancelButton"); });
         ExpectMessage("was not recovered");
         ShowEditor(*FindEditBuffer(Path("App/Unit2.pas")), true);
@@ -1177,9 +1208,141 @@ TEST_F(RecoverySet, CancelOnTheReadErrorOfASleepingFormShownLaterKeepsItsCopyOnO
         EXPECT_TRUE(FindComponent<QWidget>(&MainWindow(), "RecoveryBar"));
         ExpectMessage("Save changes to project App", "NoButton");
     });
-    const std::vector<TRecoveryCopy> left = RecoveryCopies();
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left.front().Copy, formCopy);
+    ExpectTheFormsCopyAloneOnOffer(formCopy);
+}
+
+/// A plug-in that wakes the sleeping form, as through the editor's services, wakes it as the user's turning to it
+/// would: the form reads its copy then and asks what the reading asks, and what the recovery tells comes as it would;
+/// the plug-in's call ends as for any dormant form, whether the copy read or not. With `cutShort`, the copy reads in
+/// part, and Cancel is pressed in its read error.
+void RecoverySet::WakeUnit2sSleepingFormFromAPlugIn(bool cutShort) {
+    ASSERT_NO_FATAL_FAILURE(KillWithUnit2AndItsFormChanged());
+    const std::string formCopy = cutShort ? CutTheFormsCopyShort() : FormCopy();
+    RunWithUnit1InFront([&] {
+        const auto root = OpenTheSetIntoUnit2sSleepingForm();
+        ASSERT_TRUE(root);
+        if (cutShort) {
+            ExpectDialog("ReadErrorDlg", [&](QWidget&) { Click("CancelButton"); });
+            ExpectMessage("was not recovered");
+        }
+        const Ref<IInterface> context = Service<IOTAModuleServices>()->FindModule(Path("App/Unit2.pas"));
+        const auto services = Service<IOTAEditorViewServices>();
+        ASSERT_TRUE(context && services);
+        bool woken = false;
+        EXPECT_NO_THROW(woken = services->ContextResurrect(context));
+        EXPECT_TRUE(woken);
+        WaitForDialogs();
+        WaitFor([&] { return !root->GetIsDormant() && root->GetDesigner()->FindComponent("Button1"); });
+        EXPECT_EQ(root->GetDesigner()->FindComponent("Button2") != nullptr, cutShort)
+            << "the form as its copy has it, or as its file has it where the copy did not read";
+        if (cutShort)
+            EXPECT_TRUE(FindComponent<QWidget>(&MainWindow(), "RecoveryBar"));
+        else
+            WaitFor([] { return !FindComponent<QWidget>(&MainWindow(), "RecoveryBar"); });
+        ExpectMessage("Save changes to project App", "NoButton");
+    });
+    if (cutShort)
+        ExpectTheFormsCopyAloneOnOffer(formCopy);
+    else
+        EXPECT_TRUE(RecoveryCopies().empty());
+}
+
+TEST_F(RecoverySet, ASleepingFormWokenByAPlugInReadsItsCopyAsTheUsersShowingWould) {
+    WakeUnit2sSleepingFormFromAPlugIn(false);
+}
+
+TEST_F(RecoverySet, ASleepingFormWokenByAPlugInTellsOfACopyThatDidNotReadAsTheUsersShowingWould) {
+    WakeUnit2sSleepingFormFromAPlugIn(true);
+}
+
+/// What ends the sleeping form before it read its copy is no failure to read it, and tells nothing: the copy stays on
+/// offer, on the bar and on the disk.
+void RecoverySet::EndUnit2sSleepingFormBeforeItReads(const std::function<void(TDocModule& unit)>& end) {
+    ASSERT_NO_FATAL_FAILURE(KillWithUnit2AndItsFormChanged());
+    const std::string formCopy = FormCopy();
+    RunWithUnit1InFront([&] {
+        const auto root = OpenTheSetIntoUnit2sSleepingForm();
+        ASSERT_TRUE(root);
+        TDocModule* unit = FindDocModule(Path("App/Unit2.pas"));
+        ASSERT_TRUE(unit);
+        end(*unit);
+        Settle();
+        EXPECT_TRUE(FindComponent<QWidget>(&MainWindow(), "RecoveryBar"));
+    });
+    ExpectTheFormsCopyAloneOnOffer(formCopy);
+}
+
+/// A reload of the form's file, changed on the disk meanwhile, reads the file and not the copy: the user chose to
+/// read the module's files over what it holds, not to drop the copy.
+TEST_F(RecoverySet, ASleepingFormWhoseFileIsReloadedKeepsItsUnreadCopyOnOffer) {
+    EndUnit2sSleepingFormBeforeItReads([this](TDocModule& unit) {
+        const std::string form = Path("App/Unit2.sfm");
+        ExpectMessage(Concat({"Module ", form, "'s time/date on disk has changed."}), "YesButton");
+        const TTimeStamp before = FileAge(form);
+        do
+            Write("App/Unit2.sfm", ReplaceStr(Read("App/Unit2.sfm"), "Top = 48", "Top = 96"));
+        while (FileAge(form) == before);
+        Application().Activated.Send();  // as the user comes back from another program
+        WaitForDialogs();
+        const auto root = Supports<IRoot>(&unit);
+        ASSERT_TRUE(root);
+        EXPECT_THAT(root->GetStream(true), AllOf(HasSubstr("Button2"), HasSubstr("Top = 96")))
+            << "the form as its file has it now";
+        // The question said that what the module holds would be read over, and so it is, the unit's typing with it.
+        EXPECT_EQ(TextOf("App/Unit2.pas"), Read("App/Unit2.pas"));
+        EXPECT_FALSE(unit.GetModified());
+    });
+}
+
+TEST_F(RecoverySet, ASleepingFormClosedUnsavedKeepsItsUnreadCopyOnOffer) {
+    EndUnit2sSleepingFormBeforeItReads([this](TDocModule& unit) {
+        const std::string name = unit.GetFileName();
+        ShowEditor(*FindEditBuffer(name), true);
+        ExpectMessage("Save changes to Unit2.pas?", "NoButton");
+        Menu("FileCloseItem");
+        WaitForDialogs();
+        EXPECT_FALSE(FindDocModule(name));
+    });
+}
+
+/// A second copy given to a sleeping form, as a second set that holds the same form is opened, takes the first one's
+/// place quietly: the form reads the later one as it wakes, and the earlier one is neither told as a failure nor
+/// counted as back, so it stays on offer.
+TEST_F(RecoverySet, ASecondCopyGivenToASleepingFormTakesTheFirstOnesPlaceWithoutAFailure) {
+    ASSERT_NO_FATAL_FAILURE(WriteFormProgram(true));
+    const std::string form = Path("App/Unit2.sfm");
+    const std::string first = Write("first.sfm", ReplaceStr(Read("App/Unit2.sfm"), "Top = 48", "Top = 64"));
+    const std::string second = Write("second.sfm", ReplaceStr(Read("App/Unit2.sfm"), "Top = 48", "Top = 80"));
+    RunWithUnit1InFront([&] {
+        ClickViewTab("Design");
+        WaitFor([&] { return ActiveDesigner() && ActiveDesigner()->FindComponent("Button2"); });
+        const auto root = Supports<IRoot>(FindDocModule(Path("App/Unit2.pas")));
+        ASSERT_TRUE(root);
+        MakeModulesDormant();
+        ASSERT_TRUE(root->GetIsDormant());
+        struct THeard {
+            bool Ended = false;
+            std::vector<TRecoveryCopy> Back;
+            std::exception_ptr Failure;
+        } heard[2];
+        const std::string copies[] = {first, second};
+        for (int index = 0; index < 2; ++index)
+            host::RestoreRecoveryCopies({{.Original = form, .Copy = copies[index], .Kind = TRecoveryKind::Form}},
+                                        [&, index](std::vector<TRecoveryCopy> back, std::exception_ptr failure) {
+                                            heard[index] = {true, std::move(back), failure};
+                                        });
+        ASSERT_TRUE(heard[0].Ended) << "the first copy made way for the second";
+        EXPECT_FALSE(heard[0].Failure) << "and nothing of it failed";
+        EXPECT_TRUE(heard[0].Back.empty()) << "nor did it come back";
+        EXPECT_FALSE(heard[1].Ended) << "the second waits for the form to wake";
+        ShowEditor(*FindEditBuffer(Path("App/Unit2.pas")), true);
+        ClickViewTab("Design");
+        WaitFor([&] { return heard[1].Ended; });
+        EXPECT_FALSE(heard[1].Failure);
+        EXPECT_EQ(heard[1].Back.size(), 1u);
+        EXPECT_THAT(root->GetStream(true), AllOf(HasSubstr("Top = 80"), Not(HasSubstr("Top = 64"))));
+        ExpectMessage("Save changes to project App", "NoButton");
+    });
 }
 
 /// A form's copy that fails to read with an error, not with Cancel, is told of once: that the form was not recovered,

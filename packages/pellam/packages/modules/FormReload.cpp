@@ -53,8 +53,8 @@ void TFormReload::ReloadFile() {
     FHost.Reloading = true;
     FHost.LoadModified = false;
     TFinally done([this] { FHost.Reloading = false; });
-    if (module->IsDormant)
-        FHost.Resurrect();
+    // A dormant form is closed as it sleeps: woken, it would read what it was given to read as it wakes, such as
+    // recovered edits, only for its file to be read over them; closed, that stays its giver's.
     const bool wasActive = FHost.Active;
     const TDesignerState state = FHost.State();
     const std::string formFile = FHost.Root->GetFileName();
@@ -67,6 +67,8 @@ void TFormReload::ReloadFile() {
         module->ShowEditorName(module->GetFileName(), false);
     FHost.DropRoot();
     FHost.LoadRoot(formFile);
+    // The form read from the file is awake.
+    module->IsDormant = false;
     FHost.FormFile.Record(FHost.Root.Get());
     const bool embedded = EnvironmentOptions().EmbeddedDesigner.Value();
     if ((!embedded || (wasActive && inFront)) && state.Has(TDesignerFlag::Visible))

@@ -34,8 +34,6 @@ public:
         bool& Modified;
         bool& LoadModified;
         std::function<TDesignerState()> State;
-        /// Wakes a dormant form, so that there is one to close.
-        std::function<void()> Resurrect;
         /// Closes the form and leaves the handler without one.
         std::function<void()> DropRoot;
         /// Reads the form from its file into a new root, the handler's from then on.

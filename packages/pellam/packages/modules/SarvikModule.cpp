@@ -104,10 +104,8 @@ TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module)
                  .FormUpdater = FFormUpdater,
                  .ModuleName = [this] { return GetModuleName(); },
                  .Owners = [this] { return GetOwnerProjects(); }}),
-      FDesktop(New<TFormDesktop>(TFormDesktop::THost{.Module = FSourceModule,
-                                                     .Root = FRoot,
-                                                     .Active = FActive,
-                                                     .State = [this] { return GetDesignerState(); }})),
+      FDesktop(New<TFormDesktop>(TFormDesktop::THost{
+          .Module = FSourceModule, .Root = FRoot, .Active = FActive, .State = [this] { return GetDesignerState(); }})),
       FViewSwap({.Module = FSourceModule,
                  .Root = FRoot,
                  .Designer = FDesigner,
@@ -115,10 +113,11 @@ TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module)
                  .AncestorClassName = FAncestorClassName,
                  .FormFile = FFormFile,
                  .UpdateSource = [this] { UpdateSource(); },
-                 .SwapOf = [](TDocModule* module) {
-                     TPascalCodeMgrModHandler* handler = PascalHandlerOf(module);
-                     return handler ? &handler->FViewSwap : nullptr;
-                 }}),
+                 .SwapOf =
+                     [](TDocModule* module) {
+                         TPascalCodeMgrModHandler* handler = PascalHandlerOf(module);
+                         return handler ? &handler->FViewSwap : nullptr;
+                     }}),
       FReload({.Module = FSourceModule,
                .Root = FRoot,
                .FormFile = FFormFile,
@@ -127,7 +126,6 @@ TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module)
                .Modified = FModified,
                .LoadModified = FLoadModified,
                .State = [this] { return GetDesignerState(); },
-               .Resurrect = [this] { ResurrectForm(); },
                .DropRoot = [this] { CloseRoot(FRoot); },
                .LoadRoot =
                    [this](std::string_view formFile) {
@@ -155,21 +153,21 @@ TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module)
                 .AncestorClassName = FAncestorClassName,
                 .AncestorModule = FAncestor.Module(),
                 .InitFormData = [this] { InitFormData(); }}),
-      FFollowing({.Owner = *this,
-                  .Module = FSourceModule,
-                  .SourceBuffer = FSourceBuffer,
-                  .Updater = FUpdater,
-                  .Root = FRoot,
-                  .FormFile = FFormFile,
-                  .FormChecked = FFormChecked,
-                  .Open =
-                      [this](ICreateUpdaters& updaters) { FFormOpen.Open(updaters, TCreatorViews(Ref<IInterface>())); },
-                  .ShowCode =
-                      [this] {
-                          if (TSourceModule* module = FSourceModule.Get())
-                              TModuleFormEditor::ShowCodePage(*module);
-                      },
-                  .ShowDesign = &TModuleFormEditor::ShowDesignPage}),
+      FFollowing(
+          {.Owner = *this,
+           .Module = FSourceModule,
+           .SourceBuffer = FSourceBuffer,
+           .Updater = FUpdater,
+           .Root = FRoot,
+           .FormFile = FFormFile,
+           .FormChecked = FFormChecked,
+           .Open = [this](ICreateUpdaters& updaters) { FFormOpen.Open(updaters, TCreatorViews(Ref<IInterface>())); },
+           .ShowCode =
+               [this] {
+                   if (TSourceModule* module = FSourceModule.Get())
+                       TModuleFormEditor::ShowCodePage(*module);
+               },
+           .ShowDesign = &TModuleFormEditor::ShowDesignPage}),
       FFormOpen({.Owner = *this,
                  .Module = module,
                  .SourceBuffer = FSourceBuffer,
