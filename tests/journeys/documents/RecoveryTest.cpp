@@ -61,6 +61,16 @@ class Recovery : public Journey {
 protected:
     void TearDown() override { WaitsForForms = true; }
 
+    /// The offer that the next start's bar shows lists the edits of that file alone, and they are opened.
+    void ExpectTheOfferOfOneCopyAndOpenIt(const std::string& original) {
+        ExpectDialog("RecoveryDialog", [original](QWidget&) {
+            const auto items = Items(&Get<QListWidget>("RecoveryList"));
+            ASSERT_EQ(items.size(), 1u);
+            EXPECT_THAT(items.front(), HasSubstr(original));
+            Click("OpenButton");
+        });
+    }
+
     Ref<ISource> Source(std::string_view name) { return As<IModule>(FindDocModule(Path(name)))->GetSource(); }
     std::string TextOf(std::string_view name) { return ReadAllText(*Source(name)->GetReader()); }
 
@@ -916,12 +926,7 @@ TEST_F(RecoverySet, WorkSavedJustBeforeSigkillIsNotOfferedAgainAndUnsavedWorkBes
             typeSaveAndKill("{ saved again }");
         },
         SIGKILL);
-    ExpectDialog("RecoveryDialog", [&](QWidget&) {
-        const auto items = Items(&Get<QListWidget>("RecoveryList"));
-        ASSERT_EQ(items.size(), 1u);
-        EXPECT_THAT(items.front(), HasSubstr(Path("Unit2.pas")));
-        Click("OpenButton");
-    });
+    ExpectTheOfferOfOneCopyAndOpenIt(Path("Unit2.pas"));
     Run({"-NS"}, [&] {
         Click("RecoveryShowButton");
         EXPECT_THAT(TextOf("Unit2.pas"), StartsWith("{ unsaved }unit Unit2;"));
@@ -940,6 +945,45 @@ TEST_F(RecoverySet, OptionsCopiedForRecoveryStillAskToBeSavedAtClose) {
         ExpectMessage("Save changes to project", "NoButton");
     });
     EXPECT_EQ(Read("App/App.sproj"), saved);
+}
+
+/// A project option changed in Project Options, and nothing else, before the IDE is killed: the next start offers the
+/// project's options alone, and taking the offer shows the option in Project Options again, the project asking to be
+/// saved, which writes it.
+TEST_F(RecoverySet, AProjectOptionAloneChangedBeforeSigkillComesBackInProjectOptions) {
+    ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
+    const std::string saved = Read("App/App.sproj");
+    RunUntilEnded(
+        {"-NS", Path("App/App.sproj")},
+        [&] {
+            DefineInProjectOptions("KILLED");
+            WaitForDialogs();
+            WaitFor([] { return ContainsStr(LiveCopy(TRecoveryKind::Options), "KILLED"); });
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+    EXPECT_EQ(Read("App/App.sproj"), saved);
+
+    ExpectTheOfferOfOneCopyAndOpenIt(Path("App/App.sproj"));
+    Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
+        WaitForDialogs();
+        WaitFor([] { return !FindComponent<QWidget>(&MainWindow(), "RecoveryBar"); });
+        ExpectDialog("SarvikProjectOptionsDialog", [&](QWidget& window) {
+            auto& dialog = dynamic_cast<TProjectOptionsDialog&>(window);
+            dialog.SetCurrentArea("Sarvik Compiler");
+            Settle();
+            auto* list = FindComponent<TInspListBox>(dialog.Pages().ActivePage(), "PropList");
+            ASSERT_TRUE(list && list->SetSelectedPropertyPath("Conditional defines"));
+            EXPECT_THAT(list->CurItem()->GetValue(), HasSubstr("KILLED"));
+            Click("CancelButton");
+        });
+        Menu("ProjectOptionsItem");
+        WaitForDialogs();
+        ExpectMessage("Save changes to project App?", "YesButton");
+    });
+    EXPECT_THAT(Read("App/App.sproj"), HasSubstr("<ORMIC_Define>KILLED;"));
+    EXPECT_TRUE(RecoveryCopies().empty());
 }
 
 TEST_F(RecoverySet, SigkillLosesNeitherTypingNorADesignerChange) {
