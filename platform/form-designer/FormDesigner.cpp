@@ -591,11 +591,18 @@ void TFormDesigner::SetStreamThen(std::string_view stream, std::function<void(st
     }
     // A root that waits to be read reads the stream in place of its file's, asking as for its file; should it not
     // read, the root opens as its file has it, in the turn that follows the failed opening.
+    // A stream given before it, still unread, makes way for it: nothing of that one failed, and what the root falls
+    // back to is still its file's.
     if (FOpening.Waiting() && !FMaking) {
-        std::string file = std::exchange(FDormantStream, std::move(binary));
+        std::string file = FUnread ? *FUnread : FDormantStream;
+        FDormantStream = std::move(binary);
         FUnread = file;
+        const unsigned given = ++FGivenWhileWaiting;
+        const auto madeWay = [this, given] { return given != FGivenWhileWaiting; };
         return FOpening.ThenRun(
-            [this, ended] {
+            [this, ended, madeWay] {
+                if (madeWay())
+                    return ended(std::make_exception_ptr(EStreamLeftUnread()));
                 FUnread.reset();
                 // What the root holds now is not its file's.
                 FChanges.SetModified(true);
@@ -603,7 +610,9 @@ void TFormDesigner::SetStreamThen(std::string_view stream, std::function<void(st
                     told->FormModified();
                 ended(nullptr);
             },
-            [this, file = std::move(file), ended](std::exception_ptr failure) {
+            [this, file = std::move(file), ended, madeWay](std::exception_ptr failure) {
+                if (madeWay())
+                    return ended(std::make_exception_ptr(EStreamLeftUnread()));
                 FUnread.reset();
                 FDormantStream = file;
                 ended(failure);

@@ -692,6 +692,8 @@ private:
     bool FMaking = false;
     /// What the root held before a stream that waits to be read in its place: what a save writes until it has read.
     std::optional<std::string> FUnread;
+    /// How many streams were given to read in its place while it waited: only the last is read.
+    unsigned FGivenWhileWaiting = 0;
     std::function<void(TOptions&)> FResolveAncestor;
     std::vector<Ref<TDesignedComponent>> FComponents;
     /// FComponents by their names in lower case.

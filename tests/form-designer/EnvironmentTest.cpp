@@ -10,6 +10,7 @@
 #include "form-designer/DesignClasses.h"
 #include "form-designer/surface/DesignSurface.h"
 #include "plugin-api/Creators.h"
+#include "plugin-api/Exceptions.h"
 #include "tests/form-designer/Fixture.h"
 #include "tests/support/DesignLibrary.h"
 #include "tests/support/StandardPackage.h"
@@ -363,6 +364,34 @@ TEST(DesignEnvironment, AStreamGivenToAWaitingFormIsWrittenOnlyOnceItHasRead) {
     EXPECT_THAT(ReadFile(file), testing::HasSubstr("Caption = 'Again'"));
     root->Close();
     EXPECT_EQ(ended->size(), 2u);
+}
+
+/// A second stream given to a form that waits for the library takes the first one's place: the first hears that it
+/// was left unread, which is no failure, the form reads the second, and a save meanwhile writes what its file has, not
+/// the first stream.
+TEST(DesignEnvironment, AStreamGivenToAWaitingFormInPlaceOfAnEarlierOneLeavesTheEarlierUnread) {
+    NeedApplication();
+    TTempDirectory cache;
+    TDesignEnvironment environment(cache / "design", {StandardPackageUnit()}, FpcDesignLibrary());
+    auto sfm = New<TSfmDesigner>(environment);
+    const std::string file = cache / "Unit1.sfm";
+    WriteFile(file, "object Form1: TForm1\r\n  Caption = 'Saved'\r\nend\r\n");
+    const auto root = sfm->LoadRoot(nullptr, file, "");
+    ASSERT_TRUE(root->GetIsDormant());
+    std::vector<std::pair<int, std::exception_ptr>> ended;
+    for (const int given : {1, 2})
+        root->SetStreamThen(Format("object Form1: TForm1\r\n  Caption = 'Given %d'\r\nend\r\n", given),
+                            [&ended, given](std::exception_ptr failure) { ended.emplace_back(given, failure); });
+    root->Save();
+    EXPECT_THAT(ReadFile(file), testing::HasSubstr("Caption = 'Saved'"));
+
+    ASSERT_TRUE(WaitUntil([&] { return ended.size() == 2; }, TMilliseconds(120'000)));
+    std::ranges::sort(ended, {}, &std::pair<int, std::exception_ptr>::first);
+    EXPECT_THROW(std::rethrow_exception(ended[0].second), EStreamLeftUnread);
+    EXPECT_FALSE(ended[1].second);
+    EXPECT_EQ(root->GetDesigner()->GetRootComponent()->GetPropValue("Caption"), "Given 2");
+    EXPECT_TRUE(root->GetModified());
+    root->Close();
 }
 
 /// A library that fails to build leaves the waiting form on its frame with the reason; the next library that is
