@@ -14,6 +14,7 @@
 #include "base/Text.h"
 #include "debug-interface/ProcAddr.h"
 #include "debug-interface/Results.h"
+#include "debug-interface/ValueComing.h"
 
 /// What the engine calls on the debug kernel, and what the kernel calls back.
 ///
@@ -114,10 +115,6 @@ enum class TOptionCode : uint32_t {
 
 /// How long a routine that an expression calls runs before it is stopped, unless TOptionCode::CallTimeout says.
 inline constexpr std::chrono::milliseconds DefaultCallTimeout{3000};
-
-/// What a call's header shows for an argument whose value is still being read (IVornThread::PeekCallHeader), as the
-/// windows show a value that is still being evaluated.
-inline constexpr char CallValueComing[] = "[Evaluating...]";
 
 /// Traced-event bits of TOptionCode::TracedEvents.
 inline constexpr uint32_t TraceWindowMessages = 0x400 | 0x800;

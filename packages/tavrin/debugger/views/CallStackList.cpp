@@ -2,6 +2,7 @@
 
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "debug-interface/ValueComing.h"
 #include "plugin-api/DebuggerAbilities.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/ProcessStates.h"
@@ -98,9 +99,8 @@ void TCallStackList::HeaderChanged(int row) {
 
 bool TCallStackList::ValuesComing(int first, int last) {
     // As the thread shows a value that it still reads.
-    constexpr std::string_view ValueComing = "[Evaluating...]";
     for (int row = std::max(first, 0); row <= last && row < Count(); ++row)
-        if (FItems[row] && FItems[row]->Header.find(ValueComing) != std::string::npos)
+        if (FItems[row] && FItems[row]->Header.find(vorn::CallValueComing) != std::string::npos)
             return true;
     return false;
 }

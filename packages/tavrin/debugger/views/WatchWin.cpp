@@ -11,12 +11,13 @@
 #include "controls/PropControls.h"
 #include "controls/TabSet.h"
 #include "controls/VirtualTree.h"
+#include "debug-interface/ValueComing.h"
 #include "plugin-api/DebuggerAbilities.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/Services.h"
 #include "tavrin/debugger/DebuggerMgr.h"
-#include "tavrin/debugger/ProcessStates.h"
 #include "tavrin/debugger/ExternalViewers.h"
+#include "tavrin/debugger/ProcessStates.h"
 #include "tavrin/debugger/views/DebugWindows.h"
 #include "tavrin/debugger/views/EvalMod.h"
 #include "tavrin/debugger/views/ExprDlg.h"
@@ -38,7 +39,7 @@ namespace {
 constexpr char WatchSection[] = "WatchWindow";
 constexpr char WatchCaption[] = "Watch List";
 constexpr int WatchListHelp = 1375;
-constexpr char Disabled[] = "<disabled>", NoProcess[] = "[process not accessible]", Evaluating[] = "[Evaluating...]";
+constexpr char Disabled[] = "<disabled>", NoProcess[] = "[process not accessible]";
 enum TWatchColumn { NameColumn, ValueColumn };
 
 int FDesktopProcs = -1;
@@ -721,7 +722,7 @@ std::string TWatchWindow::ValueText(TVirtualNode& node) {
     if (state != TOTAProcessState::Stopped && state != TOTAProcessState::Exception)
         return {};
     if (!watch->Evaluated)
-        return Evaluating;
+        return vorn::CallValueComing;
     if (const auto member = node.DataOr<TWatchMember>(); member.Parent)
         return member.Parent->GetMemberValue(TExpressionInspectorMemberType::DataMembers, member.Index);
     if (watch->UseVisualizer && !watch->VisualizerValue.empty())
