@@ -99,7 +99,11 @@ TCallStackWindow::TCallStackWindow()
     });
     FTree->OnEnter.Add(this, [this](TVirtualNode&) { ViewSourceAndLocals(); });
     FTree->OnContextMenu.Add(this, [this](QPoint position) { LocalMenu()->Popup(position); });
-    Connect(FTree->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { PostFetch(); });
+    Connect(FTree->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        ShowHeldRows();
+        PostFetch();
+    });
+    FTree->installEventFilter(this);
     FTree->viewport()->installEventFilter(this);
     SetBody(FTree);
     BuildMenu();
@@ -302,6 +306,13 @@ void TCallStackWindow::PaintFetched() {
     FTree->Invalidate();
 }
 
+void TCallStackWindow::ShowHeldRows() {
+    if (!FPaintLater->Running())
+        return;
+    FPaintLater->Stop();
+    FTree->Invalidate();
+}
+
 std::pair<int, int> TCallStackWindow::RowsInView() const {
     TVirtualNode* top = FTree->TopNode();
     const int first = top ? top->Index() : 0;
@@ -355,6 +366,17 @@ void TCallStackWindow::ToggleBreakpoint(int row) {
 }
 
 bool TCallStackWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != FTree && watched != FTree->viewport())
+        return TDockableForm::eventFilter(watched, event);
+    switch (event->type()) {
+        // What the user clicks, scrolls or moves to acts on the rows of this stop: they show before it does.
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::ContextMenu: ShowHeldRows(); break;
+        default: break;
+    }
     if (watched != FTree->viewport() || event->type() != QEvent::MouseButtonRelease)
         return TDockableForm::eventFilter(watched, event);
     const auto* mouse = static_cast<QMouseEvent*>(event);

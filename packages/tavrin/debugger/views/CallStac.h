@@ -67,7 +67,8 @@ public:
     bool EditAction(TEditAction action) override;
 
 protected:
-    /// A click on a row's image or indent toggles its breakpoint.
+    /// A click on a row's image or indent toggles its breakpoint; a click, a key or a turn of the wheel first paints
+    /// the rows of this stop where those of the stop before still stay.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -80,6 +81,8 @@ private:
     void Refresh(bool paint = true);
     /// Paints the fetched rows, unless those in view still wait for values while the rows of the stop before stay.
     void PaintFetched();
+    /// Paints the rows of this stop at once where those of the stop before still stay.
+    void ShowHeldRows();
     void PostFetch();
     /// The first and the last row that the window shows.
     std::pair<int, int> RowsInView() const;

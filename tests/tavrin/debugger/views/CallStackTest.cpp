@@ -1,5 +1,6 @@
 #include <map>
 
+#include <QPaintEvent>
 #include <QTest>
 
 #include "controls/VirtualTree.h"
@@ -278,63 +279,103 @@ TEST_F(CallStack, ARunAsShortAsAStepLeavesTheRowsAsTheyWereUntilTheNewStack) {
     EXPECT_EQ(window.GetHeaderText(0), "Process is not accessible");
 }
 
+/// A thread whose headers show the elements of an open array as still coming until the test reads them.
+struct TReadLater : TPreparedThread {
+    std::string GetCallHeaderLater(int frame, bool, std::function<void(int)> read) override {
+        Fetched.push_back(frame);
+        Readers[frame] = std::move(read);
+        return Frames.at(frame - 1).Header;
+    }
+    /// The elements of the frame's open array have come.
+    void Read(int frame, std::string header) {
+        Frames.at(frame - 1).Header = std::move(header);
+        if (const auto reader = Readers[frame])
+            reader(frame);
+    }
+    std::map<int, std::function<void(int)>> Readers;
+};
+
+/// Counts the paints of a viewport and gathers what they covered.
+struct TPaints : QObject {
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++Count;
+            Painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+    int Count = 0;
+    QRegion Painted;
+};
+
+/// The window shown on a thread whose open arrays are read after their headers, its paints counted.
+struct CallStackPaints : CallStack {
+    /// The window shows the frames, painted once.
+    void ShowPainted(TFrames frames) {
+        Debugger->Process->Thread = Thread;
+        Thread->Frames = std::move(frames);
+        Window.Show();
+        Window.UpdateCallStack(true);
+        Tree.viewport()->installEventFilter(&Paints);
+        ASSERT_TRUE(WaitUntil([&] { return Paints.Count > 0; }));
+    }
+    /// A step stops with the first frame's header as given, before any paint of the new stop.
+    void Step(std::string header) {
+        Debugger->SetState(TOTAProcessState::Running);
+        Thread->Frames[0].Header = std::move(header);
+        Paints.Count = 0;
+        Debugger->SetState(TOTAProcessState::Stopped);
+    }
+    const Ref<TReadLater> Thread = New<TReadLater>();
+    TCallStackWindow Window;
+    TVirtualTree& Tree = Window.Tree();
+    TPaints Paints;
+};
+
 // A step in a routine with an open array: the rows of the stop before stay until the new rows in view have their
 // elements, and the window paints once, with them; elements that take longer than a step are painted as still coming.
-TEST_F(CallStack, AStepPaintsTheRowsOnceTheirValuesHaveCome) {
-    struct TReadLater : TPreparedThread {
-        std::string GetCallHeaderLater(int frame, bool, std::function<void(int)> read) override {
-            Fetched.push_back(frame);
-            Readers[frame] = std::move(read);
-            return Frames.at(frame - 1).Header;
-        }
-        /// The elements of the frame's open array have come.
-        void Read(int frame, std::string header) {
-            Frames.at(frame - 1).Header = std::move(header);
-            if (const auto reader = Readers[frame])
-                reader(frame);
-        }
-        std::map<int, std::function<void(int)>> Readers;
-    };
-    struct TPaints : QObject {
-        bool eventFilter(QObject*, QEvent* event) override {
-            Count += event->type() == QEvent::Paint;
-            return false;
-        }
-        int Count = 0;
-    };
-    const auto thread = New<TReadLater>();
-    Debugger->Process->Thread = thread;
-    thread->Frames = {{"Walk([1, 2]), line 10", {}}, {"Main, line 20", {}}};
-    TCallStackWindow window;
-    window.Show();
-    window.UpdateCallStack(true);
-    TVirtualTree& tree = window.Tree();
-    TPaints paints;
-    tree.viewport()->installEventFilter(&paints);
-    ASSERT_TRUE(WaitUntil([&] { return paints.Count > 0; }));
-    const auto step = [&](std::string header) {
-        Debugger->SetState(TOTAProcessState::Running);
-        thread->Frames[0].Header = std::move(header);
-        paints.Count = 0;
-        Debugger->SetState(TOTAProcessState::Stopped);
-    };
+TEST_F(CallStackPaints, AStepPaintsTheRowsOnceTheirValuesHaveCome) {
+    ShowPainted({{"Walk([1, 2]), line 10", {}}, {"Main, line 20", {}}});
 
-    step("Walk([Evaluating...]), line 11");
+    Step("Walk([Evaluating...]), line 11");
     QCoreApplication::processEvents();
-    EXPECT_EQ(paints.Count, 0) << "painted before the elements came";
-    thread->Read(1, "Walk([1, 2]), line 11");
-    ASSERT_TRUE(WaitUntil([&] { return paints.Count > 0; }));
+    EXPECT_EQ(Paints.Count, 0) << "painted before the elements came";
+    Thread->Read(1, "Walk([1, 2]), line 11");
+    ASSERT_TRUE(WaitUntil([&] { return Paints.Count > 0; }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(paints.Count, 1);
-    EXPECT_EQ(window.GetHeaderText(0), "Walk([1, 2]), line 11");
+    EXPECT_EQ(Paints.Count, 1);
+    EXPECT_EQ(Window.GetHeaderText(0), "Walk([1, 2]), line 11");
 
-    step("Walk([Evaluating...]), line 12");
-    ASSERT_TRUE(WaitUntil([&] { return paints.Count > 0; })) << "never painted while the elements did not come";
-    EXPECT_EQ(window.GetHeaderText(0), "Walk([Evaluating...]), line 12");
-    paints.Count = 0;
-    thread->Read(1, "Walk([1, 2]), line 12");
-    ASSERT_TRUE(WaitUntil([&] { return paints.Count > 0; }));
-    EXPECT_EQ(window.GetHeaderText(0), "Walk([1, 2]), line 12");
+    Step("Walk([Evaluating...]), line 12");
+    ASSERT_TRUE(WaitUntil([&] { return Paints.Count > 0; })) << "never painted while the elements did not come";
+    EXPECT_EQ(Window.GetHeaderText(0), "Walk([Evaluating...]), line 12");
+    Paints.Count = 0;
+    Thread->Read(1, "Walk([1, 2]), line 12");
+    ASSERT_TRUE(WaitUntil([&] { return Paints.Count > 0; }));
+    EXPECT_EQ(Window.GetHeaderText(0), "Walk([1, 2]), line 12");
+}
+
+// While the rows of the stop before stay, what the user does at the window acts on the rows of this stop: a click or
+// a key paints them first, all of them, not only the rows that it touches.
+TEST_F(CallStackPaints, AClickOrAKeyWhileTheRowsOfTheStopBeforeStayPaintsThoseOfThisStop) {
+    ShowPainted({{"Walk([1, 2]), line 10", {}}, {"Main, line 20", {}}, {"Start, line 30", {}}});
+    const QRect firstRow = Tree.CellRect(Tree.Child(nullptr, 0));
+    const QPoint lastRow = Tree.CellRect(Tree.Child(nullptr, 2)).center();
+    const std::vector<std::pair<const char*, std::function<void()>>> inputs = {
+        {"a click on another row", [&] { QTest::mouseClick(Tree.viewport(), Qt::LeftButton, {}, lastRow); }},
+        {"a key", [&] { QTest::keyClick(&Tree, Qt::Key_Up); }},
+    };
+    int line = 10;
+    for (const auto& [input, act] : inputs) {
+        SCOPED_TRACE(input);
+        Step("Walk([Evaluating...]), line " + std::to_string(++line));
+        QCoreApplication::processEvents();
+        Paints.Painted = {};
+        act();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(Paints.Painted.contains(firstRow)) << "the first row still showed the stop before";
+        EXPECT_EQ(Window.GetHeaderText(0), "Walk([Evaluating...]), line " + std::to_string(line));
+    }
 }
 
 }  // namespace
