@@ -1,8 +1,10 @@
 #include <QApplication>
 
 #include "controls/VirtualTree.h"
+#include "controls/cpu/DumpView.h"
 #include "debug-interface/KernelHolder.h"
 #include "drossel/cpu/DisView.h"
+#include "drossel/cpu/StackFrame.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Thread.h"
 #include "tavrin/debugger/views/CallStac.h"
@@ -55,10 +57,17 @@ struct ThreadPlaces : PascalProjects {
             throw Exception("The program's two threads were not there at its stop");
         return stop;
     }
-    /// Where the thread stands, as its registers read now.
-    static uint64_t RegistersSay(drossel::TThread& thread) {
+    /// Where the thread stands, or another of its registers, as they read now.
+    static uint64_t RegistersSay(drossel::TThread& thread, vorn::TRegister reg = vorn::TRegister::RIP) {
         thread.ResetContext();
-        return thread.GetContext()[vorn::TRegister::RIP];
+        return thread.GetContext()[reg];
+    }
+    /// Whether the CPU view's stack pane selects the stack pointer and shows its row.
+    static bool ShowsStackPointer(drossel::TDisassemblyView& cpu, uint64_t sp) {
+        const TDumpView& stack = cpu.StackViewFrame().DumpView();
+        const std::vector<TCpuAddress> rows = stack.RowAddresses();
+        return stack.SelectedOffset() == sp && !rows.empty() && sp >= rows.back() &&
+               sp < rows.front() + stack.BytesPerRow();
     }
 };
 
@@ -76,6 +85,11 @@ TEST_F(ThreadPlaces, ChoosingAnotherThreadShowsWhereItStandsAndItsCallsWithoutWa
         WaitFor([&] { return cpu.isVisible() && !cpu.DisViewFrame().Disabled(); });
         WaitFor([&] { return cpu.DisViewFrame().GetDisassemblyViewAddress() != 0; });
         const uint64_t atStop = cpu.DisViewFrame().GetDisassemblyViewAddress();
+        const uint64_t stoppedSp = RegistersSay(*stopped, vorn::TRegister::RSP);
+        WaitFor([&] { return ShowsStackPointer(cpu, stoppedSp); });
+        // The user has scrolled the stack pane away from the stack pointer.
+        TDumpView& stack = cpu.StackViewFrame().DumpView();
+        stack.SetTopOffset(stoppedSp + 0x10000);
 
         // The worker is chosen through the process, as a list of the threads chooses one, and the CPU view goes where
         // it stands once gdb has told, asked aside.
@@ -91,11 +105,15 @@ TEST_F(ThreadPlaces, ChoosingAnotherThreadShowsWhereItStandsAndItsCallsWithoutWa
         const uint64_t shown = cpu.DisViewFrame().GetDisassemblyViewAddress();
         EXPECT_TRUE(cpu.DisViewFrame().IsCurrentAddress(shown));
         EXPECT_EQ(shown, RegistersSay(*other));
+        // The stack pane goes to the worker's stack pointer, wherever the user had scrolled it.
+        const uint64_t workerSp = RegistersSay(*other, vorn::TRegister::RSP);
+        WaitFor([&] { return ShowsStackPointer(cpu, workerSp); });
 
         // And back to the thread that stopped, at the breakpoint's line.
         Call("SetCurrentThread", [&] { process.SetCurrentThread(Ref<IOTAThread>(stopped.Get())); });
         WaitFor([&] { return cpu.DisViewFrame().GetDisassemblyViewAddress() == atStop; });
         EXPECT_EQ(atStop, RegistersSay(*stopped));
+        WaitFor([&] { return ShowsStackPointer(cpu, stoppedSp); });
         Menu("RunResetItem");
         WaitFor([] { return tavrin::DebugMgr->GetProcessCount() == 0; });
     });
