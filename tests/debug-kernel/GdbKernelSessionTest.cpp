@@ -123,13 +123,19 @@ TEST_F(GdbKernel, ASecondRunMakesNoThreadForItsStartNorForReadingItsUnitsInterfa
 // is let go of at once, and the reader ends on its own thread.
 TEST_F(GdbKernel, AProcessLetGoOfWhileItsUnitsInterfacesAreReadDoesNotWaitForTheReader) {
     using namespace std::chrono_literals;
-    std::atomic<bool> reading = false, letGo = false;
+    // The reader goes on after the test has let go of the process: what it looks at outlives the test's frame.
+    struct TReading {
+        std::atomic<bool> Begun = false, LetGo = false;
+    };
+    const auto state = std::make_shared<TReading>();
+    std::atomic<bool>& reading = state->Begun;
+    std::atomic<bool>& letGo = state->LetGo;
     TProcessStart start{.ExeName = Compile("values"),
                         .Terminal = Terminal.SlaveName(),
                         .UnitFolders = {Folder},
-                        .UnitInterfacesRead = [&] {
-                            reading = true;
-                            while (!letGo)
+                        .UnitInterfacesRead = [state] {
+                            state->Begun = true;
+                            while (!state->LetGo)
                                 std::this_thread::sleep_for(1ms);
                         }};
     uint32_t id = 0;
