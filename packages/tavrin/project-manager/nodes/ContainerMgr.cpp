@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <ranges>
 
 #include "base/Paths.h"
@@ -249,23 +251,25 @@ public:
     std::string DefaultFileContainerId(std::string_view fileName, std::string_view personality) override {
         if (fileName.empty())
             return {};
-        thread_local struct {
-            uint64_t Changes = ~uint64_t{0};
-            std::string Personality;
-            TTextMap<std::string> ByExtension;
-        } known;
-        if (const uint64_t changes = DefaultsChanges; known.Changes != changes || known.Personality != personality) {
-            known.Changes = changes;
-            known.Personality = personality;
-            known.ByExtension.clear();
-        }
         const std::string extension = ExtractFileExt(fileName);
-        if (const auto found = known.ByExtension.find(extension); found != known.ByExtension.end())
-            return found->second;
+        const uint64_t changes = DefaultsChanges;
+        {
+            const std::lock_guard lock(FMutex);
+            if (FChanges != changes) {
+                FChanges = changes;
+                FKnown.clear();
+            } else if (const auto known = FKnown.find(personality); known != FKnown.end()) {
+                if (const auto found = known->second.find(extension); found != known->second.end())
+                    return found->second;
+            }
+        }
         const TContainerManager& manager = ContainerManager();
         std::string id = manager.GetContainerId(fileName, personality);
-        if (manager.DefaultByExtensionAlone(extension, personality))
-            known.ByExtension.emplace(extension, id);
+        if (manager.DefaultByExtensionAlone(extension, personality)) {
+            const std::lock_guard lock(FMutex);
+            if (FChanges == changes)
+                FKnown[std::string(personality)].emplace(extension, id);
+        }
         return id;
     }
 
@@ -275,6 +279,14 @@ public:
             return std::nullopt;
         return DefaultFileContainerId(fileName, personality);
     }
+
+private:
+    /// Shared by the threads that ask, rather than one for each: a thread's first touch of its own copy in a loaded
+    /// library waits for the loader, which a library that another thread maps holds.
+    std::mutex FMutex;
+    uint64_t FChanges = ~uint64_t{0};
+    /// By personality, then by extension.
+    std::map<std::string, TTextMap<std::string>, std::less<>> FKnown;
 };
 
 TOTAExtensionSlot DefaultFileContainersSlot;
