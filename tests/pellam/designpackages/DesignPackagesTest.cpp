@@ -598,6 +598,32 @@ TEST_F(DesignPackages, OneAtATimeAProjectsPackagesLoadInTheirOrderAndAFailingOne
     EXPECT_FALSE(LoadNextProjectPackage(list));
 }
 
+// In a turn of its own, a package whose library the main thread would map, waiting there for the loader as long as the
+// mapping of another library aside holds it, is left to the turn after: that one maps it aside first, and the load
+// takes what was mapped.
+TEST_F(DesignPackages, OneAtATimeAPackageWhoseLibraryIsNotMappedYetIsLeftToTheTurnAfterItsMappingAside) {
+    InitDesignPackages();
+    TFinally done([] { DoneDesignPackages(); });
+    const std::string gauges = TestPackage("DesignGauges");
+    TProjectPackages list;
+    list.Add(gauges, "DesignGauges");
+    ASSERT_TRUE(LoadMapsOnTheMainThread(gauges));
+    ASSERT_TRUE(LoadNextProjectPackage(list, true));
+    EXPECT_FALSE(tavrin::Packages().FindPackage("DesignGauges.qpl"));
+    ASSERT_EQ(NextProjectPackage(list), gauges);
+
+    bool mapped = false;
+    MapDesignPackageAside(gauges, [&] { mapped = true; });
+    ASSERT_TRUE(WaitUntil([&] { return mapped; }));
+    EXPECT_TRUE(MappedAhead(gauges));
+    ASSERT_TRUE(LoadNextProjectPackage(list, true));
+    ASSERT_TRUE(tavrin::Packages().FindPackage("DesignGauges.qpl"));
+    EXPECT_TRUE(tavrin::Packages().FindPackage("DesignGauges.qpl")->IsLoaded());
+    EXPECT_FALSE(MappedAhead(gauges)) << "its load took the library that was mapped aside";
+    EXPECT_TRUE(Item("TGauge2"));
+    EXPECT_FALSE(LoadNextProjectPackage(list, true));
+}
+
 /// Counts the palette's changes as its views hear of them: each ended update is one rebuild of theirs.
 struct TPaletteChanges : IOTAPaletteNotifier {
     void ItemAdded(const Ref<IOTAPaletteGroup>&, const Ref<IOTABasePaletteItem>&) override {}

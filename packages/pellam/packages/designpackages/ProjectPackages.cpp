@@ -217,6 +217,9 @@ bool AnsweredByCache(const std::string& file) {
     return tavrin::ComponentPackageCache && pellam::RegistersFromCache(*tavrin::ComponentPackageCache, file);
 }
 
+/// The package that a turn left last to the next, which maps its library aside first.
+std::string LeftForItsMapping;
+
 bool WaitsToLoad(tavrin::TOptionsPackageList& list, int index) {
     const std::string& file = list.GetFile(index);
     return !list.IsDisabled(index) && !Packages().FindPackage(ExtractFileName(file)) && !FailedAsItStands(file);
@@ -235,7 +238,7 @@ std::string NextProjectPackage(tavrin::TOptionsPackageList& list) {
     return {};
 }
 
-bool LoadNextProjectPackage(tavrin::TOptionsPackageList& list) {
+bool LoadNextProjectPackage(tavrin::TOptionsPackageList& list, bool mapsAside) {
     // Those that the package cache answers for load nothing: they join the turn together, as one change of the
     // palette, up to the first that loads from its file. Twenty of them in twenty turns rebuilt the palette's
     // views twenty times, over ever more items. While a form is designed they load from their files: one whose
@@ -248,6 +251,12 @@ bool LoadNextProjectPackage(tavrin::TOptionsPackageList& list) {
             continue;
         if (loaded && (!AnsweredByCache(file) || LoadMapsOnTheMainThread(file)))
             break;
+        // Left once: where its mapping aside failed, its load maps it here and tells why it cannot.
+        if (mapsAside && LeftForItsMapping != file && LoadMapsOnTheMainThread(file)) {
+            LeftForItsMapping = file;
+            return true;
+        }
+        LeftForItsMapping.clear();
         Ref<TDesignPackage> package;
         try {
             // As the whole list's load does before its first package, but only once for all those loaded alone.

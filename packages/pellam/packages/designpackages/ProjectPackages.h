@@ -30,8 +30,11 @@ void MakeComponentsDormant(bool force);
 void LoadProjectPackages(tavrin::TOptionsPackageList& list);
 /// Loads the first package of the list that LoadProjectPackages would load from its file, on its own, and answers
 /// whether it loaded one: false when none is left, or when that one failed, whose error LoadProjectPackages then
-/// reports. Loaded one at a time, many packages leave the window live between them.
-bool LoadNextProjectPackage(tavrin::TOptionsPackageList& list);
+/// reports. Loaded one at a time, many packages leave the window live between them. In a turn that `mapsAside`, one
+/// whose library the main thread would have to map is left to the next turn, which maps it aside first (see
+/// MapDesignPackageAside): the answer is then true with nothing loaded. Mapped on the main thread, it waited for the
+/// loader, which the mapping of another library holds, as long as that took.
+bool LoadNextProjectPackage(tavrin::TOptionsPackageList& list, bool mapsAside = false);
 /// Whether LoadNextProjectPackage would try one of the list's packages.
 bool HasNextProjectPackage(tavrin::TOptionsPackageList& list);
 /// The file of the package that LoadNextProjectPackage would try, or empty.

@@ -238,19 +238,19 @@ void HoldDesignLibraryForATurn() {
     QTimer::singleShot(1, QCoreApplication::instance(), [] { Guarded([] { CommandHold.reset(); }); });
 }
 
-void LoadDefaultPackages();
+void LoadDefaultPackages(bool inTurn = true);
 void KeepPackageCache();
 
 void FinishDefaultTurns() {
     while (DefaultTurns)
-        LoadDefaultPackages();
+        LoadDefaultPackages(false);
 }
 
 /// With no project open the IDE has the packages of a new project: the known ones less what the default options
 /// leave out. Nothing happens while a project is open or those are loaded already. The packages that load from
 /// their files load one in each turn of the event loop, so that the window stays live however many there are; the
 /// last turn loads the list as a whole, which finds them loaded and settles the palette and what is not needed.
-void LoadDefaultPackages() {
+void LoadDefaultPackages(bool inTurn) {
     if (MainProjectGroup().GetItemCount() > 0 || LoadedList == TLoadedList::Defaults || !DefaultProject ||
         !DefaultProject->SupportsDefaultOptions(sSarvikPersonality)) {
         EndDefaultTurns();
@@ -266,16 +266,19 @@ void LoadDefaultPackages() {
     const int loadsBefore = DefaultTurns ? DefaultTurns->LoadsBefore : PackageLoadCount();
     bool loaded = false;
     {
-        const TScopedValue inTurn(LoadingInTurn, true);
-        loaded = defaults->Manager().LoadNextPackage();
+        const TScopedValue loadingInTurn(LoadingInTurn, true);
+        loaded = defaults->Manager().LoadNextPackage(inTurn);
     }
     if (loaded) {
         if (!DefaultTurns)
             DefaultTurns.emplace(FinishDefaultTurns, loadsBefore);
-        // On a timer rather than posted, so that the input that came meanwhile is served before the next one.
-        QTimer::singleShot(1, QCoreApplication::instance(), [] {
-            if (Listener)
-                Guarded(LoadDefaultPackages);
+        // On a timer rather than posted, so that the input that came meanwhile is served before the next one. The
+        // library of the package that the turn loads is mapped aside first, as a project's turns have it.
+        MapDesignPackageAside(defaults->Manager().NextPackage(), [] {
+            QTimer::singleShot(1, QCoreApplication::instance(), [] {
+                if (Listener)
+                    Guarded([] { LoadDefaultPackages(); });
+            });
         });
         return;
     }
@@ -551,7 +554,7 @@ void WatchForStart() {
 /// The last project may not have left the group yet when the active one changes: the check comes afterwards.
 void WatchForLastProject() {
     if (!MainProjectGroup().GetActiveProject() && LoadedList == TLoadedList::Project)
-        Post(&*Listener, [] { Guarded(LoadDefaultPackages); });
+        Post(&*Listener, [] { Guarded([] { LoadDefaultPackages(); }); });
 }
 
 }  // namespace
@@ -605,11 +608,16 @@ void TProjOptsManager::ListInstalledPackages() {
     }
 }
 
-bool TProjOptsManager::LoadNextPackage() {
+bool TProjOptsManager::LoadNextPackage(bool mapsAside) {
     if (DefaultProject && DefaultProject->GetProjectOptions()->GetLoadingDesktop())
         return false;
     ListInstalledPackages();
-    return LoadNextProjectPackage(InstalledPackages);
+    return LoadNextProjectPackage(InstalledPackages, mapsAside);
+}
+
+std::string TProjOptsManager::NextPackage() {
+    ListInstalledPackages();
+    return NextProjectPackage(InstalledPackages);
 }
 
 /// Whether the package cache is to be written is told by the loads since the first turn.
@@ -621,7 +629,7 @@ bool TProjOptsManager::LoadPackageInTurn() {
     const int loads = PackageLoadCount();
     {
         const TScopedValue inTurn(LoadingInTurn, true);
-        if (!LoadNextPackage())
+        if (!LoadNextPackage(true))
             return false;
     }
     if (!FPackageTurns) {
@@ -648,8 +656,7 @@ void TProjOptsManager::PostPackageTurn() {
     // On a timer rather than posted, so that the input and the timers that came meanwhile are served before it, and a
     // load never follows the command before it, or the load before it, in one stretch without them. The library of
     // the package that the turn loads is mapped aside first, which took as long as the rest of its load.
-    ListInstalledPackages();
-    MapDesignPackageAside(NextProjectPackage(InstalledPackages), [self = TWeak(this)] {
+    MapDesignPackageAside(NextPackage(), [self = TWeak(this)] {
         QTimer::singleShot(1, QCoreApplication::instance(), [self] {
             Guarded([&] {
                 if (self && self->FPackageTurns)

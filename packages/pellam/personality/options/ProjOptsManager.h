@@ -92,8 +92,12 @@ public:
     /// has shown, so that the window stays live however many there are, and the last turn loads the list as a whole;
     /// the design library waits for them. Without a project, or before the window shows, the list loads at once.
     virtual void LoadPackages();
-    /// Loads the next package that LoadPackages would load from its file; false when none is left to load alone.
-    bool LoadNextPackage();
+    /// Loads the next package that LoadPackages would load from its file; false when none is left to load alone. In a
+    /// turn that `mapsAside`, one whose library is not mapped yet is left, with true, for the turn after NextPackage's
+    /// library has been mapped aside.
+    bool LoadNextPackage(bool mapsAside = false);
+    /// The file of the package that LoadNextPackage would try, or empty.
+    std::string NextPackage();
     void InstallPackage(std::string_view fileName);
 
     // The dialog
