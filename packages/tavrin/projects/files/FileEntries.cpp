@@ -1,6 +1,8 @@
 #include "tavrin/projects/files/FileEntries.h"
 
 #include <atomic>
+#include <map>
+#include <mutex>
 
 #include "base/xml/XmlDocument.h"
 #include "plugin-api/Services.h"
@@ -34,22 +36,34 @@ std::string StoredName(std::string_view projectFileName, std::string_view fileNa
     if (name.empty() || name == "." || name == ".." || name.find_first_of("$%\\") != name.npos ||
         folder.find_first_of("$%") != folder.npos)
         return stored(fileName);
-    thread_local std::string knownProject;
-    thread_local std::map<std::string, std::string, std::less<>> known;
-    if (knownProject != projectFileName || known.size() > 10'000) {
-        knownProject = projectFileName;
-        known.clear();
+    // One for every thread that asks: a thread's first touch of a cache of its own, in a loaded library, waits for
+    // the loader, which a library that another thread maps holds.
+    using TByFolder = std::map<std::string, std::string, std::less<>>;
+    static struct {
+        std::mutex Mutex;
+        std::map<std::string, TByFolder, std::less<>> ByProject;
+        size_t Count = 0;
+    } known;
+    {
+        const std::lock_guard lock(known.Mutex);
+        if (const auto project = known.ByProject.find(projectFileName); project != known.ByProject.end())
+            if (const auto at = project->second.find(folder); at != project->second.end())
+                return at->second + std::string(name);
     }
-    auto at = known.find(folder);
-    if (at == known.end()) {
-        // What any file of the folder gets before its name.
-        std::string probe = stored(folder + "a");
-        if (!probe.ends_with('a'))
-            return stored(fileName);
-        probe.pop_back();
-        at = known.emplace(folder, std::move(probe)).first;
+    // What any file of the folder gets before its name.
+    std::string probe = stored(folder + "a");
+    if (!probe.ends_with('a'))
+        return stored(fileName);
+    probe.pop_back();
+    std::string storedName = probe + std::string(name);
+    const std::lock_guard lock(known.Mutex);
+    if (known.Count > 10'000) {
+        known.ByProject.clear();
+        known.Count = 0;
     }
-    return at->second + std::string(name);
+    TByFolder& byFolder = known.ByProject.try_emplace(std::string(projectFileName)).first->second;
+    known.Count += byFolder.emplace(folder, std::move(probe)).second;
+    return storedName;
 }
 
 std::string LoadedName(std::string_view projectFileName, std::string_view stored) {
