@@ -452,8 +452,67 @@ private:
 
 namespace {
 
+/// The libraries that the process holds, by file name, and the folders they lie in.
+struct THeldLibraries {
+    std::set<std::string> Names;
+    TStrings Folders;
+};
+
+THeldLibraries HeldLibraries() {
+    THeldLibraries held;
+    // Gathered in the loader's walk, which no exception crosses.
+    std::vector<std::string> paths;
+    dl_iterate_phdr(
+        [](dl_phdr_info* library, size_t, void* found) {
+            try {
+                if (library->dlpi_name && *library->dlpi_name == '/')
+                    static_cast<std::vector<std::string>*>(found)->emplace_back(library->dlpi_name);
+            } catch (const std::exception&) {
+            }
+            return 0;
+        },
+        &paths);
+    for (const std::string& path : paths) {
+        held.Names.insert(ExtractFileName(path));
+        if (std::string folder = ExcludeTrailingPathDelimiter(ExtractFilePath(path));
+            std::ranges::find(held.Folders, folder) == held.Folders.end())
+            held.Folders.push_back(std::move(folder));
+    }
+    return held;
+}
+
+/// Maps the libraries that the file needs and the process does not hold yet one at a time, each after those it needs
+/// in turn: the loader holds its lock over a whole mapping, and a load, or the first touch of a thread's variable, on
+/// another thread waits for it. A package that brings a dozen libraries held it for all of them in one stretch. Those
+/// of its run path are mapped from there, as the loader would; the others by their names, where the loader looks for
+/// them as it would for the file, and their own needs are read where the libraries held already lie.
+void MapNeededApart(const std::string& fileName, THeldLibraries& held) {
+    TStrings needed, folders;
+    try {
+        needed = NeededLibraries(fileName);
+        folders = LibraryRunPath(fileName);
+    } catch (const EPackageError&) {
+        // The file's own load reports it.
+        return;
+    }
+    const auto lying = [](const TStrings& in, const std::string& name) {
+        const auto found =
+            std::ranges::find_if(in, [&](const auto& folder) { return FileExists(JoinPath(folder, name)); });
+        return found == in.end() ? std::string() : JoinPath(*found, name);
+    };
+    for (const std::string& name : needed) {
+        if (!held.Names.insert(name).second)
+            continue;
+        const std::string ownFile = lying(folders, name);
+        if (const std::string file = ownFile.empty() ? lying(held.Folders, name) : ownFile; !file.empty())
+            MapNeededApart(file, held);
+        // Never closed, as the library that needs it is not.
+        dlopen(ownFile.empty() ? name.c_str() : ownFile.c_str(), RTLD_NOW | RTLD_NODELETE);
+    }
+}
+
 /// Maps the file, and the packages it requires before it, as their loads will; answers whether it mapped any.
-bool MapWithRequired(const std::string& fileName, std::set<std::string>& seen) {
+bool MapWithRequired(const std::string& fileName, std::set<std::string>& seen, THeldLibraries& held) {
     if (!seen.insert(fileName).second)
         return false;
     {
@@ -472,9 +531,11 @@ bool MapWithRequired(const std::string& fileName, std::set<std::string>& seen) {
     bool mapped = false;
     for (const std::string& name : information.Requires)
         if (const std::string required = RequiredFile(fileName, name); !required.empty())
-            mapped = MapWithRequired(required, seen) || mapped;
+            mapped = MapWithRequired(required, seen, held) || mapped;
+    MapNeededApart(fileName, held);
     // Never closed, as LoadPackage's own mapping is not: the loader keeps one copy, which LoadPackage then finds.
     void* handle = dlopen(NameToOpen(fileName).c_str(), RTLD_NOW | RTLD_NODELETE);
+    held.Names.insert(ExtractFileName(fileName));
     if (!handle)
         return mapped;
     const TMappedLibrary library{handle, UnitsOf(handle)};
@@ -492,7 +553,8 @@ bool MappedAhead(std::string_view fileName) {
 
 void MapLibraryAhead(std::string_view fileName) {
     std::set<std::string> seen;
-    if (!MapWithRequired(std::string(fileName), seen))
+    THeldLibraries held = HeldLibraries();
+    if (!MapWithRequired(std::string(fileName), seen, held))
         return;
     ReleaseRelocationPages();
     ReleaseSymbolTablePages();
