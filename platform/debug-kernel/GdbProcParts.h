@@ -109,6 +109,9 @@ private:
     /// that it returned to, else it returns to its own frame and goes on. A step out of a routine that another
     /// thread's hit stopped finishes the routine from where the thread stands.
     void GoOnWithStep(const TStep& step, size_t depth, bool ownHit);
+    /// A hit that does not break cut short a step that did not ask how deep it began: once gdb has listed the thread's
+    /// frames, the one that stands at the line that the step left is taken for the step's own, and the step goes on.
+    void GoOnFromTheLineItLeft(const TStep& step);
     /// Another thread's hit stopped the program while the thread stepped: gdb tells the hit alone, also where the
     /// step had just ended. Once gdb has told where the thread stands, the step's end is told there, or it is taken
     /// again.

@@ -49,8 +49,18 @@ TResult TStepping::GoOnFromHit(bool& stepEnds) {
         return FProc.Run();
     const bool ownHit = FCutShortBy == step->Thread;
     // A step into calls ends at the first line that it reaches: the hit is where gdb would have ended it.
-    if (ownHit && (step->Kind == TStepKind::Into || step->Depth == 0)) {
+    if (ownHit && step->Kind == TStepKind::Into) {
         stepEnds = true;
+        return Ok;
+    }
+    // Begun where no breakpoint could cut it short, the step did not ask how deep it began: the hit is of one placed
+    // while it ran.
+    if (ownHit && step->Depth == 0) {
+        if (step->FromLine == 0) {
+            stepEnds = true;
+            return Ok;
+        }
+        GoOnFromTheLineItLeft(*step);
         return Ok;
     }
     // Another thread's hit stopped the stepping one wherever it was: maybe where its step had just ended, maybe in
@@ -73,6 +83,32 @@ TResult TStepping::GoOnFromHit(bool& stepEnds) {
     if (const auto depth = StopDepth(step->Thread, goOn))
         FProc.Later([goOn, depth = *depth] { goOn(depth); });
     return Ok;
+}
+
+void TStepping::GoOnFromTheLineItLeft(const TStep& step) {
+    // Nothing else runs the program meanwhile.
+    FProc.FRunPosted = true;
+    FProc.Post(Format("-stack-list-frames --thread %d", step.Thread), [owner = TWeak<TProc>(&FProc),
+                                                                       step](std::optional<TReply> reply) {
+        TProc* proc = owner.Get();
+        if (!proc || proc->FGone)
+            return;
+        proc->FRunPosted = false;
+        // gdb tells a caller's frame at the line of its call: the innermost frame at the line that the step left is
+        // the step's own, and the step ends at the hit where there is none.
+        const mi::TValue* stack = reply && reply->Done() ? reply->Result.Results.Find("stack") : nullptr;
+        const size_t depth = stack ? stack->Items().size() : 0;
+        for (size_t level = 0; level < depth; ++level) {
+            const mi::TValue& frame = stack->Items()[level].second;
+            if (ParseNumber(frame.Get("line")).value_or(0) != step.FromLine || frame.Get("fullname").empty() ||
+                proc->Sources().SourceName(frame.Get("fullname")) != step.FromFile)
+                continue;
+            TStep found = step;
+            found.Depth = depth - level;
+            return proc->FStepping.GoOnWithStep(found, depth, true);
+        }
+        proc->FStepping.GoOnWithStep(step, 0, true);
+    });
 }
 
 void TStepping::GoOnAfterStrayStop(const std::optional<TStep>& step, uint32_t by) {

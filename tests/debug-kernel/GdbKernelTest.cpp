@@ -119,6 +119,35 @@ TEST_F(GdbKernel, AStepOverACallThatEndsItsLineEndsOnTheNextLineThoughABreakpoin
     EXPECT_EQ(Evaluate(*thread, "Counter"), "3");
 }
 
+// Begun where no breakpoint could cut it short, a step over a call asks gdb nothing first: a breakpoint placed in the
+// call while it runs, whose hit does not break, still lets the step end on the next line.
+TEST_F(GdbKernel, AStepOverACallEndsOnTheNextLineThoughABreakpointPlacedInTheCallWhileItRunsDoesNotBreak) {
+    const auto proc = Start("asker");
+    const auto thread = MainThread(*proc);
+    const auto call = New<TBreakpointClient>(Source("asker"), 13);
+    Ref<IVornSrcBkPt> callBkpt;
+    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(call, callBkpt))) << LastError();
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_EQ(Where(*proc, *thread), "asker.pas:13");
+    ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(callBkpt)));
+
+    const int stops = Client->Stops;
+    ASSERT_TRUE(IsOk(thread->StepOver(-1))) << LastError();
+    ASSERT_TRUE(WaitForOutput("name? ")) << Printed;
+    // As one whose condition does not hold: its hit runs on.
+    const auto inside = New<TBreakpointClient>(Source("asker"), 9);
+    inside->OnHit = [](IVornThread&) { return TBkptAction::Continue; };
+    Ref<IVornSrcBkPt> insideBkpt;
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(inside, insideBkpt))) << LastError();
+    ASSERT_TRUE(WaitFor([&] { return inside->Answers > 0; }));
+    ASSERT_TRUE(inside->Verified);
+    Terminal.Write("Ada\n");
+    ASSERT_TRUE(WaitFor([&] { return Client->Stops > stops || Client->Gone; })) << Join(Client->Events, ", ");
+    EXPECT_EQ(inside->Hits, 1);
+    EXPECT_EQ(thread->GetStopFlags(), stop::Stepped);
+    EXPECT_EQ(Where(*proc, *thread), "asker.pas:14");
+}
+
 TEST_F(GdbKernel, AStepOverAHandlersEndGoesOnThroughCCodeWithLineTablesAloneToThePascalThatCalledIt) {
     // The C code that calls the handler back has lines but no more, as a library built for checking has: gdb tells
     // the finish out of it without a reason.
