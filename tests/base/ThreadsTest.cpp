@@ -9,6 +9,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "base/Errors.h"
 #include "base/Process.h"
@@ -37,6 +39,50 @@ TEST(Threads, WaitsOnTheMainThreadServeSynchronize) {
     locked.Wait();
     const std::lock_guard lock(mutex);
     EXPECT_TRUE(onMainThread);
+}
+
+// Signals spread over a few locks, which neighbours share: a signal set wakes its own waiters, on any thread, and no
+// other signal's; one set before its wait began, or set as the wait begins, is never missed; a wait whose time runs
+// out says so; and a waiter may destroy its signal as soon as it sees it set.
+TEST(Threads, ASignalIsHeardByItsOwnWaitersAloneOnAnyThreadAndNeverMissed) {
+    using namespace std::chrono_literals;
+    std::array<TSignal, 24> signals;
+    std::array<std::atomic<bool>, signals.size()> heard{};
+    std::vector<std::jthread> waiters;
+    for (size_t i = 0; i < signals.size(); ++i)
+        waiters.emplace_back([&, i] { heard[i] = signals[i].Wait(10s); });
+    for (size_t i = 0; i < signals.size(); ++i) {
+        signals[i].Set();
+        while (!heard[i])
+            std::this_thread::yield();
+        for (size_t other = i + 1; other < signals.size(); ++other)
+            EXPECT_FALSE(heard[other]) << other << " woke with " << i;
+    }
+    waiters.clear();
+
+    TSignal unset, set;
+    set.Set();
+    EXPECT_TRUE(set.Wait(0ms));
+    EXPECT_FALSE(unset.Wait(20ms));
+    std::jthread([&] {
+        EXPECT_TRUE(set.Wait(0ms));
+        EXPECT_FALSE(unset.Wait(20ms));
+    }).join();
+
+    for (int round = 0; round < 500; ++round) {
+        TSignal byWorker;
+        std::jthread setter([&] { byWorker.Set(); });
+        const auto began = std::chrono::steady_clock::now();
+        ASSERT_TRUE(byWorker.Wait(10s)) << "round " << round;
+        // Heard as it was set, not when the time ran out.
+        ASSERT_LT(std::chrono::steady_clock::now() - began, 5s) << "round " << round;
+        auto* destroyed = new TSignal;
+        std::jthread waiter([destroyed] {
+            EXPECT_TRUE(destroyed->Wait(10s));
+            delete destroyed;
+        });
+        destroyed->Set();
+    }
 }
 
 /// A thread that takes the lock back at once when it lets go of it must not keep a waiter out: the waiter is next.
