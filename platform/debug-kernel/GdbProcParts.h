@@ -281,7 +281,8 @@ public:
     /// At an exception or a fault reads its details from the program aside, then reports the stop; at any other stop
     /// reports it at once.
     void ReadThenReport(const mi::TValue& results);
-    /// Asks the engine what an exception does: answers whether the stop is told; the program runs on where not.
+    /// Asks the engine what an exception does: answers whether the stop is told; the program, or the step under way,
+    /// goes on where not.
     bool HandleException(TThread& thread);
     /// What the fault of the stop being told tells: as read aside for it, else read now.
     TExceptionInfo Fault(TThread& thread, const std::string& signal, const std::string& meaning, const TProcAddr& at);

@@ -342,6 +342,9 @@ void TProc::ReportStop(const mi::TValue& results) {
         }
         flags = stop::Initial;
     } else if (reason == "breakpoint-hit" && number == FStart.ExceptionBreakpoint() && number) {
+        // One that the engine lets pass goes on with a step over or out of a call as a hit that does not break.
+        if (step && step->Kind != TStepKind::Into)
+            FStepping.CutShort(*step, threadId);
         if (!FStopDetails.HandleException(*thread))
             return;
         flags = stop::Exception;

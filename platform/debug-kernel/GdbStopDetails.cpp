@@ -177,7 +177,11 @@ bool TStopDetails::HandleException(TThread& thread) {
     const bool stopHere = !thread.Client || thread.Client->Ntfy1stChanceException(*thread.FException);
     if (stopHere || FProc.FGone)
         return true;
-    FProc.RunOn();
+    // A plain run where no step was under way, or where the step cannot tell its own frame.
+    bool stepEnds = false;
+    FProc.GoOnFromHit(stepEnds);
+    if (stepEnds)
+        FProc.RunOn();
     return false;
 }
 

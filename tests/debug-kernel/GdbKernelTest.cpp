@@ -377,6 +377,21 @@ TEST_F(GdbKernel, AnExceptionThatTheEngineLetsPassRunsOn) {
     EXPECT_EQ(Client->Exceptions.size(), 1u);
 }
 
+// An exception that the engine lets pass, raised and handled in a call that a step passes over, lets the step end
+// on the next line, where the breakpoint that stops the program at each exception would have run it on to its end.
+TEST_F(GdbKernel, AStepOverACallThatRaisesAnExceptionThatTheEngineLetsPassEndsOnTheNextLine) {
+    const auto proc = Start("catcher");
+    const auto thread = MainThread(*proc);
+    Client->StopOnExceptions = false;
+    for (int line = 15; line < 17; ++line) {
+        RunToStop([&] { return thread->StepOver(-1); });
+        ASSERT_EQ(Where(*proc, *thread), Format("catcher.pas:%d", line + 1));
+    }
+    EXPECT_EQ(Client->Exceptions.size(), 1u);
+    EXPECT_EQ(thread->GetStopFlags(), stop::Stepped);
+    EXPECT_EQ(Evaluate(*thread, "Caught"), "1");
+}
+
 TEST_F(GdbKernel, ASegmentationFaultStopsAtItsLine) {
     const auto proc = Start("crash");
     const auto thread = MainThread(*proc);
