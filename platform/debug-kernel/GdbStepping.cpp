@@ -19,9 +19,10 @@ bool IsPascalSource(std::string_view fileName) {
 
 TResult TStepping::Step(uint32_t thread, TStepKind kind, const std::function<TResult()>& post) {
     const uint64_t serial = ++FStepSerial;
-    // Mostly asked as the stop was told; else now, before the step's own command, so answered before it can end.
+    // Mostly asked as the stop was told; else now, before the step's own command, so answered before it can end. A
+    // step out always asks: a hit in the routine that it leaves tells nothing of the line that it left.
     std::optional<size_t> depth;
-    if (!FProc.FRunning && !FProc.FRunPosted && FProc.LinkAlive() && MayBeCutShort())
+    if (!FProc.FRunning && !FProc.FRunPosted && FProc.LinkAlive() && (kind == TStepKind::Return || MayBeCutShort()))
         depth = StopDepth(thread, [owner = TWeak<TProc>(&FProc), serial](size_t depth) {
             TProc* proc = owner.Get();
             if (proc && proc->FStepping.FStep && proc->FStepping.FStep->Serial == serial)

@@ -119,33 +119,51 @@ TEST_F(GdbKernel, AStepOverACallThatEndsItsLineEndsOnTheNextLineThoughABreakpoin
     EXPECT_EQ(Evaluate(*thread, "Counter"), "3");
 }
 
-// Begun where no breakpoint could cut it short, a step over a call asks gdb nothing first: a breakpoint placed in the
-// call while it runs, whose hit does not break, still lets the step end on the next line.
-TEST_F(GdbKernel, AStepOverACallEndsOnTheNextLineThoughABreakpointPlacedInTheCallWhileItRunsDoesNotBreak) {
-    const auto proc = Start("asker");
-    const auto thread = MainThread(*proc);
-    const auto call = New<TBreakpointClient>(Source("asker"), 13);
-    Ref<IVornSrcBkPt> callBkpt;
-    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(call, callBkpt))) << LastError();
-    RunToStop([&] { return proc->Run(); });
-    ASSERT_EQ(Where(*proc, *thread), "asker.pas:13");
-    ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(callBkpt)));
+/// A step over asker's call of Ask, or out of Ask, begun where no breakpoint could cut it short, so that it asks gdb
+/// nothing first: while the program waits in Ask's read, a breakpoint is placed at Ask's end whose hit runs on, as
+/// one whose condition does not hold, and the read is answered.
+class GdbKernelPlacedWhileStepping : public GdbKernel {
+protected:
+    void StepPastAHitPlacedWhileItRuns(bool fromInside, const std::function<TResult(IVornThread&)>& step) {
+        const auto call = New<TBreakpointClient>(Source("asker"), 13);
+        Ref<IVornSrcBkPt> callBkpt;
+        ASSERT_TRUE(IsOk(Proc->NewSourceBreakpoint(call, callBkpt))) << LastError();
+        RunToStop([&] { return Proc->Run(); });
+        ASSERT_EQ(Where(*Proc, *Thread), "asker.pas:13");
+        ASSERT_TRUE(IsOk(Proc->DeleteBreakpoint(callBkpt)));
+        if (fromInside) {
+            RunToStop([&] { return Thread->StepInto(-1); });
+            ASSERT_EQ(Where(*Proc, *Thread), "asker.pas:7");
+        }
+        const int stops = Client->Stops;
+        ASSERT_TRUE(IsOk(step(*Thread))) << LastError();
+        ASSERT_TRUE(WaitForOutput("name? ")) << Printed;
+        Inside->OnHit = [](IVornThread&) { return TBkptAction::Continue; };
+        Ref<IVornSrcBkPt> insideBkpt;
+        ASSERT_TRUE(IsOk(Proc->PostSourceBreakpoint(Inside, insideBkpt))) << LastError();
+        ASSERT_TRUE(WaitFor([&] { return Inside->Answers > 0; }));
+        ASSERT_TRUE(Inside->Verified);
+        Terminal.Write("Ada\n");
+        ASSERT_TRUE(WaitFor([&] { return Client->Stops > stops || Client->Gone; })) << Join(Client->Events, ", ");
+        EXPECT_EQ(Inside->Hits, 1);
+        EXPECT_EQ(Thread->GetStopFlags(), stop::Stepped);
+    }
 
-    const int stops = Client->Stops;
-    ASSERT_TRUE(IsOk(thread->StepOver(-1))) << LastError();
-    ASSERT_TRUE(WaitForOutput("name? ")) << Printed;
-    // As one whose condition does not hold: its hit runs on.
-    const auto inside = New<TBreakpointClient>(Source("asker"), 9);
-    inside->OnHit = [](IVornThread&) { return TBkptAction::Continue; };
-    Ref<IVornSrcBkPt> insideBkpt;
-    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(inside, insideBkpt))) << LastError();
-    ASSERT_TRUE(WaitFor([&] { return inside->Answers > 0; }));
-    ASSERT_TRUE(inside->Verified);
-    Terminal.Write("Ada\n");
-    ASSERT_TRUE(WaitFor([&] { return Client->Stops > stops || Client->Gone; })) << Join(Client->Events, ", ");
-    EXPECT_EQ(inside->Hits, 1);
-    EXPECT_EQ(thread->GetStopFlags(), stop::Stepped);
-    EXPECT_EQ(Where(*proc, *thread), "asker.pas:14");
+    const Ref<IVornProc> Proc = Start("asker");
+    const Ref<IVornThread> Thread = MainThread(*Proc);
+    const Ref<TBreakpointClient> Inside = New<TBreakpointClient>(Source("asker"), 9);
+};
+
+TEST_F(GdbKernelPlacedWhileStepping, AStepOverTheCallEndsOnTheNextLine) {
+    StepPastAHitPlacedWhileItRuns(false, [](IVornThread& thread) { return thread.StepOver(-1); });
+    EXPECT_EQ(Where(*Proc, *Thread), "asker.pas:14");
+}
+
+TEST_F(GdbKernelPlacedWhileStepping, AStepOutOfTheCalledRoutineEndsInItsCaller) {
+    StepPastAHitPlacedWhileItRuns(true, [](IVornThread& thread) { return thread.RunUntilReturn(); });
+    EXPECT_EQ(Thread->GetCallCount(), 1u);
+    // The call is the last code of its line: it returns to where the next line begins.
+    EXPECT_EQ(Where(*Proc, *Thread), "asker.pas:14");
 }
 
 TEST_F(GdbKernel, AStepOverAHandlersEndGoesOnThroughCCodeWithLineTablesAloneToThePascalThatCalledIt) {
