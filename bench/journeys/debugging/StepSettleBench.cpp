@@ -99,6 +99,7 @@
 #include "base/Format.h"
 #include "base/StringList.h"
 #include "bench/journeys/Figures.h"
+#include "bench/support/Medians.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
 #include "tavrin/debugger/DebuggerMgr.h"
@@ -178,11 +179,6 @@ private:
     int FEditorPaints = 0, FCallStackPaints = 0;
 };
 
-double Median(std::vector<double> values) {
-    std::ranges::sort(values);
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 double Mean(const std::vector<double>& values) {
     return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
 }
@@ -244,12 +240,13 @@ public:
                 editorPaints.push_back(paints.EditorPaints());
                 callStackPaints.push_back(paints.CallStackPaints());
             }
-            Write("step/result",
-                  Format("%s %s %s %s %s %s %s %s %s", FloatToStr(Median(first)), FloatToStr(Median(settled)),
-                         FloatToStr(settled.empty() ? 0 : std::ranges::max(settled)),
-                         FloatToStr(static_cast<double>(settled.size())), FloatToStr(Median(stopped)),
-                         FloatToStr(Median(editorPaints)), FloatToStr(Median(callStackPaints)),
-                         FloatToStr(Mean(editorPaints)), FloatToStr(Mean(callStackPaints))));
+            Write(
+                "step/result",
+                Format("%s %s %s %s %s %s %s %s %s", FloatToStr(bench::Median(first)),
+                       FloatToStr(bench::Median(settled)), FloatToStr(settled.empty() ? 0 : std::ranges::max(settled)),
+                       FloatToStr(static_cast<double>(settled.size())), FloatToStr(bench::Median(stopped)),
+                       FloatToStr(bench::Median(editorPaints)), FloatToStr(bench::Median(callStackPaints)),
+                       FloatToStr(Mean(editorPaints)), FloatToStr(Mean(callStackPaints))));
             tavrin::DebugMgr->Reset();
             WaitFor([&] { return debugger.ProcessList().Items().empty(); });
         });

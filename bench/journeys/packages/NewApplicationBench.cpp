@@ -11,12 +11,12 @@
 
 #include <time.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "base/Format.h"
 #include "base/Threads.h"
 #include "bench/journeys/Figures.h"
+#include "bench/support/Medians.h"
 #include "tests/journeys/Journey.h"
 
 namespace {
@@ -57,11 +57,6 @@ public:
     }
 };
 
-double Median(std::vector<double> values) {
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
-
 void NewApplicationOnTheMainThread(benchmark::State& state) {
     std::vector<std::vector<double>> figures(4);
     for (auto _ : state) {
@@ -70,10 +65,10 @@ void NewApplicationOnTheMainThread(benchmark::State& state) {
         for (size_t i = 0; i < figures.size(); ++i)
             figures[i].push_back(measured[i]);
     }
-    state.counters["first_cpu_ms"] = Median(figures[0]);
-    state.counters["first_with_posted_cpu_ms"] = Median(figures[1]);
-    state.counters["again_cpu_ms"] = Median(figures[2]);
-    state.counters["again_with_posted_cpu_ms"] = Median(figures[3]);
+    state.counters["first_cpu_ms"] = bench::Median(figures[0]);
+    state.counters["first_with_posted_cpu_ms"] = bench::Median(figures[1]);
+    state.counters["again_cpu_ms"] = bench::Median(figures[2]);
+    state.counters["again_with_posted_cpu_ms"] = bench::Median(figures[3]);
 }
 JOURNEY_BENCHMARK(NewApplicationOnTheMainThread)->Unit(benchmark::kMillisecond)->Iterations(7);
 
