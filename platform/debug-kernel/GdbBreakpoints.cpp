@@ -310,10 +310,8 @@ void TBreakpointTable::PostInsertion(const Ref<TBreakpoint>& bkpt, const std::st
             // Let go of before gdb answered: it goes from gdb too.
             if (reply && reply->Done())
                 if (const mi::TValue* description = Description(*reply))
-                    if (const auto number = ParseNumber(description->Get("number"))) {
-                        self->FBreakpointTable.FDropped.insert(static_cast<int>(*number));
-                        self->Post(Format("-break-delete %d", *number), [](std::optional<TReply>) {});
-                    }
+                    if (const auto number = ParseNumber(description->Get("number")))
+                        self->FBreakpointTable.DeleteDropped(static_cast<int>(*number));
             return;
         }
         self->FBreakpointTable.Inserted(*placed, reply, [&](const TReply& answer) { return refusal(*placed, answer); });
@@ -335,10 +333,8 @@ void TBreakpointTable::Inserted(TBreakpoint& bkpt, const std::optional<TReply>& 
     } else
         refused = "gdb did not describe the breakpoint";
     if (!refused.empty() || bkpt.FDeleted) {
-        if (bkpt.FNumber && FProc.LinkAlive()) {
-            FDropped.insert(bkpt.FNumber);
-            FProc.Post(Format("-break-delete %d", bkpt.FNumber), [](std::optional<TReply>) {});
-        }
+        if (bkpt.FNumber && FProc.LinkAlive())
+            DeleteDropped(bkpt.FNumber);
         bkpt.FNumber = 0;
         bkpt.FVerified = false;
         bkpt.FAddresses.clear();
@@ -461,6 +457,30 @@ TBreakpoint* TBreakpointTable::Find(int number) {
     return found == FBreakpoints.end() ? nullptr : found->second.Get();
 }
 
+void TBreakpointTable::DeleteDropped(int number) {
+    FDropped[number] = false;
+    // gdb tells no hit of it after its answer, and what it told before the answer is read in the same turn of the
+    // events, after the answers: then, while the program runs, none of those hits waits to be told any more.
+    const auto answered = [proc = TWeak<TProc>(&FProc), number] {
+        TProc* self = proc.Get();
+        if (!self)
+            return;
+        auto& dropped = self->FBreakpointTable.FDropped;
+        if (self->FRunning)
+            dropped.erase(number);
+        else if (const auto entry = dropped.find(number); entry != dropped.end())
+            entry->second = true;
+    };
+    FProc.Post(Format("-break-delete %d", number), [proc = TWeak<TProc>(&FProc), answered](std::optional<TReply>) {
+        if (TProc* self = proc.Get())
+            self->Later(answered);
+    });
+}
+
+void TBreakpointTable::RunsOn() {
+    std::erase_if(FDropped, [](const auto& entry) { return entry.second; });
+}
+
 bool TBreakpointTable::AnyMayHit() {
     std::erase_if(FPlacing, [](const TWeak<TBreakpoint>& each) {
         const TBreakpoint* bkpt = each.Get();
@@ -495,6 +515,7 @@ void TBreakpointTable::Drop() {
     for (const auto& [number, breakpoint] : FBreakpoints)
         breakpoint->FClient = nullptr;
     FBreakpoints.clear();
+    FDropped.clear();
 }
 
 }  // namespace vorn::gdb

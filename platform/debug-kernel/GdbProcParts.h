@@ -578,6 +578,8 @@ public:
     /// Whether gdb's breakpoint was let go of before gdb answered for it: until its deletion reaches gdb, a hit runs
     /// on.
     bool Dropped(int number) const { return FDropped.contains(number); }
+    /// The program runs on: the breakpoints let go of whose deletion gdb has answered can be hit no more.
+    void RunsOn();
     /// Whether any of the program's breakpoints may stop it: one that gdb has placed, or one that it is placing.
     bool AnyMayHit();
     /// Asks the engine what a hit does: answers whether the stop is told, and sets `flags` to how (at a breakpoint,
@@ -599,11 +601,15 @@ private:
     /// Takes gdb's answer to a posted breakpoint's insertion.
     void Inserted(TBreakpoint& bkpt, const std::optional<TReply>& reply,
                   const std::function<std::string(const TReply&)>& refusal);
+    /// Deletes from gdb a breakpoint let go of before gdb answered for it, whose hits go on until gdb has answered.
+    void DeleteDropped(int number);
 
     TProc& FProc;
     std::map<int, Ref<TBreakpoint>> FBreakpoints;
-    /// Breakpoints let go of before gdb answered for them.
-    std::set<int> FDropped;
+    /// Breakpoints let go of before gdb answered for them, and whether gdb has answered their deletion since, while
+    /// the program stood: then only a hit that gdb reported before its answer can still name one, which is told
+    /// before the program runs on, when the entry goes.
+    std::map<int, bool> FDropped;
     /// Breakpoints posted to gdb that may not have its answer yet.
     std::vector<TWeak<TBreakpoint>> FPlacing;
 };

@@ -79,6 +79,7 @@ void TProc::OnRecord(const mi::TRecord& record) {
             FRunning = true;
             FStopUntold = false;
             ++FStopSerial;
+            FBreakpointTable.RunsOn();
             ForgetInstructions();
             for (const auto& [id, thread] : FThreadList.All()) {
                 thread->Invalidate();

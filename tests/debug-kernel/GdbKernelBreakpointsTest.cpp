@@ -1,4 +1,11 @@
+#include <sys/stat.h>
+
+#include <ranges>
+
 #include "GdbKernel.h"
+#include "base/Environment.h"
+#include "debug-kernel/GdbKernel.h"
+#include "debug-kernel/GdbLink.h"
 
 namespace vorn {
 namespace {
@@ -270,6 +277,51 @@ TEST_F(GdbKernel, AHitThatGdbNamesByABreakpointDeletedWhileItPlacedItIsTheHitOfT
     EXPECT_EQ(thread->GetStopFlags(), stop::Breakpoint);
     EXPECT_EQ(moved->Hits, 0);
     EXPECT_EQ(placedAgain->Hits, 1);
+}
+
+/// The program debugged with a gdb that takes its deletions of breakpoints late, as a busy machine may, so that what
+/// was asked before a deletion's command went meets the breakpoint on its way.
+class GdbKernelDeletingLate : public GdbKernel {
+protected:
+    Ref<IVornProc> StartDeletingLate(std::string_view program) {
+        const std::string gdb = Temporary / "gdb-that-deletes-late";
+        WriteFile(gdb, "#!/bin/sh\nwhile IFS= read -r line; do\n"
+                       "  case $line in *-break-delete*) sleep 1;; esac\n"
+                       "  printf '%s\\n' \"$line\"\n"
+                       "done | '" + GdbProgram() + "' \"$@\"\n");
+        chmod(gdb.c_str(), 0755);
+        SetEnvironmentVariable("LINTERA_GDB", gdb);
+        auto proc = Start(program);
+        DeleteEnvironmentVariable("LINTERA_GDB");
+        return proc;
+    }
+};
+
+// A breakpoint deleted before gdb has answered for it goes from gdb once that answer has come, after what was asked
+// meanwhile, whose hits of it run on; once gdb has deleted it and the program has run on, nothing holds it any more.
+TEST_F(GdbKernelDeletingLate, ABreakpointDeletedWhileGdbPlacedItIsForgottenOnceGdbHasDeletedItAndTheProgramRunsOn) {
+    const auto proc = StartDeletingLate("values");
+    ASSERT_TRUE(proc);
+    const auto thread = MainThread(*proc);
+    RunToLine(*proc, "values", 41);
+    // gdb numbers its breakpoints from 1 and never twice in a session.
+    auto& table = dynamic_cast<gdb::TProc&>(*proc).Breakpoints();
+    const auto anyHeldAsDropped = [&] {
+        return std::ranges::any_of(std::views::iota(1, 64), [&](int number) { return table.Dropped(number); });
+    };
+    for (const std::string counter : {"1", "3", "6"}) {
+        const auto inside = New<TBreakpointClient>(Source("values"), 25);
+        Ref<IVornSrcBkPt> bkpt;
+        ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(inside, bkpt))) << LastError();
+        ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(bkpt)));
+        bkpt = nullptr;
+        RunToStop([&] { return proc->Run(); });
+        ASSERT_FALSE(Client->Gone);
+        EXPECT_EQ(Where(*proc, *thread), "values.pas:41");
+        EXPECT_EQ(Evaluate(*thread, "Counter"), counter);
+        EXPECT_EQ(inside->Hits, 0);
+        EXPECT_FALSE(anyHeldAsDropped());
+    }
 }
 
 TEST_F(GdbKernel, ABreakpointPlacedAnewTwiceBeforeGdbAnswersIsNeverRefusedForTheOneDeletedBetween) {
