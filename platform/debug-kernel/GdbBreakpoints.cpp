@@ -300,12 +300,14 @@ TResult TBreakpointTable::PostSource(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkP
 
 void TBreakpointTable::PostInsertion(const Ref<TBreakpoint>& bkpt, const std::string& command,
                                      std::function<std::string(TBreakpoint&, const TReply&)> refusal) {
+    ++FInsertionsPosted;
     FProc.Post(command, [owner = TWeak<TBreakpoint>(bkpt.Get()), proc = TWeak<TProc>(&FProc),
                          refusal = std::move(refusal)](std::optional<TReply> reply) {
         TProc* self = proc.Get();
         TBreakpoint* placed = owner.Get();
         if (!self)
             return;
+        --self->FBreakpointTable.FInsertionsPosted;
         if (!placed) {
             // Let go of before gdb answered: it goes from gdb too.
             if (reply && reply->Done())
@@ -486,7 +488,8 @@ bool TBreakpointTable::AnyMayHit() {
         const TBreakpoint* bkpt = each.Get();
         return !bkpt || !bkpt->FInserting;
     });
-    return !FBreakpoints.empty() || !FPlacing.empty();
+    return !FBreakpoints.empty() || !FPlacing.empty() || FInsertionsPosted > 0 ||
+           std::ranges::any_of(FDropped, [](const auto& entry) { return !entry.second; });
 }
 
 TBreakpoint* TBreakpointTable::PlacedAt(const TProcAddr& addr) {

@@ -575,12 +575,13 @@ public:
     /// A breakpoint that gdb has placed at the address and that is on, if there is one: gdb names only one of the
     /// breakpoints that a stop at a place of several hit.
     TBreakpoint* PlacedAt(const TProcAddr& addr);
-    /// Whether gdb's breakpoint was let go of before gdb answered for it: until its deletion reaches gdb, a hit runs
-    /// on.
+    /// Whether gdb's breakpoint was let go of before gdb answered for it: until its deletion reaches gdb, a hit goes
+    /// on as the program went, as one that does not break.
     bool Dropped(int number) const { return FDropped.contains(number); }
     /// The program runs on: the breakpoints let go of whose deletion gdb has answered can be hit no more.
     void RunsOn();
-    /// Whether any of the program's breakpoints may stop it: one that gdb has placed, or one that it is placing.
+    /// Whether any of the program's breakpoints may stop it: one that gdb has placed, or one that it is placing, also
+    /// where it was let go of before gdb answered, until gdb has answered its deletion.
     bool AnyMayHit();
     /// Asks the engine what a hit does: answers whether the stop is told, and sets `flags` to how (at a breakpoint,
     /// or at the end of a step that a hit which does not break lets end there).
@@ -610,6 +611,8 @@ private:
     /// the program stood: then only a hit that gdb reported before its answer can still name one, which is told
     /// before the program runs on, when the entry goes.
     std::map<int, bool> FDropped;
+    /// Insertions posted to gdb that have no answer yet, of breakpoints let go of meanwhile as well.
+    size_t FInsertionsPosted = 0;
     /// Breakpoints posted to gdb that may not have its answer yet.
     std::vector<TWeak<TBreakpoint>> FPlacing;
 };

@@ -315,6 +315,15 @@ void TProc::ReportStop(const mi::TValue& results) {
     const uint32_t threadId = FThreadList.StoppedId(results);
     // Any stop ends the step under way; one at a breakpoint's hit may let it go on (GoOnFromHit).
     const std::optional<TStepping::TStep> step = FStepping.TakeStep();
+    // A stop that the step under way only passes, as a hit that does not break: the step goes on, and ends there only
+    // where it would have, which answers true.
+    const auto stepGoesOn = [&] {
+        if (step)
+            FStepping.CutShort(*step, threadId);
+        bool stepEnds = false;
+        FStepping.GoOnFromHit(stepEnds);
+        return stepEnds;
+    };
     TThread* thread = FindThread(threadId);
     if (!thread && threadId) {
         // A thread that gdb stopped in before it told of the thread's start: it is made known, and the stop told.
@@ -364,29 +373,29 @@ void TProc::ReportStop(const mi::TValue& results) {
             watch = results.Find("hw-rwpt");
         const int hit = watch ? static_cast<int>(ParseNumber(watch->Get("number")).value_or(0)) : number;
         TBreakpoint* bkpt = FBreakpointTable.Find(hit);
-        if (!bkpt && FBreakpointTable.Dropped(hit)) {
-            // One that was deleted while gdb placed it, and reached before its deletion did. gdb names the first of
-            // the breakpoints at the place, and another may stand there still, such as the one that took the
-            // deleted one's place when its line moved: the stop is that one's hit. With none, the program runs on.
-            bkpt = watch ? nullptr : FBreakpointTable.PlacedAt(addr);
-            if (!bkpt) {
-                RunOn();
+        // One that was deleted while gdb placed it, and reached before its deletion did. gdb names the first of the
+        // breakpoints at the place, and another may stand there still, such as the one that took the deleted one's
+        // place when its line moved: the stop is that one's hit. With none, the program goes on as from a hit that
+        // does not break: a step goes on to end where it would have, a run runs on.
+        const bool dropped = !bkpt && FBreakpointTable.Dropped(hit);
+        if (dropped && !watch)
+            bkpt = FBreakpointTable.PlacedAt(addr);
+        if (dropped && !bkpt) {
+            if (!stepGoesOn())
                 return;
-            }
+            flags = stop::Stepped;
+        } else {
+            flags = stop::OtherBreak;
+            if (bkpt && step)
+                FStepping.CutShort(*step, threadId);
+            if (bkpt && !FBreakpointTable.HandleHit(*thread, *bkpt, addr, flags))
+                return;
         }
-        flags = stop::OtherBreak;
-        if (bkpt && step)
-            FStepping.CutShort(*step, threadId);
-        if (bkpt && !FBreakpointTable.HandleHit(*thread, *bkpt, addr, flags))
-            return;
     } else if (step && step->Again && step->Kind == TStepKind::Over && step->Thread == threadId &&
                (reason == "end-stepping-range" || reason == "function-finished")) {
         // A step taken again from a routine that it was passing over may end in that routine: it is weighed as a
         // step cut short there, which returns to its own frame and goes on.
-        FStepping.CutShort(*step, threadId);
-        bool stepEnds = false;
-        FStepping.GoOnFromHit(stepEnds);
-        if (!stepEnds)
+        if (!stepGoesOn())
             return;
         flags = stop::Stepped;
     } else if (reason == "end-stepping-range" || reason == "function-finished" || reason == "location-reached") {

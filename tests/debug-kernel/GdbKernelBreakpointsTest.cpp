@@ -324,6 +324,38 @@ TEST_F(GdbKernelDeletingLate, ABreakpointDeletedWhileGdbPlacedItIsForgottenOnceG
     }
 }
 
+// A step that meets such a breakpoint on its way, with no other breakpoint at its place, goes on as from a hit that
+// does not break, and ends where it would have: F8 over a call does not become a run.
+TEST_F(GdbKernelDeletingLate, AStepOverACallWhoseBreakpointWasDeletedWhileGdbPlacedItEndsWhereTheStepEnds) {
+    const auto proc = StartDeletingLate("values");
+    ASSERT_TRUE(proc);
+    const auto thread = MainThread(*proc);
+    {
+        const auto call = New<TBreakpointClient>(Source("values"), 41);
+        Ref<IVornSrcBkPt> callBkpt;
+        ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(call, callBkpt))) << LastError();
+        RunToStop([&] { return proc->Run(); });
+        ASSERT_EQ(Where(*proc, *thread), "values.pas:41");
+        ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(callBkpt)));
+    }
+    for (const std::string counter : {"1", "3"}) {
+        // Placed in the call and deleted before gdb has answered, and the step over the call asked at once.
+        const auto inside = New<TBreakpointClient>(Source("values"), 25);
+        Ref<IVornSrcBkPt> bkpt;
+        ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(inside, bkpt))) << LastError();
+        ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(bkpt)));
+        bkpt = nullptr;
+        RunToStop([&] { return thread->StepOver(-1); });
+        ASSERT_FALSE(Client->Gone) << "the step ran the program to its end";
+        EXPECT_EQ(Where(*proc, *thread), "values.pas:40");
+        EXPECT_EQ(thread->GetStopFlags(), stop::Stepped);
+        EXPECT_EQ(Evaluate(*thread, "Counter"), counter);
+        EXPECT_EQ(inside->Hits, 0);
+        RunToStop([&] { return thread->StepOver(-1); });
+        ASSERT_EQ(Where(*proc, *thread), "values.pas:41");
+    }
+}
+
 TEST_F(GdbKernel, ABreakpointPlacedAnewTwiceBeforeGdbAnswersIsNeverRefusedForTheOneDeletedBetween) {
     const auto proc = Start("values");
     const auto thread = MainThread(*proc);
