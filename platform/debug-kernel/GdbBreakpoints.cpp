@@ -462,20 +462,21 @@ TBreakpoint* TBreakpointTable::Find(int number) {
 void TBreakpointTable::DeleteDropped(int number) {
     FDropped[number] = false;
     // gdb tells no hit of it after its answer, and what it told before the answer is read in the same turn of the
-    // events, after the answers: then, while the program runs, none of those hits waits to be told any more.
-    const auto answered = [proc = TWeak<TProc>(&FProc), number] {
+    // events, after the answers: then, once the program runs, or has run since the answer came in that turn, none of
+    // those hits waits to be told any more.
+    const auto answered = [proc = TWeak<TProc>(&FProc), number](uint64_t stopsAtAnswer) {
         TProc* self = proc.Get();
         if (!self)
             return;
         auto& dropped = self->FBreakpointTable.FDropped;
-        if (self->FRunning)
+        if (self->FRunning || self->FStopSerial != stopsAtAnswer)
             dropped.erase(number);
         else if (const auto entry = dropped.find(number); entry != dropped.end())
             entry->second = true;
     };
     FProc.Post(Format("-break-delete %d", number), [proc = TWeak<TProc>(&FProc), answered](std::optional<TReply>) {
         if (TProc* self = proc.Get())
-            self->Later(answered);
+            self->Later([answered, stops = self->FStopSerial] { answered(stops); });
     });
 }
 
