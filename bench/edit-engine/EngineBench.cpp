@@ -201,5 +201,55 @@ void ReplaceAllAtOnceAndUndoOnOneLine(benchmark::State& state) {
 }
 BENCHMARK(ReplaceAllAtOnceAndUndoOnOneLine)->Unit(benchmark::kMillisecond);
 
+/// A unit of 3,000 one-line routines inside one section, as the parser's regions give them: the section first, then
+/// each routine in the order of its start.
+std::vector<TElision> RoutineBlocks(TSourceFile& file, int routines) {
+    std::ofstream out(file.Path, std::ios::binary);
+    out << "implementation\r\n";
+    std::vector<TElision> blocks{{{{0, 1}, {3, routines + 2}}}};
+    for (int routine = 0; routine < routines; ++routine) {
+        const std::string line = "procedure P" + std::to_string(routine) + "; begin end;";
+        out << line << "\r\n";
+        blocks.push_back({{{0, routine + 2}, {int(line.size()), routine + 2}}});
+    }
+    out << "end.\r\n";
+    return blocks;
+}
+
+/// The parser's regions applied as after each parse: all blocks replaced, then the rows in sight painted, which asks
+/// where blocks end. Its peer is reading the same unit anew.
+///
+/// Last measured (release; 15 processors under a load of 17 to 19), medians of five beside the peer in the same run:
+/// 149 to 150 us against the peer's 35.6 to 36.4 us while the index of blocks by their end was sorted after each
+/// application, 1.72 million instructions of which the sort 0.64 (callgrind, one application); 71.6 to 71.9 us against
+/// 36.1 to 36.6 us since the index is made in one pass and a block that comes after the last is added without a
+/// search, 0.85 million instructions of which the index 0.23.
+void ApplyFoldsOf3000Routines(benchmark::State& state) {
+    TSourceFile file(0);
+    const std::vector<TElision> blocks = RoutineBlocks(file, 3000);
+    TEditor editor{file};
+    std::vector<TEdCmd> commands{TElisionBlockArgs{TElisionOp::ClearAll}};
+    for (const TElision& block : blocks)
+        commands.emplace_back(TElisionBlockArgs{TElisionOp::Add, &block});
+    commands.emplace_back(TElisionBlockArgs{TElisionOp::ReconcileViewState});
+    for (auto _ : state) {
+        editor.Run(commands);
+        benchmark::DoNotOptimize(editor.View.Editor->Folds.AnyEndsAt(editor.View.WinTopLine));
+    }
+}
+BENCHMARK(ApplyFoldsOf3000Routines)->Unit(benchmark::kMicrosecond);
+
+void ReadTheUnitOf3000Routines(benchmark::State& state) {
+    TSourceFile file(0);
+    RoutineBlocks(file, 3000);
+    TEditor editor{file};
+    for (auto _ : state) {
+        TFileStream stream(file.Path);
+        TEkReadProc read = [&](char* buffer, size_t size) { return stream.Read(buffer, size); };
+        editor.Run({TReadBufferArgs{&read}});
+    }
+}
+BENCHMARK(ReadTheUnitOf3000Routines)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace qvreditu

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <ranges>
 
 #include "TestEditor.h"
 #include "edit-engine/Tokenizer.h"
@@ -439,6 +440,34 @@ TEST_F(Painting, AFoldShowsOnOneRowUntilItsTextIsEdited) {
     EXPECT_EQ(Paint(3).Buf, "myproc a");
     Run({TReplaceRangeArgs{{{0, 3}, {0, 6}}, ""}});
     EXPECT_TRUE(folds.Blocks().empty());
+}
+
+/// Where blocks end and which lines they hold, asked of the tree, against a look at every block.
+TEST(Folds, KnowWhereBlocksEndAndWhatTheyHoldWhetherTheyNestFollowOrCross) {
+    using TLines = std::vector<std::pair<int, int>>;
+    const TLines families[] = {
+        {{1, 9}, {2, 3}, {4, 4}, {5, 8}, {6, 7}, {10, 12}},  // nested and following, as a parser gives them
+        {{1, 3}, {3, 5}, {5, 5}, {5, 9}},                    // each starting where the last ends
+        {{1, 6}, {2, 8}, {3, 4}, {7, 12}, {9, 10}},          // crossing
+        {{1, 12}, {1, 4}, {2, 12}, {12, 12}},                // sharing their ends
+    };
+    for (const TLines& lines : families) {
+        TFoldTree folds;
+        // Added backwards, as well as in order.
+        for (auto [first, last] : lines | std::views::reverse)
+            folds.Add({{{0, first}, {2, last}}});
+        for (int line = 1; line <= 13; ++line) {
+            auto ends = std::ranges::any_of(lines, [&](auto block) { return block.second == line; });
+            auto holds =
+                std::ranges::any_of(lines, [&](auto block) { return block.first <= line && line <= block.second; });
+            EXPECT_EQ(folds.AnyEndsAt(line), ends) << lines.front().second << " at " << line;
+            EXPECT_EQ(folds.AnyHolds(line), holds) << lines.front().second << " at " << line;
+        }
+        // Typing before the ends on a line moves all of them, and only them.
+        folds.Follow({{0, 5}, {0, 5}, {3, 5}});
+        for (const TElision& block : folds.Blocks())
+            EXPECT_EQ(block.Range.ElisionEnd.Index, block.Range.ElisionEnd.LineNum == 5 ? 5 : 2);
+    }
 }
 
 TEST_F(Painting, FoldsRepaintTheGutterOfTheRowsWhoseMarksChangeAndAllRowsOnlyWhereLinesHide) {

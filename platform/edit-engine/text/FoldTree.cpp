@@ -1,7 +1,6 @@
 #include "edit-engine/text/FoldTree.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace qvreditu {
 namespace {
@@ -30,7 +29,10 @@ void TFoldTree::Changed() {
 }
 
 void TFoldTree::Add(TElision block) {
-    auto place = std::ranges::lower_bound(FBlocks, block.Range, ComesBefore, &TElision::Range);
+    // A parser's blocks come in order, each after the last.
+    auto place = FBlocks.empty() || ComesBefore(FBlocks.back().Range, block.Range)
+                     ? FBlocks.end()
+                     : std::ranges::lower_bound(FBlocks, block.Range, ComesBefore, &TElision::Range);
     if (place != FBlocks.end() && place->Range == block.Range)
         *place = std::move(block);
     else
@@ -127,14 +129,25 @@ void TFoldTree::FollowWithinLine(const TTextChange& change) {
     }
 }
 
-/// The blocks' indexes, ordered by end. No edit changes that order.
+/// The blocks' indexes, ordered by end. No edit changes that order. Blocks that nest or follow each other, as a
+/// parser's do, give it in one pass: a block ends once the next one starts after its end, and the blocks still open
+/// end inner first. Only blocks that overlap leave it to be sorted.
 const std::vector<size_t>& TFoldTree::ByEnd() const {
-    if (!FByEnd) {
-        FByEnd.emplace(FBlocks.size());
-        std::iota(FByEnd->begin(), FByEnd->end(), 0);
-        std::ranges::sort(*FByEnd, {}, [this](size_t index) { return FBlocks[index].Range.ElisionEnd; });
+    if (FByEnd)
+        return *FByEnd;
+    auto endOf = [this](size_t index) { return FBlocks[index].Range.ElisionEnd; };
+    std::vector<size_t>& byEnd = FByEnd.emplace();
+    byEnd.reserve(FBlocks.size());
+    std::vector<size_t> open;
+    for (size_t index = 0; index < FBlocks.size(); ++index) {
+        for (; !open.empty() && endOf(open.back()) <= FBlocks[index].Range.ElisionStart; open.pop_back())
+            byEnd.push_back(open.back());
+        open.push_back(index);
     }
-    return *FByEnd;
+    byEnd.insert(byEnd.end(), open.rbegin(), open.rend());
+    if (!std::ranges::is_sorted(byEnd, {}, endOf))
+        std::ranges::stable_sort(byEnd, {}, endOf);
+    return byEnd;
 }
 
 /// The runs of hidden lines, in order, each with a shown line before it.
