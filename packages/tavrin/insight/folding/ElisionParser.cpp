@@ -1,5 +1,6 @@
 #include "tavrin/insight/folding/ElisionParser.h"
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 
@@ -248,6 +249,10 @@ void TElisionModule::SetEditor(const Ref<IOTAEditor>& editor) {
     FEditorSource = dynamic_cast<TEditSource*>(editor.Get());
 }
 
+TCharPos StartOf(const TElision& block) {
+    return block.Range.ElisionStart;
+}
+
 /// A caret in a region is after its start and not after its end.
 bool CaretInside(const TEditBuffer& buffer, const TOTARegion& region) {
     return std::ranges::any_of(buffer.Views(), [&](TEditView* view) {
@@ -282,7 +287,10 @@ void TElisionModule::ApplyElisions(TOTARegions regions) {
             // The first time the file is shown, its regions start folded.
             folded = autoCollapse && region.RegionKind == TOTARegionKind::Region && !CaretInside(*buffer, region);
         } else {
-            for (size_t index = 0; index < old.size(); ++index)
+            // The folded blocks are in order of their start.
+            auto index =
+                static_cast<size_t>(std::ranges::lower_bound(old, range.ElisionStart, {}, StartOf) - old.begin());
+            for (; index < old.size() && old[index].Range.ElisionStart == range.ElisionStart; ++index)
                 if (!matched[index] && old[index].Range == range) {
                     folded = !CaretInside(*buffer, region);
                     matched[index] = folded;
