@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <zlib.h>
 #include <QApplication>
 #include <QBitmap>
 #include <QBuffer>
@@ -675,13 +676,13 @@ namespace {
 
 /// The kind of picture its first bytes say, null where they say none that is known. Left to guess, the reader asks
 /// every image plugin in turn, loading each library.
+constexpr std::string_view PngSignature = "\x89PNG\r\n\x1A\n";
+
 const char* PictureFormat(std::string_view bytes) {
-    static constexpr std::pair<std::string_view, const char*> Signatures[] = {{"\x89PNG\r\n\x1A\n", "PNG"},
-                                                                              {"\xFF\xD8\xFF", "JPEG"},
-                                                                              {"GIF87a", "GIF"},
-                                                                              {"GIF89a", "GIF"},
-                                                                              {"BM", "BMP"},
-                                                                              {std::string_view("\0\0\1\0", 4), "ICO"}};
+    static constexpr std::pair<std::string_view, const char*> Signatures[] = {
+        {PngSignature, "PNG"}, {"\xFF\xD8\xFF", "JPEG"},
+        {"GIF87a", "GIF"},     {"GIF89a", "GIF"},
+        {"BM", "BMP"},         {std::string_view("\0\0\1\0", 4), "ICO"}};
     for (const auto& [signature, format] : Signatures)
         if (bytes.starts_with(signature))
             return format;
@@ -702,6 +703,52 @@ QPixmap DecodeImage(std::string_view bytes) {
     if (picture.isNull())
         throw EConvertError("The picture is damaged, or of an unknown kind");
     return QPixmap::fromImage(std::move(picture));
+}
+
+namespace {
+
+void AppendBigEndian(std::string& bytes, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes += static_cast<char>(value >> shift);
+}
+
+void AppendChunk(std::string& png, std::string_view type, std::string_view data) {
+    AppendBigEndian(png, static_cast<uint32_t>(data.size()));
+    const size_t typeAt = png.size();
+    png.append(type).append(data);
+    const auto* checked = reinterpret_cast<const Bytef*>(png.data() + typeAt);
+    AppendBigEndian(png, static_cast<uint32_t>(crc32(crc32(0, nullptr, 0), checked, png.size() - typeAt)));
+}
+
+}  // namespace
+
+std::string EncodePng(const QImage& image) {
+    if (image.isNull())
+        return {};
+    // Eight bits of red, green, blue and alpha, in that order, each row after a byte that says it is unfiltered.
+    const QImage pixels = image.convertToFormat(QImage::Format_RGBA8888);
+    const auto rowBytes = static_cast<size_t>(pixels.width()) * 4;
+    std::string rows;
+    rows.reserve((rowBytes + 1) * pixels.height());
+    for (int y = 0; y < pixels.height(); ++y)
+        rows.append(1, '\0').append(reinterpret_cast<const char*>(pixels.constScanLine(y)), rowBytes);
+    std::string packed(compressBound(rows.size()), '\0');
+    auto packedSize = static_cast<uLongf>(packed.size());
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(rows.data()),
+                  rows.size(), Z_DEFAULT_COMPRESSION) != Z_OK)
+        return {};
+    packed.resize(packedSize);
+
+    std::string header;
+    AppendBigEndian(header, static_cast<uint32_t>(pixels.width()));
+    AppendBigEndian(header, static_cast<uint32_t>(pixels.height()));
+    const char depthAndColour[] = {8, 6, 0, 0, 0};  // 8 bits, RGBA, deflate, the standard filters, not interlaced
+    header.append(depthAndColour, sizeof depthAndColour);
+    std::string png(PngSignature);
+    AppendChunk(png, "IHDR", header);
+    AppendChunk(png, "IDAT", packed);
+    AppendChunk(png, "IEND", {});
+    return png;
 }
 
 TImageList::TImageList(std::initializer_list<std::string_view> themeIcons) {

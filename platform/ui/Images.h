@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,8 @@ bool ThemeIconFilesLookedUp();
 
 /// Decodes a PNG, JPEG, BMP or other picture. Throws EConvertError.
 QPixmap DecodeImage(std::string_view bytes);
+/// The image as PNG bytes, empty for a null image. Qt's own writer would load every image plugin first.
+std::string EncodePng(const QImage& image);
 
 /// Icons under numbers, for the interfaces that speak of an image index.
 class TImageList {

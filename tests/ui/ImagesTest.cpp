@@ -1,5 +1,6 @@
 #include "ui/Images.h"
 
+#include <link.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -300,6 +301,47 @@ void ListTheThemeAndLookFor(const std::string& home, const char* name, bool expe
     if (found != expected)
         Fail(expected ? "An icon file of the theme was not found" : "An icon file that the theme lacks was found");
     std::_Exit(EXIT_SUCCESS);
+}
+
+int ImagePluginsMapped() {
+    int count = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            *static_cast<int*>(found) +=
+                std::string_view(info->dlpi_name).find("/imageformats/") != std::string_view::npos;
+            return 0;
+        },
+        &count);
+    return count;
+}
+
+/// Pictures of each kind written as PNG come back as they were, and no image plugin is loaded for it.
+void WritePicturesAsPng() {
+    NeedApplication();
+    QImage clear(3, 2, QImage::Format_ARGB32);
+    clear.fill(QColor(10, 200, 30, 128));
+    clear.setPixelColor(2, 1, QColor(255, 0, 0, 0));
+    QImage opaque(5, 4, QImage::Format_RGB32);
+    opaque.fill(QColor(1, 2, 3));
+    opaque.setPixelColor(4, 3, QColor(250, 128, 7));
+    const QImage premultiplied = clear.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (const QImage& image : {clear, opaque, premultiplied, opaque.convertToFormat(QImage::Format_Grayscale8)}) {
+        const std::string png = EncodePng(image);
+        // Both as a pixmap holds them.
+        const QImage back = DecodeImage(png).toImage().convertToFormat(QImage::Format_ARGB32);
+        if (back != QPixmap::fromImage(image).toImage().convertToFormat(QImage::Format_ARGB32))
+            Fail(Format("A picture of format %d came back changed", int(image.format())).c_str());
+    }
+    if (!EncodePng(QImage()).empty())
+        Fail("A null picture gave bytes");
+    if (ImagePluginsMapped() != 0)
+        Fail("An image plugin was loaded");
+    std::_Exit(EXIT_SUCCESS);
+}
+
+TEST(Images, APictureWrittenAsPngComesBackAsItWasWithoutLoadingAnImagePlugin) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(WritePicturesAsPng(), testing::ExitedWithCode(EXIT_SUCCESS), "");
 }
 
 TEST(Images, APictureKeptAtAnEarlierStartIsShownWhileItsSourceIsAsItWas) {

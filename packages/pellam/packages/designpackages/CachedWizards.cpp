@@ -1,6 +1,5 @@
 // The stand-ins of a pending package's repository wizards, and the counts of the IDE's commands that tell whether a
 // package changes its menus: the parts of the package cache that meet windows.
-#include <QBuffer>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
@@ -158,13 +157,7 @@ std::string GlyphBytes(const QIcon* icon) {
     if (!icon || icon->isNull())
         return {};
     const QList<QSize> sizes = icon->availableSizes();
-    const QPixmap pixmap = icon->pixmap(sizes.isEmpty() ? QSize(32, 32) : sizes.last());
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!pixmap.save(&buffer, "PNG"))
-        return {};
-    return bytes.toStdString();
+    return EncodePng(icon->pixmap(sizes.isEmpty() ? QSize(32, 32) : sizes.last()).toImage());
 }
 
 int HostActionCount() {

@@ -22,6 +22,7 @@
 #include "tavrin/services/packages/PakMgr.h"
 #include "tavrin/workbench/modules/ViewDlg.h"
 #include "ui/Components.h"
+#include "ui/Images.h"
 #include "ui/LoopJobs.h"
 #include "ui/QtText.h"
 
@@ -487,7 +488,7 @@ void MakePaletteCacheIcons(TPaletteCacheEntry& entry) {
     for (const TPaintIconSize size : PaintIconSizes) {
         TPaletteCacheEntry::TIcon& icon = entry.Icons[size];
         if (icon.Image)
-            icon.Bytes = PngBytes(*std::exchange(icon.Image, std::nullopt));
+            icon.Bytes = EncodePng(*std::exchange(icon.Image, std::nullopt));
         // The bytes of a file's icon are made once.
         for (const auto& name : icon.Classes)
             if (!icon.Bytes.empty())

@@ -1,6 +1,5 @@
 #include "pellam/packages/palette/PaletteIcons.h"
 
-#include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "base/Format.h"
 #include "base/Resources.h"
 #include "base/Threads.h"
+#include "ui/Images.h"
 #include "ui/LoopJobs.h"
 #include "ui/QtText.h"
 
@@ -92,14 +92,6 @@ TPaintIconSize IconSize(int buttonHeight) {
     if (buttonHeight == cActualIconSize[pisMedium] + 6)
         return pisMedium;
     return pisLarge;
-}
-
-std::string PngBytes(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
 }
 
 std::vector<std::string>& PaletteIconFolders() {
@@ -293,7 +285,7 @@ std::optional<std::string> PaletteBitmapPng(std::string_view name, TPaintIconSiz
         if (made.Png)
             return made.Png;
     }
-    std::string png = PngBytes(*made.Image);
+    std::string png = EncodePng(*made.Image);
     const std::lock_guard lock(MadeLock);
     if (!made.Png)
         made.Png = std::move(png);

@@ -61,9 +61,6 @@ private:
     bool FPending = false;
 };
 
-/// An image as the bytes of a PNG file, as the package cache keeps an icon.
-std::string PngBytes(const QImage& image);
-
 /// Fill the square target from the source: down by averaging boxes of source pixels, up by blending the four
 /// nearest ones.
 void ScaleBitmapDown(const QImage& source, QImage& target);
