@@ -344,7 +344,13 @@ void PlaceBeside(QWidget& window, const Ref<IDesigner>& designer) {
     if (shown.isEmpty())
         shown = form->rect();
     const QRect around(form->mapToGlobal(shown.topLeft()), shown.size());
-    const QSize size = window.frameGeometry().size();
+    // A window not shown yet has no frame from the window manager: it takes that of the window the form stands in,
+    // so that its title bar too stays on the screen.
+    QSize frame = window.frameGeometry().size() - window.size();
+    if (frame.isNull())
+        if (const QWidget* framed = form->window(); framed && framed != &window)
+            frame = framed->frameGeometry().size() - framed->size();
+    const QSize size = window.size() + frame;
     std::vector<QRect> others;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top != &window && dynamic_cast<TMenuDesignerForm*>(top) && top->isVisible())
