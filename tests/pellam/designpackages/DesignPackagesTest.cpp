@@ -611,6 +611,12 @@ TEST_F(DesignPackages, OneAtATimeAPackageWhoseLibraryIsNotMappedYetIsLeftToTheTu
     ASSERT_TRUE(LoadNextProjectPackage(list, true));
     EXPECT_FALSE(tavrin::Packages().FindPackage("DesignGauges.qpl"));
     ASSERT_EQ(NextProjectPackage(list), gauges);
+    // Another list's turn, as that of a project opened after the one that left it closed, leaves it too: its mapping
+    // aside was not asked for, or is still under way.
+    TProjectPackages other;
+    other.Add(gauges, "DesignGauges");
+    ASSERT_TRUE(LoadNextProjectPackage(other, true));
+    EXPECT_FALSE(tavrin::Packages().FindPackage("DesignGauges.qpl"));
 
     bool mapped = false;
     MapDesignPackageAside(gauges, [&] { mapped = true; });

@@ -217,8 +217,13 @@ bool AnsweredByCache(const std::string& file) {
     return tavrin::ComponentPackageCache && pellam::RegistersFromCache(*tavrin::ComponentPackageCache, file);
 }
 
-/// The package that a turn left last to the next, which maps its library aside first.
-std::string LeftForItsMapping;
+/// The package that a turn left last to the next of its list, which maps its library aside first. Another list's turn,
+/// a project's opened after the one that left it closed, leaves it too: its mapping aside may not have been asked for,
+/// or be still under way.
+struct {
+    const tavrin::TOptionsPackageList* List = nullptr;
+    std::string File;
+} LeftForItsMapping;
 
 bool WaitsToLoad(tavrin::TOptionsPackageList& list, int index) {
     const std::string& file = list.GetFile(index);
@@ -252,11 +257,12 @@ bool LoadNextProjectPackage(tavrin::TOptionsPackageList& list, bool mapsAside) {
         if (loaded && (!AnsweredByCache(file) || LoadMapsOnTheMainThread(file)))
             break;
         // Left once: where its mapping aside failed, its load maps it here and tells why it cannot.
-        if (mapsAside && LeftForItsMapping != file && LoadMapsOnTheMainThread(file)) {
-            LeftForItsMapping = file;
+        if (mapsAside && (LeftForItsMapping.List != &list || LeftForItsMapping.File != file) &&
+            LoadMapsOnTheMainThread(file)) {
+            LeftForItsMapping = {&list, file};
             return true;
         }
-        LeftForItsMapping.clear();
+        LeftForItsMapping = {};
         Ref<TDesignPackage> package;
         try {
             // As the whole list's load does before its first package, but only once for all those loaded alone.
