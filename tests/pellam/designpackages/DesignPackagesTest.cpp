@@ -630,6 +630,53 @@ TEST_F(DesignPackages, OneAtATimeAPackageWhoseLibraryIsNotMappedYetIsLeftToTheTu
     EXPECT_FALSE(LoadNextProjectPackage(list, true));
 }
 
+// A package that needs a library which is nowhere to be found cannot be mapped aside either: the turn after its
+// mapping aside loads it, which fails, and the whole list's load tells the user of it once, as it does where the turns
+// map nothing aside, while the other packages load all the same.
+TEST_F(DesignPackages, OneAtATimeAPackageWhoseMappingAsideFailsIsToldOnceAsWithoutTheMappingAndTheOthersLoad) {
+    InitDesignPackages();
+    TFinally done([] { DoneDesignPackages(); });
+    const TTempDirectoryForWrites folder;
+    // A copy of the package whose library needs one of another name, which no folder holds.
+    std::string bytes = ReadFile(TestPackage("DesignGauges"));
+    const std::string needed("libgcc_s.so.1\0", 14);
+    ASSERT_NE(bytes.find(needed), std::string::npos);
+    bytes.replace(bytes.find(needed), needed.size(), std::string("libgcc_q.so.1\0", 14));
+    std::vector<std::string> errors;
+    for (const bool mapsAside : {false, true}) {
+        SCOPED_TRACE(mapsAside ? "mapped aside" : "mapped in its turn");
+        // A failed package is reported once in the process: each run has a copy of its own.
+        const std::string unmet = folder / (mapsAside ? "DesignUnmetAside.qpl" : "DesignUnmet.qpl");
+        WriteFile(unmet, bytes);
+        TProjectPackages list;
+        list.Add(unmet, ExtractFileName(unmet));
+        list.Add(TestPackage("DesignMeters"), "DesignMeters");
+        if (mapsAside) {
+            ASSERT_TRUE(LoadMapsOnTheMainThread(unmet));
+            ASSERT_TRUE(LoadNextProjectPackage(list, true)) << "left to the turn after its mapping aside";
+            ASSERT_EQ(NextProjectPackage(list), unmet);
+            bool mapped = false;
+            MapDesignPackageAside(unmet, [&] { mapped = true; });
+            ASSERT_TRUE(WaitUntil([&] { return mapped; }));
+            EXPECT_FALSE(MappedAhead(unmet));
+        }
+        EXPECT_FALSE(LoadNextProjectPackage(list, mapsAside));
+        EXPECT_THAT(list.Errors, testing::IsEmpty());
+        LoadProjectPackages(list);
+        ASSERT_EQ(list.Errors.size(), 1u);
+        EXPECT_THAT(list.Errors[0], AllOf(HasSubstr(ExtractFileName(unmet)), HasSubstr("libgcc_q.so.1")));
+        errors.push_back(ReplaceStr(list.Errors[0], ExtractFileName(unmet), "DesignUnmet.qpl"));
+        ASSERT_TRUE(tavrin::Packages().FindPackage("DesignMeters.qpl"));
+        EXPECT_TRUE(Item("TMeter"));
+        EXPECT_FALSE(LoadNextProjectPackage(list, mapsAside));
+        // The next run starts as this one did.
+        TProjectPackages none;
+        LoadProjectPackages(none);
+        ASSERT_FALSE(tavrin::Packages().FindPackage("DesignMeters.qpl"));
+    }
+    EXPECT_EQ(errors[0], errors[1]);
+}
+
 /// Counts the palette's changes as its views hear of them: each ended update is one rebuild of theirs.
 struct TPaletteChanges : IOTAPaletteNotifier {
     void ItemAdded(const Ref<IOTAPaletteGroup>&, const Ref<IOTABasePaletteItem>&) override {}
