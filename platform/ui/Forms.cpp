@@ -181,6 +181,21 @@ TModalScope::~TModalScope() {
         QApplication::restoreOverrideCursor();
 }
 
+QScreen* ScreenNearest(QPoint point) {
+    if (QScreen* screen = QGuiApplication::screenAt(point))
+        return screen;
+    const auto distance = [point](const QRect& room) {
+        const qint64 dx = std::max({room.left() - point.x(), 0, point.x() - room.right()});
+        const qint64 dy = std::max({room.top() - point.y(), 0, point.y() - room.bottom()});
+        return dx * dx + dy * dy;
+    };
+    QScreen* nearest = QGuiApplication::primaryScreen();
+    for (QScreen* screen : QGuiApplication::screens())
+        if (distance(screen->geometry()) < distance(nearest->geometry()))
+            nearest = screen;
+    return nearest;
+}
+
 QRect FitToScreen(const QRect& bounds) {
     QScreen* screen = QGuiApplication::screenAt(bounds.center());
     if (!screen)
@@ -193,12 +208,16 @@ QRect FitToScreen(const QRect& bounds) {
 
 QPoint BesideLine(const QRect& line, const QSize& size) {
     QPoint at(line.left(), line.bottom() + 1);
-    const QScreen* screen = QGuiApplication::screenAt(at);
-    const QRect room = (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
-    if (at.x() + size.width() > room.right() + 1)
-        at.setX(room.right() + 1 - size.width());
-    if (at.y() + size.height() > room.bottom() + 1)
+    // The line's own screen: the point below a line on a screen's last row lies on no screen, or on the next one.
+    const QScreen* screen = ScreenNearest(line.center());
+    if (!screen)
+        return at;
+    const QRect room = screen->availableGeometry();
+    // Where it fits on neither side, it goes where more of it shows.
+    if (const int below = room.bottom() - line.bottom(), above = line.top() - room.top();
+        size.height() > below && above > below)
         at.setY(line.top() - size.height());
+    at.setX(std::max(std::min(at.x(), room.right() + 1 - size.width()), room.left()));
     return at;
 }
 

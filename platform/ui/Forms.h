@@ -11,6 +11,7 @@
 #include "ui/Layout.h"
 #include "ui/QtText.h"
 
+class QScreen;
 class QSpacerItem;
 
 inline namespace tessel {
@@ -106,11 +107,16 @@ private:
     bool FWasWaiting;
 };
 
+/// The screen that holds the point, or else the one nearest to it, as the point just past a screen's last row is;
+/// null only where there is no screen at all.
+QScreen* ScreenNearest(QPoint point);
+
 /// The rectangle, moved and shrunk as far as needed to lie on a screen.
 QRect FitToScreen(const QRect& bounds);
 
-/// Where a popup of the size goes beside a line of text, both in global coordinates: below the line, or above it when
-/// the screen has no room for it below, and moved left as far as it must to end on the screen. Never over the line.
+/// Where a popup of the size goes beside a line of text, both in global coordinates, on the screen that holds the
+/// line: below the line, or above it when that screen has no room for it below and more above, and moved left or right
+/// as far as it must to lie on that screen. Never over the line.
 QPoint BesideLine(const QRect& line, const QSize& size);
 
 }  // namespace tessel

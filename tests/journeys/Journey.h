@@ -83,6 +83,13 @@ protected:
     /// the IDE's, and stay out of the test's report, from which the journeys' figures are gathered.
     void KeepStallsOutOfTheReport() { FStallsReported = false; }
 
+    /// The IDE's runs that follow see these screens in place of the one of 1400 by 900: a list of them as Qt's
+    /// offscreen platform reads it, `{"name": "", "x": 0, "y": 0, "width": 1400, "height": 900}, ...`, the first the
+    /// primary.
+    void UseScreens(std::string_view screens) {
+        Override("QT_QPA_PLATFORM",
+                 "offscreen:configfile=" + Write(".screens.json", R"({"screens": [)" + std::string(screens) + "]}"));
+    }
     /// A run that takes longer is ended as stuck; 150 seconds unless a measurement of something large needs more.
     void LimitRunsTo(unsigned seconds) { FRunLimitSeconds = seconds; }
 

@@ -1,3 +1,5 @@
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include "base/Threads.h"
@@ -101,6 +103,49 @@ TEST_F(CodeCompletion, TheHintsOfACallLeftForAMembersListGoWhileTheListShows) {
             Press("Escape");
             EXPECT_FALSE(ListShown());
             EXPECT_FALSE(HintsShown());
+        });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// A user whose window stands on a second screen, with the caret on the editor's line at the very bottom of that
+/// screen: the list and the hints of a call open above the line, on that screen and within it.
+TEST_F(CodeCompletion, TheListAndHintsOnTheLastLineOfASecondScreenOpenAboveItOnThatScreen) {
+    UseScreens(R"({"name": "Left", "x": 0, "y": 0, "width": 1400, "height": 900},
+                  {"name": "Right", "x": 1400, "y": 0, "width": 1400, "height": 900})");
+    Run({"-NS", Write("Unit1.fake", "begin\n  \nend.\n")}, [&] {
+        WithLanguage([](TFakeInsightManager&) {
+            ASSERT_EQ(QGuiApplication::screens().size(), 2);
+            const QRect room = QGuiApplication::screens().at(1)->availableGeometry();
+            const auto caretLine = [] {
+                const QRect caret = Editor().Geometry().CaretRect();
+                return QRect(Editor().viewport()->mapToGlobal(QPoint(0, caret.top())),
+                             QSize(Editor().viewport()->width() / 2, caret.height()));
+            };
+            const auto shown = [](const QRect& r) {
+                return Format("%dx%d at %d,%d", r.width(), r.height(), r.x(), r.y());
+            };
+            Editor().Navigation().GotoLine(2);
+            Press("End");
+            QWidget& window = *Editor().window();
+            window.move(room.left() + 100, window.y() + room.bottom() - caretLine().bottom());
+            WaitFor([&] { return caretLine().bottom() == room.bottom(); });
+
+            Press("Ctrl+Space");
+            WaitFor(ListShown);
+            const QRect list = Manager().Viewer()->geometry();
+            EXPECT_TRUE(room.contains(list)) << shown(list) << " off " << shown(room);
+            EXPECT_EQ(list.bottom() + 1, caretLine().top());
+            EXPECT_GE(list.left(), caretLine().left());
+            Press("Escape");
+
+            Type("Format(");
+            WaitFor(HintsShown);
+            const QRect hints = Manager().TokenWindow()->geometry();
+            EXPECT_TRUE(room.contains(hints)) << shown(hints) << " off " << shown(room);
+            EXPECT_LT(hints.bottom(), caretLine().top());
+            EXPECT_GE(hints.left(), caretLine().left());
+            Press("Escape");
         });
         ExpectMessage("Save changes", "NoButton");
     });

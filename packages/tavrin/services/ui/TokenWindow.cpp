@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QToolTip>
 
+#include "ui/Forms.h"
 #include "ui/QtText.h"
 
 namespace tavrin {
@@ -161,9 +162,8 @@ void TTokenWindow::changeEvent(QEvent* event) {
 }
 
 void TTokenWindow::SetCursorPos(QPoint point) {
-    const QScreen* screen = QGuiApplication::screenAt(point);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    // The point below a line on a screen's last row lies on no screen: the nearest is the line's.
+    const QScreen* screen = tessel::ScreenNearest(point);
     const QRect monitor = screen ? screen->geometry() : QRect(0, 0, 4096, 4096);
     const QRect desktop = screen ? screen->virtualGeometry() : monitor;
     int x = point.x(), y = point.y();
