@@ -55,6 +55,14 @@ protected:
         Press("Ctrl+Space");
         WaitFor(ListShown);
     }
+    /// Asks for the list where the caret is, as Ctrl+Space does, and answers what it offers once the request is done:
+    /// nothing where no list shows.
+    static std::vector<std::string> OfferedHere() {
+        Press("Ctrl+Space");
+        WaitFor([] { return !Manager().InvokePending(); });
+        Settle();
+        return ListShown() ? Rows() : std::vector<std::string>();
+    }
     /// Opens the program, asks for the list on a new line below the ninth, inside its class, and takes the steps; the
     /// program is closed unsaved after them.
     void ListInsideTheClassOf(const std::string& program, const std::function<void()>& steps) {
@@ -530,12 +538,8 @@ end.
         // A class beside it has TObject's to override.
         EXPECT_THAT(Rows(), IsSupersetOf({"Destroy", "AfterConstruction"}));
         Press("Escape");
-        AtEndOf(6);
-        Press("Enter");
-        Press("Ctrl+Space");
-        WaitFor([] { return !Manager().InvokePending(); });
-        Settle();
-        const std::vector<std::string> offered = ListShown() ? Rows() : std::vector<std::string>();
+        OnANewLineAfter(6);
+        const std::vector<std::string> offered = OfferedHere();
         for (const char* inherited : {"Destroy", "AfterConstruction", "QueryInterface", "_AddRef"})
             EXPECT_THAT(offered, Not(Contains(inherited)));
         Press("Escape");
@@ -568,12 +572,8 @@ end.
         // A class beside it has the unit's message to handle.
         EXPECT_THAT(Rows(), Contains("CMEnter"));
         Press("Escape");
-        AtEndOf(7);
-        Press("Enter");
-        Press("Ctrl+Space");
-        WaitFor([] { return !Manager().InvokePending(); });
-        Settle();
-        const std::vector<std::string> offered = ListShown() ? Rows() : std::vector<std::string>();
+        OnANewLineAfter(7);
+        const std::vector<std::string> offered = OfferedHere();
         EXPECT_THAT(offered, Not(Contains("CMEnter")));
         Press("Escape");
     });
