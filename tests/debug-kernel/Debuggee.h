@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <utility>
+#include <vector>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -254,6 +255,17 @@ protected:
         if (!Client->Threads.empty())
             proc.GetThread(Client->Threads.front(), thread);
         return thread;
+    }
+    /// The thread of the stopped process other than `than`, the last one listed where it has several; null where it
+    /// has no other.
+    static Ref<IVornThread> OtherThread(IVornProc& proc, IVornThread& than) {
+        std::vector<uint32_t> ids;
+        EXPECT_TRUE(IsOk(proc.GetThreadIds(ids)));
+        Ref<IVornThread> other;
+        for (const uint32_t id : ids)
+            if (Ref<IVornThread> thread; id != than.GetId() && IsOk(proc.GetThread(id, thread)))
+                other = thread;
+        return other;
     }
     /// "file:line" where the thread is.
     std::string Where(IVornProc& proc, IVornThread& thread, uint32_t frame = 1) {

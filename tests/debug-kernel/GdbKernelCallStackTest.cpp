@@ -144,12 +144,7 @@ TEST_F(GdbKernel, ACallsOpenArrayShowsAsStillComingAndIsReadWithoutWaitingUntilT
 // shows them hears once they have come.
 TEST_F(GdbKernel, ACallsOpenArrayIsReadOnAfterARunThatGdbRefuses) {
     const auto [proc, main] = StartAndRunToLine("parked", 24);
-    std::vector<uint32_t> ids;
-    ASSERT_TRUE(IsOk(proc->GetThreadIds(ids)));
-    Ref<IVornThread> worker;
-    for (const uint32_t id : ids)
-        if (Ref<IVornThread> thread; IsOk(proc->GetThread(id, thread)) && thread.Get() != main.Get())
-            worker = thread;
+    const Ref<IVornThread> worker = OtherThread(*proc, *main);
     ASSERT_TRUE(worker);
     bool prepared = worker->PrepareCallStack([&] { prepared = true; });
     ASSERT_TRUE(WaitFor([&] { return prepared; }));

@@ -301,13 +301,8 @@ protected:
 // rather than running on to its end behind the hint. A change made from one thread then shows in what the other reads.
 TEST_F(GdbKernelSharedProperties, APropertyReadInAnotherThreadRunsThatThreadAloneAndShowsAChangeMadeFromTheFirst) {
     const auto [proc, thread] = StartAndRunToLine("sharing", 33);
-    std::vector<uint32_t> ids;
-    ASSERT_TRUE(IsOk(proc->GetThreadIds(ids)));
-    Ref<IVornThread> other;
-    for (const uint32_t id : ids)
-        if (id != thread->GetId())
-            proc->GetThread(id, other);
-    ASSERT_TRUE(other) << ids.size();
+    const Ref<IVornThread> other = OtherThread(*proc, *thread);
+    ASSERT_TRUE(other);
     // The other thread's frame in the program's own source.
     TCodePos work;
     for (uint32_t call = 1; call <= other->GetCallCount() && !work.FileIndex; ++call) {
