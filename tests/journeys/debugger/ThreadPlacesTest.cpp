@@ -1,5 +1,3 @@
-#include <QApplication>
-
 #include "controls/VirtualTree.h"
 #include "controls/cpu/DumpView.h"
 #include "debug-interface/KernelHolder.h"
@@ -161,17 +159,12 @@ TEST_F(ThreadPlaces, ViewCpuAtTheCaretWithTheWorkerChosenShowsTheLinesCodeWithou
         const uint64_t waits = vorn::MainThreadWaits();
         Call("SetCurrentThread", [&] { stop.Process.SetCurrentThread(Ref<IOTAThread>(stop.Worker.Get())); });
         Call("ecViewCPU", [&] { viewCPU->Execute(); });
-        const auto cpuView = []() -> drossel::TDisassemblyView* {
-            for (QWidget* widget : QApplication::allWidgets())
-                if (widget->objectName() == "CPU" && widget->isVisible())
-                    return dynamic_cast<drossel::TDisassemblyView*>(widget);
-            return nullptr;
-        };
-        WaitFor([&] { return cpuView() && cpuView()->DisViewFrame().GetDisassemblyViewAddress() != 0; });
+        WaitFor([&] { return ShownCpuView() && ShownCpuView()->DisViewFrame().GetDisassemblyViewAddress() != 0; });
         Settle();
         EXPECT_EQ(vorn::MainThreadWaits(), waits);
         EXPECT_EQ(
-            stop.Process.FindSourceLine(vorn::GetNativeProcAddr(cpuView()->DisViewFrame().GetDisassemblyViewAddress()))
+            stop.Process
+                .FindSourceLine(vorn::GetNativeProcAddr(ShownCpuView()->DisViewFrame().GetDisassemblyViewAddress()))
                 .LineNo,
             20u);
         Menu("RunResetItem");

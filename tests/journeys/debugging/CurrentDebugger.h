@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QApplication>
+
 #include "base/Errors.h"
+#include "drossel/cpu/DisView.h"
 #include "drossel/engine/Debugger.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 
@@ -11,4 +14,12 @@ inline drossel::TDebugger& CurrentDebugger() {
     if (!debugger)
         throw Exception("The native debugger is not the current one");
     return *debugger;
+}
+
+/// The CPU view that shows, if one does.
+inline drossel::TDisassemblyView* ShownCpuView() {
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget->objectName() == "CPU" && widget->isVisible())
+            return dynamic_cast<drossel::TDisassemblyView*>(widget);
+    return nullptr;
 }

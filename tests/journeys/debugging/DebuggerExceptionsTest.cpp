@@ -1,4 +1,3 @@
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -242,16 +241,11 @@ TEST_F(Debugging, AFaultInsideALibraryRoutineShowsItsInstructionWithoutWaitingFo
         const uint64_t waits = vorn::MainThreadWaits();
         Await(debugger, [&] { Press("F9"); });
         WaitForDialogs();
-        const auto cpuView = []() -> drossel::TDisassemblyView* {
-            for (QWidget* widget : QApplication::allWidgets())
-                if (widget->objectName() == "CPU" && widget->isVisible())
-                    return dynamic_cast<drossel::TDisassemblyView*>(widget);
-            return nullptr;
-        };
-        WaitFor([&] { return cpuView() && cpuView()->DisViewFrame().GetDisassemblyViewAddress() != 0; });
+        WaitFor([&] { return ShownCpuView() && ShownCpuView()->DisViewFrame().GetDisassemblyViewAddress() != 0; });
         Settle();
         EXPECT_EQ(vorn::MainThreadWaits(), waits);
-        EXPECT_TRUE(cpuView()->DisViewFrame().IsCurrentAddress(cpuView()->DisViewFrame().GetDisassemblyViewAddress()));
+        EXPECT_TRUE(ShownCpuView()->DisViewFrame().IsCurrentAddress(
+            ShownCpuView()->DisViewFrame().GetDisassemblyViewAddress()));
         EXPECT_EQ(CurrentLine(), 0);
         ResetAndWaitForTheEnd(debugger);
     });
