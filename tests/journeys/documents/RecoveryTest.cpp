@@ -734,6 +734,30 @@ protected:
     void WakeUnit2sSleepingFormFromAPlugIn(bool cutShort);
     void EndUnit2sSleepingFormBeforeItReads(const std::function<void(TDocModule& unit)>& end);
 
+    /// Announces the recovery dialog, answered with Open while the form's copy fails to read: `answer` is clicked in
+    /// the read error, then come the message that tells `told` and the one that the form as saved has the button that
+    /// the recovered unit has no more; `meanwhile` runs in the dialog before Close leaves the rest to the bar.
+    void ExpectTheFormsCopyToFailOnOpen(std::string answer, std::string told, std::function<void()> meanwhile = {}) {
+        ExpectDialog("RecoveryDialog", [=, this](QWidget&) {
+            ExpectDialog("ReadErrorDlg", [answer](QWidget&) { Click(answer); });
+            ExpectMessage(told);
+            ExpectMessage("names the component Button2, for which TForm1 in Unit1.pas declares no field");
+            Click("OpenButton");
+            WaitForDialogs();
+            if (meanwhile)
+                meanwhile();
+            Click("CloseButton");
+        });
+    }
+
+    /// Once the form's copy was not recovered: the form shows as its file has it, with the button that the recovered
+    /// unit has no more, and the bar still offers the copy.
+    static void ExpectTheFormAsItsFileHasItAndTheBar(IRoot& root) {
+        WaitFor([&] { return root.GetDesigner() && root.GetDesigner()->FindComponent("Button1"); });
+        EXPECT_TRUE(root.GetDesigner()->FindComponent("Button2")) << "the form as its file has it";
+        EXPECT_TRUE(FindComponent<QWidget>(&MainWindow(), "RecoveryBar"));
+    }
+
     /// What the set of the killed session still offers: the form's copy, as it was.
     static void ExpectTheFormsCopyAloneOnOffer(const std::string& formCopy) {
         const std::vector<TRecoveryCopy> left = RecoveryCopies();
@@ -1207,29 +1231,18 @@ TEST_F(RecoverySet, CancelOnTheReadErrorOfAFormCutShortKeepsTheFormOnOffer) {
     ASSERT_NO_FATAL_FAILURE(KillWithButton2DeletedAndTextTyped());
     const std::string formCopy = CutTheFormsCopyShort();
 
-    ExpectDialog("RecoveryDialog", [&](QWidget&) {
-        ExpectDialog("ReadErrorDlg", [&](QWidget&) { Click("CancelButton"); });
-        ExpectMessage("was not recovered");
-        // The form as saved, which still has the button that the recovered unit has no more.
-        ExpectMessage("names the component Button2, for which TForm1 in Unit1.pas declares no field");
-        Click("OpenButton");
-        WaitForDialogs();
+    ExpectTheFormsCopyToFailOnOpen("CancelButton", "was not recovered", [] {
         // Still listed, alone: the dialog is open, and Close leaves the form's copy to the bar.
         EXPECT_EQ(Get<QListWidget>("RecoveryList").count(), 1);
-        Click("CloseButton");
     });
     Run({"-NS"}, [&] {
         ASSERT_NO_FATAL_FAILURE(ShowTheOfferAndSeeTheUnitBack());
         const auto root = Supports<IRoot>(FindDocModule(Path("App/Unit1.pas")));
         ASSERT_TRUE(root);
-        WaitFor([&] { return root->GetDesigner() && root->GetDesigner()->FindComponent("Button1"); });
-        EXPECT_TRUE(root->GetDesigner()->FindComponent("Button2")) << "the form as its file has it";
-        EXPECT_TRUE(FindComponent<QWidget>(&MainWindow(), "RecoveryBar"));
+        ExpectTheFormAsItsFileHasItAndTheBar(*root);
         ExpectMessage("Save changes to project App", "NoButton");
     });
-    const std::vector<TRecoveryCopy> left = RecoveryCopies();
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left.front().Copy, formCopy);
+    ExpectTheFormsCopyAloneOnOffer(formCopy);
 }
 
 /// A form whose Design tab was never shown sleeps in its stream once the forms were put to sleep, as packages that
@@ -1247,9 +1260,7 @@ TEST_F(RecoverySet, CancelOnTheReadErrorOfASleepingFormShownLaterKeepsItsCopyOnO
         ShowEditor(*FindEditBuffer(Path("App/Unit2.pas")), true);
         ClickViewTab("Design");
         WaitForDialogs();
-        WaitFor([&] { return root->GetDesigner() && root->GetDesigner()->FindComponent("Button1"); });
-        EXPECT_TRUE(root->GetDesigner()->FindComponent("Button2")) << "the form as its file has it";
-        EXPECT_TRUE(FindComponent<QWidget>(&MainWindow(), "RecoveryBar"));
+        ExpectTheFormAsItsFileHasItAndTheBar(*root);
         ExpectMessage("Save changes to project App", "NoButton");
     });
     ExpectTheFormsCopyAloneOnOffer(formCopy);
@@ -1396,15 +1407,7 @@ TEST_F(RecoverySet, AFormCopyThatFailsToReadWithAnErrorIsToldOfInOneMessage) {
     ASSERT_NO_FATAL_FAILURE(KillWithButton2DeletedAndTextTyped());
     CutTheFormsCopyShort();
 
-    ExpectDialog("RecoveryDialog", [&](QWidget&) {
-        ExpectDialog("ReadErrorDlg", [&](QWidget&) { Click("IgnoreButton"); });
-        ExpectMessage("was not recovered: ");
-        // The form as saved, which still has the button that the recovered unit has no more.
-        ExpectMessage("names the component Button2, for which TForm1 in Unit1.pas declares no field");
-        Click("OpenButton");
-        WaitForDialogs();
-        Click("CloseButton");
-    });
+    ExpectTheFormsCopyToFailOnOpen("IgnoreButton", "was not recovered: ");
     Run({"-NS"}, [&] {
         ASSERT_NO_FATAL_FAILURE(ShowTheOfferAndSeeTheUnitBack());
         ExpectMessage("Save changes to project App", "NoButton");
@@ -1420,14 +1423,7 @@ TEST_F(RecoverySet, TypingAfterAFormFailedToComeBackOutlivesOpeningTheOfferAgain
     const std::string whole = ReadFile(FormCopy());
     CutTheFormsCopyShort();
 
-    ExpectDialog("RecoveryDialog", [&](QWidget&) {
-        ExpectDialog("ReadErrorDlg", [&](QWidget&) { Click("CancelButton"); });
-        ExpectMessage("was not recovered");
-        ExpectMessage("names the component Button2, for which TForm1 in Unit1.pas declares no field");
-        Click("OpenButton");
-        WaitForDialogs();
-        Click("CloseButton");
-    });
+    ExpectTheFormsCopyToFailOnOpen("CancelButton", "was not recovered");
     Run({"-NS"}, [&] {
         ASSERT_NO_FATAL_FAILURE(ShowTheOfferAndSeeTheUnitBack());
         Source("App/Unit1.pas")->GetUndoableWriter()->Insert("{ typed later }\n");
