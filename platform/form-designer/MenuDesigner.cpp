@@ -337,7 +337,8 @@ void PlaceBeside(QWidget& window, const Ref<IDesigner>& designer) {
         form = designer->GetSurface();
     if (!form || !form->isVisible() || !form->screen())
         return;
-    window.adjustSize();
+    if (!window.isVisible())
+        window.adjustSize();
     const QRect screen = form->screen()->availableGeometry();
     // A form larger than the Design tab shows only in part; what the tab hides of it is not covered by the window.
     QRect shown = form->visibleRegion().boundingRect();
@@ -394,11 +395,13 @@ void TMenuEditor::ExecuteVerb(int index) {
     const Ref<IDesigner> designer = GetDesigner();
     const Ref<IDesignComponent> menu = GetComponent();
     TMenuDesignerForm* form = TMenuDesignerForm::Find(designer, menu->GetName());
-    if (!form) {
+    const bool opened = !form;
+    if (opened)
         form = new TMenuDesignerForm(designer, menu);
-        PlaceBeside(*form, designer);
-    }
     form->Show();
+    // Placed once shown, when its layout has given it the size that it shows at.
+    if (opened)
+        PlaceBeside(*form, designer);
 }
 
 void RegisterMenuEditor() {
