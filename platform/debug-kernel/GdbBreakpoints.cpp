@@ -476,10 +476,19 @@ void TBreakpointTable::DeleteDropped(int number) {
         else if (const auto entry = dropped.find(number); entry != dropped.end())
             entry->second = true;
     };
-    FProc.Post(Format("-break-delete %d", number), [proc = TWeak<TProc>(&FProc), answered](std::optional<TReply>) {
-        if (TProc* self = proc.Get())
-            self->Later([answered, stops = self->FStopSerial] { answered(stops); });
-    });
+    FProc.Post(Format("-break-delete %d", number),
+               [proc = TWeak<TProc>(&FProc), number, answered](std::optional<TReply>) {
+                   TProc* self = proc.Get();
+                   if (!self)
+                       return;
+                   // Answered, it can no more cut a step short: a stop read in this turn asks no depth for it. Its hits
+                   // told before the answer are still known by its number until the turn's end, or until the program
+                   // runs on.
+                   if (const auto entry = self->FBreakpointTable.FDropped.find(number);
+                       entry != self->FBreakpointTable.FDropped.end())
+                       entry->second = true;
+                   self->Later([answered, stops = self->FStopSerial] { answered(stops); });
+               });
 }
 
 void TBreakpointTable::RunsOn() {
