@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include <csignal>
+#include <mutex>
+#include <thread>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -77,18 +79,43 @@ TProgram& Handler() {
     return handler;
 }
 
-/// gdb as a user would drive it by hand: one command, then its output until the line that says it is done.
+/// gdb as a user would drive it by hand: one command, then its output until the line that says it is done. With a
+/// reader, a thread of its own reads gdb's output and wakes the one that waits, as the kernel's link does.
 class TBareGdb {
 public:
-    TBareGdb()
-        : FChild({.Arguments = {GdbProgram(), "-nx", "-q", "--interpreter=mi3", "-iex", "set auto-load off", "-iex",
-                                "set debuginfod enabled off"},
-                  .PipeInput = true}) {}
-    ~TBareGdb() { FChild.Kill(); }
+    explicit TBareGdb(const TStrings& startup = {}, bool reader = false)
+        : FChild({.Arguments = Arguments(startup), .PipeInput = true}) {
+        if (reader)
+            FReader = std::thread([this] {
+                while (auto chunk = FChild.Read()) {
+                    std::lock_guard lock(FRead);
+                    FBuffer += *chunk;
+                    FArrived.Set();
+                }
+                std::lock_guard lock(FRead);
+                FEnded = true;
+                FArrived.Set();
+            });
+    }
+    ~TBareGdb() {
+        FChild.Kill();
+        if (FReader.joinable())
+            FReader.join();
+    }
 
     void Send(std::string_view command) { FChild.Write(std::string(command) + "\n"); }
     void WaitFor(std::string_view text) {
+        std::unique_lock lock(FRead);
         while (FBuffer.find(text) == std::string::npos) {
+            if (FReader.joinable()) {
+                if (FEnded)
+                    throw std::runtime_error("gdb ended");
+                FArrived.Reset();
+                lock.unlock();
+                FArrived.Wait();
+                lock.lock();
+                continue;
+            }
             auto chunk = FChild.Read();
             if (!chunk)
                 throw std::runtime_error("gdb ended");
@@ -98,8 +125,22 @@ public:
     }
 
 private:
+    static TStrings Arguments(const TStrings& startup) {
+        TStrings arguments = {GdbProgram(), "-nx", "-q", "--interpreter=mi3"};
+        for (const std::string& command :
+             startup.empty() ? TStrings{"set auto-load off", "set debuginfod enabled off"} : startup) {
+            arguments.push_back("-iex");
+            arguments.push_back(command);
+        }
+        return arguments;
+    }
+
     TChildProcess FChild;
+    std::mutex FRead;
     std::string FBuffer;
+    TSignal FArrived;
+    bool FEnded = false;
+    std::thread FReader;
 };
 
 /// The engine's side, as little as the measurement needs.
@@ -231,24 +272,44 @@ private:
 };
 
 /// Bare gdb stopped in the same loop, the breakpoint gone, stepping over a line at a time.
+/// With a setting, gdb is started and set up with what it adds (its start-up commands, the commands before the run,
+/// the step's command), as one of the kernel's settings at a time is weighed.
+struct TBareSetting {
+    std::string Name;
+    TStrings Startup;
+    TStrings BeforeRun;
+    std::string Step = "-exec-next";
+    bool Reader = false;
+};
+
 class TBareStepper {
 public:
-    TBareStepper(const TProgram& program, uint32_t loopLine) {
+    TBareStepper(const TProgram& program, uint32_t loopLine, const TBareSetting& setting = {})
+        : FGdb(setting.Startup, setting.Reader), FStep(setting.Step) {
         FGdb.Send("-file-exec-and-symbols " + program.Program);
+        for (const std::string& command : setting.BeforeRun)
+            FGdb.Send(command);
         FGdb.Send(Format("-break-insert %s:%d", ExtractFileName(program.SourceName), loopLine + 1));
         FGdb.Send("-exec-run");
         FGdb.WaitFor("*stopped,reason=\"breakpoint-hit\"");
-        FGdb.Send("-break-delete 1");
+        FGdb.Send(Format("-break-delete %d", BreakpointsBefore(setting) + 1));
     }
     ~TBareStepper() { FGdb.Send("kill"); }
 
     void StepOver() {
-        FGdb.Send("-exec-next");
+        FGdb.Send(FStep);
         FGdb.WaitFor("*stopped,reason=\"end-stepping-range\"");
     }
 
 private:
+    static int BreakpointsBefore(const TBareSetting& setting) {
+        return static_cast<int>(std::ranges::count_if(setting.BeforeRun, [](const std::string& command) {
+            return command.starts_with("-break-insert") || command.find("catch ") != std::string::npos;
+        }));
+    }
+
     TBareGdb FGdb;
+    std::string FStep;
 };
 
 void KernelStepOverIn(benchmark::State& state, const TProgram& program, uint32_t loopLine) {
@@ -265,18 +326,23 @@ void BareGdbStepOverIn(benchmark::State& state, const TProgram& program, uint32_
 
 /// The kernel's step and bare gdb's in turn, one of each at a time over the same program, so that a load that comes
 /// and goes slows both alike: "vs_bare_gdb" is the kernel's median step over bare gdb's.
+template <typename TStepper>
+void StepsInTurn(benchmark::State& state, TStepper& ours, TBareStepper& bare, const std::string& oursName) {
+    std::vector<double> timed, bareTimed;
+    for (auto _ : state) {
+        timed.push_back(bench::MillisecondsOf([&] { ours.StepOver(); }));
+        bareTimed.push_back(bench::MillisecondsOf([&] { bare.StepOver(); }));
+        state.SetIterationTime(timed.back() / 1000);
+    }
+    state.counters[oursName + "_median_ms"] = bench::Median(timed);
+    state.counters["bare_gdb_median_ms"] = bench::Median(bareTimed);
+    state.counters["vs_bare_gdb"] = bench::Median(timed) / bench::Median(bareTimed);
+}
+
 void KernelStepOverAgainstBareGdbIn(benchmark::State& state, const TProgram& program, uint32_t loopLine) {
     TKernelStepper kernel(program, loopLine);
     TBareStepper gdb(program, loopLine);
-    std::vector<double> ours, theirs;
-    for (auto _ : state) {
-        ours.push_back(bench::MillisecondsOf([&] { kernel.StepOver(); }));
-        theirs.push_back(bench::MillisecondsOf([&] { gdb.StepOver(); }));
-        state.SetIterationTime(ours.back() / 1000);
-    }
-    state.counters["kernel_median_ms"] = bench::Median(ours);
-    state.counters["bare_gdb_median_ms"] = bench::Median(theirs);
-    state.counters["vs_bare_gdb"] = bench::Median(ours) / bench::Median(theirs);
+    StepsInTurn(state, kernel, gdb, "kernel");
 }
 
 /// A hint on a value at a stop in a form's handler: its text, and the walk that gives the hint its expand button, read
@@ -371,8 +437,79 @@ void BareGdbStepOverBesideAWorker(benchmark::State& state) {
 /// code takes under 1 % of the samples: what lies over bare gdb is gdb's answer reaching a second thread, and gdb's
 /// own step. A step that did not wake the main thread for gdb's answer that the program runs, only for its stop, was
 /// not faster (1.25 to 1.33 times against 1.31 to 1.36).
+///
+/// Last measured (release, 15 cores under a load of 23 to 25, seven rounds, beside the settings weighed one at a time
+/// below): 1.22 to 1.33 times bare gdb at the median, the kernel's step 0.38 to 0.42 ms against 0.31 to 0.33 ms; bare
+/// gdb with every one of the kernel's settings and a reader thread 1.07 to 1.23 times. Between the two steps of a pair
+/// the order alone moves the figure by up to 0.09. 1.2 times is still missed: the settings cost nothing
+/// measurable, and what lies over bare gdb is the hand-off of gdb's output from the link's reader to the main thread.
 void KernelStepOverAgainstBareGdb(benchmark::State& state) {
     KernelStepOverAgainstBareGdbIn(state, Stepper(), LoopLine);
+}
+
+/// The kernel's settings of gdb, each added alone to bare gdb's, then all of them, as the kernel's start sends them.
+const TStrings KernelStartup = [] {
+    TStrings startup = GdbStartupCommands();
+    startup.push_back("set index-cache enabled on");
+    return startup;
+}();
+const TStrings KernelSettings = {
+    "-gdb-set mi-async on",           "-gdb-set startup-with-shell on",  "-gdb-set disassembly-flavor intel",
+    "-gdb-set breakpoint pending on", "-gdb-set print object on",        "-gdb-set can-use-hw-watchpoints 0",
+    "-gdb-set unwindonsignal on",     "-inferior-tty-set /dev/null",     "-gdb-set may-call-functions off",
+    "-gdb-set language pascal",       "-break-insert fpc_raiseexception"};
+
+const std::vector<TBareSetting>& BareSettings() {
+    static const std::vector<TBareSetting> settings = [] {
+        std::vector<TBareSetting> all = {{.Name = "none"},
+                                         {.Name = "start-up commands", .Startup = KernelStartup},
+                                         {.Name = "--thread 1", .Step = "-exec-next --thread 1"}};
+        for (const std::string& command : KernelSettings)
+            all.push_back({.Name = command, .BeforeRun = {command}});
+        all.push_back({.Name = "every setting",
+                       .Startup = KernelStartup,
+                       .BeforeRun = KernelSettings,
+                       .Step = "-exec-next --thread 1"});
+        all.push_back({.Name = "a reader thread", .Reader = true});
+        all.push_back({.Name = "mi-async on, a reader thread", .BeforeRun = {KernelSettings[0]}, .Reader = true});
+        all.push_back({.Name = "every setting but mi-async, a reader thread",
+                       .Startup = KernelStartup,
+                       .BeforeRun = TStrings(KernelSettings.begin() + 1, KernelSettings.end()),
+                       .Step = "-exec-next --thread 1",
+                       .Reader = true});
+        all.push_back({.Name = "all",
+                       .Startup = KernelStartup,
+                       .BeforeRun = KernelSettings,
+                       .Step = "-exec-next --thread 1",
+                       .Reader = true});
+        return all;
+    }();
+    return settings;
+}
+
+/// Bare gdb's step with one of the kernel's settings against plain bare gdb's, in turn: "vs_bare_gdb" is the set
+/// one's median step over the plain one's.
+///
+/// Last measured (release, 15 cores under a load of 23 to 25, three rounds of each, 300 steps of each in turn with
+/// plain bare gdb's): with no setting at all 0.91 to 1.05 times, which the pair's order alone gives; with each of the
+/// kernel's settings alone (its start-up commands and index cache, `--thread` on the step, mi-async,
+/// startup-with-shell, the disassembly's flavour, pending breakpoints, print object, no hardware watchpoints, unwinding
+/// on a signal, the program's terminal on /dev/null, no calls of functions, Pascal, the breakpoint on fpc's raise
+/// routine) 0.71 to 1.13 times, none of them above the pair's own spread; with every one of them 0.96 to 1.09 times.
+/// gdb does not step slower under the kernel's settings, and none is taken out. What the kernel's link adds is a second
+/// thread: gdb's output read by a thread of its own that wakes the waiting one, as the kernel's reader wakes the main
+/// thread, 0.93 to 1.14 times, mostly 1.04 to 1.14 (up to 0.05 ms a step); with mi-async too 0.94 to 1.14, with every
+/// other setting too 1.03 to 1.26, with every setting too 1.07 to 1.23 times, where the kernel's own step stood at 1.22
+/// to 1.33 times in the same run. The kernel writes each command in one write and its reader waits on gdb's output
+/// without a poll interval; the main thread, which never waits for gdb, is told of its output by the reader, and that
+/// wake stays. Two rounds more under a load of 19: none 1.00 to 1.02 times, every setting 1.04 to 1.11, a reader
+/// thread 1.16 to 1.18, all 1.14 to 1.32, the kernel's step 1.30 to 1.38.
+void BareGdbStepOverWithAKernelSetting(benchmark::State& state) {
+    const TBareSetting& setting = BareSettings()[static_cast<size_t>(state.range(0))];
+    state.SetLabel(setting.Name);
+    TBareStepper set(Stepper(), LoopLine, setting);
+    TBareStepper plain(Stepper(), LoopLine);
+    StepsInTurn(state, set, plain, "set");
 }
 
 /// Last measured (release, 15 cores under a load of 14, three rounds as above): 1.18 to 1.25 times bare gdb at the
@@ -391,6 +528,11 @@ BENCHMARK_ALONE(BareGdbStepOver)->Unit(benchmark::kMillisecond)->Iterations(200)
 BENCHMARK_ALONE(KernelStepOverBesideAWorker)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK_ALONE(BareGdbStepOverBesideAWorker)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK_ALONE(KernelStepOverAgainstBareGdb)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK_ALONE(BareGdbStepOverWithAKernelSetting)
+    ->DenseRange(0, static_cast<int64_t>(BareSettings().size()) - 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 BENCHMARK_ALONE(KernelStepOverBesideAWorkerAgainstBareGdb)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

@@ -14,20 +14,23 @@ namespace {
 
 std::atomic<bool> CallStopsLate{false};
 
-// What every gdb is told before it reads anything: no start-up files, nothing loaded on its own, nothing fetched
-// from the network, nothing asked of a user, and no core file of its own should it fail.
-const TStrings StartupCommands = {
-    "set auto-load off",
-    "set debuginfod enabled off",
-    "set confirm off",
-    "set pagination off",
-    "set width 0",
-    "set height 0",
-    "maint set internal-error corefile no",
-    "maint set internal-warning corefile no",
-};
-
 }  // namespace
+
+const TStrings& GdbStartupCommands() {
+    // No start-up files, nothing loaded on its own, nothing fetched from the network, nothing asked of a user, and no
+    // core file of its own should it fail.
+    static const TStrings commands = {
+        "set auto-load off",
+        "set debuginfod enabled off",
+        "set confirm off",
+        "set pagination off",
+        "set width 0",
+        "set height 0",
+        "maint set internal-error corefile no",
+        "maint set internal-warning corefile no",
+    };
+    return commands;
+}
 
 std::string GdbProgram() {
     const std::string configured = GetEnvironmentVariable("LINTERA_GDB");
@@ -48,7 +51,7 @@ TGdbLink::TGdbLink(std::function<void()> onEvents) : FOnEvents(std::move(onEvent
         throw EVornError("The debugger program gdb is not installed, or is not on the search path");
     TProcessOptions options;
     options.Arguments = {gdb, "-nx", "-q", "--interpreter=mi3"};
-    for (const auto& command : StartupCommands) {
+    for (const auto& command : GdbStartupCommands()) {
         options.Arguments.push_back("-iex");
         options.Arguments.push_back(command);
     }

@@ -147,6 +147,10 @@ private:
 
 /// The gdb program to run: $LINTERA_GDB when set, else gdb from PATH; empty when there is none.
 std::string GdbProgram();
+
+/// What every gdb is told before it reads anything, each with -iex.
+const TStrings& GdbStartupCommands();
+
 /// The environment that gdb runs with, and hands on to the programs that it starts: the IDE's own, with the system's
 /// shell in place of the user's choice of one.
 TStrings GdbEnvironment();
