@@ -272,6 +272,10 @@ void LoadDefaultPackages(bool inTurn) {
     if (loaded) {
         if (!DefaultTurns)
             DefaultTurns.emplace(FinishDefaultTurns, loadsBefore);
+        // The finish loads the rest itself, one after another on this thread: a mapping asked aside for the next one
+        // would map, beside it, the library that this thread is about to load and hold the loader while it does.
+        if (!inTurn)
+            return;
         // On a timer rather than posted, so that the input that came meanwhile is served before the next one. The
         // library of the package that the turn loads is mapped aside first, as a project's turns have it.
         MapDesignPackageAside(defaults->Manager().NextPackage(), [] {
