@@ -1,8 +1,11 @@
 #include "tavrin/projects/files/FileEntries.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "base/xml/XmlDocument.h"
 #include "plugin-api/Services.h"
@@ -20,8 +23,19 @@ namespace {
 constexpr char NoAction[] = "None";
 constexpr char UserToolAction[] = "UserTool";
 
-/// The innermost on this thread.
-thread_local TWritingItems* CurrentWriting = nullptr;
+/// Those that live, with their threads, the innermost of a thread last. One list for every thread rather than a
+/// `thread_local`: a thread's first touch of its own copy in a loaded library waits for the loader, which a library
+/// that another thread maps holds, and the main thread makes one as a file is added to a project.
+std::mutex WritingsMutex;
+std::vector<std::pair<std::thread::id, const TWritingItems*>> Writings;
+
+const TWritingItems* CurrentWriting() {
+    const std::lock_guard lock(WritingsMutex);
+    const auto self = std::this_thread::get_id();
+    const auto found =
+        std::find_if(Writings.rbegin(), Writings.rend(), [&](const auto& writing) { return writing.first == self; });
+    return found == Writings.rend() ? nullptr : found->second;
+}
 
 std::string StoredName(std::string_view projectFileName, std::string_view fileName) {
     const std::string folder = ExtractFilePath(fileName);
@@ -86,15 +100,21 @@ void TakeIfSet(TMetadata& metadata, std::string_view name, std::string& value) {
 TWritingItems::TWritingItems(ICustomProject* project)
     : FProject(project),
       FDefaults(Service<IDefaultFileContainers>()),
-      FPersonality(project ? project->GetPersonality() : ""),
-      FOuter(std::exchange(CurrentWriting, this)) {}
+      FPersonality(project ? project->GetPersonality() : "") {
+    const std::lock_guard lock(WritingsMutex);
+    Writings.emplace_back(std::this_thread::get_id(), this);
+}
 
 TWritingItems::~TWritingItems() {
-    CurrentWriting = FOuter;
+    const std::lock_guard lock(WritingsMutex);
+    const auto found = std::find_if(Writings.rbegin(), Writings.rend(),
+                                    [this](const auto& writing) { return writing.second == this; });
+    if (found != Writings.rend())
+        Writings.erase(std::next(found).base());
 }
 
 std::string TWritingItems::DefaultContainerId(std::string_view fileName, ICustomProject* project) {
-    if (const TWritingItems* writing = CurrentWriting; writing && writing->FProject == project)
+    if (const TWritingItems* writing = CurrentWriting(); writing && writing->FProject == project)
         return writing->FDefaults ? writing->FDefaults->DefaultFileContainerId(fileName, writing->FPersonality) : "";
     const auto defaults = Service<IDefaultFileContainers>();
     return defaults ? defaults->DefaultFileContainerId(fileName, project ? project->GetPersonality() : "") : "";
@@ -102,7 +122,7 @@ std::string TWritingItems::DefaultContainerId(std::string_view fileName, ICustom
 
 std::optional<std::string> TWritingItems::DefaultOfExtensionContainerId(std::string_view fileName,
                                                                         ICustomProject* project) {
-    if (const TWritingItems* writing = CurrentWriting; writing && writing->FProject == project)
+    if (const TWritingItems* writing = CurrentWriting(); writing && writing->FProject == project)
         return writing->FDefaults ? writing->FDefaults->DefaultOfExtensionContainerId(fileName, writing->FPersonality)
                                   : "";
     const auto defaults = Service<IDefaultFileContainers>();

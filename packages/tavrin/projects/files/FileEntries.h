@@ -51,7 +51,6 @@ private:
     ICustomProject* FProject;
     Ref<IDefaultFileContainers> FDefaults;
     std::string FPersonality;
-    TWritingItems* FOuter;
 };
 
 /// The children of a project file's item, sorted by name.
