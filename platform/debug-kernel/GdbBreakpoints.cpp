@@ -446,9 +446,11 @@ TResult TBreakpointTable::Delete(const Ref<IVornBkPt>& bkpt) {
             const int number = entry->first;
             entry->second->FDeleted = true;
             FBreakpoints.erase(entry);
-            // gdb takes commands in order: nothing sent after this meets the breakpoint, and nobody waits for it.
+            // gdb takes commands in order: nothing sent after this meets the breakpoint, and nobody waits for it. What
+            // went before, such as a run, may meet it until the deletion reaches gdb: that hit goes on as the
+            // program went.
             if (!FProc.FGone && FProc.LinkAlive())
-                FProc.Post(Format("-break-delete %d", number), [](std::optional<TReply>) {});
+                DeleteDropped(number);
             return Ok;
         }
     return FProc.Fail(TKernelError::InvalidRequest, "There is no such breakpoint");

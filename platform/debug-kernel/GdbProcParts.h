@@ -575,8 +575,9 @@ public:
     /// A breakpoint that gdb has placed at the address and that is on, if there is one: gdb names only one of the
     /// breakpoints that a stop at a place of several hit.
     TBreakpoint* PlacedAt(const TProcAddr& addr);
-    /// Whether gdb's breakpoint was let go of before gdb answered for it: until its deletion reaches gdb, a hit goes
-    /// on as the program went, as one that does not break.
+    /// Whether gdb's breakpoint was deleted and gdb may still tell a hit of it: one let go of before gdb answered
+    /// for it, or deleted once placed, as while the program runs. Until its deletion reaches gdb, a hit goes on as
+    /// the program went, as one that does not break.
     bool Dropped(int number) const { return FDropped.contains(number); }
     /// The program runs on: the breakpoints let go of whose deletion gdb has answered can be hit no more.
     void RunsOn();
@@ -602,13 +603,13 @@ private:
     /// Takes gdb's answer to a posted breakpoint's insertion.
     void Inserted(TBreakpoint& bkpt, const std::optional<TReply>& reply,
                   const std::function<std::string(const TReply&)>& refusal);
-    /// Deletes from gdb a breakpoint let go of before gdb answered for it, whose hits go on until gdb has answered.
+    /// Deletes from gdb a breakpoint that the user let go of, whose hits go on until gdb has answered.
     void DeleteDropped(int number);
 
     TProc& FProc;
     std::map<int, Ref<TBreakpoint>> FBreakpoints;
-    /// Breakpoints let go of before gdb answered for them, and whether gdb has answered their deletion since, while
-    /// the program stood: then only a hit that gdb reported before its answer can still name one, which is told
+    /// Breakpoints deleted whose deletion gdb may not have taken yet, and whether gdb has answered it since, while the
+    /// program stood: then only a hit that gdb reported before its answer can still name one, which is told
     /// before the program runs on, when the entry goes.
     std::map<int, bool> FDropped;
     /// Insertions posted to gdb that have no answer yet, of breakpoints let go of meanwhile as well.

@@ -373,10 +373,11 @@ void TProc::ReportStop(const mi::TValue& results) {
             watch = results.Find("hw-rwpt");
         const int hit = watch ? static_cast<int>(ParseNumber(watch->Get("number")).value_or(0)) : number;
         TBreakpoint* bkpt = FBreakpointTable.Find(hit);
-        // One that was deleted while gdb placed it, and reached before its deletion did. gdb names the first of the
-        // breakpoints at the place, and another may stand there still, such as the one that took the deleted one's
-        // place when its line moved: the stop is that one's hit. With none, the program goes on as from a hit that
-        // does not break: a step goes on to end where it would have, a run runs on.
+        // One that was deleted while gdb placed it or once it was placed, as while the program ran, and reached before
+        // its deletion did. gdb names the first of the breakpoints at the place, and another may stand there still,
+        // such as the one that took the deleted one's place when its line moved: the stop is that one's hit. With
+        // none, the program goes on as from a hit that does not break: a step goes on to end where it would have, a
+        // run runs on.
         const bool dropped = !bkpt && FBreakpointTable.Dropped(hit);
         if (dropped && !watch)
             bkpt = FBreakpointTable.PlacedAt(addr);

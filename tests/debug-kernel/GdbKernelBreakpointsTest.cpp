@@ -356,6 +356,50 @@ TEST_F(GdbKernelDeletingLate, AStepOverACallWhoseBreakpointWasDeletedWhileGdbPla
     }
 }
 
+// A breakpoint that gdb has placed, deleted as the program runs on: a hit that gdb tells before the deletion reaches
+// it is no stop of the user's. A run runs on to the next breakpoint, a step ends where it would have, and once gdb has
+// answered the deletion and the program has run on, nothing holds the breakpoint any more.
+TEST_F(GdbKernelDeletingLate, AHitOfAPlacedBreakpointDeletedWhileTheProgramRunsGoesOnAsTheProgramWent) {
+    const auto proc = StartDeletingLate("values");
+    ASSERT_TRUE(proc);
+    const auto thread = MainThread(*proc);
+    RunToLine(*proc, "values", 41);
+    auto& table = dynamic_cast<gdb::TProc&>(*proc).Breakpoints();
+    const auto anyHeldAsDropped = [&] {
+        return std::ranges::any_of(std::views::iota(1, 64), [&](int number) { return table.Dropped(number); });
+    };
+    struct TGoing {
+        std::function<TResult()> Resume;
+        std::string Where, Counter;
+        uint32_t Flags;
+    };
+    const std::vector<TGoing> goings = {
+        {[&] { return proc->Run(); }, "values.pas:41", "1", stop::Breakpoint},
+        {[&] { return thread->StepOver(-1); }, "values.pas:40", "3", stop::Stepped},
+    };
+    for (const auto& going : goings) {
+        if (Where(*proc, *thread) != "values.pas:41")
+            RunToStop([&] { return proc->Run(); });
+        ASSERT_EQ(Where(*proc, *thread), "values.pas:41");
+        const auto inside = New<TBreakpointClient>(Source("values"), 25);
+        Ref<IVornSrcBkPt> bkpt;
+        ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(inside, bkpt))) << LastError();
+        ASSERT_TRUE(bkpt->GetVerified());
+        RunToStop([&] {
+            const TResult resumed = going.Resume();
+            EXPECT_TRUE(IsOk(proc->DeleteBreakpoint(bkpt)));
+            return resumed;
+        });
+        bkpt = nullptr;
+        ASSERT_FALSE(Client->Gone);
+        EXPECT_EQ(Where(*proc, *thread), going.Where) << Join(Client->Events, ", ");
+        EXPECT_EQ(thread->GetStopFlags(), going.Flags);
+        EXPECT_EQ(Evaluate(*thread, "Counter"), going.Counter);
+        EXPECT_EQ(inside->Hits, 0);
+        EXPECT_FALSE(anyHeldAsDropped());
+    }
+}
+
 TEST_F(GdbKernel, ABreakpointPlacedAnewTwiceBeforeGdbAnswersIsNeverRefusedForTheOneDeletedBetween) {
     const auto proc = Start("values");
     const auto thread = MainThread(*proc);
