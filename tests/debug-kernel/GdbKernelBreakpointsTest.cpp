@@ -295,6 +295,12 @@ protected:
         DeleteEnvironmentVariable("LINTERA_GDB");
         return proc;
     }
+    /// Whether the process's breakpoint table still holds a breakpoint as deleted, whose late hit would go on.
+    static bool AnyHeldAsDeleted(IVornProc& proc) {
+        auto& table = dynamic_cast<gdb::TProc&>(proc).Breakpoints();
+        // gdb numbers its breakpoints from 1 and never twice in a session.
+        return std::ranges::any_of(std::views::iota(1, 64), [&](int number) { return table.Dropped(number); });
+    }
 };
 
 // A breakpoint deleted before gdb has answered for it goes from gdb once that answer has come, after what was asked
@@ -304,11 +310,6 @@ TEST_F(GdbKernelDeletingLate, ABreakpointDeletedWhileGdbPlacedItIsForgottenOnceG
     ASSERT_TRUE(proc);
     const auto thread = MainThread(*proc);
     RunToLine(*proc, "values", 41);
-    // gdb numbers its breakpoints from 1 and never twice in a session.
-    auto& table = dynamic_cast<gdb::TProc&>(*proc).Breakpoints();
-    const auto anyHeldAsDropped = [&] {
-        return std::ranges::any_of(std::views::iota(1, 64), [&](int number) { return table.Dropped(number); });
-    };
     for (const std::string counter : {"1", "3", "6"}) {
         const auto inside = New<TBreakpointClient>(Source("values"), 25);
         Ref<IVornSrcBkPt> bkpt;
@@ -320,7 +321,7 @@ TEST_F(GdbKernelDeletingLate, ABreakpointDeletedWhileGdbPlacedItIsForgottenOnceG
         EXPECT_EQ(Where(*proc, *thread), "values.pas:41");
         EXPECT_EQ(Evaluate(*thread, "Counter"), counter);
         EXPECT_EQ(inside->Hits, 0);
-        EXPECT_FALSE(anyHeldAsDropped());
+        EXPECT_FALSE(AnyHeldAsDeleted(*proc));
     }
 }
 
@@ -364,10 +365,6 @@ TEST_F(GdbKernelDeletingLate, AHitOfAPlacedBreakpointDeletedWhileTheProgramRunsG
     ASSERT_TRUE(proc);
     const auto thread = MainThread(*proc);
     RunToLine(*proc, "values", 41);
-    auto& table = dynamic_cast<gdb::TProc&>(*proc).Breakpoints();
-    const auto anyHeldAsDropped = [&] {
-        return std::ranges::any_of(std::views::iota(1, 64), [&](int number) { return table.Dropped(number); });
-    };
     struct TGoing {
         std::function<TResult()> Resume;
         std::string Where, Counter;
@@ -396,7 +393,7 @@ TEST_F(GdbKernelDeletingLate, AHitOfAPlacedBreakpointDeletedWhileTheProgramRunsG
         EXPECT_EQ(thread->GetStopFlags(), going.Flags);
         EXPECT_EQ(Evaluate(*thread, "Counter"), going.Counter);
         EXPECT_EQ(inside->Hits, 0);
-        EXPECT_FALSE(anyHeldAsDropped());
+        EXPECT_FALSE(AnyHeldAsDeleted(*proc));
     }
 }
 
