@@ -257,7 +257,7 @@ void ConnectCpuPane(TBaseCPUViewFrame& pane) {
 
     manager->GetProcessEvent(TOTAProcessState::Running)
         .Add(target, whileShown([](TBaseCPUViewFrame& p) { p.RunDebugUpdate(CurrentCpuDebugger()); }));
-    const auto stopped = whileShown([target](TBaseCPUViewFrame& p) {
+    const auto followStop = whileShown([target](TBaseCPUViewFrame& p) {
         // A stop whose windows evaluate first is read once they have.
         TThread* thread = CurrentCpuDebugger() ? CurrentCpuDebugger()->Thread() : nullptr;
         const QPointer<TBaseCPUViewFrame> alive(target);
@@ -268,6 +268,12 @@ void ConnectCpuPane(TBaseCPUViewFrame& pane) {
             return;
         p.DebugUpdate(CurrentCpuDebugger());
     });
+    // A hidden pane follows the stop once it is shown again.
+    const auto stopped = [target, followStop](auto&&... args) {
+        if (!target->Shown())
+            target->StoppedWhileHidden();
+        followStop(args...);
+    };
     for (const TOTAProcessState state : {TOTAProcessState::Stopped, TOTAProcessState::Exception, TOTAProcessState::Fault})
         manager->GetProcessEvent(state).Add(target, stopped);
     manager->EvCurrentThreadChanged.Add(target, whileShown([](TBaseCPUViewFrame& p) { p.ThreadChanged(); }));

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 #include "base/Errors.h"
 #include "base/Format.h"
@@ -181,7 +182,10 @@ void TBaseCPUViewFrame::OptionsChanged(const QFont& editorFont) {
 
 void TBaseCPUViewFrame::EditViewShown() {
     FShown = true;
-    InternalUpdate(false);
+    if (std::exchange(FStopMissed, false) && FDebugger)
+        DebugUpdate(FDebugger);
+    else
+        InternalUpdate(false);
 }
 
 void TBaseCPUViewFrame::EditViewHidden() { FShown = false; }

@@ -126,10 +126,13 @@ public:
     void ThreadChanged();
     void OptionsChanged(const QFont& editorFont);
 
-    /// The host shows or hides the pane; only a shown pane follows the process.
+    /// The host shows or hides the pane; only a shown pane follows the process. A pane shown again after a stop that
+    /// came while it was hidden follows that stop as it would have then; else it stays where the user left it.
     void EditViewShown();
     void EditViewHidden();
     bool Shown() const { return FShown; }
+    /// The process stopped while the pane was hidden.
+    void StoppedWhileHidden() { FStopMissed = true; }
 
     void InternalUpdate(bool follow);
     void SetDisabled(bool disabled);
@@ -187,6 +190,7 @@ private:
     TCpuProcessType FLayoutProcType = TCpuProcessType::Unknown;
     bool FDisabled = false;
     bool FShown = false;
+    bool FStopMissed = false;
     THistoryManager* FHistory = nullptr;
     std::vector<uint8_t> FLastSearch;
     /// The search under way.

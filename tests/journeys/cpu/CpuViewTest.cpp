@@ -301,4 +301,46 @@ TEST_F(CpuView, WithTheStandaloneViewCodeGoesToTheDisassemblyWindowButEntireCPUT
     });
 }
 
+TEST_F(CpuView, TheStackWindowShownAgainFollowsAStopThatCameWhileItWasHiddenAndElseStaysWhereTheUserLeftIt) {
+    const std::string program = WriteProgram("hidden/Hidden.spr", "  Writeln('one');\n  Deeper;");
+    WriteFile(program, std::string(ReadFile(program))
+                           .replace(ReadFile(program).find("begin"), 5,
+                                    "procedure Deeper;\nvar\n  Room: array[0..63] of Int64;\nbegin\n"
+                                    "  Room[0] := 2;\n  Writeln(Room[0]);\nend;\n\nbegin"));
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('one')"));
+        tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln(Room[0])"));
+        Await("debugger.Run", [] { CurrentDebugger().Run(); });
+        ASSERT_EQ(CurrentDebugger().GetProcessState(), TOTAProcessState::Stopped);
+        const uint64_t outer = Context()[vorn::TRegister::RSP];
+
+        Menu("ViewStackItem");
+        drossel::TCPUStackView* window = drossel::FindCPUStackWindow();
+        ASSERT_NE(window, nullptr);
+        const TDumpView& stack = window->StackViewFrame().DumpView();
+        WaitFor([&] { return window->isVisible() && stack.SelectedOffset() == outer; });
+
+        Call("close", [&] { window->close(); });
+        Await("debugger.Run", [] { CurrentDebugger().Run(); });
+        ASSERT_EQ(CurrentDebugger().GetProcessState(), TOTAProcessState::Stopped);
+        const uint64_t inner = Context()[vorn::TRegister::RSP];
+        ASSERT_NE(inner, outer);
+        Menu("ViewStackItem");
+        WaitFor([&] { return window->isVisible() && stack.SelectedOffset() == inner; });
+
+        // With no stop since, the window comes back where the user moved it, two cells further.
+        const uint64_t chosen = inner + 16;
+        Call("select", [&] { window->StackViewFrame().DumpView().SetSelectedOffset(chosen); });
+        Call("close", [&] { window->close(); });
+        Menu("ViewStackItem");
+        WaitFor([&] { return window->isVisible(); });
+        Settle();
+        EXPECT_EQ(stack.SelectedOffset(), chosen);
+
+        Call("debugger.Reset", [] { CurrentDebugger().Reset(); });
+        WaitFor([] { return CurrentDebugger().ProcessList().Items().empty(); });
+    });
+}
+
 }  // namespace
