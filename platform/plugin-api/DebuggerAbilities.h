@@ -62,8 +62,9 @@ struct IOTAThreadPreparedCallStack : virtual IInterface {
     /// once they do, or once the stack cannot be read.
     virtual bool PrepareCallStack(std::function<void()> ready) = 0;
     /// GetCallHeader (or GetSimpleCallHeader) of a prepared stack without waiting for the debugger: a value still
-    /// being read shows as "[Evaluating...]" and is read meanwhile, the frames asked for first. `read` hears on the
-    /// main thread of each frame whose header has changed since, until the program runs on.
+    /// being read shows as vorn::CallValueComing ("debug-interface/ValueComing.h") and is read meanwhile, the frames
+    /// asked for first. `read` hears on the main thread of each frame whose header has changed since, until the
+    /// program runs on.
     virtual std::string GetCallHeaderLater(int frame, bool fullyQualified, std::function<void(int frame)> read) = 0;
 };
 
