@@ -271,8 +271,9 @@ private:
         FCaption->setModified(false);
         const TScopedValue changing(FChanging, true);
         const std::string caption = FromQt(FCaption->text());
-        NameAfter(*entry->Item, caption);
+        // The caption begins the change and the name that follows it joins it, so that one Undo takes both back.
         entry->Item->SetPropValue("Caption", caption);
+        NameAfter(*entry->Item, caption);
         FDesigner->Modified();
         Fill(FList->currentRow());
     }

@@ -75,15 +75,15 @@ TEST_F(MenusJourney, ItemsMadeInTheMenuDesignerAreTheProgramsMenu) {
         EXPECT_EQ(ParentOf("Exit1"), "File1");
         EXPECT_EQ(Component("Exit1")->GetPropValue("Caption"), "E&xit");
 
-        // Ctrl+Z takes the last caption back, and then the name that came with it; the name the item was made with
-        // was free again, as its first item had taken its caption's.
-        Press("Ctrl+Z");
-        WaitFor([] { return Component("Exit1") && Component("Exit1")->GetPropValue("Caption") == "MenuItem1"; });
+        // One Ctrl+Z takes the last caption back with the name that came with it, which the item was made with and
+        // was free again, as its first item had taken its caption's; one Ctrl+Shift+Z makes both again.
         Press("Ctrl+Z");
         WaitFor([] { return Component("MenuItem1") != nullptr; });
-        Press("Ctrl+Shift+Z");
+        EXPECT_FALSE(Component("Exit1"));
+        EXPECT_EQ(Component("MenuItem1")->GetPropValue("Caption"), "MenuItem1");
         Press("Ctrl+Shift+Z");
         WaitFor([] { return Component("Exit1") && Component("Exit1")->GetPropValue("Caption") == "E&xit"; });
+        EXPECT_FALSE(Component("MenuItem1"));
 
         EXPECT_EQ(ProgramOutput("Writeln(Form1.Menu = Form1.MainMenu1, ' ', Form1.MainMenu1.Items.Count);\n  "
                                 "Writeln(Form1.MainMenu1.Items[0].Caption, ' ', "
