@@ -5,9 +5,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegion>
 #include <QScreen>
 #include <algorithm>
+#include <limits>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "base/Format.h"
 #include "base/Scope.h"
@@ -318,8 +322,15 @@ private:
     bool FChanging = false, FRefreshing = false, FRefreshPosted = false, FDesignerGone = false;
 };
 
-/// The window first shows to the right of the form, or to its left where the screen ends, top edges level, and never
-/// past the screen's edges.
+/// The area that two rectangles share.
+int Overlap(const QRect& one, const QRect& other) {
+    const QRect shared = one.intersected(other);
+    return shared.isEmpty() ? 0 : shared.width() * shared.height();
+}
+
+/// The window first shows beside the part of the form that the Design tab shows: to its right, else to its left,
+/// below or above it, top or left edges level, whole on the screen and clear of the Menu Designers open beside other
+/// forms. Where no place on the screen is clear of the form, it goes where it covers the least of it.
 void PlaceBeside(QWidget& window, const Ref<IDesigner>& designer) {
     QWidget* form = designer->GetRootComponent()->GetWidget();
     if (!form || !form->isVisible())
@@ -328,13 +339,41 @@ void PlaceBeside(QWidget& window, const Ref<IDesigner>& designer) {
         return;
     window.adjustSize();
     const QRect screen = form->screen()->availableGeometry();
-    const QRect around(form->mapToGlobal(QPoint(0, 0)), form->size());
-    QPoint place(around.right() + 1, around.top());
-    if (place.x() + window.width() > screen.right())
-        place.setX(around.left() - window.width());
-    place.setX(std::clamp(place.x(), screen.left(), std::max(screen.left(), screen.right() - window.width())));
-    place.setY(std::clamp(place.y(), screen.top(), std::max(screen.top(), screen.bottom() - window.height())));
-    window.move(place);
+    // A form larger than the Design tab shows only in part; what the tab hides of it is not covered by the window.
+    QRect shown = form->visibleRegion().boundingRect();
+    if (shown.isEmpty())
+        shown = form->rect();
+    const QRect around(form->mapToGlobal(shown.topLeft()), shown.size());
+    const QSize size = window.frameGeometry().size();
+    std::vector<QRect> others;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != &window && dynamic_cast<TMenuDesignerForm*>(top) && top->isVisible())
+            others.push_back(top->frameGeometry());
+    // The places to try, in the order they are preferred: beside the form first, then clear of the other windows.
+    std::vector<int> xs{around.right() + 1, around.left() - size.width(), around.left()};
+    std::vector<int> ys{around.top(), around.bottom() + 1, around.top() - size.height()};
+    for (const QRect& other : others) {
+        xs.insert(xs.end(), {other.right() + 1, other.left() - size.width()});
+        ys.insert(ys.end(), {other.bottom() + 1, other.top() - size.height()});
+    }
+    // What a place costs: the part of the form it covers, then that of the other windows.
+    std::pair<int, int> least{std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
+    QPoint best = window.pos();
+    for (const int y : ys)
+        for (const int x : xs) {
+            const QPoint place(
+                std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - size.width())),
+                std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height())));
+            const QRect there(place, size);
+            int covered = 0;
+            for (const QRect& other : others)
+                covered += Overlap(there, other);
+            if (const std::pair cost{Overlap(there, around), covered}; cost < least) {
+                least = cost;
+                best = place;
+            }
+        }
+    window.move(best);
 }
 
 }  // namespace

@@ -140,6 +140,57 @@ TEST_F(MenusJourney, TheMenuDesignerStaysBesideTheFormAndFollowsItsChanges) {
     });
 }
 
+/// The part of the form in front that the Design tab shows, on the screen.
+QRect ShownForm() {
+    QWidget* form = ActiveDesigner()->GetRootComponent()->GetWidget();
+    const QRect shown = form->visibleRegion().boundingRect();
+    return {form->mapToGlobal(shown.topLeft()), shown.size()};
+}
+
+/// The Menu Designers of two forms each go beside their own form, the second clear of the first, where both forms
+/// lie at one place; a form wider than the Design tab has its Menu Designer beside the part of it that shows.
+TEST_F(MenusJourney, EachFormsMenuDesignerGoesBesideItsFormClearOfTheOthers) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        const QPointer<QWidget> first(&OpenMenuDesigner(Place("TMainMenu", {200, 100})));
+        const QRect firstAt = first->frameGeometry();
+        EXPECT_FALSE(firstAt.intersects(ShownForm()));
+
+        MainWindow().activateWindow();
+        WaitFor([] { return MainWindow().isActiveWindow(); });
+        Menu("File|New|Form");
+        ShowDesign();
+        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, Where(Place("TMainMenu", {200, 100})));
+        QWidget* second = nullptr;
+        WaitFor([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == "MenuDesignerForm" && top != first && top->isVisible())
+                    second = top;
+            return second != nullptr;
+        });
+        const QRect secondAt = second->frameGeometry();
+        EXPECT_FALSE(secondAt.intersects(firstAt)) << "over the first at " << firstAt.x() << "," << firstAt.y();
+        EXPECT_FALSE(secondAt.intersects(ShownForm()));
+        EXPECT_TRUE(second->screen()->availableGeometry().contains(secondAt));
+        second->close();
+        first->close();
+        WaitFor([] { return !MenuDesigner(); });
+
+        // The second form made wider than the Design tab shows it.
+        MainWindow().activateWindow();
+        WaitFor([] { return MainWindow().isActiveWindow(); });
+        ClickForm({300, 300});
+        Enter("Width", "4000");
+        WaitFor([] { return Int("Form2", "Width") == 4000; });
+        QWidget& wide = OpenMenuDesigner(Component("MainMenu1"));
+        const QRect shown = ShownForm();
+        EXPECT_FALSE(wide.frameGeometry().intersects(shown));
+        wide.close();
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 /// The menu renamed in the Object Inspector keeps its Menu Designer: the window follows it under its new name, and
 /// what is made there goes into it.
 TEST_F(MenusJourney, TheMenuDesignerFollowsItsMenuThroughARename) {
