@@ -63,11 +63,19 @@ TSizeHandle HandleAt(const TRect& bounds, TPoint point) {
     return TSizeHandle::None;
 }
 
+bool MovesLeftEdge(TSizeHandle handle) {
+    return handle == TSizeHandle::TopLeft || handle == TSizeHandle::Left || handle == TSizeHandle::BottomLeft;
+}
+
+bool MovesTopEdge(TSizeHandle handle) {
+    return handle == TSizeHandle::TopLeft || handle == TSizeHandle::Top || handle == TSizeHandle::TopRight;
+}
+
 TRect Resized(const TRect& bounds, TSizeHandle handle, TPoint delta, const TGrid& grid) {
     int left = bounds.Left, top = bounds.Top, right = bounds.Left + bounds.Width, bottom = bounds.Top + bounds.Height;
-    const bool moveLeft = handle == TSizeHandle::TopLeft || handle == TSizeHandle::Left || handle == TSizeHandle::BottomLeft;
+    const bool moveLeft = MovesLeftEdge(handle);
     const bool moveRight = handle == TSizeHandle::TopRight || handle == TSizeHandle::Right || handle == TSizeHandle::BottomRight;
-    const bool moveTop = handle == TSizeHandle::TopLeft || handle == TSizeHandle::Top || handle == TSizeHandle::TopRight;
+    const bool moveTop = MovesTopEdge(handle);
     const bool moveBottom = handle == TSizeHandle::BottomLeft || handle == TSizeHandle::Bottom || handle == TSizeHandle::BottomRight;
     if (moveLeft)
         left = grid.SnapX(left + delta.X);
@@ -77,6 +85,16 @@ TRect Resized(const TRect& bounds, TSizeHandle handle, TPoint delta, const TGrid
         top = grid.SnapY(top + delta.Y);
     if (moveBottom)
         bottom = grid.SnapY(bottom + delta.Y);
+    // An edge dropped on the opposite one stops a step short of it, where the form would no longer show the control.
+    const int stepX = grid.Snap ? std::max(grid.X, 1) : 1, stepY = grid.Snap ? std::max(grid.Y, 1) : 1;
+    if (left == right && moveLeft)
+        left -= stepX;
+    else if (left == right && moveRight)
+        right += stepX;
+    if (top == bottom && moveTop)
+        top -= stepY;
+    else if (top == bottom && moveBottom)
+        bottom += stepY;
     // An edge dragged past the opposite one turns the control over, as a rubber band does, where stopping it there
     // left a control of no size that the form no longer showed.
     return {std::min(left, right), std::min(top, bottom), std::abs(right - left), std::abs(bottom - top)};

@@ -59,7 +59,11 @@ inline constexpr int MinimumRootWidth = 320, MinimumRootHeight = 240;
 TRect HandleRect(const TRect& bounds, TSizeHandle handle);
 /// Which handle of the bounds lies under the point.
 TSizeHandle HandleAt(const TRect& bounds, TPoint point);
-/// The bounds after dragging the handle by delta, snapped where the grid says; never narrower than 0.
+/// Whether the handle moves the left edge, or the top one; the opposite edge stays where it is.
+bool MovesLeftEdge(TSizeHandle handle);
+bool MovesTopEdge(TSizeHandle handle);
+/// The bounds after dragging the handle by delta, snapped where the grid says. An edge dragged past the opposite one
+/// turns the bounds over; one dropped on it keeps the size that a drag just past it gives, a step of the grid.
 TRect Resized(const TRect& bounds, TSizeHandle handle, TPoint delta, const TGrid& grid);
 
 /// One component on the surface.

@@ -460,6 +460,21 @@ TEST(SurfaceGeometry, SnapsAndSizesByTheGrid) {
     };
     for (const auto& [handle, delta, expected] : sizes)
         EXPECT_EQ(Resized(bounds, handle, delta, grid), expected) << static_cast<int>(handle);
+    // An edge dropped on the opposite one keeps the size that a drag just past it gives.
+    const TRect onGrid{16, 16, 64, 24};
+    const struct {
+        TSizeHandle handle;
+        TPoint delta;
+        bool snap;
+        TRect expected;
+    } dropped[] = {
+        {TSizeHandle::Left, {64, 0}, true, {72, 16, 8, 24}},    {TSizeHandle::Right, {-64, 0}, true, {16, 16, 8, 24}},
+        {TSizeHandle::TopLeft, {64, 24}, true, {72, 32, 8, 8}}, {TSizeHandle::Bottom, {0, -24}, false, {16, 16, 64, 1}},
+        {TSizeHandle::Left, {65, 0}, false, {80, 16, 1, 24}},  // just past it, turned over
+    };
+    for (const auto& [handle, delta, snap, expected] : dropped)
+        EXPECT_EQ(Resized(onGrid, handle, delta, TGrid{.X = 8, .Y = 8, .Snap = snap}), expected)
+            << static_cast<int>(handle);
     EXPECT_EQ(HandleAt(bounds, {85, 35}), TSizeHandle::BottomRight);
     EXPECT_EQ(HandleAt(bounds, {40, 20}), TSizeHandle::None);
 }

@@ -83,6 +83,15 @@ TEST_F(EditingJourney, AnEdgeDraggedPastTheOppositeOneTurnsTheControlOver) {
         ClickForm({500, 400});
         ClickForm(Where(Component("Edit1")));
         EXPECT_EQ(Selected(), "Edit1");
+
+        // Its right handle dropped exactly on its left edge leaves it a grid step wide, as a drag just past it does,
+        // where it was left with no width.
+        const int from = Int("Edit1", "Left");
+        const TRect shown = Get<design::TDesignSurface>("DesignSurface").Layout().Find(edit)->Bounds;
+        const int middle = shown.Top + shown.Height / 2;
+        Drag({shown.Left + shown.Width, middle}, {shown.Left, middle});
+        EXPECT_EQ(Int("Edit1", "Left"), from);
+        EXPECT_EQ(Int("Edit1", "Width"), 8);
         ExpectMessage("Save changes", "NoButton");
     });
 }
