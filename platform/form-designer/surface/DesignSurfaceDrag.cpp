@@ -144,14 +144,23 @@ void TDesignSurface::EndDrag() {
                 write(each, "Top", item.Placed ? each.Local.Top : -1, to.Y);
                 continue;
             }
-            const TRect target = mode == TMode::Moving
-                                     ? TRect{each.Local.Left + FDelta.X, each.Local.Top + FDelta.Y, each.Local.Width,
-                                             each.Local.Height}
-                                     : FSized;
-            write(each, "Left", each.Local.Left, target.Left);
-            write(each, "Top", each.Local.Top, target.Top);
-            write(each, "Width", each.Local.Width, target.Width);
-            write(each, "Height", each.Local.Height, target.Height);
+            if (mode == TMode::Moving) {
+                write(each, "Left", each.Local.Left, each.Local.Left + FDelta.X);
+                write(each, "Top", each.Local.Top, each.Local.Top + FDelta.Y);
+                continue;
+            }
+            // The size goes first: a control that keeps a size of its own, as a label as large as its text, keeps the
+            // edge opposite the handle where it was, where it wandered by the drag of its left or top handle.
+            const Ref<IDesignComponent> component = item.Component;
+            write(each, "Width", each.Local.Width, FSized.Width);
+            write(each, "Height", each.Local.Height, FSized.Height);
+            const int right = each.Local.Left + each.Local.Width, bottom = each.Local.Top + each.Local.Height;
+            const int width = ReadInt(*component, "Width").value_or(FSized.Width);
+            const int height = ReadInt(*component, "Height").value_or(FSized.Height);
+            write(each, "Left", each.Local.Left,
+                  MovesLeftEdge(FHandle) && FSized.Left < right ? right - width : FSized.Left);
+            write(each, "Top", each.Local.Top,
+                  MovesTopEdge(FHandle) && FSized.Top < bottom ? bottom - height : FSized.Top);
         }
     } catch (...) {
         // What the component refused goes back where it was; what it took stays, and can be undone.

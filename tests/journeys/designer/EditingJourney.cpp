@@ -114,6 +114,17 @@ TEST_F(EditingJourney, ALabelThatTakesTheSizeOfItsTextKeepsItWhenSizedByTheMouse
         EXPECT_EQ(Int("Label1", "Width"), width);
         EXPECT_EQ(Get<design::TDesignSurface>("DesignSurface").Layout().Find(label)->Bounds.Width, width);
 
+        // Dragged by its left or its top handle it stays where it is, its right and bottom edges where they were,
+        // where it wandered by the drag; the form has nothing to take back.
+        const int left = Int("Label1", "Left"), top = Int("Label1", "Top");
+        const TRect shown = Get<design::TDesignSurface>("DesignSurface").Layout().Find(label)->Bounds;
+        Drag({shown.Left, shown.Top + shown.Height / 2}, {shown.Left - 40, shown.Top + shown.Height / 2});
+        Drag({shown.Left + shown.Width / 2, shown.Top}, {shown.Left + shown.Width / 2, shown.Top - 24});
+        EXPECT_EQ(Int("Label1", "Left"), left);
+        EXPECT_EQ(Int("Label1", "Top"), top);
+        EXPECT_EQ(Int("Label1", "Width"), width);
+        EXPECT_EQ(Int("Label1", "Height"), height);
+
         // Grown to the button's size with the dialog, the label stays as large as its text and the button grows.
         QTest::mouseClick(&Overlay(), Qt::LeftButton, Qt::ShiftModifier, Where(Component("Button1")));
         Settle();
