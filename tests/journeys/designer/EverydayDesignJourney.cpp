@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
 #include <QTest>
 
 #include "controls/VirtualTree.h"
@@ -91,6 +93,27 @@ TEST_F(EverydayDesign, TheFormKeepsItsClientSizeAsItsMainMenuGetsItsFirstItemAnd
         WaitFor([&] { return Int("Form1", "Height") == height; });
         Settle();
         EXPECT_EQ(Int("Form1", "Height"), height);
+        EXPECT_EQ(Int("Form1", "ClientHeight"), clientHeight);
+
+        // An item added anew and taken back with Ctrl+Z takes the bar along too, as a menu never given items has none.
+        QWidget& again = OpenMenuDesigner(menu);
+        Click("AddButton");
+        WaitFor([&] { return Int("Form1", "Height") > height; });
+        auto* list = again.findChild<QListWidget*>("ItemList");
+        for (int steps = 0; steps < 4 && list->count() > 0; ++steps) {
+            list->setFocus();
+            Press("Ctrl+Z");
+            Settle();
+        }
+        EXPECT_EQ(list->count(), 0);
+        again.close();
+        WaitFor([] { return !MenuDesigner(); });
+        WaitFor([&] { return Int("Form1", "Height") == height; });
+        QWidget* form = ActiveDesigner()->GetRootComponent()->GetWidget();
+        ASSERT_TRUE(form);
+        const auto* bar = form->findChild<QMenuBar*>();
+        EXPECT_TRUE(!bar || !bar->isVisible() || bar->height() == 0)
+            << "a menu band " << bar->height() << " high is left, the form " << form->height() << " high";
         EXPECT_EQ(Int("Form1", "ClientHeight"), clientHeight);
         ExpectMessage("Save changes", "NoButton");
     });
