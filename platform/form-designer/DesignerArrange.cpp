@@ -188,6 +188,10 @@ std::vector<Ref<IDesignComponent>> TDesignerArrange::TabOrder(const Ref<IDesignC
 void TDesignerArrange::SetTabOrder(const std::vector<Ref<IDesignComponent>>& order) {
     if (order.empty())
         return;
+    // The order as it stands changes nothing, nor the values that leave gaps in it, as those of files that counted
+    // labels: the form file keeps them.
+    if (std::ranges::equal(order, TabOrder(order.front()->GetParentComponent())))
+        return;
     FDesigner.FChanges.Begin();
     // Only those that are not in their place yet are asked to move, so that an order as it was changes nothing.
     const auto& library = FDesigner.Library();

@@ -285,7 +285,8 @@ type
     { The controls it frees as it goes, taken off its lists at once; one freed meanwhile by another is nil here. }
     FGoingControls: TList;
     FTabStop: Boolean;
-    { The TabOrder a form file gave it while it was read; -1 where none did. }
+    { The TabOrder a form file gave it while it was read, kept until its parent's tab order changes; -1 where none
+      did. }
     FReadTabOrder: Integer;
     FAlignLevel: Integer;
     FClientSize: TSize;
@@ -1672,22 +1673,40 @@ begin
     FControls.Move(Index, Order);
 end;
 
+{ Its place in its parent's tab order. A value that the form file gave stays while it is above the one before, as
+  the values of files that counted labels are, so that a save writes them as they were; any other follows the one
+  before. }
 function TWinControl.GetTabOrder: TTabOrder;
+var
+  I, Index: Integer;
 begin
-  if FParent <> nil then
-    Result := FParent.FTabList.IndexOf(Self)
-  else
-    Result := -1;
+  Result := -1;
+  if FParent = nil then
+    Exit;
+  Index := FParent.FTabList.IndexOf(Self);
+  for I := 0 to Index do
+    if TWinControl(FParent.FTabList[I]).FReadTabOrder > Result then
+      Result := TWinControl(FParent.FTabList[I]).FReadTabOrder
+    else
+      Inc(Result);
 end;
 
 procedure TWinControl.SetTabOrder(Value: TTabOrder);
 var
-  Index: Integer;
+  I, Index: Integer;
 begin
   if FParent = nil then
     Exit;
   if csLoading in ComponentState then
-    FReadTabOrder := Value;
+    FReadTabOrder := Value
+  else
+  begin
+    if Value = GetTabOrder then
+      Exit;
+    { Another place numbers the parent's controls as they then stand, from 0. }
+    for I := 0 to FParent.FTabList.Count - 1 do
+      TWinControl(FParent.FTabList[I]).FReadTabOrder := -1;
+  end;
   Index := FParent.FTabList.IndexOf(Self);
   if Value >= FParent.FTabList.Count then
     Value := FParent.FTabList.Count - 1;

@@ -221,9 +221,16 @@ TEST_F(DesignLibraryTest, TabOrderValuesThatLeaveGapsReadInTheirOrder) {
     const auto copy = Runtime.LoadRoot("TForm", stream, &other);
     const auto components = copy->Components();
     ASSERT_EQ(components.size(), 4u);
-    EXPECT_EQ(library.GetProperty(components[1].Handle, "TabOrder"), "0");
-    EXPECT_EQ(library.GetProperty(components[2].Handle, "TabOrder"), "2");
-    EXPECT_EQ(library.GetProperty(components[3].Handle, "TabOrder"), "1");
+    // They keep their values, which the next save writes as they were.
+    EXPECT_EQ(library.GetProperty(components[1].Handle, "TabOrder"), "1");
+    EXPECT_EQ(library.GetProperty(components[2].Handle, "TabOrder"), "3");
+    EXPECT_EQ(library.GetProperty(components[3].Handle, "TabOrder"), "2");
+    EXPECT_EQ(copy->Save(), stream);
+    // Given another place, the controls are numbered as they then stand; none moves but the one given it.
+    library.SetProperty(components[2].Handle, "TabOrder", "0");
+    EXPECT_EQ(library.GetProperty(components[2].Handle, "TabOrder"), "0");
+    EXPECT_EQ(library.GetProperty(components[1].Handle, "TabOrder"), "1");
+    EXPECT_EQ(library.GetProperty(components[3].Handle, "TabOrder"), "2");
     Runtime.Close(*copy);
 }
 

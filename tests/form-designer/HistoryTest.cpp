@@ -329,11 +329,10 @@ TEST_F(HistoryTest, AChangeThatChangedNothingWritesTheFormOnceAndIsNoStep) {
         uint64_t Writes;
     } changes[] = {
         {"align one control with itself", [&] { Designer->Align(THorzAlign::LeftSides, TVertAlign::Tops); }, 1},
-        {"size to the size it has",
-         [&] { Designer->Size(TSizeChange::Absolute, 75, TSizeChange::Absolute, 25); }, 1},
+        {"size to the size it has", [&] { Designer->Size(TSizeChange::Absolute, 75, TSizeChange::Absolute, 25); }, 1},
         {"scale by 100%", [&] { Designer->Scale(100); }, 1},
-        {"a tab order as it is",
-         [&] { Designer->SetTabOrder({Designer->FindComponent("Button1")}); }, 1},
+        // The tab order as it stands is known without the form: nothing is changed, nor written.
+        {"a tab order as it is", [&] { Designer->SetTabOrder({Designer->FindComponent("Button1")}); }, 0},
         // Only the form written again tells that what was at the back stays there, or that a value the property
         // had moved no other control.
         {"send to back what is at the back", [&] { Designer->EditAction(TEditAction::SendToBack); }, 2},

@@ -166,6 +166,13 @@ TEST_F(ClassicHabitsJourney, TheConverterFormIsDesignedAsAClassicDesignerDoesIt)
 }
 
 TEST_F(ClassicHabitsJourney, TheConverterFormKeepsItsClientSizeWhenAControlIsMovedAndSaved) {
+    // The form as an older designer saved it, whose labels counted in the tab order: its values keep their gaps.
+    std::string old = Read("Converter/ConverterMain.sfm");
+    for (const auto& [from, to] : {std::pair{"TabOrder = 2", "TabOrder = 4"},
+                                   {"TabOrder = 1", "TabOrder = 2"},
+                                   {"TabOrder = 0", "TabOrder = 1"}})
+        old.replace(old.find(from), std::string_view(from).size(), to);
+    Write("Converter/ConverterMain.sfm", old);
     Run({"-NS", Path("Converter/Converter.sproj")}, [&] {
         ExpectFileDialog({Path("Converter/ConverterMain.pas")});
         Menu("FileOpenItem");
@@ -194,6 +201,13 @@ TEST_F(ClassicHabitsJourney, TheConverterFormKeepsItsClientSizeWhenAControlIsMov
         EXPECT_THAT(own, Not(HasSubstr("  Width = ")));
         const std::string saved = form.substr(form.find("object ConvertButton: TButton"));
         EXPECT_THAT(saved.substr(0, saved.find("end")), HasSubstr(Format("Left = %d\r\n", moved)));
+        // The save wrote the tab order as the file had it, in the same order.
+        for (const auto& [name, order] :
+             {std::pair{"ValueEdit", "1"}, {"DirectionCombo", "2"}, {"ConvertButton", "4"}}) {
+            const std::string object = form.substr(form.find(Concat({"object ", name, ":"})));
+            EXPECT_THAT(object.substr(0, object.find("end")), HasSubstr(Concat({"TabOrder = ", order, "\r\n"})))
+                << name;
+        }
 
         ClickForm(QPoint(4, 150));
         InspectorPage(0);
