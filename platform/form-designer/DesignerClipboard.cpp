@@ -126,10 +126,15 @@ TDesignSelection TDesignerClipboard::PasteText(std::string_view text, const Ref<
             chosen = selected.front();
     if (chosen && (chosen->IsContainer() || TakesMenuItems(*chosen, pasted.Text)))
         target = chosen;
-    // A control selected that holds no others takes the paste beside it, into its own container.
+    // A control selected that holds no others takes the paste beside it, into its own container, the one it lies in.
     else if (!parent && chosen && !chosen->FIsRoot && chosen->IsControl())
-        if (auto* container = FDesigner.Find(chosen->FParentName); container && container->IsContainer())
-            target = container;
+        if (const auto container = chosen->GetParentComponent())
+            if (auto& own = FDesigner.Own(container); own.IsContainer())
+                target = &own;
+    // The controls of a placed frame are the frame's, which the form's text does not hold: what is pasted among them
+    // goes into the frame itself.
+    while (!target->FIsRoot && target->FName.find('.') != std::string::npos)
+        target = &FDesigner.Own(target->GetParentComponent());
     auto& changes = FDesigner.FChanges;
     const bool first = !changes.Changing();
     changes.Begin();

@@ -77,6 +77,56 @@ TEST_F(DesignerTest, AFramePlacedOnAFormBringsItsComponentsAndIsWrittenAsWhatDif
     (void)frameModule;
 }
 
+// A copy pasted while a control of a placed frame is selected goes into the frame, which holds that control, never
+// into a control of the form that has the name of the control's container in the frame, nor fails for want of it.
+TEST_F(DesignerTest, APasteBesideAFramesControlFindsItsContainerByWhatItIs) {
+    Module->Ancestor = "TFrame";
+    const auto frame = Open(R"(object Frame2: TFrame2
+  Width = 200
+  Height = 100
+  object Panel1: TPanel
+    Width = 150
+    Height = 80
+    object Edit1: TEdit
+      Left = 4
+      Top = 4
+    end
+  end
+end
+)",
+                            "Frame2Unit.sfm");
+    Module = New<TFakeModule>();
+    const auto root = Open(R"(object Form1: TForm1
+  Width = 400
+  Height = 300
+  object Panel1: TPanel
+    Top = 200
+    Width = 100
+    Height = 60
+  end
+  object Button1: TButton
+    Left = 200
+    Caption = 'On form'
+  end
+end
+)");
+    const auto designer = root->GetDesigner();
+    ASSERT_TRUE(designer->CreateComponent("TFrame2", nullptr, TRect{10, 100, 0, 0}));
+    designer->SelectComponent(designer->FindComponent("Button1"));
+    ASSERT_TRUE(designer->EditAction(TEditAction::Copy));
+    designer->SelectComponent(designer->FindComponent("Frame21.Edit1"));
+    try {
+        designer->EditAction(TEditAction::Paste);
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << error.what();
+    }
+    const auto pasted = designer->FindComponent("Button2");
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(pasted->GetParentComponent()->GetName(), "Frame21");
+    EXPECT_EQ(pasted->GetPropValue("Caption"), "On form");
+    (void)frame;
+}
+
 TEST_F(DesignerTest, TheFramesItemAsksWhichFormsAreFramesAndPastesItsStreamIntoTheParent) {
     Module->Ancestor = "TFrame";
     const auto frameModule = Module;

@@ -318,4 +318,34 @@ TEST_F(PaletteDrop, AFrameOfTheProjectThatIsNotOpenIsPlacedFromItsSavedForm) {
     });
 }
 
+/// A copy pasted from the Edit menu while a control inside a placed frame is selected goes into the frame that holds
+/// it, where the paste failed for want of the frame's panel among the form's own components.
+TEST_F(PaletteDrop, ACopyPastedOnAControlInAPlacedFrameGoesIntoTheFrame) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        Menu("File|New|Frame");
+        Design("Frame2");
+        const auto panel = ActiveDesigner()->CreateComponent("TPanel", nullptr, TRect{8, 8, 160, 80});
+        ActiveDesigner()->CreateComponent("TEdit", panel, TRect{8, 8, 80, 24});
+        DesignUnit("Unit1", "Form1");
+        // The form has a panel of the same name as the frame's.
+        ActiveDesigner()->CreateComponent("TPanel", nullptr, TRect{300, 120, 100, 60});
+        ActiveDesigner()->CreateComponent("TButton", nullptr, TRect{300, 220, 75, 25});
+        TCategoryButtons& palette = OpenPalette();
+        WaitFor([&] { return Buttons(palette, "Standard").starts_with("Frames"); });
+        ExpectDialog("ViewDialog", [](QWidget&) { Click("OKButton"); });
+        ClickButton(palette, "Frames", 2);
+        WaitFor([] { return ActiveDesigner()->FindComponent("Frame21.Edit1") != nullptr; });
+
+        // Chosen as the Object TreeView chooses them: a click on a placed frame chooses the frame.
+        ActiveDesigner()->SelectComponent(ActiveDesigner()->FindComponent("Button1"));
+        Menu("EditCopyItem");
+        ActiveDesigner()->SelectComponent(ActiveDesigner()->FindComponent("Frame21.Edit1"));
+        Menu("EditPasteItem");
+        WaitFor([] { return ActiveDesigner()->FindComponent("Button2") != nullptr; });
+        EXPECT_EQ(ActiveDesigner()->FindComponent("Button2")->GetParentComponent()->GetName(), "Frame21");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 }  // namespace
