@@ -80,6 +80,18 @@ Ref<IDesignComponent> TDesignerCreation::Create(std::string_view className, cons
                           (holderClass->InheritsFrom("TMenu") || holderClass->InheritsFrom("TMenuItem"));
     if (!menuItem && (!holder || (described->IsControl && !holder->IsContainer()) || !described->IsControl))
         holder = FDesigner.FComponents.front().Get();
+    // A placed frame's controls are the frame's, and the form writes nothing put into the frame: a control dropped on
+    // the frame or among its controls goes beside the frame, into the container that holds it, at the same place.
+    std::optional<TRect> at = rect;
+    while (described->IsControl && !holder->FIsRoot &&
+           (holder->FName.find('.') != std::string::npos || !holder->FBaseClass.empty())) {
+        if (at) {
+            const TRect bounds = holder->Bounds();
+            at->Left += bounds.Left;
+            at->Top += bounds.Top;
+        }
+        holder = &FDesigner.Own(holder->GetParentComponent());
+    }
     // The custom module registered for the root's class may refuse the component; it says why, and nothing is placed.
     Validate(described->Name);
     const bool first = !FDesigner.FChanges.Changing();
@@ -107,8 +119,8 @@ Ref<IDesignComponent> TDesignerCreation::Create(std::string_view className, cons
             module->RenameComponent("", name, frame ? std::string(className) : described->Name);
         TakeAsFormMenu(described->Name, name);
         if (described->IsControl) {
-            TRect place = rect.value_or(TRect{});
-            if (!rect) {
+            TRect place = at.value_or(TRect{});
+            if (!at) {
                 // Cascaded from the last control of the same parent.
                 place = {CascadeStep, CascadeStep, 0, 0};
                 for (auto it = FDesigner.FComponents.rbegin(); it != FDesigner.FComponents.rend(); ++it)

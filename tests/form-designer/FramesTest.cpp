@@ -143,6 +143,60 @@ end
     (void)frame;
 }
 
+TEST_F(DesignerTest, AControlDroppedOnAFrameOrItsControlsGoesBesideTheFrameAtTheDropPoint) {
+    Module->Ancestor = "TFrame";
+    const auto frame = Open(R"(object Frame2: TFrame2
+  Width = 200
+  Height = 100
+  object Panel1: TPanel
+    Left = 20
+    Top = 10
+    Width = 150
+    Height = 80
+    object Edit1: TEdit
+      Left = 4
+      Top = 6
+    end
+  end
+end
+)",
+                            "Frame2Unit.sfm");
+    Module = New<TFakeModule>();
+    const auto root = Open(R"(object Form1: TForm1
+  Width = 400
+  Height = 300
+end
+)");
+    const auto designer = root->GetDesigner();
+    ASSERT_TRUE(designer->CreateComponent("TFrame2", nullptr, TRect{10, 100, 0, 0}));
+    // Dropped at (2, 3) of the frame's panel or of the frame: the place on the form adds up their offsets.
+    const struct {
+        const char* target;
+        int left, top;
+    } drops[] = {{"Frame21.Panel1", 32, 113}, {"Frame21", 12, 103}};
+    for (const auto& drop : drops) {
+        SCOPED_TRACE(drop.target);
+        const std::string before = root->GetStream(true);
+        const auto made =
+            designer->CreateComponent("TButton", designer->FindComponent(drop.target), TRect{2, 3, 75, 25});
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->GetName(), "Button1");
+        EXPECT_EQ(made->GetParentComponent()->GetName(), "Form1");
+        EXPECT_EQ(made->GetPropValue("Left"), std::to_string(drop.left));
+        EXPECT_EQ(made->GetPropValue("Top"), std::to_string(drop.top));
+        EXPECT_THAT(root->GetStream(true), HasSubstr("object Button1: TButton"));
+        // Taken back, it is gone; made again, it is on the form where it was dropped.
+        EXPECT_TRUE(designer->EditAction(TEditAction::Undo));
+        EXPECT_FALSE(designer->FindComponent("Button1"));
+        EXPECT_EQ(root->GetStream(true), before);
+        EXPECT_TRUE(designer->EditAction(TEditAction::Redo));
+        ASSERT_TRUE(designer->FindComponent("Button1"));
+        EXPECT_EQ(designer->FindComponent("Button1")->GetParentComponent()->GetName(), "Form1");
+        EXPECT_TRUE(designer->EditAction(TEditAction::Undo));
+    }
+    (void)frame;
+}
+
 TEST_F(DesignerTest, TheFramesItemAsksWhichFormsAreFramesAndPastesItsStreamIntoTheParent) {
     Module->Ancestor = "TFrame";
     const auto frameModule = Module;
