@@ -351,4 +351,29 @@ TEST_F(PaletteDrop, ACopyPastedOnAControlInAPlacedFrameGoesBesideTheFrame) {
     });
 }
 
+TEST_F(PaletteDrop, AButtonDroppedOnAPlacedFrameGoesBesideTheFrameAndTheFormWritesIt) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        Menu("File|New|Frame");
+        Design("Frame2");
+        ActiveDesigner()->CreateComponent("TPanel", nullptr, TRect{8, 8, 160, 80});
+        DesignUnit("Unit1", "Form1");
+        TCategoryButtons& palette = OpenPalette();
+        WaitFor([&] { return Buttons(palette, "Standard").starts_with("Frames"); });
+        ExpectDialog("ViewDialog", [](QWidget&) { Click("OKButton"); });
+        ClickButton(palette, "Frames", 2);
+        WaitFor([] { return ActiveDesigner()->FindComponent("Frame21.Panel1") != nullptr; });
+
+        // A button picked in the palette and dropped with the mouse on the frame's panel.
+        const int left = std::stoi(Value("Frame21", "Left")), top = std::stoi(Value("Frame21", "Top"));
+        ClickButton(palette, "TButton");
+        ClickForm(QPoint(left + 40, top + 40));
+        WaitFor([] { return ActiveDesigner()->FindComponent("Button1") != nullptr; });
+        EXPECT_EQ(ActiveDesigner()->FindComponent("Button1")->GetParentComponent()->GetName(),
+                  ActiveDesigner()->FindComponent("Frame21")->GetParentComponent()->GetName());
+        EXPECT_THAT(ActiveDesigner()->GetRoot()->GetStream(true), HasSubstr("object Button1: TButton"));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 }  // namespace
