@@ -23,6 +23,8 @@
 #include "tests/support/Gui.h"
 #include "tests/support/Sanitized.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -284,6 +286,43 @@ TEST_F(EverydayPascal, TheHelpBesideTheListAskedWhileABuildHoldsTheCompilerShows
         build.LetGo();
         WaitFor(helpShown);
         EXPECT_THAT(Manager().Viewer()->HelpInsightWindow()->Browser().Page(), HasSubstr("Unit: Classes"));
+        Press("Escape");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// A user whose window stands on a second screen, with the caret near that screen's right edge: the description
+/// beside the list, which has no room on its right, opens on the list's other side, on that screen and within it.
+TEST_F(EverydayPascal, TheHelpBesideAListAtTheRightEdgeOfASecondScreenOpensWithinThatScreen) {
+    UseScreens(R"({"name": "Left", "x": 0, "y": 0, "width": 1400, "height": 900},
+                  {"name": "Right", "x": 1400, "y": 0, "width": 1400, "height": 900})");
+    Run({"-NS", Write("Everyday/Everyday.spr", Everyday.substr(1))}, [&] {
+        ASSERT_EQ(QGuiApplication::screens().size(), 2);
+        const QRect room = QGuiApplication::screens().at(1)->availableGeometry();
+        const auto shown = [](const QRect& r) { return Format("%dx%d at %d,%d", r.width(), r.height(), r.x(), r.y()); };
+        Menu("File|New|Unit");
+        TypeBefore("implementation", "uses Classes; var Board: TStringList;\n");
+        TypeBefore("end.", "procedure Run; begin  end;\n");
+        TypeBefore(" end;", "Board");
+        const auto caretX = [] {
+            return Editor().viewport()->mapToGlobal(Editor().Geometry().CaretRect().topLeft()).x();
+        };
+        QWidget& window = *Editor().window();
+        window.move(window.x() + room.right() - 40 - caretX(), room.top() + 100);
+        WaitFor([&] { return caretX() == room.right() - 40; });
+        EXPECT_THAT(Completed("."), IsSupersetOf({"Sorted", "Add", "Count"}));
+        const QRect list = Manager().Viewer()->geometry();
+        EXPECT_TRUE(room.contains(list)) << shown(list) << " off " << shown(room);
+        const auto helpShown = [] {
+            const THelpInsightWindow* help = ListShown() ? Manager().Viewer()->HelpInsightWindow() : nullptr;
+            return help && help->isVisible();
+        };
+        // As resting on the row does.
+        Manager().Viewer()->ShowHelpInsight();
+        WaitFor(helpShown);
+        const QRect help = Manager().Viewer()->HelpInsightWindow()->geometry();
+        EXPECT_TRUE(room.contains(help)) << shown(help) << " off " << shown(room);
+        EXPECT_LT(help.left(), list.left());
         Press("Escape");
         ExpectMessage("Save changes", "NoButton");
     });

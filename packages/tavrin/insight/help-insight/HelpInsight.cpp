@@ -15,14 +15,15 @@
 #include "plugin-api/Services.h"
 #include "plugin-api/SourceEditor.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
-#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/insight/help-insight/HelpInsightPages.h"
-#include "tavrin/services/parser/ParserThread.h"
+#include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/IDEServices.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "ui/Connect.h"
+#include "ui/Forms.h"
 #include "ui/Hints.h"
 #include "ui/QtText.h"
 
@@ -253,7 +254,7 @@ void THelpInsightWindow::FollowLink(const std::string& name) {
 }
 
 void THelpInsightWindow::FitToMonitor() {
-    const QScreen* monitor = QGuiApplication::screenAt(pos());
+    const QScreen* monitor = tessel::ScreenNearest(pos());
     if (!monitor)
         return;
     const QRect area = monitor->availableGeometry();
@@ -271,7 +272,7 @@ void THelpInsightWindow::FitToMonitor() {
 }
 
 void THelpInsightWindow::FitBesideList() {
-    const QScreen* monitor = QGuiApplication::screenAt(pos());
+    const QScreen* monitor = tessel::ScreenNearest(pos());
     if (!monitor || !FInsightWindow)
         return;
     const QRect area = monitor->availableGeometry();
