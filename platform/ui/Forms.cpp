@@ -197,10 +197,11 @@ QScreen* ScreenNearest(QPoint point) {
 }
 
 QRect FitToScreen(const QRect& bounds) {
+    // Bounds whose middle lies past every screen's edge stay on the screen their corner is nearest.
     QScreen* screen = QGuiApplication::screenAt(bounds.center());
     if (!screen)
-        screen = QGuiApplication::screenAt(bounds.topLeft());
-    const QRect room = (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
+        screen = ScreenNearest(bounds.topLeft());
+    const QRect room = screen->availableGeometry();
     const QSize size = bounds.size().boundedTo(room.size()).expandedTo({1, 1});
     return {std::clamp(bounds.x(), room.x(), room.x() + room.width() - size.width()),
             std::clamp(bounds.y(), room.y(), room.y() + room.height() - size.height()), size.width(), size.height()};
