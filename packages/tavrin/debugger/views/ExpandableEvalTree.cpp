@@ -22,6 +22,7 @@
 #include "tavrin/editor/control/ControlDebugger.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "ui/Connect.h"
+#include "ui/Forms.h"
 #include "ui/Images.h"
 #include "ui/Layout.h"
 #include "ui/Menus.h"
@@ -206,9 +207,7 @@ public:
                 valueWidth += FTree->iconSize().width() + 4;
                 break;
             }
-        QScreen* screen = QGuiApplication::screenAt(position);
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
+        const QScreen* screen = tessel::ScreenNearest(position);
         const QRect area = screen ? screen->availableGeometry() : QRect(position, QSize(4096, 4096));
         const int rows = std::clamp(FTree->RootNodeCount(), 1, MaxCascadeRows);
         const int frame = 2 * FTree->frameWidth();

@@ -13,6 +13,7 @@
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/AppStrs.h"
+#include "ui/Forms.h"
 #include "ui/QtText.h"
 
 namespace tavrin {
@@ -121,7 +122,9 @@ void TToolForm::PopupCategories() {
         FCategoriesPopup->resize(FCategoriesPopup->Snapped(
             {options.ToolPaletteCategoriesPopupWidth.Value(), options.ToolPaletteCategoriesPopupHeight.Value()}));
     }
-    if (const QScreen* screen = QGuiApplication::screenAt(at)) {
+    // The button's own screen: below a button on a screen's last row lies no screen, or the next one.
+    if (const QScreen* screen =
+            tessel::ScreenNearest(FCategoriesButton->mapToGlobal(FCategoriesButton->rect().center()))) {
         const QRect area = screen->availableGeometry();
         if (at.y() + FCategoriesPopup->height() > area.bottom())
             FCategoriesPopup->resize(FCategoriesPopup->Snapped(

@@ -63,8 +63,7 @@ public:
 
 /// Below the caret and to its right, or on the other side where the screen ends.
 void PlaceBeside(QWidget& dialog, const QRect& caret) {
-    const QScreen* screen = QGuiApplication::screenAt(caret.center());
-    const QRect room = (screen ? screen : dialog.screen())->availableGeometry();
+    const QRect room = tessel::ScreenNearest(caret.center())->availableGeometry();
     // The window has no frame yet to measure.
     const int titleBar = dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight) + caret.height();
     QRect bounds(caret.bottomLeft() + QPoint(0, titleBar), dialog.sizeHint());
