@@ -31,20 +31,15 @@ inline int32_t Length(std::string_view text) {
     return int32_t(text.size());
 }
 
-/// What the library's error of a component that failed as its form was read says the user can do.
-inline constexpr std::string_view FixNote = " Fix the class ";
-
 /// Runs one call of the library's interface, and throws its error text; that of a call that the watchdog stopped
-/// says so, where the library's own would tell of the signal that stopped it, and keeps what the user can do.
+/// says so, where the library's own would tell of the signal that stopped it.
 template <class F>
 void Call(F&& call) {
     std::string error;
     if (call(&PutText, static_cast<void*>(&error)) == 0)
         return;
-    if (auto stopped = TakeStoppedDesignCall()) {
-        const size_t note = error.find(FixNote);
-        throw EDesignError(note == std::string::npos ? std::move(*stopped) : *stopped + "." + error.substr(note));
-    }
+    if (auto stopped = TakeStoppedDesignCall())
+        throw EDesignError(std::move(*stopped));
     throw EDesignError(error.empty() ? "The design library refused the call without saying why" : error);
 }
 

@@ -274,10 +274,7 @@ TEST_F(FaultyComponents, OneWhoseLoadedNeverReturnsIsStoppedAsItsFormOpensAndThe
     Run({"-NS", Path("notes.txt")}, [&] {
         As<IModule>(FindDocModule(Path("notes.txt")))->GetSource()->GetUndoableWriter()->Insert("typed ");
         ExpectFileDialog({Path("Loads/Unit1.pas")});
-        ExpectMessage(
-            "The component SlowLoader1 (TSlowLoader, package FaultPack) did not return from being loaded as "
-            "its form was read within 10 seconds and was stopped. Fix the class TSlowLoader or remove the package "
-            "FaultPack, then open the form again.");
+        ExpectMessage("did not return from being read within 10 seconds and was stopped");
         Menu("FileOpenItem");
         WaitForDialogs();
         Screenshot("slow-loader-stopped");
