@@ -1673,9 +1673,9 @@ begin
     FControls.Move(Index, Order);
 end;
 
-{ Its place in its parent's tab order. A value that the form file gave stays while it is above the one before, as
-  the values of files that counted labels are, so that a save writes them as they were; any other follows the one
-  before. }
+{ Its place in its parent's tab order. In the designer, a value that the form file gave stays while it is above the
+  one before, as the values of files that counted labels are, so that a save writes them as they were; any other
+  follows the one before. A running program sees the place itself, which it also sets. }
 function TWinControl.GetTabOrder: TTabOrder;
 var
   I, Index: Integer;
@@ -1684,6 +1684,8 @@ begin
   if FParent = nil then
     Exit;
   Index := FParent.FTabList.IndexOf(Self);
+  if not (csDesigning in ComponentState) then
+    Exit(Index);
   for I := 0 to Index do
     if TWinControl(FParent.FTabList[I]).FReadTabOrder > Result then
       Result := TWinControl(FParent.FTabList[I]).FReadTabOrder

@@ -56,6 +56,15 @@ protected:
             taken.push_back(footprint);
         }
     }
+    /// Makes the form's file one that an older designer saved, whose TabOrder values counted its labels.
+    void CountLabelsInTheTabOrder() {
+        std::string old = Read("Converter/ConverterMain.sfm");
+        for (const auto& [from, to] : {std::pair{"TabOrder = 2", "TabOrder = 4"},
+                                       {"TabOrder = 1", "TabOrder = 2"},
+                                       {"TabOrder = 0", "TabOrder = 1"}})
+            old.replace(old.find(from), std::string_view(from).size(), to);
+        Write("Converter/ConverterMain.sfm", old);
+    }
     static std::string UnitText() { return Page().GetEditBuffer()->GetText(); }
     /// Whether the Object Inspector draws the value of the form's row of that name bold; false while it has none.
     static bool ShownBold(std::string_view name) {
@@ -167,12 +176,7 @@ TEST_F(ClassicHabitsJourney, TheConverterFormIsDesignedAsAClassicDesignerDoesIt)
 
 TEST_F(ClassicHabitsJourney, TheConverterFormKeepsItsClientSizeWhenAControlIsMovedAndSaved) {
     // The form as an older designer saved it, whose labels counted in the tab order: its values keep their gaps.
-    std::string old = Read("Converter/ConverterMain.sfm");
-    for (const auto& [from, to] : {std::pair{"TabOrder = 2", "TabOrder = 4"},
-                                   {"TabOrder = 1", "TabOrder = 2"},
-                                   {"TabOrder = 0", "TabOrder = 1"}})
-        old.replace(old.find(from), std::string_view(from).size(), to);
-    Write("Converter/ConverterMain.sfm", old);
+    CountLabelsInTheTabOrder();
     Run({"-NS", Path("Converter/Converter.sproj")}, [&] {
         ExpectFileDialog({Path("Converter/ConverterMain.pas")});
         Menu("FileOpenItem");
@@ -214,6 +218,23 @@ TEST_F(ClassicHabitsJourney, TheConverterFormKeepsItsClientSizeWhenAControlIsMov
         EXPECT_TRUE(ShownBold("ClientHeight"));
         EXPECT_TRUE(ShownBold("ClientWidth"));
         EXPECT_FALSE(ShownBold("Height"));
+    });
+}
+
+// The running program of a form whose file counted its labels in the tab order sees each control's place in it, as
+// it does in any other form, and a control its code gives another place goes there.
+TEST_F(ClassicHabitsJourney, TheConverterProgramSeesItsControlsPlacesInTheTabOrder) {
+    CountLabelsInTheTabOrder();
+    Run({"-NS", Path("Converter/Converter.sproj")}, [&] {
+        EXPECT_EQ(ProgramOutput("with ConverterForm do begin\n"
+                                "    Writeln(ValueEdit.TabOrder, ' ', DirectionCombo.TabOrder, ' ', "
+                                "ConvertButton.TabOrder);\n"
+                                "    ValueEdit.TabOrder := 1;\n"
+                                "    Writeln(ValueEdit.TabOrder, ' ', DirectionCombo.TabOrder, ' ', "
+                                "ConvertButton.TabOrder);\n"
+                                "  end;\n  "),
+                  "0 1 2\n1 0 2\nexit code 0");
+        ExpectMessage("Save changes", "NoButton");
     });
 }
 
