@@ -131,9 +131,10 @@ TDesignSelection TDesignerClipboard::PasteText(std::string_view text, const Ref<
         if (const auto container = chosen->GetParentComponent())
             if (auto& own = FDesigner.Own(container); own.IsContainer())
                 target = &own;
-    // The controls of a placed frame are the frame's, which the form's text does not hold: what is pasted among them
-    // goes into the frame itself.
-    while (!target->FIsRoot && target->FName.find('.') != std::string::npos)
+    // A placed frame's controls are the frame's, which the form's text holds only as what it changed of them, and it
+    // writes nothing that is put into the frame: what is pasted on the frame or among its controls goes beside the
+    // frame, into the container that holds it.
+    while (!target->FIsRoot && (target->FName.find('.') != std::string::npos || !target->FBaseClass.empty()))
         target = &FDesigner.Own(target->GetParentComponent());
     auto& changes = FDesigner.FChanges;
     const bool first = !changes.Changing();

@@ -77,8 +77,10 @@ TEST_F(DesignerTest, AFramePlacedOnAFormBringsItsComponentsAndIsWrittenAsWhatDif
     (void)frameModule;
 }
 
-// A copy pasted while a control of a placed frame is selected goes into the frame, which holds that control, never
-// into a control of the form that has the name of the control's container in the frame, nor fails for want of it.
+// A copy pasted while a control of a placed frame is selected goes beside the frame, into the container that holds
+// it, where the form writes it: never into the frame, whose controls the form does not write but what it changed of
+// them, nor into a control of the form that has the name of the control's container in the frame, nor fails for want
+// of it.
 TEST_F(DesignerTest, APasteBesideAFramesControlFindsItsContainerByWhatItIs) {
     Module->Ancestor = "TFrame";
     const auto frame = Open(R"(object Frame2: TFrame2
@@ -114,16 +116,30 @@ end
     ASSERT_TRUE(designer->CreateComponent("TFrame2", nullptr, TRect{10, 100, 0, 0}));
     designer->SelectComponent(designer->FindComponent("Button1"));
     ASSERT_TRUE(designer->EditAction(TEditAction::Copy));
-    designer->SelectComponent(designer->FindComponent("Frame21.Edit1"));
-    try {
-        designer->EditAction(TEditAction::Paste);
-    } catch (const std::exception& error) {
-        ADD_FAILURE() << error.what();
+    // The frame's control, its container, or the frame itself selected.
+    for (const char* selected : {"Frame21.Edit1", "Frame21.Panel1", "Frame21"}) {
+        SCOPED_TRACE(selected);
+        const std::string before = root->GetStream(true);
+        designer->SelectComponent(designer->FindComponent(selected));
+        try {
+            designer->EditAction(TEditAction::Paste);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+        const auto pasted = designer->FindComponent("Button2");
+        ASSERT_TRUE(pasted);
+        EXPECT_EQ(pasted->GetParentComponent()->GetName(), "Form1");
+        EXPECT_EQ(pasted->GetPropValue("Caption"), "On form");
+        EXPECT_THAT(root->GetStream(true), HasSubstr("object Button2: TButton"));
+        // Taken back, it is gone; made again, it is there as pasted.
+        EXPECT_TRUE(designer->EditAction(TEditAction::Undo));
+        EXPECT_FALSE(designer->FindComponent("Button2"));
+        EXPECT_EQ(root->GetStream(true), before);
+        EXPECT_TRUE(designer->EditAction(TEditAction::Redo));
+        ASSERT_TRUE(designer->FindComponent("Button2"));
+        EXPECT_EQ(designer->FindComponent("Button2")->GetParentComponent()->GetName(), "Form1");
+        EXPECT_TRUE(designer->EditAction(TEditAction::Undo));
     }
-    const auto pasted = designer->FindComponent("Button2");
-    ASSERT_TRUE(pasted);
-    EXPECT_EQ(pasted->GetParentComponent()->GetName(), "Frame21");
-    EXPECT_EQ(pasted->GetPropValue("Caption"), "On form");
     (void)frame;
 }
 

@@ -318,9 +318,10 @@ TEST_F(PaletteDrop, AFrameOfTheProjectThatIsNotOpenIsPlacedFromItsSavedForm) {
     });
 }
 
-/// A copy pasted from the Edit menu while a control inside a placed frame is selected goes into the frame that holds
-/// it, where the paste failed for want of the frame's panel among the form's own components.
-TEST_F(PaletteDrop, ACopyPastedOnAControlInAPlacedFrameGoesIntoTheFrame) {
+/// A copy pasted from the Edit menu while a control inside a placed frame is selected goes beside the frame, where the
+/// form writes it, as the frame's controls are the frame's; the paste failed for want of the frame's panel among the
+/// form's own components.
+TEST_F(PaletteDrop, ACopyPastedOnAControlInAPlacedFrameGoesBesideTheFrame) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         Menu("File|New|Frame");
@@ -343,7 +344,9 @@ TEST_F(PaletteDrop, ACopyPastedOnAControlInAPlacedFrameGoesIntoTheFrame) {
         ActiveDesigner()->SelectComponent(ActiveDesigner()->FindComponent("Frame21.Edit1"));
         Menu("EditPasteItem");
         WaitFor([] { return ActiveDesigner()->FindComponent("Button2") != nullptr; });
-        EXPECT_EQ(ActiveDesigner()->FindComponent("Button2")->GetParentComponent()->GetName(), "Frame21");
+        EXPECT_EQ(ActiveDesigner()->FindComponent("Button2")->GetParentComponent()->GetName(),
+                  ActiveDesigner()->FindComponent("Frame21")->GetParentComponent()->GetName());
+        EXPECT_THAT(ActiveDesigner()->GetRoot()->GetStream(true), HasSubstr("object Button2: TButton"));
         ExpectMessage("Save changes", "NoButton");
     });
 }
