@@ -298,7 +298,7 @@ private:
                 break;
         }
         item.SetPropValue("Name", name);
-        FNamedHere.erase(given);
+        // The name it had stays this window's: a caption taken back gives the item that name again.
         FNamedHere.insert(LowerCase(name));
     }
 
@@ -313,7 +313,8 @@ private:
     Ref<IDesignComponent> FMenu;
     std::string FMenuName;
     std::vector<TEntry> FEntries;
-    /// The names, lower case, that this window gave to the items it made and that the user has not changed since.
+    /// The names, lower case, that this window gave to the items it made, and those it gave them before: an item
+    /// that has one of them was not named by the user.
     std::set<std::string> FNamedHere;
     QListWidget* FList;
     QLineEdit* FCaption;

@@ -93,6 +93,25 @@ TEST_F(MenusJourney, ItemsMadeInTheMenuDesignerAreTheProgramsMenu) {
     });
 }
 
+/// A caption taken back with Ctrl+Z in the Menu Designer leaves the item as it was made, named after its next caption
+/// as it was after the first.
+TEST_F(MenusJourney, AnItemWhoseCaptionWasTakenBackIsNamedAfterTheCaptionTypedAgain) {
+    Run({"-NS"}, [&] {
+        DesignNewMainMenu([](QWidget& dialog) {
+            AddItem(dialog, "&File");
+            WaitFor([] { return Component("File1") != nullptr; });
+            dialog.findChild<QListWidget*>("ItemList")->setFocus();
+            Press("Ctrl+Z");
+            WaitFor([] { return Component("MenuItem1") != nullptr; });
+            TypeCaption(dialog, "&Edit");
+            WaitFor([] { return Component("Edit1") || Component("MenuItem1")->GetPropValue("Caption") == "&Edit"; });
+            EXPECT_TRUE(Component("Edit1"));
+        });
+        EXPECT_FALSE(Component("MenuItem1"));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 /// The Menu Designer is a window beside the form, not a modal one: while it is open the Object Inspector changes an
 /// item, which it shows; a second double click brings the same window forward; deleting the menu on the form closes it.
 TEST_F(MenusJourney, TheMenuDesignerStaysBesideTheFormAndFollowsItsChanges) {
