@@ -33,17 +33,23 @@ type
     FBus: TDBus;
     FCalls: TServerCalls;
     FConnection: PDBusConnection;
-    { "connection|parameter=secret", the item being its place. }
+    { "connection|parameter=secret", the item being its place; read by the test's thread under FGuard. }
     FItems: TStringList;
+    FGuard: TRTLCriticalSection;
+    FHolding: Boolean;
+    FGate: PRTLEvent;
     procedure Answer(Message: PDBusMessage);
   protected
     procedure Execute; override;
   public
     Ready: Boolean;
-    { While Holding, a call to keep a secret waits for Gate, as a bus that hangs does; while Refusing, it fails. }
-    Holding, Refusing: Boolean;
-    Gate: PRTLEvent;
+    { While Refusing, a call to keep a secret fails. }
+    Refusing: Boolean;
     constructor Create;
+    { From now on a call to keep a secret waits, as a bus that hangs does, until Release. A release that came before
+      any call waited leaves nothing behind for the next hold. }
+    procedure Hold;
+    procedure Release;
     { The secret kept under the connection's and the parameter's names, or empty. }
     function Kept(const ConnectionName, ParamName: string): string;
   end;
@@ -73,7 +79,8 @@ begin
     @Flush := GetProcedureAddress(Handle, 'dbus_connection_flush');
   end;
   FItems := TStringList.Create;
-  Gate := RTLEventCreate;
+  InitCriticalSection(FGuard);
+  FGate := RTLEventCreate;
   FBus.ErrorInit(@Error);
   FConnection := FBus.ConnectionOpenPrivate(PAnsiChar(SessionBusAddress), @Error);
   // The primary owner, at once.
@@ -83,7 +90,22 @@ begin
 end;
 function TFakeService.Kept(const ConnectionName, ParamName: string): string;
 begin
-  Result := FItems.Values[ConnectionName + '|' + ParamName];
+  EnterCriticalSection(FGuard);
+  try
+    Result := FItems.Values[ConnectionName + '|' + ParamName];
+  finally
+    LeaveCriticalSection(FGuard);
+  end;
+end;
+procedure TFakeService.Hold;
+begin
+  RTLEventResetEvent(FGate);
+  FHolding := True;
+end;
+procedure TFakeService.Release;
+begin
+  FHolding := False;
+  RTLEventSetEvent(FGate);
 end;
 function IterText(const Bus: TDBus; Iter: PDBusMessageIter): string;
 var
@@ -141,6 +163,9 @@ var
 begin
   Member := FCalls.GetMember(Message);
   Path := FCalls.GetPath(Message);
+  if (Member = 'CreateItem') and not Refusing and FHolding then
+    RTLEventWaitFor(FGate);
+  EnterCriticalSection(FGuard);
   Reply := FCalls.NewReturn(Message);
   FBus.IterInit(Message, @Iter);
   FBus.IterInitAppend(Reply, @Out_);
@@ -160,8 +185,6 @@ begin
     end
     else if Member = 'CreateItem' then
     begin
-      if Holding then
-        RTLEventWaitFor(Gate);
       FBus.IterRecurse(@Iter, @Dict);
       while FBus.IterGetArgType(@Dict) = DBusTypeDictEntry do
       begin
@@ -229,6 +252,7 @@ begin
     end;
   finally
     Attributes.Free;
+    LeaveCriticalSection(FGuard);
   end;
   FCalls.Send(FConnection, Reply, nil);
   FCalls.Flush(FConnection);
@@ -409,7 +433,7 @@ var
   Connection: TSQLConnection;
   Text: string;
 begin
-  Service.Holding := True;
+  Service.Hold;
   Connection := Designed('slow');
   Text := FormText(Connection);
   if Pos('slow', Text) > 0 then
@@ -419,8 +443,7 @@ begin
   if Service.Kept(KeyIn(Text), 'Password') = 'slow' then
     Fail('the form was written only once the store had answered', '');
   Expect('the password a form''s connection got while the store hangs', Opened(FromForm(Text), nil), 'slow');
-  Service.Holding := False;
-  RTLEventSetEvent(Service.Gate);
+  Service.Release;
   Settle;
   Expect('the secret kept after the store answered', Service.Kept(KeyIn(Text), 'Password'), 'slow');
   // The form is written again and again (each change can be undone): the store hears of the password once.
@@ -441,15 +464,14 @@ procedure CheckSaving(Service: TFakeService);
 var
   Text: string;
 begin
-  Service.Holding := True;
+  Service.Hold;
   ConnectionFactory.SaveConnection('Shop', Stored('slow'));
   if Pos('slow', FileText(ConnectionFactory.ConnectionsFileName)) > 0 then
     Fail('the connections file holds the password', '');
   if Service.Kept('Shop', 'Password') = 'slow' then
     Fail('the connection was saved only once the store had answered', '');
   Expect('the password a stored connection got while the store hangs', Connecting(nil), 'slow');
-  Service.Holding := False;
-  RTLEventSetEvent(Service.Gate);
+  Service.Release;
   Settle;
   Expect('the secret kept after the store answered', Service.Kept('Shop', 'Password'), 'slow');
   Service.Refusing := True;
