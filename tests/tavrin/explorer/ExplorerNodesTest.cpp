@@ -22,6 +22,7 @@ public:
         top = 0;
         position = FPos;
     }
+    IPositioning* OwnPositioning() override { return this; }
 
     /// Texts read by all such nodes: how much work a sort did.
     static inline int Reads = 0;

@@ -158,6 +158,7 @@ public:
         top = FTop;
         position = FPos;
     }
+    IPositioning* OwnPositioning() override { return this; }
 
 private:
     int FTop, FPos;

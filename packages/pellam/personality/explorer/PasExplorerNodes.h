@@ -69,6 +69,7 @@ public:
     TPasClassNode(TNode* parent, TNodeOrder order, TBaseSymbol* symbol);
 
     void GetPosition(int& top, int& position) override;
+    IPositioning* OwnPositioning() override { return this; }
     TClassSymbol* ClassSymbol() const { return dynamic_cast<TClassSymbol*>(FSymbol); }
     /// A new ancestor changes the caption.
     void NewSymbol(TBaseSymbol* symbol, const TRecordChange& recordChange) override;
@@ -86,6 +87,7 @@ public:
     TPasInterfaceNode(TNode* parent, TNodeOrder order, TBaseSymbol* symbol);
 
     void GetPosition(int& top, int& position) override;
+    IPositioning* OwnPositioning() override { return this; }
     int GetIndex() override { return static_cast<int>(TPasNodeImage::Interface); }
 
 protected:
@@ -112,6 +114,7 @@ public:
     std::string GetString() override;
     std::string GetEditString() override { return TClassSymbolNode::GetString(); }
     void GetPosition(int& top, int& position) override;
+    IPositioning* OwnPositioning() override { return this; }
     std::string Rename(std::string_view newName, const Ref<IUnitUpdater>& updater) override {
         return RenameMember(newName, updater);
     }

@@ -1,6 +1,7 @@
 #include "tavrin/insight/explorer/ParserNodes.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "base/Errors.h"
 #include "base/Text.h"
@@ -78,9 +79,9 @@ Ref<IGraphLocation> TNode::Location() {
 }
 
 IPositioning* TNode::Positioning() {
-    if (!FPositioning)
-        FPositioning = dynamic_cast<IPositioning*>(this);
-    return *FPositioning;
+    IPositioning* own = OwnPositioning();
+    assert(own == dynamic_cast<IPositioning*>(this) && "a node that is an IPositioning answers itself");
+    return own;
 }
 
 bool TNode::QueryDelegates(TInterfaceQuery& query) {

@@ -161,13 +161,15 @@ public:
     virtual int GetIndex() { return -1; }
     /// Null for a node that stands for no symbol. Cheaper than a cast, which a parse makes for every node.
     virtual class TSymbolNode* AsSymbolNode() { return nullptr; }
-    /// The node's own IPositioning, looked up once: every sort after a parse asks for it.
+    /// The node's own IPositioning, or null: every sort after a parse asks it of each node.
     IPositioning* Positioning();
 
     bool QueryDelegates(TInterfaceQuery& query) override;
 
 protected:
     virtual std::optional<TNodeList> GenerateChildren() { return std::nullopt; }
+    /// Each node class that is an IPositioning answers itself here: a cast took some 3,000 instructions a node.
+    virtual IPositioning* OwnPositioning() { return nullptr; }
 
     /// Children are released with the node; null while they were never made.
     std::optional<TNodeList> FChildren;
@@ -179,7 +181,6 @@ private:
     TNodeOrder FOrder;
     intptr_t FData = 0;
     Ref<IGraphLocation> FLocation;
-    std::optional<IPositioning*> FPositioning;
 };
 
 /// The ISortString text of the node; empty for one without.

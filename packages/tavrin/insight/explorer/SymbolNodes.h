@@ -65,6 +65,7 @@ public:
     using TSymbolNode::TSymbolNode;
 
     void GetPosition(int& top, int& position) override;
+    IPositioning* OwnPositioning() override { return this; }
 };
 
 /// A member of a class, or a routine of a unit when the class name is empty.
@@ -89,6 +90,7 @@ public:
     void NewSymbol(TBaseSymbol* symbol, const TRecordChange& recordChange) override;
     virtual int GetTop() { return 0; }
     void GetPosition(int& top, int& position) override;
+    IPositioning* OwnPositioning() override { return this; }
     std::string Rename(std::string_view newName, const Ref<IUnitUpdater>& updater) override {
         return RenameMember(newName, updater);
     }
@@ -109,6 +111,7 @@ public:
     void NewSymbol(TBaseSymbol* symbol, const TRecordChange& recordChange) override;
     int GetIndex() override;
     void GetPosition(int& top, int& position) override;
+    IPositioning* OwnPositioning() override { return this; }
     bool HasChildren() override { return FMethodSymbol && FMethodSymbol->IsOverloaded(); }
     bool GetIncomplete(const TBaseSymbol* symbol) override;
     std::string Rename(std::string_view newName, const Ref<IUnitUpdater>& updater) override {
@@ -141,6 +144,7 @@ public:
     void ChangeSignature(TMethodSignature* signature, const TRecordChange& recordChange);
     int GetIndex() override;
     void GetPosition(int& top, int& position) override;
+    IPositioning* OwnPositioning() override { return this; }
     bool HasChildren() override { return false; }
     TItemPaintSite GetSite(const TItemPaintSite& site) override;
 
