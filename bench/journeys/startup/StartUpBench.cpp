@@ -39,6 +39,12 @@
 // bench's ShowTheMainWindow/WithoutSplash, three runs at a load of 22, 64.5, 61.2 and 101 ms against the bare window's
 // 48.7, 44.0 and 66.3 (1.33, 1.39 and 1.52 times), 43.7 to 44.4 MB. Of the main thread's gap, some 4 ms and 400
 // page faults are Tavrin's load before main (bench/README.md).
+// The Structure window's fill of the unit's routines cast each node to its place in the source (2,860 instructions a
+// node); each node class answers for its place itself now: the fill 3.82 -> 1.80 million instructions, the main
+// thread to 3 s after the saved character 162.6 -> 158.7 million (callgrind, one start each). Interleaved rounds from
+// outside, 30 each (release, copies of both builds): 69.2 ms against the build before's 69.5 and the bare window's 49.9
+// at a load of 10 (1.39 times either way), the main thread's CPU 56.3 against 57.2 and 38.9. The limit is still not
+// reached.
 // bench/README.md keeps the accounting; the earlier notes of this head, what was tried and dropped among them, are
 // in its history.
 #include <benchmark/benchmark.h>
