@@ -43,8 +43,9 @@
 // node); each node class answers for its place itself now: the fill 3.82 -> 1.80 million instructions, the main
 // thread to 3 s after the saved character 162.6 -> 158.7 million (callgrind, one start each). Interleaved rounds from
 // outside, 30 each (release, copies of both builds): 69.2 ms against the build before's 69.5 and the bare window's 49.9
-// at a load of 10 (1.39 times either way), the main thread's CPU 56.3 against 57.2 and 38.9. The limit is still not
-// reached.
+// at a load of 10 (1.39 times either way), the main thread's CPU 56.3 against 57.2 and 38.9; the list of the functions
+// that a start runs made again after it, at a load of 8: 66.1 ms against 67.4 and 48.7 (1.36 times against 1.38), our
+// libraries resident 10.0 -> 8.7 MB, the peak 45.4 to 45.9 -> 44.0 to 44.7 MB. The limit is still not reached.
 // bench/README.md keeps the accounting; the earlier notes of this head, what was tried and dropped among them, are
 // in its history.
 #include <benchmark/benchmark.h>
