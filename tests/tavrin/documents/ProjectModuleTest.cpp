@@ -199,6 +199,37 @@ TEST_F(ProjectModule, ItsLocalFileSavedAloneStandsAtOnceAndReachesTheDiskAside) 
     EXPECT_EQ(shown.size(), 1u);
 }
 
+/// A save that cannot reach the disk puts the old project file back: that is the IDE's own doing, which the check of
+/// the file's date does not take for another program's change, and a change that another program makes after it is
+/// still found.
+TEST_F(ProjectModule, ItsOldFilePutBackByAFailedSaveIsNoChangeOnTheDisk) {
+    auto* project = OpenProject();
+    // The save that made the file has reached the disk.
+    FinishWritesAside();
+    const std::string file = Folder / "Demo.sproj";
+    // Older than any write of the save below can be.
+    const TTimeStamp old = FileAge(file) - 10 * NanosecondsPerSecond;
+    FileSetAge(file, old);
+    ASSERT_TRUE(project->CheckFileDate());
+    const TScopedErrorReporter reporter([](const std::exception&) {});
+    project->LocalFile().Document()->FindOrAddRoot("Local")->FindOrAddChild("Mark")->SetText("lost");
+    project->Modified();
+    {
+        const auto failing = FailSavesOf(Folder / "Demo.sproj.local", TSaveStep::Sync, EIO);
+        ASSERT_TRUE(project->Save(false, true));
+        ASSERT_TRUE(project->Saves().AnyOnItsWay());
+        EXPECT_FALSE(project->CheckFileDate()) << "its own new file taken for another program's";
+        FinishWritesAside();
+    }
+    ProcessPostedCalls();
+    ASSERT_EQ(FileAge(file), old) << "the old file is not back";
+    EXPECT_TRUE(project->GetModified());
+    EXPECT_FALSE(project->CheckFileDate()) << "the old file that it put back taken for another program's change";
+
+    FileSetAge(file, old - NanosecondsPerSecond);
+    EXPECT_TRUE(project->CheckFileDate());
+}
+
 TEST_F(ProjectModule, TheOlderFormKeepsItsIdentity) {
     auto* project = NewModule<TListProject>(TProjectOrigin{.FileName = Folder / "Old.orvoproj"});
     project->IsUnnamed = false;

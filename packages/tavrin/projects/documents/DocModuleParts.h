@@ -127,6 +127,9 @@ public:
     /// stand, and the document shows as saved unless it changed since; or `failed` runs once they were put back,
     /// the document is modified again and the failure is shown.
     void Finish(TSaveTogether& group, std::function<void()> saved, std::function<void()> failed);
+    /// A file that the save under way has written: `undo` runs on the main thread if that save is undone, once the
+    /// old file is back, before the document is shown as modified again; for whoever noted what the file became.
+    void WhenUndone(std::function<void()> undo) { FUndone.push_back(std::move(undo)); }
     /// Brings the last save that went aside to its end now, waiting for the disk: shown as saved, or thrown.
     void Settle();
     /// Runs `then` once the saves on their way have reached the disk (with true), or as soon as one of them could
@@ -157,7 +160,11 @@ private:
     std::function<void()> FSettle;
     std::shared_ptr<std::function<void(std::exception_ptr)>> FFinish;
     std::vector<std::function<void(bool)>> FWhenSettled;
+    /// Of the save under way, until Finish takes them along (WhenUndone).
+    std::vector<std::function<void()>> FUndone;
     bool FCheckWaiting = false;
+
+    void RunUndone(std::vector<std::function<void()>> undone);
 
     void Settled(bool saved);
 };

@@ -26,8 +26,14 @@ bool TModuleSaves::Needed() const {
 }
 
 void TModuleSaves::Finish(TSaveTogether& group, std::function<void()> saved, std::function<void()> failed) {
+    auto undone = std::exchange(FUndone, {});
     if (SavesWaitForTheDisk || !group.WaitsForTheDisk()) {
-        group.Done();
+        try {
+            group.Done();
+        } catch (...) {
+            RunUndone(std::move(undone));
+            throw;
+        }
         saved();
         return;
     }
@@ -37,10 +43,11 @@ void TModuleSaves::Finish(TSaveTogether& group, std::function<void()> saved, std
     // Runs once: from the writer's report, or sooner from Settle.
     auto finish = std::make_shared<std::function<void(std::exception_ptr)>>(
         [self = TWeak(&FModule), at = FModifications, oldName = FSavedFrom, saved = std::move(saved),
-         failed = std::move(failed)](std::exception_ptr error) {
+         failed = std::move(failed), undone = std::move(undone)](std::exception_ptr error) {
             if (!self || error) {
                 if (self) {
                     TModuleSaves& saves = self->Saves();
+                    saves.RunUndone(undone);
                     --saves.FOnTheirWay;
                     saves.FIsModified = true;
                     failed();
@@ -67,6 +74,11 @@ void TModuleSaves::Finish(TSaveTogether& group, std::function<void()> saved, std
         if (*finish)
             std::exchange(*finish, nullptr)(error);
     });
+}
+
+void TModuleSaves::RunUndone(std::vector<std::function<void()>> undone) {
+    for (const auto& undo : undone)
+        undo();
 }
 
 void TModuleSaves::Settle() {
@@ -278,7 +290,10 @@ void DropCommandsBehindCloses() {
 
 void TModuleSaves::Write(const std::optional<std::string>& newName) {
     bool wasUnnamed = FModule.IsUnnamed;
+    FUndone.clear();
     TFinally undo([this, wasUnnamed, oldName = FModule.GetFileName(), oldFileSystem = FModule.GetFileSystemId()] {
+        // The save's group has put its old files back as it ended.
+        RunUndone(std::exchange(FUndone, {}));
         if (!SameText(FModule.GetFileSystemId(), oldFileSystem))
             FModule.SetFileSystem(oldFileSystem);
         if (!SameFileName(FModule.GetFileName(), oldName))

@@ -133,13 +133,20 @@ void TProjectFile::LoadFrom(std::string_view fileName) {
 }
 
 void TProjectFile::Write() {
+    const TTimeStamp before = FProject.FDiskAge;
     if (!FProject.FSupportMSBuild) {
         WriteEditorStream(FProject.FProjectFileName, *FProject.FFileSystem, FProject.FFileAge, FProject.FDiskAge,
                           [this](TStream& stream) { WriteProjectXml(stream, FProject.FProjectDocument->Xml()); });
-        return;
+    } else {
+        FProject.FMSProjectFile->SaveToFile(FProject.FProjectFileName);
+        FProject.FFileAge = FProject.FDiskAge = FileAge(FProject.FProjectFileName);
     }
-    FProject.FMSProjectFile->SaveToFile(FProject.FProjectFileName);
-    FProject.FFileAge = FProject.FDiskAge = FileAge(FProject.FProjectFileName);
+    // A save that is undone puts the old file back, with the time it had: the disk holds what it held before this
+    // write, unless a later save has written the file since.
+    FProject.Saves().WhenUndone([&project = FProject, before, written = FProject.FDiskAge] {
+        if (project.FDiskAge == written)
+            project.FDiskAge = before;
+    });
 }
 
 void TProjectFile::NotifyProjectStorageSaving() {
