@@ -1461,6 +1461,10 @@ TEST_F(DebugWindows, AfterAFailedSaveABreakpointThatUnsavedLinesMovedGoesBackToT
         }
         EXPECT_EQ(LineOf(program, "Writeln(2)"), saved) << "the refused save reached the disk";
         EXPECT_THAT(Breakpoints(), ElementsAre(Format("Refused.spr:%d", saved + 2)));
+        // Back in the IDE, the user is asked about no file: the old ones that the refused save put back are the
+        // IDE's own doing, and no other program changed them.
+        CheckFileDates();
+        Settle();
         ExpectMessage("Save changes", "NoButton");
         CloseAllAndReopen("refused/Refused.sproj");
         EXPECT_THAT(Breakpoints(), ElementsAre(Format("Refused.spr:%d", saved)));

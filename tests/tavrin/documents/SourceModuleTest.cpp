@@ -137,6 +137,9 @@ TEST_F(SourceModule, ASaveFollowsTheOneOnItsWayAndOneThatCannotReachTheDiskLeave
     const auto previous = SetErrorReporter([&](const std::exception& e) { shown.emplace_back(e.what()); });
     const TFinally restore([&] { SetErrorReporter(previous); });
     for (const bool saveAll : {false, true}) {
+        // Older than the refused save's file can be, which the old file put back does not pass for.
+        FileSetAge(Folder / "a.pas", FileAge(Folder / "a.pas") - 10 * NanosecondsPerSecond);
+        ASSERT_TRUE(module->CheckFileDate()) << saveAll;
         type("lost ");
         {
             const auto failing = FailSavesOf(Folder / "a.pas", TSaveStep::Sync, EIO);
@@ -144,6 +147,7 @@ TEST_F(SourceModule, ASaveFollowsTheOneOnItsWayAndOneThatCannotReachTheDiskLeave
             FinishWritesAside();
         }
         ProcessPostedCalls();
+        EXPECT_FALSE(module->CheckFileDate()) << "the old file that it put back taken for another program's change";
         EXPECT_TRUE(module->GetModified()) << saveAll;
         EXPECT_TRUE(module->GetMainSource()->GetIsModified()) << saveAll;
         // Nor does a step that leads back to the text that was written find it saved.

@@ -420,19 +420,21 @@ bool TEditBuffer::CheckFileDate() {
 
 void TEditBuffer::WriteFile() {
     TTimeStamp age = FileAge;
+    const TTimeStamp before = DiskAge;
     // A large text in another encoding is converted and written where its save is finished, off the main thread.
     constexpr int64_t ConvertedAsideBytes = 256 << 10;
     if (auto text = TextSnapshot(); text && text->Size >= ConvertedAsideBytes) {
         auto ended = std::make_shared<std::atomic<bool>>(false);
-        const TTimeStamp before = DiskAge;
         if (WriteEditorTextAside(FFileName, *FFileSystem, age, DiskAge, std::move(*text), [ended] { *ended = true; })) {
             FileAge = age;
             FWriteAside = {std::move(ended), before};
+            FLastWrite = {before, DiskAge};
             return;
         }
     }
     WriteEditorStream(FFileName, *FFileSystem, age, DiskAge, [this](TStream& stream) { WriteToStreamUTF8(stream); });
     FileAge = age;
+    FLastWrite = {before, DiskAge};
 }
 
 void TEditBuffer::WriteFileAskingAboutLoss() {
@@ -494,6 +496,9 @@ void TEditBuffer::FinishSave(uint64_t revision) {
 }
 
 void TEditBuffer::SaveUndone() {
+    // The old file is back with its date, unless a later save stands in its place.
+    if (DiskAge == FLastWrite.Written && FFileSystem->FileAge(FFileName) == FLastWrite.Before)
+        DiskAge = FLastWrite.Before;
     FSavedText.reset();
     FDebugMarks->WriteUndone();
     SetModified(true);

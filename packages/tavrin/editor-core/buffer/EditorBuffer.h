@@ -263,6 +263,11 @@ private:
         std::shared_ptr<std::atomic<bool>> Ended;
         TTimeStamp DiskAgeBefore = NoTime;
     } FWriteAside;
+    /// The file's date before the last write, and the one that the write gave it: a save that is undone puts the old
+    /// file back with its date, which is no change of the file.
+    struct TLastWrite {
+        TTimeStamp Before = NoTime, Written = NoTime;
+    } FLastWrite;
 
     /// The pages, and the same as views: each page's Page().
     std::vector<IBufferPage*> FPages;
