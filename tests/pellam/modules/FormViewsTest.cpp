@@ -12,6 +12,7 @@
 #include "plugin-api/Modules.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/projects/code/Updaters.h"
@@ -412,6 +413,29 @@ TEST_F(FormViews, AFormChangedOnDiskIsReadAgainOnlyThen) {
     handler.ReloadFile();
     ASSERT_EQ(Designer->Roots.size(), 3u);
     EXPECT_EQ(RootOf(unit).Text, "Form1\nCaption = 'Back'");
+}
+
+// A save of the unit that cannot reach the disk puts the old form file back too: that is no change of the form.
+TEST_F(FormViews, AFormFilePutBackByAFailedSaveIsNoChange) {
+    const std::string form = Folder / "Unit1.sfm";
+    WriteFile(Folder / "Unit1.pas", UnitText("Unit1", "Form1"));
+    WriteFile(form, "Form1");
+    // Older than the refused save's file can be.
+    const TTimeStamp old = FileAge(form) - 10 * NanosecondsPerSecond;
+    FileSetAge(form, old);
+    auto* unit = NewModule<TSourceModule>(Folder / "Unit1.pas", "", true);
+    auto& handler = HandlerOf(unit);
+    ASSERT_FALSE(handler.CheckFileDate());
+    As<IModule>(unit)->GetSource()->GetUndoableWriter()->Insert("{ lost }");
+    const TScopedErrorReporter reporter([](const std::exception&) {});
+    {
+        const auto failing = FailSavesOf(Folder / "Unit1.pas", TSaveStep::Sync, EIO);
+        ASSERT_TRUE(unit->Save(false, true));
+        FinishWritesAside();
+    }
+    ProcessPostedCalls();
+    ASSERT_EQ(FileAge(form), old) << "the old form file is not back";
+    EXPECT_FALSE(handler.CheckFileDate()) << "the old form file that it put back taken for another program's change";
 }
 
 }  // namespace

@@ -35,6 +35,14 @@ public:
     /// Whether the root's file changed on disk since it was last read or written, told once for each change, so
     /// that a user who keeps the form as it is is not asked again until the file changes again.
     bool ChangeToTell(IRoot* root);
+    /// The age noted last.
+    TTimeStamp Age() const { return FAge; }
+    /// A save that wrote the file at `written` was undone, which put back the file that was there `before`: that one
+    /// is the one last written, unless another write has been noted since.
+    void WriteUndone(TTimeStamp before, TTimeStamp written) {
+        if (FAge == written)
+            FAge = before;
+    }
 
     /// The module's buffer of the root's file, when it holds one that is not the unit's own source.
     static TEditBuffer* Buffer(IRoot* root, TSourceModule* module, const TEditBuffer* source);

@@ -26,8 +26,14 @@ Ref<IFileAge> TPascalCodeMgrModHandler::GetStreamedSource(std::string_view fileN
 
 void TPascalCodeMgrModHandler::SaveFile() {
     if (FRoot) {
+        const TTimeStamp before = FFormFile.Age();
         FRoot->Save();
         FFormFile.Record(FRoot.Get());
+        if (FSourceModule)
+            FSourceModule->Saves().WhenUndone([self = TWeak(this), before, written = FFormFile.Age()] {
+                if (self)
+                    self->FFormFile.WriteUndone(before, written);
+            });
     }
     if (TVirtualFileSystem* fileSystem = FSourceModule ? FSourceModule->GetFileSystem() : nullptr)
         FTextView.Save(*fileSystem);
