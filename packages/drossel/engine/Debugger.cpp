@@ -106,8 +106,15 @@ TDebugger::TDebugger()
            .UnitFolders = [this] { return DoGetUnitFolders(); },
            .DeclaredSpelling = [this] { return DoGetDeclaredSpelling([this] { FNotices.DeclaredSpellingChanged(); }); },
            // A property that a watch or a hint could not read while its class's declarations were on their
-           // way is read again.
-           .UnitInterfacesRead = [this] { Post(this, [this] { FNotices.DeclaredSpellingChanged(); }); },
+           // way is read again. The reader tells it on its own thread, maybe as the debugger goes: it names the
+           // debugger only by a weak pointer made here.
+           .UnitInterfacesRead =
+               [owner = TWeak<TDebugger>(this)] {
+                   Post(nullptr, [owner] {
+                       if (TDebugger* debugger = owner.Get())
+                           debugger->FNotices.DeclaredSpellingChanged();
+                   });
+               },
            .SupportedProcessTypes = [this] { return DoGetSupportedProcessTypes(); },
            .Reset = [this] { FEnding.ResetOrDetach(false, false, false); }}),
       FBreakpointWork({.Debugger = *this,

@@ -235,6 +235,32 @@ TEST_F(RunControl, ResetAndClosingLeaveNoProgramBehind) {
     EXPECT_TRUE(Kernel.Session->Ended);
 }
 
+TEST_F(RunControl, TheUnitReadersWordReachesTheDebuggerOnlyWhileItLives) {
+    Break(4);
+    Start();
+    Reach(Line4);
+    const std::function<void()> read = Proc().Start.UnitInterfacesRead;
+    ASSERT_TRUE(read);
+    const auto tellFromAWorker = [&read] { std::thread(read).join(); };
+    // Heard while the program stands, the threads' windows read their names again.
+    int changes = 0;
+    Debugger->EvCurrentThreadChanged.Add(nullptr, [&] { ++changes; });
+    tellFromAWorker();
+    ProcessPostedCalls();
+    EXPECT_EQ(changes, 1);
+
+    // Told as the IDE ends, once before the debugger goes and once after: neither reaches it.
+    tellFromAWorker();
+    tavrin::DebugMgr->UnregisterDebugger(Debugger);
+    const TWeak<TTestDebugger> gone = Debugger.Get();
+    Debugger = nullptr;
+    ASSERT_FALSE(gone.Get());
+    const int atTheEnd = changes;
+    tellFromAWorker();
+    ProcessPostedCalls();
+    EXPECT_EQ(changes, atTheEnd);
+}
+
 TEST_F(RunControl, ResetLeavesAProgramAttachedToDetachOnResetRunning) {
     const auto running = Debugger->RunControl().GetRunningProcessList({}, {}, false);
     ASSERT_EQ(running.size(), 1u);
