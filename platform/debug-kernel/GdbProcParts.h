@@ -50,6 +50,9 @@ public:
         uint32_t FromLine = 0;
         /// Taken again after another thread's hit stopped it.
         bool Again = false;
+        /// An exception that the engine let pass unwinds the thread: the step ends where a handler takes it up, in its
+        /// own frame or a caller's, and returns to its frame from a handler deeper down.
+        bool Unwinding = false;
     };
 
     explicit TStepping(TProc& proc) : FProc(proc) {}
@@ -81,6 +84,9 @@ public:
     /// At a stop that ends a statement step outside the program's Pascal source, or back in it from a routine left by
     /// its end: steps on where the step has not ended, and answers true; the stop is then told once that is known.
     bool StepsOnToSource(const mi::TValue& results);
+    /// At any stop while a step waits for a handler to take up the exception that unwinds its thread: at a handler's
+    /// entry the step goes on, and this answers true; any other stop ends the wait.
+    bool TakesLanding(const mi::TValue& results);
     /// The step that the stop being told ends; any stop ends it, and one at a breakpoint's hit may let it go on.
     std::optional<TStep> TakeStep() {
         FStepCutShort.reset();
@@ -123,6 +129,13 @@ private:
     void ReportStepEnd(uint32_t thread, const mi::TValue& frame);
     /// Posts the command that takes a statement step on from a stop that did not end it.
     void StepOnToSource(uint32_t thread, std::string_view command);
+    /// Runs the program on until a handler in the stepping thread takes up the exception that unwinds it.
+    void AwaitLanding(const TStep& step);
+    /// Once gdb has told how deep the thread stands at a handler's entry: a handler in the step's frame or a caller's
+    /// ends the step at its first line, one deeper down returns to the step's frame and the wait goes on.
+    void GoOnFromLanding(const TStep& step, size_t depth);
+    /// Deletes the breakpoint at the handlers' entry.
+    void DropLanding();
 
     TProc& FProc;
     /// The thread of a statement step under way, which ends only on a line of Pascal source.
@@ -148,6 +161,8 @@ private:
     std::optional<TStep> FStepCutShort;
     /// The thread whose hit cut it short: the stepping one, or another that stopped it on the way.
     uint32_t FCutShortBy = 0;
+    /// The breakpoint at the entry of the language's exception handlers while a step waits for one; 0 for none.
+    int FLanding = 0;
     /// Temporary breakpoints of our own (run to an address): when hit they end a step.
     std::set<int> FStepBreakpoints;
 };

@@ -217,7 +217,7 @@ void TProc::OnStopped(const mi::TValue& results) {
         thread->Invalidate();
         thread->FStopFlags = stop::Passive;
     }
-    if (FStepping.StepsOnToSource(results))
+    if (FStepping.TakesLanding(results) || FStepping.StepsOnToSource(results))
         return;
     ReadForStop(results);
 }
@@ -352,9 +352,13 @@ void TProc::ReportStop(const mi::TValue& results) {
         }
         flags = stop::Initial;
     } else if (reason == "breakpoint-hit" && number == FStart.ExceptionBreakpoint() && number) {
-        // One that the engine lets pass goes on with a step over or out of a call as a hit that does not break.
-        if (step && step->Kind != TStepKind::Into)
-            FStepping.CutShort(*step, threadId);
+        // One that the engine lets pass goes on with a step over or out of a call as a hit that does not break; a
+        // step of the raising thread goes on to the handler that takes the exception up.
+        if (step && (step->Kind != TStepKind::Into || step->Thread == threadId)) {
+            TStepping::TStep unwinding = *step;
+            unwinding.Unwinding = step->Thread == threadId;
+            FStepping.CutShort(unwinding, threadId);
+        }
         if (!FStopDetails.HandleException(*thread))
             return;
         flags = stop::Exception;

@@ -15,6 +15,10 @@ bool IsPascalSource(std::string_view fileName) {
     return std::ranges::any_of(Extensions, [&](std::string_view each) { return SameText(extension, each); });
 }
 
+// Where fpc's exception handlers begin: the jump that an exception takes lands in the frame that handles it, whose
+// except or finally block first takes the handler off the list that this routine keeps.
+constexpr std::string_view HandlerEntry = "fpc_popaddrstack";
+
 }  // namespace
 
 TResult TStepping::Step(uint32_t thread, TStepKind kind, const std::function<TResult()>& post) {
@@ -49,8 +53,9 @@ TResult TStepping::GoOnFromHit(bool& stepEnds) {
     if (!step || !FProc.FindThread(step->Thread) || FProc.FRunning || FProc.FRunPosted || !FProc.LinkAlive())
         return FProc.Run();
     const bool ownHit = FCutShortBy == step->Thread;
-    // A step into calls ends at the first line that it reaches: the hit is where gdb would have ended it.
-    if (ownHit && step->Kind == TStepKind::Into) {
+    // A step into calls ends at the first line that it reaches: the hit is where gdb would have ended it. An
+    // exception's is not, as its handler is where the program goes on.
+    if (ownHit && step->Kind == TStepKind::Into && !step->Unwinding) {
         stepEnds = true;
         return Ok;
     }
@@ -215,6 +220,9 @@ void TStepping::GoOnWithStep(const TStep& step, size_t depth, bool ownHit) {
     TThread* thread = FProc.FindThread(step.Thread);
     if (!thread)
         return FProc.RunOn();
+    // An exception unwinds the thread: the frames that the step would return to are left by a jump, not a return.
+    if (step.Unwinding)
+        return AwaitLanding(step);
     // The frame that the step ends in: its own, or its caller's for a step out of the routine.
     const size_t target = step.Kind == TStepKind::Return ? step.Depth - 1 : step.Depth;
     if (depth == 0 || depth <= target) {
@@ -295,6 +303,78 @@ bool TStepping::StepsOnToSource(const mi::TValue& results) {
     // In code without lines the step goes on until the code returns, and code of other languages is left whole.
     StepOnToSource(*thread, hasLine ? "-exec-finish" : "-exec-next");
     return true;
+}
+
+void TStepping::AwaitLanding(const TStep& step) {
+    // Nothing else runs the program meanwhile; the breakpoint is the stepping thread's alone.
+    FProc.FRunPosted = true;
+    FProc.Post(Format("-break-insert -p %d %s", step.Thread, HandlerEntry),
+               [owner = TWeak<TProc>(&FProc), step](std::optional<TReply> reply) {
+                   TProc* proc = owner.Get();
+                   if (!proc || proc->FGone || !reply)
+                       return;
+                   proc->FRunPosted = false;
+                   const mi::TValue* bkpt = reply->Done() ? reply->Result.Results.Find("bkpt") : nullptr;
+                   const int number = bkpt ? static_cast<int>(ParseNumber(bkpt->Get("number")).value_or(0)) : 0;
+                   // A program without the language's handlers: nothing takes the exception up, and it runs on.
+                   if (!number)
+                       return proc->RunOn();
+                   TStepping& stepping = proc->FStepping;
+                   if (!IsOk(proc->PostRun("-exec-continue")))
+                       return;
+                   stepping.FLanding = number;
+                   stepping.FStep = step;
+               });
+}
+
+bool TStepping::TakesLanding(const mi::TValue& results) {
+    if (!FLanding)
+        return false;
+    const bool landed = results.Get("reason") == "breakpoint-hit" &&
+                        ParseNumber(results.Get("bkptno")).value_or(0) == static_cast<uint64_t>(FLanding);
+    std::optional<TStep> step = landed ? TakeStep() : std::nullopt;
+    if (!step || !step->Unwinding || !FProc.FindThread(step->Thread) || !FProc.LinkAlive()) {
+        DropLanding();
+        if (!landed)
+            return false;
+        FProc.RunOn();
+        return true;
+    }
+    // Whether the handler is the step's own, a caller's or one deeper down: nothing else runs the program meanwhile.
+    FProc.FRunPosted = true;
+    FProc.Post(Format("-stack-info-depth --thread %d", step->Thread),
+               [owner = TWeak<TProc>(&FProc), step = *step](std::optional<TReply> reply) {
+                   TProc* proc = owner.Get();
+                   if (!proc || proc->FGone || !reply)
+                       return;
+                   proc->FRunPosted = false;
+                   proc->FStepping.GoOnFromLanding(step, StackDepthOf(reply));
+               });
+    return true;
+}
+
+void TStepping::GoOnFromLanding(const TStep& step, size_t depth) {
+    // The handler's frame calls the entry; the step ends in its own frame, or its caller's for a step out of it.
+    const size_t handler = depth > 0 ? depth - 1 : 0;
+    const size_t target = step.Kind == TStepKind::Return && step.Depth > 0 ? step.Depth - 1 : step.Depth;
+    if (step.Depth == 0 || handler == 0 || handler <= target) {
+        // Back from the entry in the middle of the line that opens the block, the step goes on to its first line.
+        DropLanding();
+        return StepOnToSource(step.Thread, "-exec-finish");
+    }
+    // A handler in a routine that the step passes over: the routine may end as any other, or its handler may let the
+    // exception go on, which lands again. Back in the step's frame in the middle of its line, a statement step goes on
+    // to the next.
+    if (IsOk(FProc.PostRun(Format("-exec-finish --thread %d --frame %d", step.Thread, depth - target - 1)))) {
+        FStep = step;
+        if (step.Kind != TStepKind::Return)
+            FStatementStep = step.Thread;
+    }
+}
+
+void TStepping::DropLanding() {
+    if (const int landing = std::exchange(FLanding, 0); landing && FProc.LinkAlive())
+        FProc.Post(Format("-break-delete %d", landing), [](std::optional<TReply>) {});
 }
 
 void TStepping::StepOnToSource(uint32_t thread, std::string_view command) {

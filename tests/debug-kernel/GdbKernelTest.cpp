@@ -410,6 +410,32 @@ TEST_F(GdbKernel, AStepOverACallThatRaisesAnExceptionThatTheEngineLetsPassEndsOn
     EXPECT_EQ(Evaluate(*thread, "Caught"), "1");
 }
 
+// An exception that the engine lets pass, raised under a step and handled outside the call that the step passes over:
+// the step ends where the program goes on, at the first line of the handler in the frame that handles it, the
+// stepping routine's own or a caller's, an except block or a finally block.
+TEST_F(GdbKernel, AStepWhoseExceptionIsHandledOutsideTheCallEndsInTheHandler) {
+    const auto [proc, thread] = StartAndRunToLine("unwinder", 13);
+    Client->StopOnExceptions = false;
+    RunToStop([&] { return thread->StepOver(-1); });
+    EXPECT_EQ(Where(*proc, *thread), "unwinder.pas:16");
+    EXPECT_EQ(thread->GetStopFlags(), stop::Stepped);
+
+    RunToLine(*proc, "unwinder", 21);
+    RunToStop([&] { return thread->StepOver(-1); });
+    EXPECT_EQ(Where(*proc, *thread), "unwinder.pas:37");
+
+    // Into the raising routine, then into the raise, which the finally block of the caller's caller catches.
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_EQ(Where(*proc, *thread), "unwinder.pas:21");
+    RunToStop([&] { return thread->StepInto(-1); });
+    ASSERT_EQ(Where(*proc, *thread), "unwinder.pas:8");
+    RunToStop([&] { return thread->StepInto(-1); });
+    EXPECT_EQ(Where(*proc, *thread), "unwinder.pas:29");
+    EXPECT_EQ(thread->GetStopFlags(), stop::Stepped);
+    EXPECT_EQ(Client->Exceptions.size(), 3u);
+    EXPECT_EQ(Evaluate(*thread, "Caught"), "3");
+}
+
 TEST_F(GdbKernel, ASegmentationFaultStopsAtItsLine) {
     const auto proc = Start("crash");
     const auto thread = MainThread(*proc);

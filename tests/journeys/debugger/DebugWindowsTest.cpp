@@ -1508,4 +1508,38 @@ TEST_F(DebugWindows, AtAnExceptionWatchesReadTheRaisingFrameAndAChosenFrameIsRea
     });
 }
 
+// An exception of a class that the user chose to ignore, raised in a call that F8 passes over and handled by the
+// stepping routine's own except block: the step ends on the block's first line, where the program goes on.
+TEST_F(DebugWindows, StepOverACallWhoseIgnoredExceptionTheLineItselfHandlesEndsOnTheExceptBlocksFirstLine) {
+    const std::string program =
+        Write("guards/Guards.spr",
+              "program Guards;\n\nuses\n  SysUtils;\n\nvar\n  Caught: Integer = 0;\n\n"
+              "procedure Fail;\nbegin\n  raise EConvertError.Create('no number');\nend;\n\n"
+              "begin\n  try\n    Fail;\n  except\n    Inc(Caught);\n  end;\n"
+              "  try\n    Fail;\n    Caught := 10;\n  except\n    Caught := Caught + 2;\n  end;\n"
+              "  Writeln(Caught);\nend.\n");
+    Run({"-NS", program}, [&] {
+        const int second = LineOf(program, "Caught := 10;") - 1;
+        DebugMgr->ToggleBreakpoint(program, second);
+        // The first raise asks, and the user ticks that its class be ignored from now on.
+        ExpectDialog("Debugger Exception Notification", [](QWidget&) {
+            Get<QCheckBox>("cbIgnoreException").setChecked(true);
+            Click("ContinueButton");
+        });
+        RunToBreakpoint();
+        WaitForDialogs();
+        EXPECT_EQ(tavrin::CurCPU->CurLine, second);
+        Press("F8");
+        // Where the step got lost, the program ran on to its end.
+        WaitFor([&] {
+            return DebugMgr->GetProcessCount() == 0 ||
+                   (DebugMgr->GetProcessState() == TOTAProcessState::Stopped && tavrin::CurCPU->CurLine != second);
+        });
+        ASSERT_EQ(DebugMgr->GetProcessCount(), 1);
+        EXPECT_EQ(DebugMgr->GetProcessState(), TOTAProcessState::Stopped);
+        EXPECT_EQ(tavrin::CurCPU->CurLine, LineOf(program, "Caught := Caught + 2;"));
+        EndProcess();
+    });
+}
+
 }  // namespace
