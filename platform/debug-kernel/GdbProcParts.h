@@ -104,8 +104,13 @@ public:
     /// Asks how deep the thread stands at the stop just told, without waiting.
     void AskStopDepth(uint32_t thread);
     /// Whether a stop on the way may cut a step short and let it go on, which needs how deep the step began: a hit of
-    /// one of the program's breakpoints, or the signal left from a call. Without either a step asks gdb nothing first.
+    /// one of the program's breakpoints, the signal left from a call, or an exception in a program whose exceptions
+    /// the engine has let pass. Without any of them a step asks gdb nothing first.
     bool MayBeCutShort();
+    /// The engine let one of the program's exceptions pass: the steps from now on ask how deep they begin, as one that
+    /// an exception unwinds returns to its own frame, which the line that it left cannot tell in a routine that calls
+    /// itself.
+    void ExceptionLetPass() { FExceptionsPass = true; }
 
 private:
     /// How deep the thread stands at this stop, where gdb has told; otherwise nothing, and `later` hears it from the
@@ -163,6 +168,7 @@ private:
     uint32_t FCutShortBy = 0;
     /// The breakpoint at the entry of the language's exception handlers while a step waits for one; 0 for none.
     int FLanding = 0;
+    bool FExceptionsPass = false;
     /// Temporary breakpoints of our own (run to an address): when hit they end a step.
     std::set<int> FStepBreakpoints;
 };

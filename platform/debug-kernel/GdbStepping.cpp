@@ -146,7 +146,7 @@ void TStepping::AskStopDepth(uint32_t thread) {
 }
 
 bool TStepping::MayBeCutShort() {
-    return FProc.FStraySignal || FProc.FBreakpointTable.AnyMayHit();
+    return FProc.FStraySignal || FProc.FBreakpointTable.AnyMayHit() || FExceptionsPass;
 }
 
 std::optional<size_t> TStepping::StopDepth(uint32_t thread, std::function<void(size_t)> later) {

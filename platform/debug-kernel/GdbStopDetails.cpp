@@ -177,6 +177,7 @@ bool TStopDetails::HandleException(TThread& thread) {
     const bool stopHere = !thread.Client || thread.Client->Ntfy1stChanceException(*thread.FException);
     if (stopHere || FProc.FGone)
         return true;
+    FProc.FStepping.ExceptionLetPass();
     // A plain run where no step was under way, or where the step cannot tell its own frame.
     bool stepEnds = false;
     FProc.GoOnFromHit(stepEnds);

@@ -436,6 +436,26 @@ TEST_F(GdbKernel, AStepWhoseExceptionIsHandledOutsideTheCallEndsInTheHandler) {
     EXPECT_EQ(Evaluate(*thread, "Caught"), "3");
 }
 
+// A routine that steps over a call to itself, which raises an exception that a deeper activation handles: the step
+// ends on the next line of the same activation, where the deeper ones stood at the line that it left as well.
+TEST_F(GdbKernel, AStepOverARecursiveCallEndsInTheSameActivation) {
+    const auto proc = Start("recurs");
+    const auto thread = MainThread(*proc);
+    Client->StopOnExceptions = false;
+    // No breakpoint is placed: the first call lets an exception pass, and the steps after it are in its program.
+    RunToStop([&] { return thread->StepOver(-1); });
+    ASSERT_EQ(Where(*proc, *thread), "recurs.pas:19");
+    RunToStop([&] { return thread->StepInto(-1); });
+    ASSERT_EQ(Where(*proc, *thread), "recurs.pas:8");
+    while (Where(*proc, *thread) != "recurs.pas:11" && !Client->Gone)
+        RunToStop([&] { return thread->StepOver(-1); });
+    RunToStop([&] { return thread->StepOver(-1); });
+    EXPECT_EQ(Where(*proc, *thread), "recurs.pas:15");
+    EXPECT_EQ(Evaluate(*thread, "Depth"), "3");
+    EXPECT_EQ(Evaluate(*thread, "Calls"), "32");
+    EXPECT_EQ(Client->Exceptions.size(), 2u);
+}
+
 TEST_F(GdbKernel, ASegmentationFaultStopsAtItsLine) {
     const auto proc = Start("crash");
     const auto thread = MainThread(*proc);
