@@ -141,6 +141,13 @@ private:
     void GoOnFromLanding(const TStep& step, size_t depth);
     /// Deletes the breakpoint at the handlers' entry.
     void DropLanding();
+    /// A step ended in a handler of the thread: the places where a handler lets its exception go on stop the thread
+    /// from now on, so that a step through the handler's end goes on to the next handler.
+    void WatchHandlerExits(uint32_t thread);
+    void DropHandlerExits();
+    /// At a handler's end, where its exception goes on in the thread `by`: a step of that thread goes on to the handler
+    /// that takes the exception up; the program runs on otherwise. Answers true: the stop is not told.
+    bool GoOnFromHandlerExit(uint32_t by);
 
     TProc& FProc;
     /// The thread of a statement step under way, which ends only on a line of Pascal source.
@@ -169,6 +176,12 @@ private:
     /// The breakpoint at the entry of the language's exception handlers while a step waits for one; 0 for none.
     int FLanding = 0;
     bool FExceptionsPass = false;
+    /// The breakpoints at the handlers' ends, for the thread of the step that last ended in a handler.
+    struct THandlerExits {
+        uint32_t Thread = 0;
+        std::set<int> Numbers;
+    };
+    THandlerExits FHandlerExits;
     /// Temporary breakpoints of our own (run to an address): when hit they end a step.
     std::set<int> FStepBreakpoints;
 };

@@ -18,6 +18,9 @@ bool IsPascalSource(std::string_view fileName) {
 // Where fpc's exception handlers begin: the jump that an exception takes lands in the frame that handles it, whose
 // except or finally block first takes the handler off the list that this routine keeps.
 constexpr std::string_view HandlerEntry = "fpc_popaddrstack";
+// Where a handler lets its exception go on, with a jump to the next handler that raises nothing anew: the end of a
+// finally block or of an except block that did not handle it, and a raise within an except block.
+constexpr std::string_view HandlerExits[] = {"fpc_reraise", "fpc_raise_nested"};
 
 }  // namespace
 
@@ -328,10 +331,14 @@ void TStepping::AwaitLanding(const TStep& step) {
 }
 
 bool TStepping::TakesLanding(const mi::TValue& results) {
+    const int hit = results.Get("reason") == "breakpoint-hit"
+                        ? static_cast<int>(ParseNumber(results.Get("bkptno")).value_or(0))
+                        : 0;
+    if (hit && FHandlerExits.Numbers.contains(hit))
+        return GoOnFromHandlerExit(FProc.Threads().StoppedId(results));
     if (!FLanding)
         return false;
-    const bool landed = results.Get("reason") == "breakpoint-hit" &&
-                        ParseNumber(results.Get("bkptno")).value_or(0) == static_cast<uint64_t>(FLanding);
+    const bool landed = hit == FLanding;
     std::optional<TStep> step = landed ? TakeStep() : std::nullopt;
     if (!step || !step->Unwinding || !FProc.FindThread(step->Thread) || !FProc.LinkAlive()) {
         DropLanding();
@@ -358,8 +365,10 @@ void TStepping::GoOnFromLanding(const TStep& step, size_t depth) {
     const size_t handler = depth > 0 ? depth - 1 : 0;
     const size_t target = step.Kind == TStepKind::Return && step.Depth > 0 ? step.Depth - 1 : step.Depth;
     if (step.Depth == 0 || handler == 0 || handler <= target) {
-        // Back from the entry in the middle of the line that opens the block, the step goes on to its first line.
+        // Back from the entry in the middle of the line that opens the block, the step goes on to its first line. A
+        // step through the block may reach its end, where the exception goes on.
         DropLanding();
+        WatchHandlerExits(step.Thread);
         return StepOnToSource(step.Thread, "-exec-finish");
     }
     // A handler in a routine that the step passes over: the routine may end as any other, or its handler may let the
@@ -370,6 +379,54 @@ void TStepping::GoOnFromLanding(const TStep& step, size_t depth) {
         if (step.Kind != TStepKind::Return)
             FStatementStep = step.Thread;
     }
+}
+
+void TStepping::WatchHandlerExits(uint32_t thread) {
+    if (FHandlerExits.Thread == thread)
+        return;
+    DropHandlerExits();
+    FHandlerExits.Thread = thread;
+    for (const std::string_view exit : HandlerExits)
+        FProc.Post(Format("-break-insert -p %d %s", thread, exit), [owner = TWeak<TProc>(&FProc),
+                                                                    thread](std::optional<TReply> reply) {
+            TProc* proc = owner.Get();
+            const mi::TValue* bkpt = proc && reply && reply->Done() ? reply->Result.Results.Find("bkpt") : nullptr;
+            const auto number = bkpt ? ParseNumber(bkpt->Get("number")) : std::nullopt;
+            if (!number)
+                return;
+            // Dropped before gdb answered: it goes at once.
+            if (proc->FStepping.FHandlerExits.Thread != thread)
+                return proc->Post(Format("-break-delete %d", *number), [](std::optional<TReply>) {});
+            proc->FStepping.FHandlerExits.Numbers.insert(static_cast<int>(*number));
+        });
+}
+
+void TStepping::DropHandlerExits() {
+    FHandlerExits.Thread = 0;
+    for (const int number : std::exchange(FHandlerExits.Numbers, {}))
+        if (FProc.LinkAlive())
+            FProc.Post(Format("-break-delete %d", number), [](std::optional<TReply>) {});
+}
+
+bool TStepping::GoOnFromHandlerExit(uint32_t by) {
+    DropLanding();
+    std::optional<TStep> step = TakeStep();
+    // Reached without a step of the thread under way, the watch is done with, and the program runs on; a step of
+    // another thread goes on as from any hit of this one that does not break.
+    if (!step || step->Thread != by || !FProc.FindThread(by) || !FProc.LinkAlive())
+        DropHandlerExits();
+    if (!step || !FProc.FindThread(by) || !FProc.LinkAlive()) {
+        FProc.RunOn();
+        return true;
+    }
+    step->Unwinding = step->Thread == by;
+    CutShort(*step, by);
+    bool stepEnds = false;
+    GoOnFromHit(stepEnds);
+    // A step that cannot tell its own frame or the line it left: the program runs on, as from a raise.
+    if (stepEnds)
+        FProc.RunOn();
+    return true;
 }
 
 void TStepping::DropLanding() {

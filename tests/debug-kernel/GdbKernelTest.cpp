@@ -434,6 +434,15 @@ TEST_F(GdbKernel, AStepWhoseExceptionIsHandledOutsideTheCallEndsInTheHandler) {
     EXPECT_EQ(thread->GetStopFlags(), stop::Stepped);
     EXPECT_EQ(Client->Exceptions.size(), 3u);
     EXPECT_EQ(Evaluate(*thread, "Caught"), "3");
+
+    // Through the finally block's end, where the exception goes on to the main program's handler.
+    RunToStop([&] { return thread->StepOver(-1); });
+    EXPECT_EQ(Where(*proc, *thread), "unwinder.pas:42");
+    EXPECT_EQ(Evaluate(*thread, "Caught"), "103");
+    EXPECT_EQ(Client->Exceptions.size(), 3u);
+    // Run on from there, the program ends as it would have.
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_TRUE(WaitFor([&] { return Client->Gone; }));
 }
 
 // A routine that steps over a call to itself, which raises an exception that a deeper activation handles: the step
