@@ -445,6 +445,16 @@ TEST_F(GdbKernel, AStepWhoseExceptionIsHandledOutsideTheCallEndsInTheHandler) {
     EXPECT_TRUE(WaitFor([&] { return Client->Gone; }));
 }
 
+// A step out of the raising routine ends in its caller's except block, which handles the exception.
+TEST_F(GdbKernel, AStepOutOfARoutineWhoseExceptionItsCallerHandlesEndsInTheCallersHandler) {
+    const auto [proc, thread] = StartAndRunToLine("unwinder", 8);
+    Client->StopOnExceptions = false;
+    ASSERT_EQ(Where(*proc, *thread, 2), "unwinder.pas:13");
+    RunToStop([&] { return thread->RunUntilReturn(); });
+    EXPECT_EQ(Where(*proc, *thread), "unwinder.pas:16");
+    EXPECT_EQ(thread->GetStopFlags(), stop::Stepped);
+}
+
 // A routine that steps over a call to itself, which raises an exception that a deeper activation handles: the step
 // ends on the next line of the same activation, where the deeper ones stood at the line that it left as well.
 TEST_F(GdbKernel, AStepOverARecursiveCallEndsInTheSameActivation) {
