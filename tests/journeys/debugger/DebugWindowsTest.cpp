@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "base/Paths.h"
@@ -41,6 +42,26 @@ bool Mapped(const char* library) {
         dlclose(handle);
     return handle != nullptr;
 }
+
+/// Tells of each event of one type that a widget receives, for as long as it lives.
+class TEventWatcher : public QObject {
+public:
+    TEventWatcher(QObject& watched, QEvent::Type type, std::function<void()> heard)
+        : FType(type), FHeard(std::move(heard)) {
+        watched.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == FType)
+            FHeard();
+        return false;
+    }
+
+private:
+    QEvent::Type FType;
+    std::function<void()> FHeard;
+};
 
 /// A user who keeps watches and breakpoints with the project they belong to.
 class DebugWindows : public PascalProjects {
@@ -91,6 +112,14 @@ protected:
             RunToBreakpoint();
             stopped();
         });
+    }
+    /// Run > Step Over, once the debugger takes a step again.
+    static void StepOver() {
+        WaitFor([] {
+            Get<TAction>("RunStepOverItem").Update();
+            return Get<TAction>("RunStepOverItem").isEnabled();
+        });
+        ASSERT_TRUE(Get<TAction>("RunStepOverItem").Execute());
     }
     static void EndProcess() {
         Menu("RunResetItem");
@@ -399,6 +428,28 @@ TEST_F(DebugWindows, PausedInReadlnTheCallStackShowsNoFrameThatTheWalkCouldNotRe
         ASSERT_TRUE(Get<TAction>("EvalAction").Execute());
         WaitFor([&] { return EvaluateResult() == "3"; });
         EXPECT_EQ(EvaluateResult(), "3");
+        EndProcess();
+    });
+}
+
+// A step shows the watches' new values in place of the old ones, without greying them meanwhile: the rows are not
+// painted greyed and then whole again for each value asked.
+TEST_F(DebugWindows, AStepShowsTheWatchesNewValuesWithoutGreyingThem) {
+    const std::string program = Write("counts/Counts.spr",
+                                      "program Counts;\n\nvar\n  Count, Twice: Integer;\n\nbegin\n  Count := 1;\n"
+                                      "  Twice := 2 * Count;\n  Count := 2;\n  Twice := 2 * Count;\nend.\n");
+    StopAt(program, "Twice := 2 * Count", [&] {
+        AddWatches({"Count", "Twice"});
+        WaitFor([] { return WatchRows() == std::vector<std::string>{"Count = 1", "Twice = 0"}; });
+        auto& tree = Get<TWatchWindow>("WatchWindow").Tree();
+        int greyed = 0;
+        TEventWatcher watcher(tree, QEvent::EnabledChange, [&] { greyed += !tree.isEnabled(); });
+        StepOver();
+        WaitFor([] { return WatchRows() == std::vector<std::string>{"Count = 1", "Twice = 2"}; });
+        StepOver();
+        WaitFor([] { return WatchRows() == std::vector<std::string>{"Count = 2", "Twice = 2"}; });
+        EXPECT_EQ(greyed, 0);
+        EXPECT_TRUE(tree.isEnabled());
         EndProcess();
     });
 }

@@ -29,8 +29,6 @@ namespace {
 constexpr char CallStackSection[] = "CallStackWindow";
 constexpr char CallStackCaption[] = "Call Stack";
 constexpr char NotAccessible[] = "Process is not accessible";
-/// Longer than a step over a line takes to stop and have its stack read: a step paints the window once.
-constexpr TMilliseconds StunDelay{100};
 
 bool ProgramRuns() {
     using enum TOTAProcessState;

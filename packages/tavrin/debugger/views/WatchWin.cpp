@@ -28,6 +28,7 @@
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/utils/IDEInfo.h"
+#include "ui/Application.h"
 #include "ui/Clipboard.h"
 #include "ui/Components.h"
 #include "ui/Dialogs.h"
@@ -79,8 +80,14 @@ TWatchWindow::TWatchWindow()
       FEvaluator(WatchGroups(), {.Repaint = [this](const PWatchItem& watch) { RepaintWatch(watch); },
                                  .SetWaiting =
                                      [this](bool waiting) {
-                                         FTree->setEnabled(!waiting);
-                                         FTabs->setEnabled(!waiting);
+                                         // A wait as short as a step's leaves the rows as they are, so that a
+                                         // step paints them once for each value that comes and never greyed.
+                                         if (!waiting) {
+                                             FGreyLater->Stop();
+                                             Grey(false);
+                                         } else if (!FGreyLater->Running()) {
+                                             FGreyLater->StartOnce(StunDelay);
+                                         }
                                      },
                                  .RetryWhenIdle =
                                      [this] {
@@ -106,7 +113,8 @@ TWatchWindow::TWatchWindow()
                                              FTree->ResetNode(node);
                                          FLoadingTreeState = false;
                                      },
-                                 .MembersArrived = [this](const PWatchItem& watch) { MembersArrived(watch); }}) {
+                                 .MembersArrived = [this](const PWatchItem& watch) { MembersArrived(watch); }}),
+      FGreyLater(std::make_unique<TTimer>([this] { Grey(FEvaluator.Waiting()); })) {
     DefaultEdge = TDockEdge::BottomCenter;
     SetHelpContext(this, WatchListHelp);
     FTree->AddColumn("Watch Name", 120);
@@ -228,6 +236,11 @@ TWatchWindow::~TWatchWindow() {
     FEvaluator.Cancel();
     FTree->Clear();
     Expire();
+}
+
+void TWatchWindow::Grey(bool grey) {
+    FTree->setEnabled(!grey);
+    FTabs->setEnabled(!grey);
 }
 
 void TWatchWindow::BuildMenu() {

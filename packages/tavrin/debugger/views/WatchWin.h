@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "plugin-api/DockForm.h"
 #include "tavrin/debugger/views/TreeViewState.h"
 #include "tavrin/debugger/views/WatchEvaluator.h"
@@ -9,6 +11,9 @@ class TTabSet;
 class TVirtualNode;
 class TVirtualTree;
 }  // namespace kiriv
+inline namespace tessel {
+class TTimer;
+}
 
 namespace tavrin {
 
@@ -57,6 +62,8 @@ protected:
 
 private:
     void BuildMenu();
+    /// Greyed, the rows take no input: the debugger is asked for a value, and has taken longer than a step.
+    void Grey(bool grey);
     void Subscribe();
     void UpdateWatches();
     void ResetNodes();
@@ -82,6 +89,8 @@ private:
     TVirtualTree* FTree;
     TTabSet* FTabs;
     TWatchEvaluator FEvaluator;
+    /// Greys the rows unless the value asked for has come by then.
+    std::unique_ptr<TTimer> FGreyLater;
     TTreeNodeArray FTreeState;
     std::string FTreeStateTopNode;
     bool FLoadingTreeState = false;
