@@ -25,11 +25,20 @@ TAddressStatus::TAddressStatus(std::string_view name, QWidget* parent) : QWidget
     setObjectName(ToQt(name));
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // It fills its whole line: what lies beneath is not painted with it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TAddressStatus::Changed() {
-    setVisible(FData.ShowAnyThing);
-    update();
+    // Once shown, the line keeps its place while it has nothing to say, as while the program runs a step: the
+    // instructions below stay where they are and are not laid out and painted again.
+    if (FData.ShowAnyThing)
+        show();
+    // The kernel's answers come a piece at a time and each tells the line again, mostly with what it shows already.
+    if (std::string text = Text(); text != FShown) {
+        FShown = std::move(text);
+        update();
+    }
 }
 
 QSize TAddressStatus::sizeHint() const { return {200, fontMetrics().height() + 1}; }

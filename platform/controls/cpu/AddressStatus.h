@@ -34,7 +34,8 @@ public:
 
     TAddressStatusData& Data() { return FData; }
     const TAddressStatusData& Data() const { return FData; }
-    /// Repaints after the data changed; showing anything shows the line again.
+    /// Repaints after the data changed, where its text did; showing anything shows the line, which then stays, empty
+    /// while it shows nothing.
     void Changed();
     std::string Text() const { return AddressStatusText(FData); }
 
@@ -45,6 +46,8 @@ protected:
 
 private:
     TAddressStatusData FData;
+    /// The text of the last change, which the line shows.
+    std::string FShown;
 };
 
 }  // namespace kiriv

@@ -2,6 +2,7 @@
 
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include <map>
 
 #include "base/Errors.h"
@@ -345,6 +346,37 @@ TEST(AddressStatus, ShowsTheThreadAndTheOperand) {
     EXPECT_EQ(AddressStatusText(data), "Thread #4711  -> 00401000");
     data.ShowAnyThing = false;
     EXPECT_EQ(AddressStatusText(data), "");
+}
+
+// While the program runs a step the line has nothing to say: it stays in its place, empty, so that the instructions
+// below it do not move down and up again with each step.
+TEST(AddressStatus, KeepsItsPlaceWhileItHasNothingToShow) {
+    NeedApplication();
+    QWidget pane;
+    auto* status = new TAddressStatus("AddressStatus");
+    auto* below = new QWidget;
+    below->setMinimumHeight(100);
+    auto* layout = new QVBoxLayout(&pane);
+    layout->addWidget(status);
+    layout->addWidget(below);
+    status->Data().ThreadId = 4711;
+    status->Changed();
+    pane.show();
+    const int top = below->geometry().top();
+    ASSERT_GT(top, 0);
+
+    status->Data().ShowAnyThing = false;
+    status->Changed();
+    pane.layout()->activate();
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->Text(), "");
+    EXPECT_EQ(below->geometry().top(), top) << "the instructions stay where they were";
+
+    status->Data().ShowAnyThing = true;
+    status->Changed();
+    pane.layout()->activate();
+    EXPECT_EQ(status->Text(), "Thread #4711");
+    EXPECT_EQ(below->geometry().top(), top);
 }
 
 }  // namespace
