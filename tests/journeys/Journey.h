@@ -90,6 +90,11 @@ protected:
         Override("QT_QPA_PLATFORM",
                  "offscreen:configfile=" + Write(".screens.json", R"({"screens": [)" + std::string(screens) + "]}"));
     }
+    /// The IDE's runs that follow show their windows on this X server, as on a user's desktop, in place of offscreen.
+    void UseDisplay(std::string_view display) {
+        Override("DISPLAY", std::string(display));
+        Override("QT_QPA_PLATFORM", "xcb");
+    }
     /// A run that takes longer is ended as stuck; 150 seconds unless a measurement of something large needs more.
     void LimitRunsTo(unsigned seconds) { FRunLimitSeconds = seconds; }
 

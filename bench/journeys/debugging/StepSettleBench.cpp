@@ -96,6 +96,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/EnvironmentVariables.h"
 #include "base/Format.h"
 #include "base/StringList.h"
 #include "bench/journeys/Figures.h"
@@ -104,11 +105,14 @@
 #include "drossel/engine/Process.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/views/CallStac.h"
+#include "tavrin/debugger/views/WatchWin.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tests/journeys/inspector/Hovering.h"
 #include "ui/Components.h"
+// Last, as X's own header defines names that others use.
+#include "bench/support/Screen.h"
 
 namespace {
 
@@ -143,12 +147,14 @@ public:
     void Arm() {
         FFirst.reset();
         FLast = Clock::now();
-        FEditorPaints = FCallStackPaints = 0;
+        FEditorPaints = FCallStackPaints = FPaints = 0;
     }
     std::optional<Clock::time_point> First() const { return FFirst; }
     Clock::time_point Last() const { return FLast; }
     int EditorPaints() const { return FEditorPaints; }
     int CallStackPaints() const { return FCallStackPaints; }
+    /// Every widget's, a window's children each counting.
+    int Paints() const { return FPaints; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -156,6 +162,7 @@ protected:
             FLast = Clock::now();
             if (!FFirst)
                 FFirst = FLast;
+            ++FPaints;
             Count(watched);
         }
         return QObject::eventFilter(watched, event);
@@ -176,7 +183,7 @@ private:
 
     std::optional<Clock::time_point> FFirst;
     Clock::time_point FLast;
-    int FEditorPaints = 0, FCallStackPaints = 0;
+    int FEditorPaints = 0, FCallStackPaints = 0, FPaints = 0;
 };
 
 double Mean(const std::vector<double>& values) {
@@ -189,12 +196,14 @@ public:
 
     /// The medians of key to first paint and key to settled, the longest settle, the steps and the median of key to the
     /// stop that the windows hear of, in milliseconds; then the medians of the editor's and the call stack's paints,
-    /// and their means.
+    /// their means, and the median of every widget's paints.
     /// Where the Call Stack is asked for, it is opened at the first stop, and closed again where it is to be hidden.
     enum class TCallStack { AsItIs, Shown, Hidden };
 
     std::vector<double> Measure(std::string_view text = Program, std::string_view line = "Total := Total + I",
                                 TCallStack callStack = TCallStack::AsItIs) {
+        if (!Display.empty())
+            UseDisplay(Display);
         const std::string program = Write("steps/Steps.spr", text);
         const std::string source(text);
         Run({"-NS", program}, [&] {
@@ -213,11 +222,12 @@ public:
                     window.close();
                 WaitFor([&] { return window.isVisible() == (callStack == TCallStack::Shown); });
             }
+            QWidget* keys = Windows != TWindows::Editor ? ShowTheDebugWindows() : nullptr;
             // A blinking caret would paint on its own.
             QApplication::setCursorFlashTime(0);
             Settle();
             TPaintClock paints;
-            std::vector<double> first, settled, stopped, editorPaints, callStackPaints;
+            std::vector<double> first, settled, stopped, editorPaints, callStackPaints, allPaints;
             for (int step = 0; step < Steps && debugger.GetProcessState() == TOTAProcessState::Stopped; ++step) {
                 int stops = 0;
                 std::optional<Clock::time_point> stop;
@@ -226,9 +236,14 @@ public:
                     if (stops > 0 && !stop)
                         stop = Clock::now();
                 });
+                // The debugger may still tell what the windows asked at the stop before.
+                WaitFor([] {
+                    Get<TAction>("RunStepOverItem").Update();
+                    return Get<TAction>("RunStepOverItem").isEnabled();
+                });
                 paints.Arm();
                 const auto key = Clock::now();
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+                QTest::keyClick(keys ? keys : QApplication::focusWidget(), Qt::Key_F8);
                 WaitFor([&] { return stops > 0 && Clock::now() - paints.Last() > Quiet; });
                 debugger.EvProcessStateChanged.Remove(handler);
                 const auto since = [&](Clock::time_point at) {
@@ -239,37 +254,131 @@ public:
                 stopped.push_back(since(stop.value_or(key)));
                 editorPaints.push_back(paints.EditorPaints());
                 callStackPaints.push_back(paints.CallStackPaints());
+                allPaints.push_back(paints.Paints());
             }
-            Write(
-                "step/result",
-                Format("%s %s %s %s %s %s %s %s %s", FloatToStr(bench::Median(first)),
-                       FloatToStr(bench::Median(settled)), FloatToStr(settled.empty() ? 0 : std::ranges::max(settled)),
-                       FloatToStr(static_cast<double>(settled.size())), FloatToStr(bench::Median(stopped)),
-                       FloatToStr(bench::Median(editorPaints)), FloatToStr(bench::Median(callStackPaints)),
-                       FloatToStr(Mean(editorPaints)), FloatToStr(Mean(callStackPaints))));
+            Write("step/result", Format("%s %s %s %s %s %s %s %s %s %s", FloatToStr(bench::Median(first)),
+                                        FloatToStr(bench::Median(settled)),
+                                        FloatToStr(settled.empty() ? 0 : std::ranges::max(settled)),
+                                        FloatToStr(static_cast<double>(settled.size())),
+                                        FloatToStr(bench::Median(stopped)), FloatToStr(bench::Median(editorPaints)),
+                                        FloatToStr(bench::Median(callStackPaints)), FloatToStr(Mean(editorPaints)),
+                                        FloatToStr(Mean(callStackPaints)), FloatToStr(bench::Median(allPaints))));
             tavrin::DebugMgr->Reset();
             WaitFor([&] { return debugger.ProcessList().Items().empty(); });
         });
-        return bench::FiguresIn(Path("step/result"), 7);
+        return bench::FiguresIn(Path("step/result"), 10);
+    }
+
+    /// The X server that the IDE's window shows on; offscreen where empty.
+    std::string Display;
+    /// Which windows show beside the editor: none, the Call Stack and the Watches with a watch on each of the
+    /// program's variables, or those and the whole CPU view, which takes the editor's place.
+    enum class TWindows { Editor, CallStackAndWatches, AndCpu };
+    TWindows Windows = TWindows::Editor;
+
+private:
+    /// Answers the editor, where the keys go; the whole CPU view takes its place on the screen.
+    QWidget* ShowTheDebugWindows() const {
+        QWidget* editor = QApplication::focusWidget();
+        Menu("DebugCallStackCommand");
+        auto& callStack = Get<tavrin::TCallStackWindow>("CallStackWindow");
+        Menu("DebugWatchesCommand");
+        auto& watches = Get<tavrin::TWatchWindow>("WatchWindow");
+        for (const char* expr : {"Total", "I", "Entries[1]", "Entries"})
+            watches.AddWatch(expr);
+        if (Windows == TWindows::AndCpu) {
+            WaitFor([] {
+                Get<TAction>("ViewCPUItem").Update();
+                return Get<TAction>("ViewCPUItem").isEnabled();
+            });
+            Menu("ViewCPUItem");
+        }
+        WaitFor([&] {
+            return callStack.isVisible() && !callStack.Waiting() && watches.isVisible() &&
+                   watches.GetWatchItemCount() == 4 && !watches.GetWatchValue(3).empty();
+        });
+        editor->window()->raise();
+        editor->activateWindow();
+        editor->setFocus();
+        return editor;
     }
 };
 
+/// The X server of this process where it was given one, else a private one with a window manager.
+std::string RealDisplay() {
+    if (const auto given = FindEnvironmentVariable("DISPLAY"); given && !given->empty())
+        return *given;
+    static bench::TScreen screen;
+    for (const std::string& entry : screen.Environment({}))
+        if (entry.starts_with("DISPLAY="))
+            return entry.substr(std::string_view("DISPLAY=").size());
+    throw Exception("The X server has no name");
+}
+
+void Count(benchmark::State& state, const std::vector<double>& figures) {
+    state.counters["first_paint_ms"] = figures.at(0);
+    state.counters["settled_ms"] = figures.at(1);
+    state.counters["longest_settle_ms"] = figures.at(2);
+    state.counters["steps"] = figures.at(3);
+    state.counters["stopped_ms"] = figures.at(4);
+    state.counters["editor_paints"] = figures.at(5);
+    state.counters["call_stack_paints"] = figures.at(6);
+    state.counters["editor_paints_mean"] = figures.at(7);
+    state.counters["call_stack_paints_mean"] = figures.at(8);
+    state.counters["paints"] = figures.at(9);
+}
+
 void StepOverALineInTheWindow(benchmark::State& state) {
     TStepJourney journey;
-    for (auto _ : state) {
-        const std::vector<double> figures = journey.Measure();
-        state.counters["first_paint_ms"] = figures.at(0);
-        state.counters["settled_ms"] = figures.at(1);
-        state.counters["longest_settle_ms"] = figures.at(2);
-        state.counters["steps"] = figures.at(3);
-        state.counters["stopped_ms"] = figures.at(4);
-        state.counters["editor_paints"] = figures.at(5);
-        state.counters["call_stack_paints"] = figures.at(6);
-        state.counters["editor_paints_mean"] = figures.at(7);
-        state.counters["call_stack_paints_mean"] = figures.at(8);
-    }
+    for (auto _ : state)
+        Count(state, journey.Measure());
 }
 JOURNEY_BENCHMARK(StepOverALineInTheWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same step with the IDE's window on an X server, as on a user's desktop, where each paint goes to the screen;
+// "paints" counts every widget's paints at the median of the steps.
+//
+// Last measured (release; 15 cores under a load of 7 to 11; one run of 30 steps each, beside the offscreen window in
+// the same run): the first paint 0.85 to 1.28 ms after the key, settled after 3.0 to 4.6 ms at the median, 15 paints a
+// step; offscreen 3.0 ms.
+void StepOverALineInARealWindow(benchmark::State& state) {
+    TStepJourney journey;
+    journey.Display = RealDisplay();
+    for (auto _ : state)
+        Count(state, journey.Measure());
+}
+JOURNEY_BENCHMARK(StepOverALineInARealWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same step with the Call Stack and the Watches shown beside the editor (0), and the whole CPU view as well (1);
+// the same in the real window (2, 3).
+//
+// Last measured (release; 15 cores under a load of 7 to 11; one run of 30 steps each, the build of before, with the
+// Watches' cut and with both cuts in turn): now that a step no longer greys the Watches for each value asked and
+// shows them whole again, the Watches and the Call Stack paint 29 to 30 widgets a step where they painted 112 and 113;
+// with the CPU view too 273 and 276 where 313 and 335, and now that the CPU view's status line keeps its place while
+// the program runs, 164 and 173. The first paint stays 0.8 to 1.1 ms after the key (the CPU view 1.2 to 4.2 ms). The
+// settle does not follow: 16.5 to 23.9 ms at the median with the Watches, against 18.7 to 30.2 ms, and 52 to 54 ms
+// with the CPU view in each build, where 10 ms is the limit. What holds it is the step's own buttons: the actions are
+// updated 25 ms after the key, while the watches' values are still being read one after the other, and while a call
+// of the debugger waits for its answer the step commands are refused, so the toolbar paints them disabled then and
+// enabled at the next update, 25 ms later. The watches read four values, each asked and then walked in turn, each a
+// round trip through gdb and a turn of the main thread: 30 to 35 ms a step with the CPU view, whose panes are read as
+// well.
+void StepOverALineWithTheDebugWindows(benchmark::State& state) {
+    TStepJourney journey;
+    if (state.range(0) >= 2)
+        journey.Display = RealDisplay();
+    journey.Windows = state.range(0) % 2 ? TStepJourney::TWindows::AndCpu : TStepJourney::TWindows::CallStackAndWatches;
+    for (auto _ : state)
+        Count(state, journey.Measure());
+}
+JOURNEY_BENCHMARK(StepOverALineWithTheDebugWindows)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The same step in a routine with an open array, the Call Stack shown (0) and closed at the first stop (1); its peer,
 // the step of the program without one, the Call Stack closed likewise (2).
