@@ -443,6 +443,12 @@ void BareGdbStepOverBesideAWorker(benchmark::State& state) {
 /// gdb with every one of the kernel's settings and a reader thread 1.07 to 1.23 times. Between the two steps of a pair
 /// the order alone moves the figure by up to 0.09. 1.2 times is still missed: the settings cost nothing
 /// measurable, and what lies over bare gdb is the hand-off of gdb's output from the link's reader to the main thread.
+///
+/// Again on 2027-01-04 (release; 15 cores under a load of 10 to 11; three rounds): 1.22, 1.27 and 1.29 times bare gdb
+/// at the median, the kernel's step 0.30 to 0.31 ms against 0.24 to 0.25 ms; under a load of 20 to 23, 1.19 and 1.28
+/// times. Counted through gdb's input over 200 steps, each step sends gdb one command, its `-exec-next`, and nothing
+/// else: no command is left to cut or to batch, and the windows' reading after a stop is what the window's step bench
+/// weighs.
 void KernelStepOverAgainstBareGdb(benchmark::State& state) {
     KernelStepOverAgainstBareGdbIn(state, Stepper(), LoopLine);
 }
