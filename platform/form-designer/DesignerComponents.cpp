@@ -103,6 +103,12 @@ Ref<IDesignComponent> TFormDesigner::CreateComponent(std::string_view className,
     return FCreation.Create(className, parent, rect);
 }
 
+Ref<IDesignComponent> TFormDesigner::CreateComponent(std::string_view className, const Ref<IDesignComponent>& parent,
+                                                     const std::optional<TRect>& rect,
+                                                     const TDesignerCreation::TSettle& settle) {
+    return FCreation.Create(className, parent, rect, settle);
+}
+
 void TFormDesigner::Modified() {
     if (!FDesign)
         return;

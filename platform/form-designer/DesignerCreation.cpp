@@ -55,7 +55,7 @@ void TDesignerCreation::Validate(std::string_view className) const {
 }
 
 Ref<IDesignComponent> TDesignerCreation::Create(std::string_view className, const Ref<IDesignComponent>& parent,
-                                                const std::optional<TRect>& rect) {
+                                                const std::optional<TRect>& rect, const TSettle& settle) {
     FDesigner.CheckOpen();
     auto classes = FDesigner.Classes();
     const auto* described = classes->FindClass(className);
@@ -153,6 +153,15 @@ Ref<IDesignComponent> TDesignerCreation::Create(std::string_view className, cons
     Ref<IDesignComponent> result(created);
     if (created && !described->IsControl && rect)
         PlaceNonVisual(*created, parent, {rect->Left, rect->Top});
+    if (created && settle) {
+        try {
+            settle(*created);
+        } catch (...) {
+            // What could not be set leaves the component made: the change ends with what it did.
+            FDesigner.FChanges.End();
+            throw;
+        }
+    }
     Notify([&](IDesignNotification& n) { n.ItemInserted(FDesigner.GetDesigner(), result); });
     FDesigner.FChanges.End();
     FDesigner.SelectComponent(result);

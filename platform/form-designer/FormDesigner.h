@@ -439,9 +439,11 @@ public:
     std::string UniqueName(std::string_view className) const;
     /// The custom module registered for the root's class may refuse the class; it throws why.
     void Validate(std::string_view className) const;
+    /// What is set on a new component in the change that made it, so that one Undo takes both back.
+    using TSettle = std::function<void(IDesignComponent& made)>;
     /// Makes a component of the class, or places the project's frame of that class inline.
     Ref<IDesignComponent> Create(std::string_view className, const Ref<IDesignComponent>& parent,
-                                 const std::optional<TRect>& rect);
+                                 const std::optional<TRect>& rect, const TSettle& settle = {});
     /// A main menu that comes onto a form without a menu, placed or pasted, becomes the form's menu, which the program
     /// shows.
     void TakeAsFormMenu(std::string_view className, const std::string& name) const;
@@ -592,6 +594,9 @@ public:
     void ValidateComponent(std::string_view className) override;
     Ref<IDesignComponent> CreateComponent(std::string_view className, const Ref<IDesignComponent>& parent,
                                           const std::optional<TRect>& rect) override;
+    /// As CreateComponent, with what settle sets on the new component in the same change.
+    Ref<IDesignComponent> CreateComponent(std::string_view className, const Ref<IDesignComponent>& parent,
+                                          const std::optional<TRect>& rect, const TDesignerCreation::TSettle& settle);
     void Modified() override;
     std::string CreateMethod(std::string_view name, const Ref<IEventInfo>& event) override;
     TStrings GetMethods(const Ref<IEventInfo>& event) override;

@@ -17,6 +17,7 @@
 #include "base/Scope.h"
 #include "base/Text.h"
 #include "base/Threads.h"
+#include "form-designer/FormDesigner.h"
 #include "plugin-api/EditHandler.h"
 #include "ui/Connect.h"
 #include "ui/Forms.h"
@@ -246,11 +247,17 @@ private:
             return;
         if (entry)
             parent = submenu ? entry->Item : entry->Item->GetParentComponent();
-        const auto made = FDesigner->CreateComponent(MenuItemClass, parent, std::nullopt);
+        // The item shows its name until it is captioned; it is made with it, in one change that one Undo takes back.
+        const auto captioned = [](IDesignComponent& item) { item.SetPropValue("Caption", item.GetName()); };
+        Ref<IDesignComponent> made;
+        if (auto* root = dynamic_cast<TFormDesigner*>(FDesigner->GetRoot().Get()))
+            made = root->CreateComponent(MenuItemClass, parent, std::nullopt, captioned);
+        else if ((made = FDesigner->CreateComponent(MenuItemClass, parent, std::nullopt))) {
+            captioned(*made);
+            FDesigner->Modified();
+        }
         if (!made)
             return;
-        made->SetPropValue("Caption", made->GetName());
-        FDesigner->Modified();
         FNamedHere.insert(LowerCase(made->GetName()));
         Fill(made->GetName());
         FCaption->setFocus();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -305,6 +306,66 @@ TEST_F(MenusJourney, AnItemDeletedInTheMenuDesignerComesBackWithCtrlZThere) {
             EXPECT_EQ(list->count(), 2);
         });
         EXPECT_EQ(ParentOf("Open1"), "File1");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// One Ctrl+Z in the Menu Designer takes back one Add Item, the item with the name and caption it was made with, as it
+/// takes back one caption typed; one Ctrl+Shift+Z makes the item again.
+TEST_F(MenusJourney, OneCtrlZTakesBackOneAddItem) {
+    Run({"-NS"}, [&] {
+        DesignNewMainMenu([](QWidget& dialog) {
+            AddItem(dialog, "&File");
+            Click("AddButton");
+            auto* list = dialog.findChild<QListWidget*>("ItemList");
+            ASSERT_EQ(list->count(), 2);
+            list->setFocus();
+            Press("Ctrl+Z");
+            ASSERT_EQ(list->count(), 1);
+            EXPECT_EQ(FromQt(list->item(0)->text()), "&File");
+            EXPECT_FALSE(Component("MenuItem1"));
+            Press("Ctrl+Shift+Z");
+            ASSERT_EQ(list->count(), 2);
+            ASSERT_TRUE(Component("MenuItem1"));
+            EXPECT_EQ(Component("MenuItem1")->GetPropValue("Caption"), "MenuItem1");
+        });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// The form's menu bar after an item was taken back and made again, or deleted and brought back, is as high as it was
+/// with the item, which shows, without anything else laying the form out anew.
+TEST_F(MenusJourney, TheMenuBarIsAsHighAsBeforeWhenItsOnlyItemComesBack) {
+    Run({"-NS"}, [&] {
+        DesignNewMainMenu([](QWidget& dialog) {
+            const auto bar = [] {
+                QWidget* form = ActiveDesigner()->GetRootComponent()->GetWidget();
+                return form ? form->findChild<QMenuBar*>() : nullptr;
+            };
+            const auto height = [&] { return bar() && bar()->isVisible() ? bar()->height() : -1; };
+            AddItem(dialog, "&File");
+            WaitFor([&] { return bar() && bar()->actions().size() == 1 && height() > 10; });
+            const int withItem = height();
+            auto* list = dialog.findChild<QListWidget*>("ItemList");
+            list->setFocus();
+            // The caption, then the item taken back: the bar is empty; both made again: it has the item again.
+            Press("Ctrl+Z");
+            Press("Ctrl+Z");
+            ASSERT_EQ(list->count(), 0);
+            Press("Ctrl+Shift+Z");
+            Press("Ctrl+Shift+Z");
+            ASSERT_EQ(list->count(), 1);
+            WaitFor([&] { return height() == withItem; });
+            EXPECT_EQ(bar()->actionGeometry(bar()->actions().front()).height(), bar()->sizeHint().height());
+            // Deleted and brought back with Ctrl+Z.
+            list->setCurrentRow(0);
+            list->setFocus();
+            Click("DeleteButton");
+            ASSERT_EQ(list->count(), 0);
+            Press("Ctrl+Z");
+            ASSERT_EQ(list->count(), 1);
+            WaitFor([&] { return height() == withItem; });
+        });
         ExpectMessage("Save changes", "NoButton");
     });
 }
