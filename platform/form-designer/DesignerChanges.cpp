@@ -117,6 +117,10 @@ void TDesignerChanges::RestoreState(const TDesignState& state) {
     const auto kept = [](const auto& list, const auto& component) {
         return std::ranges::any_of(list, [&](const auto& other) { return other == component; });
     };
+    // A placed frame's own components ("Frame21.Button1") are the frame's: the unit has a field of the frame alone.
+    const auto hasField = [](const auto& component) {
+        return !component->FName.empty() && component->FName.find('.') == std::string::npos;
+    };
     const bool sameCount = before.size() == FDesigner.FComponents.size();
     for (size_t index = 0; index < before.size(); ++index) {
         const auto& component = before[index];
@@ -124,11 +128,10 @@ void TDesignerChanges::RestoreState(const TDesignState& state) {
             continue;
         const auto* renamed =
             sameCount && !kept(before, FDesigner.FComponents[index]) ? &FDesigner.FComponents[index] : nullptr;
-        if (renamed && (*renamed)->FClassName == component->FClassName && !component->FName.empty() &&
-            !(*renamed)->FName.empty()) {
+        if (renamed && (*renamed)->FClassName == component->FClassName && hasField(component) && hasField(*renamed)) {
             if (module)
                 module->RestoreComponentName(component->FName, (*renamed)->FName, component->FClassName);
-        } else if (module && !component->FName.empty()) {
+        } else if (module && hasField(component)) {
             module->RenameComponent(component->FName, "", component->FClassName);
         }
         // What still holds it learns that it is gone instead of asking the library about another.
@@ -141,9 +144,9 @@ void TDesignerChanges::RestoreState(const TDesignState& state) {
         if (kept(before, component))
             continue;
         const bool renamed = sameCount && !kept(FDesigner.FComponents, before[index]) &&
-                             before[index]->FClassName == component->FClassName && !before[index]->FName.empty() &&
-                             !component->FName.empty();
-        if (module && !renamed && !component->FName.empty())
+                             before[index]->FClassName == component->FClassName && hasField(before[index]) &&
+                             hasField(component);
+        if (module && !renamed && hasField(component))
             module->RenameComponent("", component->FName, component->FClassName);
         Ref<IDesignComponent> came(component.Get());
         Notify([&](IDesignNotification& n) { n.ItemInserted(FDesigner.GetDesigner(), came); });

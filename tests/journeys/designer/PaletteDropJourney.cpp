@@ -245,6 +245,7 @@ TEST_F(PaletteDrop, AFrameOfTheProjectIsPlacedOnAFormThroughFrames) {
 
         Menu("File|New|Frame");
         Design("Frame2");
+        ActiveDesigner()->CreateComponent("TButton", nullptr, std::nullopt);
         DesignUnit("Unit1", "Form1");
         ExpectDialog("ViewDialog", [](QWidget& dialog) {
             auto* list = dialog.findChild<QListWidget*>("ListBox");
@@ -255,6 +256,12 @@ TEST_F(PaletteDrop, AFrameOfTheProjectIsPlacedOnAFormThroughFrames) {
         ClickButton(palette, "Frames", 2);
         WaitFor([] { return ActiveDesigner()->FindComponent("Frame21") != nullptr; });
         EXPECT_EQ(ActiveDesigner()->FindComponent("Frame21")->GetClassName(), "TFrame2");
+
+        // Taken back and made again with what it holds, as any component is.
+        Menu("EditUndoItem");
+        WaitFor([] { return ActiveDesigner()->FindComponent("Frame21") == nullptr; });
+        Menu("EditRedoItem");
+        WaitFor([] { return ActiveDesigner()->FindComponent("Frame21.Button1") != nullptr; });
         ExpectMessage("Save changes", "NoButton");
     });
 }
