@@ -7,7 +7,7 @@
 /// each answers 0, or 1 after handing its error's text to the error receiver; text is UTF-8 with a byte length.
 namespace design::abi {
 
-constexpr int32_t Version = 3;
+constexpr int32_t Version = 4;
 
 using THandle = uint64_t;
 using TTextFn = void (*)(void* context, const char* text, int32_t length);
@@ -61,7 +61,8 @@ using TLoadDesign = int32_t (*)(const char* baseClass, int32_t baseClassLength, 
                                 TFindFn findFrame, void* findContext, TRecoverFn recover, void* recoverContext,
                                 THandle* root, TTextFn onError, void* errorContext);
 using TCreateInline = int32_t (*)(THandle parent, const char* frameClass, int32_t frameClassLength, const char* data,
-                                  int32_t dataLength, THandle* component, TTextFn onError, void* errorContext);
+                                  int32_t dataLength, TFindFn findFrame, void* findContext, THandle* component,
+                                  TTextFn onError, void* errorContext);
 using TRevertProperty = int32_t (*)(THandle handle, const char* path, int32_t pathLength, TTextFn onError,
                                     void* errorContext);
 using TZOrder = int32_t (*)(THandle handle, int32_t toFront, TTextFn onError, void* errorContext);

@@ -40,6 +40,23 @@ void Described(void* context, const char* text, int32_t length, bool failed) {
         (*done)({}, said.empty() ? "The design library could not describe its classes" : std::move(said));
 }
 
+/// The library asks for a frame's stream through its state's Find, whose failure is kept in the state's Failure:
+/// the caller's code must not throw across the library, and a failure stops the reading.
+template <class TState>
+int32_t FindFrameThrough(void* context, const char* name, int32_t length, abi::TTextFn put, void* putContext) {
+    auto& state = *static_cast<TState*>(context);
+    try {
+        const auto stream = (*state.Find)(std::string(name, size_t(std::max(length, 0))));
+        if (!stream)
+            return 0;
+        put(putContext, stream->data(), Length(*stream));
+        return 1;
+    } catch (...) {
+        state.Failure = std::current_exception();
+        return 0;
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<TDesignLibrary> TDesignLibrary::Open(const std::string& path) {
@@ -301,20 +318,7 @@ THandle TDesignLibrary::LoadDesign(std::string_view baseClass, std::string_view 
             return 1;
         }
     };
-    const abi::TFindFn find = [](void* context, const char* name, int32_t length, abi::TTextFn put,
-                                 void* putContext) -> int32_t {
-        auto& state = *static_cast<TAsking*>(context);
-        try {
-            const auto stream = (*state.Find)(std::string(name, size_t(std::max(length, 0))));
-            if (!stream)
-                return 0;
-            put(putContext, stream->data(), Length(*stream));
-            return 1;
-        } catch (...) {
-            state.Failure = std::current_exception();
-            return 0;
-        }
-    };
+    const abi::TFindFn find = &FindFrameThrough<TAsking>;
     const abi::TRecoverFn recovering = [](void* context, const char* name, int32_t nameLength, const char* candidates,
                                           int32_t candidatesLength, abi::TTextFn put, void* putContext) -> int32_t {
         auto& state = *static_cast<TAsking*>(context);
@@ -355,13 +359,25 @@ void TDesignLibrary::RevertProperty(THandle handle, std::string_view path) const
     Call([&](abi::TTextFn onError, void* errors) { return FRevertProperty(handle, path.data(), Length(path), onError, errors); });
 }
 
-THandle TDesignLibrary::CreateInline(THandle parent, std::string_view frameClass, std::string_view stream) const {
+THandle TDesignLibrary::CreateInline(THandle parent, std::string_view frameClass, std::string_view stream,
+                                     const TFindFrame& findFrame) const {
     Changing();
+    struct TFinding {
+        const TFindFrame* Find;
+        std::exception_ptr Failure;
+    } finding{findFrame ? &findFrame : nullptr, nullptr};
     THandle component = 0;
-    Call([&](abi::TTextFn onError, void* errors) {
-        return FCreateInline(parent, frameClass.data(), Length(frameClass), stream.data(), Length(stream), &component,
-                             onError, errors);
-    });
+    try {
+        Call([&](abi::TTextFn onError, void* errors) {
+            return FCreateInline(parent, frameClass.data(), Length(frameClass), stream.data(), Length(stream),
+                                 finding.Find ? &FindFrameThrough<TFinding> : nullptr, &finding, &component, onError,
+                                 errors);
+        });
+    } catch (const EDesignError&) {
+        if (finding.Failure)
+            std::rethrow_exception(finding.Failure);
+        throw;
+    }
     return component;
 }
 

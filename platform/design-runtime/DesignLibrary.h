@@ -102,8 +102,10 @@ public:
                        const std::vector<std::string>& ancestors, std::string_view stream, void* host,
                        const TReadError& onError, const TFindFrame& findFrame = {},
                        const TRecover& recover = {}) const;
-    /// Places a designed frame on parent, read from the frame's binary stream; named after frameClass.
-    THandle CreateInline(THandle parent, std::string_view frameClass, std::string_view stream) const;
+    /// Places a designed frame on parent, read from the frame's binary stream; named after frameClass. The frames
+    /// that it places in turn are read from the streams that findFrame gives.
+    THandle CreateInline(THandle parent, std::string_view frameClass, std::string_view stream,
+                         const TFindFrame& findFrame = {}) const;
     /// Sets a property of a component that comes from an ancestor form back to the ancestor's value.
     void RevertProperty(THandle handle, std::string_view path) const;
     /// Brings a control in front of its parent's others, or behind them; its parent writes it so too.

@@ -127,6 +127,7 @@ public:
     size_t OpenRoots() const { return FRoots.size(); }
     /// Where the roots read from now on find the streams of the frames placed on them.
     void SetFrameFinder(TDesignLibrary::TFindFrame finder) { FFindFrame = std::move(finder); }
+    const TDesignLibrary::TFindFrame& FrameFinder() const { return FFindFrame; }
 
 private:
     /// Makes the library the one in use, and moves the open roots to it.

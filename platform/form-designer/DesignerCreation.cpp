@@ -100,7 +100,7 @@ Ref<IDesignComponent> TDesignerCreation::Create(std::string_view className, cons
     // A class that cannot be made leaves the form as it was: the next change is one of its own.
     design::THandle made = 0;
     try {
-        made = frame ? library.CreateInline(holder->FHandle, className, *frame)
+        made = frame ? library.CreateInline(holder->FHandle, className, *frame, FDesigner.Runtime().FrameFinder())
                      : library.CreateComponent(holder->FHandle, className);
     } catch (const design::EDesignError& error) {
         if (first)

@@ -18,7 +18,7 @@ uses
 
 const
   { Raised on every change that breaks a caller; additions keep it. }
-  DesignAbiVersion = 3;
+  DesignAbiVersion = 4;
   { What td_save_unless_waiting answers when writing the root would wait. }
   DesignWriteWaits = 2;
 
@@ -158,9 +158,11 @@ function td_load_design(BaseClass: PAnsiChar; BaseClassLength: Int32; DesignClas
   Recover: TDesignRecoverFn; RecoverContext: Pointer; out Root: TDesignHandle; OnError: TDesignTextFn;
   ErrorContext: Pointer): Int32; cdecl;
 { Places a designed frame inline on Parent: a frame read from Data, the binary stream of the frame's class
-  FrameClass, owned by the root of Parent, named after its class (Frame21). Its components come from the frame. }
+  FrameClass, owned by the root of Parent, named after its class (Frame21). Its components come from the frame; a
+  frame that it places in turn is read from the stream that FindFrame gives for its class. }
 function td_create_inline(Parent: TDesignHandle; FrameClass: PAnsiChar; FrameClassLength: Int32; Data: PAnsiChar;
-  DataLength: Int32; out Component: TDesignHandle; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+  DataLength: Int32; FindFrame: TDesignFindFn; FindContext: Pointer; out Component: TDesignHandle;
+  OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
 { Sets the property at Path of a component that comes from an ancestor form back to the ancestor's value. }
 function td_revert_property(Handle: TDesignHandle; Path: PAnsiChar; PathLength: Int32; OnError: TDesignTextFn;
   ErrorContext: Pointer): Int32; cdecl;

@@ -4,6 +4,7 @@
 namespace designer {
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
@@ -75,6 +76,55 @@ TEST_F(DesignerTest, AFramePlacedOnAFormBringsItsComponentsAndIsWrittenAsWhatDif
     reread->SelectComponent(reread->FindComponent("Frame21.Label1"));
     EXPECT_THROW(reread->EditAction(TEditAction::Delete), Exception);
     (void)frameModule;
+}
+
+// A frame that places another frame is placed as any frame is: the frame inside it is found as the outer one is, and
+// the form is written, read again, taken back and made again with both.
+TEST_F(DesignerTest, AFrameThatHoldsAFrameIsPlacedWithTheFrameInside) {
+    Module->Ancestor = "TFrame";
+    const auto inner = Open(Frame, "Frame2Unit.sfm");
+    Module = New<TFakeModule>();
+    Module->Ancestor = "TFrame";
+    const auto outer = Open(R"(object Frame3: TFrame3
+  Width = 300
+  Height = 200
+  inline Frame21: TFrame2
+    Left = 30
+    Top = 40
+  end
+end
+)",
+                            "Frame3Unit.sfm");
+    Module = New<TFakeModule>();
+    const auto root = Open(Form);
+    const auto designer = root->GetDesigner();
+
+    const auto placed = designer->CreateComponent("TFrame3", nullptr, TRect{10, 120, 0, 0});
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->GetClassName(), "TFrame3");
+    EXPECT_THAT(Names(designer->GetComponents()),
+                ElementsAre("Form1", "Button1", "Frame31", "Frame31.Frame21", "Frame31.Frame21.Button1"));
+    EXPECT_EQ(designer->FindComponent("Frame31.Frame21.Button1")->GetPropValue("Caption"), "In frame");
+    // The frame inside is the outer frame's: written as what differs from it, and read back into it.
+    EXPECT_THAT(root->GetStream(true),
+                AllOf(HasSubstr("inline Frame31: TFrame3"), HasSubstr("inherited Frame21: TFrame2")));
+
+    EXPECT_TRUE(designer->EditAction(TEditAction::Undo));
+    EXPECT_FALSE(designer->FindComponent("Frame31"));
+    EXPECT_TRUE(designer->EditAction(TEditAction::Redo));
+    EXPECT_TRUE(designer->FindComponent("Frame31.Frame21.Button1"));
+
+    // What the form changes of the frame inside is what it keeps of it.
+    designer->FindComponent("Frame31.Frame21.Button1")->SetPropValue("Caption", "Changed here");
+    designer->Modified();
+    root->Save();
+    root->Close();
+    const auto again = Designers()->Find("sfm")->LoadRoot(Module, Temporary / "Unit1.sfm", "")->GetDesigner();
+    EXPECT_THAT(Names(again->GetComponents()),
+                ElementsAre("Form1", "Button1", "Frame31", "Frame31.Frame21", "Frame31.Frame21.Button1"));
+    EXPECT_EQ(again->FindComponent("Frame31.Frame21.Button1")->GetPropValue("Caption"), "Changed here");
+    (void)inner;
+    (void)outer;
 }
 
 // A copy pasted while a control of a placed frame is selected goes beside the frame, into the container that holds

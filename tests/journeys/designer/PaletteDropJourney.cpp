@@ -97,6 +97,18 @@ protected:
         auto found = ActiveDesigner()->FindComponent(component);
         return found ? found->GetPropValue(property) : "(none)";
     }
+
+    /// Picks a frame of the project in the Frames item's list by its name.
+    void ExpectFrameChosen(std::string_view frame) {
+        ExpectDialog("ViewDialog", [frame = std::string(frame)](QWidget& dialog) {
+            auto* list = dialog.findChild<QListWidget*>("ListBox");
+            ASSERT_TRUE(list);
+            const auto found = list->findItems(QString::fromStdString(frame), Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << frame;
+            list->setCurrentItem(found.front());
+            Click("OKButton");
+        });
+    }
 };
 
 TEST_F(PaletteDrop, ComponentsPickedInThePaletteAreAlignedScaledAndReorderedInTheSavedForm) {
@@ -379,6 +391,39 @@ TEST_F(PaletteDrop, AButtonDroppedOnAPlacedFrameGoesBesideTheFrameAndTheFormWrit
         EXPECT_EQ(ActiveDesigner()->FindComponent("Button1")->GetParentComponent()->GetName(),
                   ActiveDesigner()->FindComponent("Frame21")->GetParentComponent()->GetName());
         EXPECT_THAT(ActiveDesigner()->GetRoot()->GetStream(true), HasSubstr("object Button1: TButton"));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// A frame that places another frame is placed on a form as any frame is, with the frame inside it; Undo takes it
+/// back and Redo makes it again.
+TEST_F(PaletteDrop, AFrameThatHoldsAFrameIsPlacedOnAForm) {
+    Run({"-NS"}, [&] {
+        NewFrameWithAButton();
+        Menu("File|New|Frame");
+        Design("Frame3");
+        TCategoryButtons& palette = OpenPalette();
+        WaitFor([&] { return Buttons(palette, "Standard").starts_with("Frames"); });
+        ExpectFrameChosen("Frame2");
+        ClickButton(palette, "Frames", 2);
+        WaitFor([] { return ActiveDesigner()->FindComponent("Frame21.Button1") != nullptr; });
+
+        DesignUnit("Unit1", "Form1");
+        ExpectFrameChosen("Frame3");
+        ClickButton(palette, "Frames", 2);
+        WaitForDialogs();
+        WaitFor([] { return ActiveDesigner()->FindComponent("Frame31") != nullptr; });
+        EXPECT_EQ(ActiveDesigner()->FindComponent("Frame31")->GetClassName(), "TFrame3");
+        ASSERT_TRUE(ActiveDesigner()->FindComponent("Frame31.Frame21.Button1"));
+        // The frame inside is written as the outer frame's, and read back into it: the form gets no frame of its own.
+        EXPECT_THAT(ActiveDesigner()->GetRoot()->GetStream(true),
+                    AllOf(HasSubstr("inline Frame31: TFrame3"), HasSubstr("inherited Frame21: TFrame2")));
+
+        Menu("EditUndoItem");
+        WaitFor([] { return ActiveDesigner()->FindComponent("Frame31") == nullptr; });
+        Menu("EditRedoItem");
+        WaitFor([] { return ActiveDesigner()->FindComponent("Frame31.Frame21.Button1") != nullptr; });
+        EXPECT_FALSE(ActiveDesigner()->FindComponent("Frame21"));
         ExpectMessage("Save changes", "NoButton");
     });
 }
