@@ -78,13 +78,14 @@ Ref<IDesignComponent> TDesignerCreation::Create(std::string_view className, cons
     const auto* holderClass = holder ? classes->FindClass(holder->FClassName) : nullptr;
     const bool menuItem = holderClass && described->InheritsFrom("TMenuItem") &&
                           (holderClass->InheritsFrom("TMenu") || holderClass->InheritsFrom("TMenuItem"));
-    if (!menuItem && (!holder || (described->IsControl && !holder->IsContainer()) || !described->IsControl))
+    if (!menuItem && (!holder || !described->IsControl || !holder->IsControl()))
         holder = FDesigner.FComponents.front().Get();
-    // A placed frame's controls are the frame's, and the form writes nothing put into the frame: a control dropped on
-    // the frame or among its controls goes beside the frame, into the container that holds it, at the same place.
+    // A control dropped on a control that holds none goes into the container that holds that one. A placed frame's
+    // controls are the frame's, and the form writes nothing put into the frame: a control dropped on the frame or
+    // among its controls goes beside the frame, into the container that holds it. Either way at the same place.
     std::optional<TRect> at = rect;
     while (described->IsControl && !holder->FIsRoot &&
-           (holder->FName.find('.') != std::string::npos || !holder->FBaseClass.empty())) {
+           (!holder->IsContainer() || holder->FName.find('.') != std::string::npos || !holder->FBaseClass.empty())) {
         if (at) {
             const TRect bounds = holder->Bounds();
             at->Left += bounds.Left;

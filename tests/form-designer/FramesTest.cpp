@@ -219,11 +219,12 @@ end
 )");
     const auto designer = root->GetDesigner();
     ASSERT_TRUE(designer->CreateComponent("TFrame2", nullptr, TRect{10, 100, 0, 0}));
-    // Dropped at (2, 3) of the frame's panel or of the frame: the place on the form adds up their offsets.
+    // Dropped at (2, 3) of the frame's panel, of the frame or of the edit in the panel, which holds no controls: the
+    // place on the form adds up their offsets.
     const struct {
         const char* target;
         int left, top;
-    } drops[] = {{"Frame21.Panel1", 32, 113}, {"Frame21", 12, 103}};
+    } drops[] = {{"Frame21.Panel1", 32, 113}, {"Frame21", 12, 103}, {"Frame21.Edit1", 36, 119}};
     for (const auto& drop : drops) {
         SCOPED_TRACE(drop.target);
         const std::string before = root->GetStream(true);
