@@ -220,6 +220,13 @@ std::optional<std::string> TakeStoppedDesignCall() {
     return std::exchange(Stopped, {});
 }
 
+std::string StoppedWithin(std::string stopped, std::string_view error) {
+    const size_t within = stopped.rfind(" within ");
+    if (within == std::string::npos || error.find(DidNotReturn) == std::string_view::npos)
+        return stopped;
+    return std::string(error) + stopped.substr(within);
+}
+
 std::string StalledCall(std::chrono::milliseconds after) {
     char buffer[WhoSize + WhatSize + DidNotReturn.size()];
     const size_t length = StalledCall(buffer, sizeof buffer, after);

@@ -53,6 +53,10 @@ bool StopsTheStalledCall(const siginfo_t& info) noexcept;
 /// After a call failed: "The component Looper1 (TLooper, package LoopPack) did not return from setting Value within
 /// 10 seconds and was stopped" when the watchdog stopped it, once; nothing otherwise.
 std::optional<std::string> TakeStoppedDesignCall();
+/// That sentence told of the component's call within the stopped one that the library's error names, as in "The
+/// component Loader1 (TLoader, package LoadPack) did not return from being loaded as its form was read": that call
+/// takes the stopped one's place, "within 10 seconds and was stopped" stays. Unchanged where the error names none.
+std::string StoppedWithin(std::string stopped, std::string_view error);
 
 /// Starts the watchdog, once: when a call has not returned for StallTime it says so on the standard error and
 /// writes the sentence to recordFile, and removes that file again when the call returns after all; at StopTime it

@@ -32,14 +32,15 @@ inline int32_t Length(std::string_view text) {
 }
 
 /// Runs one call of the library's interface, and throws its error text; that of a call that the watchdog stopped
-/// says so, where the library's own would tell of the signal that stopped it.
+/// says so, where the library's own would tell of the signal that stopped it, naming the component's call within it
+/// that the library found.
 template <class F>
 void Call(F&& call) {
     std::string error;
     if (call(&PutText, static_cast<void*>(&error)) == 0)
         return;
     if (auto stopped = TakeStoppedDesignCall())
-        throw EDesignError(std::move(*stopped));
+        throw EDesignError(StoppedWithin(std::move(*stopped), error));
     throw EDesignError(error.empty() ? "The design library refused the call without saying why" : error);
 }
 

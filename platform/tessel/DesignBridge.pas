@@ -523,7 +523,10 @@ procedure SignalToRunError(Signal: LongInt; Info: PSigInfo; Context: PSigContext
   external name 'SYSTEM_$$_SIGNALTORUNERROR$LONGINT$PSIGINFO$PSIGCONTEXT';
 
 procedure td_fault(Signal: Int32; Info: PSigInfo; UserContext: Pointer); cdecl;
+const
+  SI_QUEUE = -1;
 begin
+  StoppedByWatch := (Signal = SIGFPE) and (Info <> nil) and (Info^.si_code = SI_QUEUE);
   SignalToRunError(Signal, Info, PSigContext(UserContext));
 end;
 

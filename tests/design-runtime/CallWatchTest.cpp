@@ -49,5 +49,23 @@ TEST(CallWatch, ACallBegunWhileTheThreadWaitedEndsTheWait) {
     EXPECT_EQ(StalledCall(0ms), "");
 }
 
+// A stopped call that the library found to be in a component's call of its own is told of that call, with the time
+// that stopped it; an error that names no call leaves the stopped one's sentence as it is.
+TEST(CallWatch, AStoppedCallIsToldOfTheComponentsCallThatTheLibraryNames) {
+    const std::string stopped = "The form TForm1 did not return from being read within 10 seconds and was stopped";
+    const struct {
+        std::string Error, Told;
+    } cases[] = {
+        {"The component Loader1 (TLoader, package LoadPack) did not return from being loaded as its form was read",
+         "The component Loader1 (TLoader, package LoadPack) did not return from being loaded as its form was read "
+         "within 10 seconds and was stopped"},
+        {"Division by zero", stopped},
+        {"", stopped},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StoppedWithin(stopped, c.Error), c.Told) << c.Error;
+    EXPECT_EQ(StoppedWithin("The form TForm1 did not return", cases[0].Error), "The form TForm1 did not return");
+}
+
 }  // namespace
 }  // namespace design

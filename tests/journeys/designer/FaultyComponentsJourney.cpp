@@ -274,7 +274,9 @@ TEST_F(FaultyComponents, OneWhoseLoadedNeverReturnsIsStoppedAsItsFormOpensAndThe
     Run({"-NS", Path("notes.txt")}, [&] {
         As<IModule>(FindDocModule(Path("notes.txt")))->GetSource()->GetUndoableWriter()->Insert("typed ");
         ExpectFileDialog({Path("Loads/Unit1.pas")});
-        ExpectMessage("did not return from being read within 10 seconds and was stopped");
+        ExpectMessage(
+            "The component SlowLoader1 (TSlowLoader, package FaultPack) did not return from being loaded as its form "
+            "was read within 10 seconds and was stopped");
         Menu("FileOpenItem");
         WaitForDialogs();
         Screenshot("slow-loader-stopped");
