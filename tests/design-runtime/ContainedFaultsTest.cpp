@@ -130,12 +130,7 @@ class ContainedFaults : public DesignLibraryTest {
 protected:
     // Only this package: the fixture's faulty one is not needed here.
     void SetUp() override {
-        ForceDirectories(Packages);
-        Host.resize(800, 600);
-        WriteFile(JoinPath(Packages, "Contained.pas"), ContainedUnit);
-        Runtime.Use(Builder.Build(std::vector<ormic::TDesignUnit>{
-                                     StandardPackageUnit(),
-                                     {.Name = "Contained", .Directory = Packages, .Package = "Contained.qpl"}}));
+        UseOnly("Contained", ContainedUnit);
         OnComponentFault([this](const std::string& message) { Faults.push_back(message); });
     }
     void TearDown() override { OnComponentFault(nullptr); }

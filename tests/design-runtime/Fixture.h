@@ -53,6 +53,15 @@ protected:
         Host.resize(800, 600);
     }
 
+    /// Builds the library of the standard package and this package of one unit alone, in place of the faulty one.
+    void UseOnly(const std::string& name, std::string_view unit) {
+        ForceDirectories(Packages);
+        Host.resize(800, 600);
+        WriteFile(JoinPath(Packages, name + ".pas"), unit);
+        Runtime.Use(Builder.Build(std::vector<ormic::TDesignUnit>{
+            StandardPackageUnit(), {.Name = name, .Directory = Packages, .Package = name + ".qpl"}}));
+    }
+
     const bool Started = (NeedApplication(), true);
     TTempDirectory Temporary;
     const std::string Packages = Temporary / "packages";
