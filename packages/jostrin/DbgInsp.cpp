@@ -30,9 +30,11 @@
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/services/ui/UIUtils.h"
 #include "tavrin/services/utils/IDEInfo.h"
+#include "ui/Application.h"
 #include "ui/Clipboard.h"
 #include "ui/Dialogs.h"
 #include "ui/DragAndDrop.h"
+#include "ui/Forms.h"
 #include "ui/Images.h"
 #include "ui/Layout.h"
 #include "ui/Menus.h"
@@ -676,23 +678,22 @@ void TDebugInspector::SetDisplayFlag(TExpressionInspectorDisplayFlag flag, bool 
 }
 
 void TDebugInspector::SetPosition(QPoint point, bool relativeToEditPos) {
-    const QRect screen = QApplication::primaryScreen()->availableGeometry();
     QPoint place = point;
     if (point == NoPoint) {
-        place = screen.center() - QPoint(width() / 2, height() / 2);
         const tavrin::TEditView* view = relativeToEditPos ? tavrin::FindTopEditView() : nullptr;
         if (auto* editor = view ? dynamic_cast<tavrin::TCustomEditControl*>(view->Editor.Get()) : nullptr) {
-            // Beside the caret, and inside the screen.
-            place = editor->viewport()->mapToGlobal(editor->Geometry().CaretRect().bottomLeft());
-            if (place.x() + width() > screen.right())
-                place.setX(screen.right() - width());
-            if (place.y() + height() > screen.bottom())
-                place.setY(screen.bottom() - height() - editor->Geometry().CharHeight());
+            // Beside the caret, on its screen; above the line where there is no room below it.
+            const QRect caret = editor->Geometry().CaretRect();
+            const QRect line(editor->viewport()->mapToGlobal(caret.topLeft()), QSize(1, caret.height()));
+            place = tessel::BesideLine(line, frameGeometry().size());
+        } else {
+            // In the middle of the screen of the window that it opens from.
+            const QWidget* owner = tessel::Application().DialogOwner();
+            const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+            place = screen->availableGeometry().center() - QPoint(width() / 2, height() / 2);
         }
     }
-    place.setX(std::max(0, place.x()));
-    place.setY(std::max(0, place.y()));
-    move(place);
+    move(tessel::FitToScreen(QRect(place, frameGeometry().size())).topLeft());
 }
 
 void TDebugInspector::Activate() {

@@ -18,6 +18,7 @@
 #include "tavrin/debugger/views/EvalMod.h"
 #include "tavrin/debugger/views/ExprDlg.h"
 #include "ui/Dialogs.h"
+#include "ui/Forms.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
 
@@ -373,12 +374,13 @@ void TDebugInspector::SubInspect(bool descend) {
         CreateDebugInspector(sub, this, {}, NoPoint, select, false);
         return;
     }
-    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    // Beside this inspector, on its screen.
+    const QRect screen = tessel::ScreenNearest(frameGeometry().center())->availableGeometry();
     int left = x() + width() + 5;
-    if (x() + width() + 269 > screen.width())
+    if (x() + width() + 269 > screen.right() + 1)
         left = x() - 269;
     int top = mapToGlobal(QPoint(0, 0)).y();
-    if (top + 406 > screen.height())
+    if (top + 406 > screen.bottom() + 1)
         top -= 411;
     CreateDebugInspector(sub, nullptr, {}, QPoint(left, top), select, false);
 }

@@ -10,6 +10,7 @@
 #include "ui/Components.h"
 #include "ui/Connect.h"
 #include "ui/Dialogs.h"
+#include "ui/Forms.h"
 #include "ui/Layout.h"
 #include "ui/QtText.h"
 
@@ -132,13 +133,7 @@ void TRangeDlg::EndCheck() {
 }
 
 void TRangeDlg::SetPosition(QPoint point) {
-    const QRect screen = QApplication::primaryScreen()->availableGeometry();
-    QPoint place = point;
-    if (place.x() + width() > screen.width())
-        place.rx() -= width();
-    if (place.y() + height() > screen.height())
-        place.ry() -= height();
-    move(place);
+    move(tessel::BesidePoint(point, size()));
 }
 
 void TRangeDlg::SetStartVal(int value) {

@@ -222,4 +222,19 @@ QPoint BesideLine(const QRect& line, const QSize& size) {
     return at;
 }
 
+QPoint BesidePoint(QPoint point, const QSize& size) {
+    const QScreen* screen = ScreenNearest(point);
+    if (!screen)
+        return point;
+    const QRect room = screen->availableGeometry();
+    QPoint at = point;
+    if (at.x() + size.width() > room.right() + 1)
+        at.rx() -= size.width();
+    if (at.y() + size.height() > room.bottom() + 1)
+        at.ry() -= size.height();
+    at.setX(std::max(std::min(at.x(), room.right() + 1 - size.width()), room.left()));
+    at.setY(std::max(std::min(at.y(), room.bottom() + 1 - size.height()), room.top()));
+    return at;
+}
+
 }  // namespace tessel

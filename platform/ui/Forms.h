@@ -119,4 +119,9 @@ QRect FitToScreen(const QRect& bounds);
 /// as far as it must to lie on that screen. Never over the line.
 QPoint BesideLine(const QRect& line, const QSize& size);
 
+/// Where a window of the size opens at a point, both in global coordinates, on the screen that holds the point: right
+/// of and below the point, or left of it or above it where that screen has no room on that side, and moved as far as it
+/// must to lie within that screen's available area.
+QPoint BesidePoint(QPoint point, const QSize& size);
+
 }  // namespace tessel

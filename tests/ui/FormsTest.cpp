@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include <filesystem>
@@ -443,6 +445,25 @@ TEST_F(Forms, AHintThatShowedNothingIsAskedForAgainWhenTheMouseMovesOn) {
     ASSERT_TRUE(WaitUntil([&] { return requests == 1; }));
     moveTo({15, 5});
     EXPECT_TRUE(WaitUntil([] { return CurrentHintWindow() && Text(CurrentHintWindow()) == "value"; }));
+}
+
+TEST_F(Forms, AWindowOpensBesideItsPointUnlessThatPassesTheScreensEdgeAndNeverOffIt) {
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size(300, 200);
+    const QPoint inner = room.topLeft() + QPoint(100, 100), outer = room.bottomRight() - QPoint(49, 49);
+    const struct {
+        QPoint point, expected;
+    } cases[] = {
+        {inner, inner},
+        {{outer.x(), inner.y()}, {outer.x() - 300, inner.y()}},
+        {{inner.x(), outer.y()}, {inner.x(), outer.y() - 200}},
+        {outer, outer - QPoint(300, 200)},
+        // A point off every screen takes the nearest and lies on its edge.
+        {room.topLeft() - QPoint(500, 500), room.topLeft()},
+        {room.bottomRight() + QPoint(500, 500), room.bottomRight() + QPoint(1, 1) - QPoint(300, 200)},
+    };
+    for (const auto& [point, expected] : cases)
+        EXPECT_EQ(BesidePoint(point, size), expected) << point.x() << "," << point.y();
 }
 
 }  // namespace

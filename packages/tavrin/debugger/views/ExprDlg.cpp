@@ -1,7 +1,6 @@
 #include "tavrin/debugger/views/ExprDlg.h"
 
 #include <QFontMetrics>
-#include <QScreen>
 #include <climits>
 
 #include "base/Format.h"
@@ -51,9 +50,7 @@ public:
         if (x == 0 && y == 0)
             return;
         adjustSize();
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        const TDialogPlace place = PlaceDialog(x, y, width(), height(), screen.width(), screen.height());
-        move(place.Left, place.Top);
+        move(tessel::BesidePoint({x, y}, size()));
     }
 
     std::string Value;
@@ -77,10 +74,6 @@ private:
 };
 
 }  // namespace
-
-TDialogPlace PlaceDialog(int x, int y, int width, int height, int screenWidth, int screenHeight) {
-    return {x + width > screenWidth ? x - width : x, y + height > screenHeight ? y - height : y};
-}
 
 std::optional<std::string> GetExpression(const TExpressionQuery& query) {
     TDebugExpressionDialog dialog(query);

@@ -33,10 +33,4 @@ std::optional<std::string> AddWatchGroupDialog();
 std::optional<std::string> AddCommentToEventLogDialog();
 std::optional<std::string> NameThreadDialog(std::string_view currentName);
 
-/// Where a dialog of that size opens at the point: beside it, or left of it and above it near the screen's edges.
-struct TDialogPlace {
-    int Left, Top;
-};
-TDialogPlace PlaceDialog(int x, int y, int width, int height, int screenWidth, int screenHeight);
-
 }  // namespace tavrin

@@ -15,17 +15,6 @@ namespace {
 using testing::ElementsAre;
 using DebuggerDialogs = TStoppedTest;
 
-TEST(DebuggerDialogPlace, OpensBesideThePointUnlessThatPassesTheScreensEdge) {
-    const struct {
-        int x, y, left, top;
-    } cases[] = {{100, 100, 100, 100}, {950, 100, 650, 100}, {100, 700, 100, 500}, {950, 700, 650, 500}};
-    for (const auto& [x, y, left, top] : cases) {
-        const TDialogPlace place = PlaceDialog(x, y, 300, 200, 1000, 800);
-        EXPECT_EQ(place.Left, left);
-        EXPECT_EQ(place.Top, top);
-    }
-}
-
 TEST_F(DebuggerDialogs, AnExpressionMustNotBeBlank) {
     std::string message;
     OnNextDialog([&](QWidget& dialog) {
