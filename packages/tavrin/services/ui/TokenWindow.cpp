@@ -15,16 +15,16 @@ namespace {
 constexpr int HorizontalPadding = 16;
 constexpr int GroupSeparator = 3;
 
-int ScreenWidth() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().width() : 1024;
+/// Unless told otherwise, a line of parameters takes at most half the width of the screen that shows it.
+int HalfTheWidthOf(const QScreen* screen) {
+    return (screen ? screen->availableGeometry().width() : 1024) / 2;
 }
 
 }  // namespace
 
 TTokenWindow::TTokenWindow(QWidget* parent)
     : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
-      FMaxWidth(ScreenWidth() / 2) {
+      FMaxWidth(HalfTheWidthOf(parent ? parent->screen() : QGuiApplication::primaryScreen())) {
     setObjectName("CodeParamWindow");
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
@@ -66,6 +66,7 @@ void TTokenWindow::SetItemIndex(int index) {
 }
 
 void TTokenWindow::SetMaxWidth(int width) {
+    FMaxWidthGiven = true;
     if (std::exchange(FMaxWidth, width) != width)
         Reformat();
 }
@@ -164,19 +165,18 @@ void TTokenWindow::changeEvent(QEvent* event) {
 void TTokenWindow::SetCursorPos(QPoint point) {
     // The point below a line on a screen's last row lies on no screen: the nearest is the line's.
     const QScreen* screen = tessel::ScreenNearest(point);
-    const QRect monitor = screen ? screen->geometry() : QRect(0, 0, 4096, 4096);
-    const QRect desktop = screen ? screen->virtualGeometry() : monitor;
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 4096, 4096);
+    if (!FMaxWidthGiven && std::exchange(FMaxWidth, HalfTheWidthOf(screen)) != FMaxWidth)
+        Reformat();
     int x = point.x(), y = point.y();
-    const int bottom = monitor.top() + monitor.height();
+    const int bottom = room.top() + room.height();
     if (y + height() > bottom) {
         y = point.y() - VerticalSpacing - height();
         if (point.y() - VerticalSpacing > bottom)
             y = bottom - height();
     }
-    if (x + width() > monitor.left() + monitor.width())
-        x = monitor.left() + monitor.width() - width();
-    x = std::max(x, desktop.left());
-    y = std::max(y, desktop.top());
+    x = std::max(std::min(x, room.left() + room.width() - width()), room.left());
+    y = std::max(y, room.top());
     setGeometry(x, y, width(), height());
     FCursorPos = {x, y};
 }

@@ -44,8 +44,9 @@ public:
     const std::vector<std::vector<TTokenData>>& TokenData() const { return FTokenData; }
     int DisplayLineCount() const;
 
-    /// Places the top-left corner at the screen point: above the line when the window would leave the screen below,
-    /// and never left of or above the desktop.
+    /// Places the top-left corner at the screen point, on the screen that holds it and within its available area:
+    /// above the line when the window would leave that screen below. Unless a width was given, a line of parameters
+    /// takes at most half that screen's width.
     void SetCursorPos(QPoint point);
     QPoint CursorPos() const { return FCursorPos; }
     /// Between the anchor's line and the window when it goes above.
@@ -72,6 +73,7 @@ private:
     std::vector<std::vector<TTokenData>> FTokenData;
     int FItemIndex = -1;
     int FMaxWidth;
+    bool FMaxWidthGiven = false;
     int FLineHeight = 0;
     int FLockCount = 0;
     std::string FDelimiter = ";";
