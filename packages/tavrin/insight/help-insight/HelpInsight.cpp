@@ -180,6 +180,16 @@ bool THelpInsightWindow::ShouldHideHint() {
 }
 
 void THelpInsightWindow::ActivateWideHint(QPoint at, const std::string& html) {
+    FLine.reset();
+    Activate(at, html);
+}
+
+void THelpInsightWindow::ActivateBesideLine(const QRect& line, const std::string& html) {
+    FLine = line;
+    Activate({line.left(), line.bottom() + 1}, html);
+}
+
+void THelpInsightWindow::Activate(QPoint at, const std::string& html) {
     FOldFocus = QApplication::focusWidget();
     FHelpCanceled = false;
     if (!(FInsightWindow && isVisible()))
@@ -189,6 +199,8 @@ void THelpInsightWindow::ActivateWideHint(QPoint at, const std::string& html) {
         return;
     if (FInsightWindow)
         FitBesideList();
+    else if (FLine)
+        FitBesideLine(*FLine);
     else
         FitToMonitor();
     show();
@@ -268,6 +280,21 @@ void THelpInsightWindow::FitToMonitor() {
             place.setWidth(area.width() - 20);
         }
     }
+    setGeometry(place);
+}
+
+void THelpInsightWindow::FitBesideLine(const QRect& line) {
+    const QScreen* monitor = tessel::ScreenNearest(line.center());
+    if (!monitor)
+        return;
+    const QRect area = monitor->availableGeometry();
+    QRect place(QPoint(), size().boundedTo(area.size()));
+    place.moveTopLeft(tessel::BesideLine(line, place.size()));
+    // Where neither side holds the page whole, it takes the room of the side it went to.
+    if (place.top() > line.top())
+        place.setBottom(std::min(place.bottom(), area.bottom()));
+    else
+        place.setTop(std::max(place.top(), area.top()));
     setGeometry(place);
 }
 
@@ -381,12 +408,15 @@ THelpInsightWindow* ShowEditorHelpInsightTip(TCustomEditControl& control, const 
         line = control.PageState().CaretY();
         col = control.PageState().CharXIndex() + 1;
     }
-    const QPoint at = SymbolPoint(control, line, col) + QPoint(0, control.Geometry().LineRect(line).height());
+    // The point of a symbol lies just below its line.
+    const int lineHeight = control.Geometry().LineRect(line).height();
+    const QRect symbol(control.viewport()->mapToGlobal(SymbolPoint(control, line, col) - QPoint(0, lineHeight)),
+                       QSize(1, lineHeight));
     if (!SharedHelpInsightWindow)
         SharedHelpInsightWindow = new THelpInsightWindow;
     SharedHelpInsightWindow->AddHook(&control);
     SharedHelpInsightWindow->SetHelpInsight(help);
-    SharedHelpInsightWindow->ActivateWideHint(control.viewport()->mapToGlobal(at), html);
+    SharedHelpInsightWindow->ActivateBesideLine(symbol, html);
     return SharedHelpInsightWindow;
 }
 

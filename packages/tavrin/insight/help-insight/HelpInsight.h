@@ -2,6 +2,7 @@
 
 #include <QTextBrowser>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "plugin-api/HelpInsight.h"
@@ -52,6 +53,9 @@ public:
     bool ShouldHideHint() override;
     /// Shows the page at the point, sized to it.
     void ActivateWideHint(QPoint at, const std::string& html);
+    /// Shows the page sized to it below the line, both in global coordinates, or above it where the line's screen has
+    /// no room below.
+    void ActivateBesideLine(const QRect& line, const std::string& html);
     /// A page that arrives later is not shown.
     void CancelHelpRequest();
     /// The completion list that it accompanies; it stays beside that.
@@ -70,13 +74,17 @@ private:
     void Load(const std::string& html, bool typePage);
     void FollowLink(const std::string& name);
     friend void HelpInsightAnswerReady();
+    void Activate(QPoint at, const std::string& html);
     void FitToMonitor();
+    void FitBesideLine(const QRect& line);
     /// Beside the completion list: narrower where the screen ends, or to the list's left when too little is left.
     void FitBesideList();
 
     THelpInsightBrowser* FBrowser;
     Ref<IOTAHelpInsight> FHelp;
     QPointer<QWidget> FInsightWindow;
+    /// The line of the editor that the page describes, when it does.
+    std::optional<QRect> FLine;
     TWeak<TCustomEditControl> FHooked;
     QPointer<QWidget> FOldFocus;
     bool FHelpCanceled = false;
