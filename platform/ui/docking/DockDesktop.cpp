@@ -6,6 +6,7 @@
 #include "base/Format.h"
 #include "base/IniFile.h"
 #include "base/Scope.h"
+#include "ui/Application.h"
 #include "ui/docking/DockModel.h"
 
 inline namespace tessel {
@@ -55,7 +56,9 @@ void WriteWindowBounds(TCustomIniFile& ini, std::string_view section, const QRec
 
 std::optional<QRect> ReadWindowBounds(const TCustomIniFile& ini, std::string_view section) {
     constexpr int Farthest = 32'000;
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Parts of a screen are parts of the one that shows the window it opens from.
+    const QWidget* owner = Application().DialogOwner();
+    const QRect screen = (owner ? owner->screen() : QGuiApplication::primaryScreen())->availableGeometry();
     const bool percentages = ini.ReadBool(section, "PercentageSizes");
     auto read = [&](std::string_view key, int origin, int whole) {
         const int value = std::clamp(ini.ReadInteger(section, key), -Farthest, Farthest);

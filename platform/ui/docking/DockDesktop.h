@@ -13,8 +13,8 @@ class TCustomIniFile;
 void SaveDockHosts(TCustomIniFile& desktop);
 void LoadDockHosts(const TCustomIniFile& desktop);
 
-/// "Left", "Top", "Width" and "Height", as percentages of the screen if "PercentageSizes" is on. What is read lies on
-/// a screen; nothing is when there is no size.
+/// "Left", "Top", "Width" and "Height", as percentages of the screen if "PercentageSizes" is on: read, of the screen
+/// that shows the window they open from. What is read lies on a screen; nothing is when there is no size.
 void WriteWindowBounds(TCustomIniFile& ini, std::string_view section, const QRect& bounds);
 std::optional<QRect> ReadWindowBounds(const TCustomIniFile& ini, std::string_view section);
 

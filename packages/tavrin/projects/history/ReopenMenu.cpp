@@ -12,6 +12,7 @@
 #include "tavrin/projects/history/ReopenMenuOptionsPage.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/files/PathDisplay.h"
+#include "ui/Application.h"
 #include "ui/Menus.h"
 
 namespace tavrin {
@@ -38,7 +39,10 @@ void Reopen(TClosedFileList& list, const std::string& fileName) {
 }
 
 void AddEntries(TMenu& menu, TClosedFileList& list, size_t accelerator, bool showAccelerators) {
-    const int width = QApplication::primaryScreen()->size().width() / 10 * 4;
+    // The menu opens beside the one it belongs to, on that one's screen.
+    const QWidget* from = menu.parentWidget() ? menu.parentWidget() : tessel::Application().DialogOwner();
+    const QScreen* screen = from ? from->screen() : QGuiApplication::primaryScreen();
+    const int width = screen->availableGeometry().width() / 10 * 4;
     for (const auto& entry : list.Items()) {
         std::string caption = EscapeHotkeys(CompactPath(entry->FileName, menu.font(), width));
         if (showAccelerators && accelerator < Accelerators.size())
