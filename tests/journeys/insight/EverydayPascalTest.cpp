@@ -1,10 +1,12 @@
 #include "base/Environment.h"
 #include "base/Files.h"
+#include "base/IniFile.h"
 #include "base/Paths.h"
 #include "base/Threads.h"
 #include "compiler/insight/CompiledUnitSource.h"
 #include "pellam/personality/compiler/SymbolBrowser.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
+#include "tavrin/debugger/views/ExprDlg.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor/control/EditorControl.h"
@@ -22,6 +24,7 @@
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Gui.h"
 #include "tests/support/Sanitized.h"
+#include "ui/docking/DockDesktop.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -324,6 +327,98 @@ TEST_F(EverydayPascal, TheHelpBesideAListAtTheRightEdgeOfASecondScreenOpensWithi
         EXPECT_TRUE(room.contains(help)) << shown(help) << " off " << shown(room);
         EXPECT_LT(help.left(), list.left());
         Press("Escape");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// A user whose window stands on a second screen, wider than the first, with the caret on the editor's line at the very
+/// bottom of that screen: each popup opens on the screen of what it opens from, and within that screen.
+TEST_F(EverydayPascal, ThePopupsOfAWindowOnASecondScreenOpenOnThatScreenAndWithinIt) {
+    UseScreens(R"({"name": "Left", "x": 0, "y": 0, "width": 1400, "height": 900},
+                  {"name": "Right", "x": 1400, "y": 0, "width": 1800, "height": 1000})");
+    Run({"-NS", Write("Everyday/Everyday.spr", Everyday.substr(1))}, [&] {
+        ASSERT_EQ(QGuiApplication::screens().size(), 2);
+        QScreen* right = QGuiApplication::screens().at(1);
+        const QRect room = right->availableGeometry();
+        const auto shown = [](const QRect& r) { return Format("%dx%d at %d,%d", r.width(), r.height(), r.x(), r.y()); };
+        Menu("File|New|Unit");
+        TypeBefore("implementation", "uses Classes; var Board: TStringList;\n");
+        TypeBefore("end.", "procedure Run(Count: Integer); begin  end;\n");
+        TypeBefore(" end;", "Board");
+        // The compiler's units are read by then.
+        EXPECT_THAT(Completed("."), Contains("Sort"));
+        Press("Escape");
+        Type("Sort");
+        Press("Left");
+        const auto caretLine = [] {
+            const QRect caret = Editor().Geometry().CaretRect();
+            return QRect(Editor().viewport()->mapToGlobal(QPoint(0, caret.top())),
+                         QSize(Editor().viewport()->width() / 2, caret.height()));
+        };
+        // Onto that screen first, where the window's middle lies on it; then down to the screen's last row, where the
+        // window stays on the screen it was on.
+        QWidget& window = *Editor().window();
+        window.move(room.topLeft() + QPoint(100, 50));
+        WaitFor([&] { return window.screen() == right; });
+        window.move(window.x(), window.y() + room.bottom() - caretLine().bottom());
+        WaitFor([&] { return caretLine().bottom() == room.bottom(); });
+
+        const struct {
+            const char* popup;
+            std::function<void()> check;
+        } popups[] = {
+            {"Help Insight on the last line",
+             [&] {
+                 Menu("ViewHelpInsight");
+                 THelpInsightWindow* help = nullptr;
+                 WaitFor([&] {
+                     for (QWidget* widget : QApplication::topLevelWidgets())
+                         if (auto* window = dynamic_cast<THelpInsightWindow*>(widget); window && window->isVisible())
+                             help = window;
+                     return help != nullptr;
+                 });
+                 EXPECT_THAT(help->Browser().Page(), HasSubstr("procedure Sort"));
+                 EXPECT_TRUE(room.contains(help->geometry())) << shown(help->geometry()) << " off " << shown(room);
+                 EXPECT_LT(help->geometry().bottom(), caretLine().top())
+                     << shown(help->geometry()) << " line " << shown(caretLine());
+                 Press("Escape");
+             }},
+            {"the hints of a call's parameters",
+             [&] {
+                 Press("Right");
+                 Type(";Run(");
+                 WaitFor(HintsShown);
+                 const QRect hints = Manager().TokenWindow()->geometry();
+                 EXPECT_TRUE(room.contains(hints)) << shown(hints) << " off " << shown(room);
+                 EXPECT_EQ(Manager().TokenWindow()->MaxWidth(), room.width() / 2);
+                 Press("Escape");
+             }},
+            {"the dialog that changes a value, asked for at the screen's bottom left corner",
+             [&] {
+                 QRect dialog;
+                 ExpectDialog("DebugExpressionDialog", [&](QWidget& shownDialog) {
+                     dialog = shownDialog.frameGeometry();
+                     ClickButton(shownDialog, "CancelButton");
+                 });
+                 EXPECT_EQ(ChangeDialog("Count", "41", room.left() + 10, room.bottom() - 10), std::nullopt);
+                 EXPECT_TRUE(room.contains(dialog)) << shown(dialog) << " off " << shown(room);
+                 EXPECT_EQ(dialog.left(), room.left() + 10);
+             }},
+            {"a floating window stored in parts of the screen",
+             [&] {
+                 TMemIniFile desktop;
+                 desktop.WriteBool("Watches", "PercentageSizes", true);
+                 for (const auto& [key, value] : {std::pair("Left", 10), {"Top", 20}, {"Width", 50}, {"Height", 40}})
+                     desktop.WriteInteger("Watches", key, value);
+                 const auto bounds = ReadWindowBounds(desktop, "Watches");
+                 ASSERT_TRUE(bounds);
+                 EXPECT_EQ(*bounds, QRect(room.left() + room.width() / 10, room.top() + room.height() / 5,
+                                          room.width() / 2, room.height() * 2 / 5))
+                     << shown(*bounds);
+             }},
+        };
+        for (const auto& [popup, check] : popups)
+            Call(popup, check);
         ExpectMessage("Save changes", "NoButton");
     });
 }
