@@ -720,7 +720,45 @@ void AppendChunk(std::string& png, std::string_view type, std::string_view data)
     AppendBigEndian(png, static_cast<uint32_t>(crc32(crc32(0, nullptr, 0), checked, png.size() - typeAt)));
 }
 
+void AppendLittleEndian(std::string& bytes, uint32_t value, int size = 4) {
+    for (int shift = 0; shift < 8 * size; shift += 8)
+        bytes += static_cast<char>(value >> shift);
+}
+
 }  // namespace
+
+std::string EncodeBmp(const QImage& image) {
+    if (image.isNull())
+        return {};
+    // Three bytes a pixel, blue first, the rows from the bottom up, each padded to a multiple of four bytes.
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB888);
+    const auto width = static_cast<uint32_t>(pixels.width()), height = static_cast<uint32_t>(pixels.height());
+    const uint32_t rowBytes = width * 3, stride = (rowBytes + 3) / 4 * 4;
+    constexpr uint32_t FileHeaderSize = 14, InfoHeaderSize = 40, HeadersSize = FileHeaderSize + InfoHeaderSize;
+    std::string bmp = "BM";
+    bmp.reserve(HeadersSize + stride * height);
+    AppendLittleEndian(bmp, HeadersSize + stride * height);
+    AppendLittleEndian(bmp, 0);  // reserved
+    AppendLittleEndian(bmp, HeadersSize);
+    AppendLittleEndian(bmp, InfoHeaderSize);
+    AppendLittleEndian(bmp, width);
+    AppendLittleEndian(bmp, height);
+    AppendLittleEndian(bmp, 1, 2);   // planes
+    AppendLittleEndian(bmp, 24, 2);  // bits a pixel
+    AppendLittleEndian(bmp, 0);      // uncompressed
+    AppendLittleEndian(bmp, stride * height);
+    AppendLittleEndian(bmp, static_cast<uint32_t>(std::max(pixels.dotsPerMeterX(), 0)));
+    AppendLittleEndian(bmp, static_cast<uint32_t>(std::max(pixels.dotsPerMeterY(), 0)));
+    AppendLittleEndian(bmp, 0);  // colours in a palette: none
+    AppendLittleEndian(bmp, 0);  // important colours: all
+    for (int y = pixels.height() - 1; y >= 0; --y) {
+        const uchar* row = pixels.constScanLine(y);
+        for (uint32_t x = 0; x < rowBytes; x += 3)
+            bmp.append({static_cast<char>(row[x + 2]), static_cast<char>(row[x + 1]), static_cast<char>(row[x])});
+        bmp.append(stride - rowBytes, '\0');
+    }
+    return bmp;
+}
 
 std::string EncodePng(const QImage& image) {
     if (image.isNull())

@@ -18,6 +18,8 @@ bool ThemeIconFilesLookedUp();
 QPixmap DecodeImage(std::string_view bytes);
 /// The image as PNG bytes, empty for a null image. Qt's own writer would load every image plugin first.
 std::string EncodePng(const QImage& image);
+/// The image as the bytes of a bitmap file of 24 bits a pixel, empty for a null image. Transparency is lost.
+std::string EncodeBmp(const QImage& image);
 
 /// Icons under numbers, for the interfaces that speak of an image index.
 class TImageList {

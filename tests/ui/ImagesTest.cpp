@@ -344,6 +344,34 @@ TEST(Images, APictureWrittenAsPngComesBackAsItWasWithoutLoadingAnImagePlugin) {
     EXPECT_EXIT(WritePicturesAsPng(), testing::ExitedWithCode(EXIT_SUCCESS), "");
 }
 
+/// Opaque pictures written as bitmap files, of widths whose rows need each padding, come back as they were, and no
+/// image plugin is loaded for it.
+void WritePicturesAsBmp() {
+    NeedApplication();
+    for (const QSize size : {QSize(1, 1), QSize(2, 3), QSize(3, 2), QSize(4, 1), QSize(5, 4)}) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(1, 2, 3));
+        image.setPixelColor(0, 0, QColor(250, 128, 7));
+        image.setPixelColor(size.width() - 1, size.height() - 1, QColor(9, 100, 200));
+        const std::string bmp = EncodeBmp(image);
+        if (!bmp.starts_with("BM") || bmp.size() != 54 + size_t((size.width() * 3 + 3) / 4 * 4 * size.height()))
+            Fail(Format("A picture of %dx%d gave a file of %d bytes", size.width(), size.height(), int(bmp.size()))
+                     .c_str());
+        if (DecodeImage(bmp).toImage().convertToFormat(QImage::Format_RGB32) != image)
+            Fail(Format("A picture of %dx%d came back changed", size.width(), size.height()).c_str());
+    }
+    if (!EncodeBmp(QImage()).empty())
+        Fail("A null picture gave bytes");
+    if (ImagePluginsMapped() != 0)
+        Fail("An image plugin was loaded");
+    std::_Exit(EXIT_SUCCESS);
+}
+
+TEST(Images, APictureWrittenAsABitmapFileComesBackAsItWasWithoutLoadingAnImagePlugin) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(WritePicturesAsBmp(), testing::ExitedWithCode(EXIT_SUCCESS), "");
+}
+
 TEST(Images, APictureKeptAtAnEarlierStartIsShownWhileItsSourceIsAsItWas) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(ShowThePicturesKeptAtAnEarlierStart(), testing::ExitedWithCode(EXIT_SUCCESS), "");

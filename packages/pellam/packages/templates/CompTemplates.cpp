@@ -1,6 +1,5 @@
 #include "pellam/packages/templates/CompTemplates.h"
 
-#include <QBuffer>
 #include <QMenuBar>
 #include <QPointer>
 #include <cstring>
@@ -29,6 +28,7 @@
 #include "ui/Actions.h"
 #include "ui/Components.h"
 #include "ui/Dialogs.h"
+#include "ui/Images.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
 
@@ -92,14 +92,6 @@ public:
 private:
     std::string_view FRest;
 };
-
-std::string BitmapBytes(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
-    return bytes.toStdString();
-}
 
 }  // namespace
 
@@ -258,7 +250,7 @@ void TTemplatePalettePageItemDelegate::SaveToLibrary(std::string& library) {
     std::string icon;
     const TPaintIconSize size = IconSize(tavrin::EnvironmentOptions().ToolPaletteButtonHeight.Value());
     if (const auto& bitmap = item.FBitmaps[size])
-        icon = BitmapBytes(*bitmap);
+        icon = EncodeBmp(*bitmap);
     std::string units;
     for (const auto& unit : item.FUnitDependencies)
         (units += unit) += "\r\n";
