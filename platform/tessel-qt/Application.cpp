@@ -11,6 +11,7 @@
 #include "tessel-qt/Registry.h"
 #include "tessel-qt/Widgets.h"
 #include "ui/Connect.h"
+#include "ui/Forms.h"
 #include "ui/Keys.h"
 
 namespace {
@@ -137,6 +138,15 @@ TQ_API int32_t tq_screen_size(int32_t* width, int32_t* height) {
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QSize size = screen ? screen->size() : QSize(1024, 768);
         *width = size.width(), *height = size.height();
+    });
+}
+
+TQ_API int32_t tq_work_area(int32_t x, int32_t y, int32_t* left, int32_t* top, int32_t* width, int32_t* height) {
+    return Entry([&] {
+        CheckOut(left), CheckOut(top), CheckOut(width), CheckOut(height);
+        const QScreen* screen = tessel::ScreenNearest({x, y});
+        const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        *left = area.x(), *top = area.y(), *width = area.width(), *height = area.height();
     });
 }
 

@@ -67,6 +67,8 @@ TQ_API int32_t tq_queue_call(tq_call_fn fn, void* data);
  * stops it. A handler that makes new events each time keeps the loop busy. */
 TQ_API int32_t tq_set_idle_handler(tq_call_fn fn, void* data);
 TQ_API int32_t tq_screen_size(int32_t* width, int32_t* height);
+/* The area that windows may take (without panels) of the screen that holds the point, or else the nearest one. */
+TQ_API int32_t tq_work_area(int32_t x, int32_t y, int32_t* left, int32_t* top, int32_t* width, int32_t* height);
 TQ_API int32_t tq_screen_ppi(int32_t* ppi);
 TQ_API int32_t tq_cursor_pos(int32_t* x, int32_t* y);
 TQ_API int32_t tq_beep(void);

@@ -188,9 +188,11 @@ void TLabelWidget::SetCaption(std::string_view caption) {
     // Far more than a screen holds, and little enough to convert and lay out at once.
     constexpr size_t ShownBytes = 16384;
     size_t shown = std::min(caption.size(), ShownBytes);
-    // Nor more lines than a screen holds: each is shaped whenever the label is measured or painted.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int lines = (screen ? screen->geometry().height() : 2160) / std::max(fontMetrics().lineSpacing(), 1) + 1;
+    // Nor more lines than the tallest screen holds: each is shaped whenever the label is measured or painted.
+    int tallest = 0;
+    for (const QScreen* screen : QGuiApplication::screens())
+        tallest = std::max(tallest, screen->geometry().height());
+    const int lines = (tallest > 0 ? tallest : 2160) / std::max(fontMetrics().lineSpacing(), 1) + 1;
     for (size_t at = 0, line = 0; at < shown; ++at)
         if (caption[at] == '\n' && ++line == size_t(lines)) {
             shown = at;

@@ -585,31 +585,55 @@ end;
 
 procedure TCustomForm.Place;
 var
-  W, H, X, Y: Integer;
+  X, Y, AreaLeft, AreaTop, AreaWidth, AreaHeight: Int32;
   Center: TCustomForm;
 begin
-  Center := nil;
   case FPosition of
-    poScreenCenter, poDesktopCenter: ;
+    poScreenCenter, poDesktopCenter:
+      begin
+        Center := Screen.ActiveForm;
+        if Center = nil then
+          Center := Application.MainForm;
+      end;
     poMainFormCenter: Center := Application.MainForm;
     poOwnerFormCenter:
       if Owner is TCustomForm then
-        Center := TCustomForm(Owner);
+        Center := TCustomForm(Owner)
+      else
+        Center := nil;
   else
     Exit;
   end;
-  if (Center <> nil) and (Center <> Self) and Center.Visible then
+  if (Center = Self) or ((Center <> nil) and not Center.Visible) then
+    Center := nil;
+  { On the screen of the form that it opens from, or else of the mouse. }
+  if Center <> nil then
+  begin
+    X := Center.Left + Center.Width div 2;
+    Y := Center.Top + Center.Height div 2;
+  end
+  else
+    Check(tq_cursor_pos(X, Y));
+  Check(tq_work_area(X, Y, AreaLeft, AreaTop, AreaWidth, AreaHeight));
+  if (Center <> nil) and not (FPosition in [poScreenCenter, poDesktopCenter]) then
   begin
     X := Center.Left + (Center.Width - Width) div 2;
     Y := Center.Top + (Center.Height - Height) div 2;
   end
   else
   begin
-    W := Screen.Width;
-    H := Screen.Height;
-    X := (W - Width) div 2;
-    Y := (H - Height) div 2;
+    X := AreaLeft + (AreaWidth - Width) div 2;
+    Y := AreaTop + (AreaHeight - Height) div 2;
   end;
+  { Within that screen's area; a form larger than it shows its top left corner. }
+  if X + Width > AreaLeft + AreaWidth then
+    X := AreaLeft + AreaWidth - Width;
+  if X < AreaLeft then
+    X := AreaLeft;
+  if Y + Height > AreaTop + AreaHeight then
+    Y := AreaTop + AreaHeight - Height;
+  if Y < AreaTop then
+    Y := AreaTop;
   SetBounds(X, Y, Width, Height);
 end;
 

@@ -158,6 +158,7 @@ function tq_process_messages: Int32; cdecl; external TesselLibrary;
 function tq_queue_call(fn: TTqCallFn; data: Pointer): Int32; cdecl; external TesselLibrary;
 function tq_set_idle_handler(fn: TTqCallFn; data: Pointer): Int32; cdecl; external TesselLibrary;
 function tq_screen_size(var width: Int32; var height: Int32): Int32; cdecl; external TesselLibrary;
+function tq_work_area(x, y: Int32; var left, top, width, height: Int32): Int32; cdecl; external TesselLibrary;
 function tq_screen_ppi(var ppi: Int32): Int32; cdecl; external TesselLibrary;
 function tq_cursor_pos(var x: Int32; var y: Int32): Int32; cdecl; external TesselLibrary;
 function tq_beep: Int32; cdecl; external TesselLibrary;

@@ -1,4 +1,5 @@
 #include "base/forms/FormStreams.h"
+#include "tests/support/Undo.h"
 #include "tests/tessel-qt/TesselProgram.h"
 
 namespace ormic {
@@ -303,6 +304,61 @@ end.
                       "bitmap clRed clBlue\n"
                       "painted\n"
                       "ticks 3");
+}
+
+/// On two screens, a form placed by its Position opens on the screen of the form that it opens from, centred on that
+/// form or that screen, and within that screen's area.
+TEST_F(TesselUnits, AFormPlacedByItsPositionOpensWithinTheScreenOfTheFormItOpensFrom) {
+    // Beside the folder, whose name the platform's arguments would not take as it stands.
+    const std::string layout = Temporary / "screens.json";
+    WriteFile(layout, R"({"screens": [{"name": "Left", "x": 0, "y": 0, "width": 1400, "height": 900},
+        {"name": "Right", "x": 1400, "y": 0, "width": 1800, "height": 1000}]})");
+    const TScopedProcessEnvironmentVariable screens("QT_QPA_PLATFORM", "offscreen:configfile=" + layout);
+    const std::string output = Run(R"(program Program1;
+uses Classes, SysUtils, Forms;
+type
+  TMainForm = class(TForm)
+  public
+    constructor Create(AOwner: TComponent); override;
+  end;
+var
+  Main: TMainForm;
+  Owned: TForm;
+constructor TMainForm.Create(AOwner: TComponent);
+begin
+  inherited CreateNew(AOwner);
+end;
+function Placed: string;
+begin
+  Owned.Position := poOwnerFormCenter;
+  Owned.Show;
+  { Off the owner's middle, and where its right and bottom edges lie. }
+  Result := Format('%d,%d %d,%d', [Owned.Left - Main.Left - (Main.Width - Owned.Width) div 2,
+    Owned.Top - Main.Top - (Main.Height - Owned.Height) div 2, Owned.Left + Owned.Width, Owned.Top + Owned.Height]);
+  Owned.Hide;
+end;
+begin
+  Application.Initialize;
+  Application.CreateForm(TMainForm, Main);
+  Owned := TForm.CreateNew(Main);
+  Owned.SetBounds(0, 0, 300, 200);
+  Main.SetBounds(1500, 100, 400, 300);
+  Main.Show;
+  WriteLn('on the owner: ', Placed);
+  Main.Left := 3000;
+  WriteLn('at the right edge: ', Placed);
+  Main.Left := 2000;
+  Main.Top := 850;
+  WriteLn('at the bottom: ', Placed);
+  Owned.Position := poScreenCenter;
+  Owned.Show;
+  WriteLn('centred: ', Owned.Left, ',', Owned.Top);
+end.
+)");
+    EXPECT_THAT(output, MatchesRegex("on the owner: 0,0 1850,350\n"
+                                     "at the right edge: [0-9-]+,0 3200,[0-9]+\n"
+                                     "at the bottom: 0,[0-9-]+ [0-9]+,1000\n"
+                                     "centred: 2150,400"));
 }
 
 /// A control made in code has its class's own size, not the size of a new window; those that show their name take
