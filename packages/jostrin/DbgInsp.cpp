@@ -693,7 +693,8 @@ void TDebugInspector::SetPosition(QPoint point, bool relativeToEditPos) {
             place = screen->availableGeometry().center() - QPoint(width() / 2, height() / 2);
         }
     }
-    move(tessel::FitToScreen(QRect(place, frameGeometry().size())).topLeft());
+    // Where it floats: moving the form itself would be lost on the window that it floats in.
+    SetFloatingBounds(QRect(place, frameGeometry().size()));
 }
 
 void TDebugInspector::Activate() {

@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 
 #include "controls/InspListBox.h"
@@ -21,6 +23,7 @@
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/plugins/Trace.h"
 #include "ui/Actions.h"
+#include "ui/Application.h"
 #include "ui/Clipboard.h"
 #include "ui/Components.h"
 #include "ui/Hints.h"
@@ -258,6 +261,33 @@ TEST_F(Inspecting, AnObjectIsInspectedAFieldDescendedIntoAndChangedAndTheWindowC
         WaitFor([] { return jostrin::InspectorWindows().empty(); });
         // The program goes on with the changed value.
         WaitFor([] { return FromQt(Get<QPlainTextEdit>("ConsoleOutput").toPlainText()).starts_with("5"); });
+    });
+}
+
+/// A user whose window stands on a second screen: the inspector opens beside the caret, on that screen and within it.
+TEST_F(Inspecting, AnInspectorOfAWindowOnASecondScreenOpensBesideTheCaretOnThatScreen) {
+    UseScreens(R"({"name": "Left", "x": 0, "y": 0, "width": 1400, "height": 900},
+                  {"name": "Right", "x": 1400, "y": 0, "width": 1800, "height": 1000})");
+    const std::string program = Write("shapes/Shapes.spr", ShapesProgram);
+    Run({"-NS", program}, [&] {
+        ASSERT_EQ(QGuiApplication::screens().size(), 2);
+        QScreen* right = QGuiApplication::screens().at(1);
+        const QRect room = right->availableGeometry();
+        QWidget& main = *Application().MainForm();
+        main.move(room.topLeft() + QPoint(100, 50));
+        WaitFor([&] { return main.screen() == right; });
+        BuildAndStopAt(program, PrintLine);
+        auto& editor = *FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
+        const QRect caret = editor.Geometry().CaretRect();
+        const QPoint belowCaret = editor.viewport()->mapToGlobal(caret.bottomLeft() + QPoint(0, 1));
+        jostrin::TDebugInspector& window = Inspect("Shape");
+        WaitFor([&] { return window.isVisible(); });
+        const QRect shown = window.window()->frameGeometry();
+        const auto where = Format("%dx%d at %d,%d", shown.width(), shown.height(), shown.x(), shown.y());
+        EXPECT_TRUE(room.contains(shown)) << where;
+        EXPECT_EQ(shown.topLeft(), belowCaret) << where;
+        EndProgram();
+        WaitFor([] { return jostrin::InspectorWindows().empty(); });
     });
 }
 
