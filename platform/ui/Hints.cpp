@@ -124,7 +124,9 @@ private:
         FWindow = info.CreateWindow ? info.CreateWindow() : new THintWindow;
         FWindow->setParent(FControl, FWindow->windowFlags());
         FWindow->Prepare(info);
-        FWindow->setGeometry(FitToScreen({info.HintPos, FWindow->size()}));
+        const QSize size = FWindow->size();
+        FWindow->setGeometry(info.HintLine.isEmpty() ? FitToScreen({info.HintPos, size})
+                                                     : QRect(BesideLine(info.HintLine, size), size));
         FWindow->show();
         if (info.HideTimeout > TMilliseconds(0))
             FHideTimer.StartOnce(info.HideTimeout);

@@ -31,6 +31,9 @@ struct THintInfo {
     QRect CursorRect;
     /// On the screen.
     QPoint HintPos;
+    /// On the screen, a line of text that the hint describes: when given, the hint goes right below it, or above it
+    /// where the line's screen has no room below, in place of at HintPos.
+    QRect HintLine;
     int HintMaxWidth = 0;
     /// When to ask again; 0 is never.
     TMilliseconds ReshowTimeout{0};

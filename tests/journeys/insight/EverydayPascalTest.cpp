@@ -26,6 +26,7 @@
 #include "tests/support/Sanitized.h"
 #include "ui/docking/DockDesktop.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -382,6 +383,19 @@ TEST_F(EverydayPascal, ThePopupsOfAWindowOnASecondScreenOpenOnThatScreenAndWithi
                  EXPECT_LT(help->geometry().bottom(), caretLine().top())
                      << shown(help->geometry()) << " line " << shown(caretLine());
                  Press("Escape");
+             }},
+            {"Help Insight of the mouse resting on a name of the last line",
+             [&] {
+                 const int column = int(Editor().PageState().LineText().find("Sort")) + 1;
+                 QWidget* area = Editor().viewport();
+                 const QPoint point(Editor().Geometry().XFromCol(column), Editor().Geometry().CaretRect().center().y());
+                 QCursor::setPos(area->mapToGlobal(point));
+                 tessel::ActivateHint(area, point);
+                 WaitFor([] { return ShownHint().find("procedure Sort") != std::string::npos; });
+                 const QRect help = tessel::CurrentHintWindow()->geometry();
+                 EXPECT_TRUE(room.contains(help)) << shown(help) << " off " << shown(room);
+                 EXPECT_LT(help.bottom(), caretLine().top()) << shown(help) << " line " << shown(caretLine());
+                 tessel::CancelHint();
              }},
             {"the hints of a call's parameters",
              [&] {

@@ -365,7 +365,9 @@ bool ShowHelpInsightTip(TCustomEditControl& control, int line, int col, THintInf
     TipControl = nullptr;
     const QPoint at = SymbolPoint(control, result->Line, result->Col);
     const int cell = control.Geometry().CharWidth(), lineHeight = control.Geometry().LineRect(result->Line).height();
-    info.HintPos = control.viewport()->mapToGlobal(at + QPoint(0, lineHeight));
+    // The point of a symbol lies just below its line.
+    info.HintPos = control.viewport()->mapToGlobal(at);
+    info.HintLine = QRect(control.viewport()->mapToGlobal(at - QPoint(0, lineHeight)), QSize(1, lineHeight));
     info.CursorRect = QRect(QPoint(at.x() - cell, at.y()), QPoint(at.x() + result->Width * cell + cell, at.y() + lineHeight + 2));
     info.HintStr = result->Info;
     info.HideTimeout = HoverHideTimeout;
