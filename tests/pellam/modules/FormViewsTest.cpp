@@ -438,5 +438,34 @@ TEST_F(FormViews, AFormFilePutBackByAFailedSaveIsNoChange) {
     EXPECT_FALSE(handler.CheckFileDate()) << "the old form file that it put back taken for another program's change";
 }
 
+// A save of a unit with its changed form that cannot reach the disk leaves the form's change unsaved: the unit stays
+// modified when its text is back as saved, as an undo in the editor brings it, and the next save writes the form.
+TEST_F(FormViews, AFormWhoseSaveFailedStaysModified) {
+    auto* unit = OpenUnit("Unit1", "Form1");
+    auto& handler = HandlerOf(unit);
+    RootOf(unit).Text = "Form1\nCaption = 'Moved'";
+    handler.RootModified();
+    ASSERT_TRUE(handler.GetIsModuleModified());
+    const TScopedErrorReporter reporter([](const std::exception&) {});
+    {
+        const auto failing = FailSavesOf(Folder / "Unit1.pas", TSaveStep::Sync, EIO);
+        ASSERT_TRUE(unit->Save(false, true));
+        FinishWritesAside();
+    }
+    ProcessPostedCalls();
+    ASSERT_EQ(ReadFile(Folder / "Unit1.sfm"), "Form1") << "the refused save reached the disk";
+    EXPECT_TRUE(handler.GetIsModuleModified());
+    for (TEditBuffer* buffer : unit->GetSourceBuffers())
+        buffer->SetModified(false);
+    unit->UnModifySource();
+    EXPECT_TRUE(unit->GetModified()) << "the form's change, on no disk, taken for saved";
+
+    ASSERT_TRUE(unit->Save(false, true));
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_EQ(ReadFile(Folder / "Unit1.sfm"), "Form1\nCaption = 'Moved'");
+    EXPECT_FALSE(handler.GetIsModuleModified());
+}
+
 }  // namespace
 }  // namespace pellam

@@ -29,11 +29,16 @@ void TPascalCodeMgrModHandler::SaveFile() {
         const TTimeStamp before = FFormFile.Age();
         FRoot->Save();
         FFormFile.Record(FRoot.Get());
+        // A save that is undone put the old form file back: a change of the form that it held is unsaved again, so
+        // that the unit stays modified when its text is back as saved, and closing asks about it.
         if (FSourceModule)
-            FSourceModule->Saves().WhenUndone([self = TWeak(this), before, written = FFormFile.Age()] {
-                if (self)
+            FSourceModule->Saves().WhenUndone(
+                [self = TWeak(this), before, written = FFormFile.Age(), modified = FModified] {
+                    if (!self)
+                        return;
                     self->FFormFile.WriteUndone(before, written);
-            });
+                    self->FModified = self->FModified || modified;
+                });
     }
     if (TVirtualFileSystem* fileSystem = FSourceModule ? FSourceModule->GetFileSystem() : nullptr)
         FTextView.Save(*fileSystem);
