@@ -227,8 +227,15 @@ protected:
         if (!Get<TAction>("ModAction").Execute())
             throw Exception("Modify is not available");
     }
-    /// Lets the program run to its end, and waits until the console shows the part.
+    /// Lets the program run to its end, and waits until the console shows the part. A value changed by Evaluate/Modify
+    /// has the Watches window read its watches again, and while the debugger is asked for one of them it takes no
+    /// run: the user presses Run once it is offered again.
     static void RunToEndShowing(std::string_view part) {
+        WaitFor([] {
+            auto& run = Get<TAction>("RunRunItem");
+            run.Update();
+            return run.isEnabled();
+        });
         Menu("RunRunItem");
         WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
         WaitFor([&] { return ConsoleText().find(part) != std::string::npos; });
