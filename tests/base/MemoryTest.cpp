@@ -1,6 +1,7 @@
 #include "base/Memory.h"
 
 #include <gmock/gmock.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -35,19 +36,31 @@ std::vector<void*> FragmentTheArena() {
     return held;
 }
 
-/// The longest that one allocation of the main thread took while it allocated for the time given and until `over`
-/// held, serving nothing else: blocks too large for the thread's own cache, which take its arena's lock.
+/// The times this thread gave up its processor to wait (for a lock, say), as against being preempted by the scheduler.
+long Waits() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+/// The longest that one allocation of the main thread waited while it allocated for the time given and until `over`
+/// held, serving nothing else: blocks too large for the thread's own cache, which take its arena's lock. Only an
+/// allocation in which the thread went to sleep counts: on a busy machine the scheduler preempts it for tens of
+/// milliseconds at a time, which is no wait for the arena.
 TMs LongestAllocation(TMs time, const std::function<bool()>& over) {
     std::vector<void*> ring(64, nullptr);
     TMs longest{};
     const auto until = TClock::now() + time;
     for (size_t turn = 0; !over() || TClock::now() < until; ++turn) {
+        const long waitsBefore = Waits();
         const auto start = TClock::now();
         void*& slot = ring[turn % ring.size()];
         std::free(slot);
         slot = std::malloc(3000);
         static_cast<char*>(slot)[0] = 1;
-        longest = std::max(longest, TMs(TClock::now() - start));
+        const TMs took = TClock::now() - start;
+        if (Waits() != waitsBefore)
+            longest = std::max(longest, took);
     }
     for (void* block : ring)
         std::free(block);
