@@ -467,5 +467,36 @@ TEST_F(FormViews, AFormWhoseSaveFailedStaysModified) {
     EXPECT_FALSE(handler.GetIsModuleModified());
 }
 
+// The form file refused as the save replaces it, once the unit's new source stands: both old files are put back as the
+// save fails, and neither is a change on the disk.
+TEST_F(FormViews, AUnitPutBackWithItsRefusedFormFileIsNoChange) {
+    const std::string source = Folder / "Unit1.pas", form = Folder / "Unit1.sfm";
+    WriteFile(source, UnitText("Unit1", "Form1"));
+    WriteFile(form, "Form1");
+    // Older than the refused save's files can be.
+    const TTimeStamp old = FileAge(source) - 10 * NanosecondsPerSecond;
+    FileSetAge(source, old);
+    FileSetAge(form, old);
+    auto* unit = NewModule<TSourceModule>(source, "", true);
+    auto& handler = HandlerOf(unit);
+    ASSERT_FALSE(unit->CheckFileDate());
+    As<IModule>(unit)->GetSource()->GetUndoableWriter()->Insert("{ lost }");
+    const TScopedErrorReporter reporter([](const std::exception&) {});
+    {
+        const auto failing = FailSavesOf(form, TSaveStep::Rename, EIO);
+        EXPECT_THROW(unit->Save(false, true), std::exception);
+    }
+    ProcessPostedCalls();
+    ASSERT_EQ(FileAge(source), old) << "the old source is not back";
+    ASSERT_EQ(FileAge(form), old) << "the old form file is not back";
+    EXPECT_TRUE(unit->GetModified());
+    EXPECT_FALSE(unit->CheckFileDate()) << "the old source that it put back taken for another program's change";
+    EXPECT_FALSE(handler.CheckFileDate()) << "the old form file that it put back taken for another program's change";
+
+    // Another program's change is still found.
+    FileSetAge(source, old - NanosecondsPerSecond);
+    EXPECT_TRUE(unit->CheckFileDate());
+}
+
 }  // namespace
 }  // namespace pellam

@@ -336,6 +336,8 @@ void TSourceModule::SaveFile() {
         Saves().Finish(*together, finished, undone);
     } catch (...) {
         if (together) {
+            // The old files are back once the group has ended, and only then do the buffers find their dates again.
+            together.reset();
             for (const auto& [buffer, revision] : written)
                 buffer->SaveUndone();
             for (TEditBuffer* buffer : GetSourceBuffers())
