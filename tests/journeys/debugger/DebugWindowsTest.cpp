@@ -1529,6 +1529,27 @@ TEST_F(DebugWindows, AfterAFailedSaveABreakpointThatUnsavedLinesMovedGoesBackToT
     });
 }
 
+// A project file that the disk refuses as the save replaces it, after the program's new source stands: the user who
+// does not go on without it has the old source put back too, which no one is asked to reload.
+TEST_F(DebugWindows, AfterARefusedProjectFileTheSourcePutBackIsNoChangeOnTheDisk) {
+    const std::string program = WriteProgram("putback/PutBack.spr", "Writeln(1);");
+    Run({"-NS", program}, [&] {
+        const std::string before = Read("putback/PutBack.spr");
+        TypeBefore("  Writeln(1)", "\n");
+        {
+            const auto failing = FailSavesOf(Path("putback/PutBack.sproj"), TSaveStep::Rename, EIO);
+            ExpectMessage("Failed to save project", "NoButton");
+            Menu("FileSaveItem");
+            WaitForDialogs();
+            Settle();
+        }
+        EXPECT_EQ(Read("putback/PutBack.spr"), before) << "the refused save's source stands";
+        CheckFileDates();
+        Settle();
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(DebugWindows, AtAnExceptionWatchesReadTheRaisingFrameAndAChosenFrameIsReadAgain) {
     const std::string program =
         Write("ledger/Ledger.spr",

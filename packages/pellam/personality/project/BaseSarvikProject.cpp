@@ -406,8 +406,11 @@ void TBaseSarvikProject::SaveFile() {
         };
         Saves().Finish(*together, finished, [undo, sourceWritten] { undo(sourceWritten); });
     } catch (...) {
-        if (together)
+        if (together) {
+            // The old files are back once the group has ended, and only then does the source find its date again.
+            together.reset();
             undo(sourceWritten);
+        }
         throw;
     }
 }
