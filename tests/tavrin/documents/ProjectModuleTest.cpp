@@ -201,7 +201,8 @@ TEST_F(ProjectModule, ItsLocalFileSavedAloneStandsAtOnceAndReachesTheDiskAside) 
 
 /// A save that cannot reach the disk puts the old project file back: that is the IDE's own doing, which the check of
 /// the file's date does not take for another program's change, and a change that another program makes after it is
-/// still found.
+/// still found. Saved twice in a row, unchanged, while the first save, which the disk refuses, is on its way, the
+/// project follows that save: both end unsaved with the old file back, told once, and no change either.
 TEST_F(ProjectModule, ItsOldFilePutBackByAFailedSaveIsNoChangeOnTheDisk) {
     auto* project = OpenProject();
     // The save that made the file has reached the disk.
@@ -211,7 +212,8 @@ TEST_F(ProjectModule, ItsOldFilePutBackByAFailedSaveIsNoChangeOnTheDisk) {
     const TTimeStamp old = FileAge(file) - 10 * NanosecondsPerSecond;
     FileSetAge(file, old);
     ASSERT_TRUE(project->CheckFileDate());
-    const TScopedErrorReporter reporter([](const std::exception&) {});
+    int shown = 0;
+    const TScopedErrorReporter reporter([&](const std::exception&) { ++shown; });
     project->LocalFile().Document()->FindOrAddRoot("Local")->FindOrAddChild("Mark")->SetText("lost");
     project->Modified();
     {
@@ -228,6 +230,26 @@ TEST_F(ProjectModule, ItsOldFilePutBackByAFailedSaveIsNoChangeOnTheDisk) {
 
     FileSetAge(file, old - NanosecondsPerSecond);
     EXPECT_TRUE(project->CheckFileDate());
+
+    shown = 0;
+    THeldWritesAside first(Folder / "Busy.dsk");
+    ASSERT_TRUE(project->Save(false, true));
+    TSignal firstEnded;
+    RunAside([&] { firstEnded.Set(); });
+    THeldWritesAside then(Folder / "Busy.dsk");
+    ASSERT_TRUE(project->Save(false, true));
+    {
+        const auto failing = FailSavesOf(file, TSaveStep::Sync, EIO);
+        first.Release();
+        firstEnded.Wait();
+    }
+    then.Release();
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(project->GetModified());
+    ASSERT_EQ(FileAge(file), old - NanosecondsPerSecond) << "the old file is not back";
+    EXPECT_FALSE(project->CheckFileDate()) << "the old file that it put back taken for another program's change";
 }
 
 TEST_F(ProjectModule, TheOlderFormKeepsItsIdentity) {
