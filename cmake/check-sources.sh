@@ -43,6 +43,7 @@
 #   only where nothing holds the lock around the parse: no hold taken by Lock() or TryLock() (TCodeManager's)
 #   encloses a parse (CheckParsed, TryParse, SourceIsValid, ParsedUnit, Validate, GetRegions, GetErrors) in its
 #   block.
+# - A node class of the explorers that is an IPositioning overrides OwnPositioning, which a sort asks of every node.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 (($# > 0)) || set -- packages platform host
@@ -329,6 +330,20 @@ done || true)
 Report "$held" \
     "Parse before the code's lock is taken, not inside a hold of it: a parse held inside cannot give way when" \
     "the main thread asks for the lock, and the main thread waits for it to end."
+# A node class that is an IPositioning answers itself through OwnPositioning, which a sort asks of every node: one
+# that leaves it out has no place in the source, and sorts wrong where no assert tells.
+positioning='^[[:space:]]*(class|struct)[[:space:]]+[A-Za-z_]+[^;]*:[^;{]*Node[[:space:]]*,[^;{]*IPositioning'
+unanswered=$(grep -rlP --include='*.cpp' --include='*.h' '\bIPositioning\b' "$@" | while IFS= read -r file; do
+    awk -v file="$file" -v declared="$positioning" '
+        $0 ~ declared { at = FNR; text = $0; own = 0; match($0, /^ */); depth = RLENGTH; next }
+        at && /OwnPositioning\(\)/ { own = 1 }
+        at && match($0, /^ *};/) && RLENGTH - 2 == depth {
+            if (!own) print file ":" at ":" text
+            at = 0
+        }' "$file"
+done || true)
+Report "$unanswered" \
+    "Override OwnPositioning in this node class to answer itself: without it the node has no place for a sort."
 if ((broken)); then
     exit 1
 fi
