@@ -260,6 +260,36 @@ TEST_F(ProjectGroup, ASaveGoesOnAsideAndShowsTheGroupSavedOnceItsFileIsThere) {
     FileSetReadOnly(fileName, false);
 }
 
+/// A save of the group that cannot reach the disk puts its old file back, which is no change on the disk; saved after
+/// it, the file is the IDE's own again, and a change that another program makes after that is still found.
+TEST_F(ProjectGroup, ItsOldFilePutBackByARefusedSaveIsNoChangeButALaterOneIs) {
+    OpenProject("App");
+    const std::string fileName = SaveGroup();
+    SavesReachTheDisk();
+    const TTimeStamp old = FileAge(fileName) - 10 * NanosecondsPerSecond;
+    FileSetAge(fileName, old);
+    ASSERT_TRUE(Group().CheckFileDate());
+    OpenProject("Lib");
+    ASSERT_TRUE(Group().GetModified());
+    const TScopedErrorReporter reporter([](const std::exception&) {});
+    {
+        const auto failing = FailSavesOf(fileName, TSaveStep::Sync, EIO);
+        ASSERT_TRUE(Group().Save(false, true));
+        SavesReachTheDisk();
+    }
+    ProcessPostedCalls();
+    ASSERT_EQ(FileAge(fileName), old) << "the old file is not back";
+    EXPECT_TRUE(Group().GetModified());
+    EXPECT_FALSE(Group().CheckFileDate()) << "the old file that it put back taken for another program's change";
+
+    ASSERT_TRUE(Group().Save(false, true));
+    SavesReachTheDisk();
+    EXPECT_FALSE(Group().GetModified());
+    EXPECT_FALSE(Group().CheckFileDate()) << "its own new file taken for another program's";
+    FileSetAge(fileName, FileAge(fileName) - NanosecondsPerSecond);
+    EXPECT_TRUE(Group().CheckFileDate());
+}
+
 TEST_F(ProjectGroup, ConvertsAMakeFileOnce) {
     WriteProject("One");
     WriteProject("lib/Two");
