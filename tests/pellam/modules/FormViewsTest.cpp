@@ -467,35 +467,46 @@ TEST_F(FormViews, AFormWhoseSaveFailedStaysModified) {
     EXPECT_FALSE(handler.GetIsModuleModified());
 }
 
-// The form file refused as the save replaces it, once the unit's new source stands: both old files are put back as the
-// save fails, and neither is a change on the disk.
+// The form file refused as the save replaces it, once the unit's new source stands, saved in place or as another
+// unit: the unit's own old files are back as the save fails, and neither is a change on the disk.
 TEST_F(FormViews, AUnitPutBackWithItsRefusedFormFileIsNoChange) {
-    const std::string source = Folder / "Unit1.pas", form = Folder / "Unit1.sfm";
-    WriteFile(source, UnitText("Unit1", "Form1"));
-    WriteFile(form, "Form1");
-    // Older than the refused save's files can be.
-    const TTimeStamp old = FileAge(source) - 10 * NanosecondsPerSecond;
-    FileSetAge(source, old);
-    FileSetAge(form, old);
-    auto* unit = NewModule<TSourceModule>(source, "", true);
-    auto& handler = HandlerOf(unit);
-    ASSERT_FALSE(unit->CheckFileDate());
-    As<IModule>(unit)->GetSource()->GetUndoableWriter()->Insert("{ lost }");
-    const TScopedErrorReporter reporter([](const std::exception&) {});
-    {
-        const auto failing = FailSavesOf(form, TSaveStep::Rename, EIO);
-        EXPECT_THROW(unit->Save(false, true), std::exception);
-    }
-    ProcessPostedCalls();
-    ASSERT_EQ(FileAge(source), old) << "the old source is not back";
-    ASSERT_EQ(FileAge(form), old) << "the old form file is not back";
-    EXPECT_TRUE(unit->GetModified());
-    EXPECT_FALSE(unit->CheckFileDate()) << "the old source that it put back taken for another program's change";
-    EXPECT_FALSE(handler.CheckFileDate()) << "the old form file that it put back taken for another program's change";
+    const struct {
+        std::string Unit, SavedAs;
+    } cases[] = {{"Unit1", ""}, {"Unit3", "Unit4"}};
+    for (const auto& [name, savedAs] : cases) {
+        const std::string source = Folder / (name + ".pas"), form = Folder / (name + ".sfm");
+        WriteFile(source, UnitText(name, "Form1"));
+        WriteFile(form, "Form1");
+        // Older than the refused save's files can be.
+        const TTimeStamp old = FileAge(source) - 10 * NanosecondsPerSecond;
+        FileSetAge(source, old);
+        FileSetAge(form, old);
+        auto* unit = NewModule<TSourceModule>(source, "", true);
+        auto& handler = HandlerOf(unit);
+        ASSERT_FALSE(unit->CheckFileDate()) << name;
+        As<IModule>(unit)->GetSource()->GetUndoableWriter()->Insert("{ lost }");
+        const TScopedErrorReporter reporter([](const std::exception&) {});
+        {
+            const auto failing =
+                FailSavesOf(Folder / ((savedAs.empty() ? name : savedAs) + ".sfm"), TSaveStep::Rename, EIO);
+            if (savedAs.empty())
+                EXPECT_THROW(unit->Save(false, true), std::exception);
+            else
+                EXPECT_THROW(unit->Saves().Write(std::string(Folder / (savedAs + ".pas"))), std::exception);
+        }
+        ProcessPostedCalls();
+        ASSERT_EQ(unit->GetFileName(), source);
+        ASSERT_EQ(FileAge(source), old) << name << ": the old source is not back";
+        ASSERT_EQ(FileAge(form), old) << name << ": the old form file is not back";
+        EXPECT_FALSE(std::filesystem::exists(std::string(Folder / (savedAs + ".pas")))) << name;
+        EXPECT_TRUE(unit->GetModified()) << name;
+        EXPECT_FALSE(unit->CheckFileDate()) << name << ": its old source taken for another program's change";
+        EXPECT_FALSE(handler.CheckFileDate()) << name << ": its old form file taken for another program's change";
 
-    // Another program's change is still found.
-    FileSetAge(source, old - NanosecondsPerSecond);
-    EXPECT_TRUE(unit->CheckFileDate());
+        // Another program's change is still found.
+        FileSetAge(source, old - NanosecondsPerSecond);
+        EXPECT_TRUE(unit->CheckFileDate()) << name;
+    }
 }
 
 }  // namespace

@@ -496,8 +496,9 @@ void TEditBuffer::FinishSave(uint64_t revision) {
 }
 
 void TEditBuffer::SaveUndone() {
-    // The old file is back with its date, unless a later save stands in its place.
-    if (DiskAge == FLastWrite.Written && FFileSystem->FileAge(FFileName) == FLastWrite.Before)
+    // The old file is back with its date, unless a later save stands in its place; after a Save As, the new file is
+    // gone and the buffer goes back to the old one.
+    if (DiskAge == FLastWrite.Written && FFileSystem->FileAge(FFileName) != FLastWrite.Written)
         DiskAge = FLastWrite.Before;
     FSavedText.reset();
     FDebugMarks->WriteUndone();
