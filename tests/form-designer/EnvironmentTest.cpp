@@ -277,17 +277,28 @@ TEST(DesignEnvironment, AFormOpenWhileTheLibraryIsBuiltAnewStaysOnItsSurface) {
     root->Close();
 }
 
+/// A form of the standard package's library opened from its file while that library is still being built.
+class WaitingFormTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { NeedApplication(); }
+
+    /// The form Form1 of the given caption, as its file has it, opened before the library is ready.
+    Ref<IRoot> Open(std::string_view caption) {
+        WriteFile(file, Concat({"object Form1: TForm1\r\n  Caption = '", caption, "'\r\nend\r\n"}));
+        return sfm->LoadRoot(nullptr, file, "");
+    }
+
+    TTempDirectory cache;
+    TDesignEnvironment environment{cache / "design", {StandardPackageUnit()}, FpcDesignLibrary()};
+    Ref<TSfmDesigner> sfm = New<TSfmDesigner>(environment);
+    const std::string file = cache / "Unit1.sfm";
+};
+
 /// A form asked for before any library is in use opens at once as waiting: its surface shows its frame with what it
 /// waits for, it is written as it was read, and it is read and shown once the library is built. A new
 /// form waits as well and takes the text set meanwhile.
-TEST(DesignEnvironment, AFormAskedForBeforeTheLibraryIsBuiltOpensOnceItIs) {
-    NeedApplication();
-    TTempDirectory cache;
-    TDesignEnvironment environment(cache / "design", {StandardPackageUnit()}, FpcDesignLibrary());
-    auto sfm = New<TSfmDesigner>(environment);
-    const std::string file = cache / "Unit1.sfm";
-    WriteFile(file, "object Form1: TForm1\r\n  Caption = 'Early'\r\nend\r\n");
-    const auto root = sfm->LoadRoot(nullptr, file, "");
+TEST_F(WaitingFormTest, AFormAskedForBeforeTheLibraryIsBuiltOpensOnceItIs) {
+    const auto root = Open("Early");
     EXPECT_TRUE(environment.Building());
     EXPECT_TRUE(root->GetIsDormant());
     EXPECT_EQ(root->GetName(), "Form1");
@@ -323,15 +334,9 @@ TEST(DesignEnvironment, AFormAskedForBeforeTheLibraryIsBuiltOpensOnceItIs) {
 /// A stream given to a form that waits for the library is read in place of its file's once the library is ready, and
 /// the caller hears so then; saved before, the form writes what its file has, as the stream may not read, and is
 /// modified once it has. A sleeping form that is given a stream does the same as it wakes.
-TEST(DesignEnvironment, AStreamGivenToAWaitingFormIsWrittenOnlyOnceItHasRead) {
-    NeedApplication();
-    TTempDirectory cache;
-    TDesignEnvironment environment(cache / "design", {StandardPackageUnit()}, FpcDesignLibrary());
-    auto sfm = New<TSfmDesigner>(environment);
-    const std::string file = cache / "Unit1.sfm";
-    WriteFile(file, "object Form1: TForm1\r\n  Caption = 'Saved'\r\nend\r\n");
+TEST_F(WaitingFormTest, AStreamGivenToAWaitingFormIsWrittenOnlyOnceItHasRead) {
     const auto ended = std::make_shared<std::vector<std::exception_ptr>>();
-    const auto root = sfm->LoadRoot(nullptr, file, "");
+    const auto root = Open("Saved");
     ASSERT_TRUE(root->GetIsDormant());
     root->SetStreamThen("object Form1: TForm1\r\n  Caption = 'Recovered'\r\nend\r\n",
                         [ended](std::exception_ptr failure) { ended->push_back(failure); });
@@ -369,14 +374,8 @@ TEST(DesignEnvironment, AStreamGivenToAWaitingFormIsWrittenOnlyOnceItHasRead) {
 /// A second stream given to a form that waits for the library takes the first one's place: the first hears that it
 /// was left unread, which is no failure, the form reads the second, and a save meanwhile writes what its file has, not
 /// the first stream.
-TEST(DesignEnvironment, AStreamGivenToAWaitingFormInPlaceOfAnEarlierOneLeavesTheEarlierUnread) {
-    NeedApplication();
-    TTempDirectory cache;
-    TDesignEnvironment environment(cache / "design", {StandardPackageUnit()}, FpcDesignLibrary());
-    auto sfm = New<TSfmDesigner>(environment);
-    const std::string file = cache / "Unit1.sfm";
-    WriteFile(file, "object Form1: TForm1\r\n  Caption = 'Saved'\r\nend\r\n");
-    const auto root = sfm->LoadRoot(nullptr, file, "");
+TEST_F(WaitingFormTest, AStreamGivenToAWaitingFormInPlaceOfAnEarlierOneLeavesTheEarlierUnread) {
+    const auto root = Open("Saved");
     ASSERT_TRUE(root->GetIsDormant());
     std::vector<std::pair<int, std::exception_ptr>> ended;
     for (const int given : {1, 2})
