@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "PrivateTemporaries.h"
 #include "base/Environment.h"
 #include "base/Errors.h"
 #include "base/Format.h"
@@ -122,11 +123,8 @@ TEST(Files, SaveErrorsSayWhatFailedOnWhatAndWhy) {
 /// A large temporary folder dropped in the background is out of the way at once and gone soon after; one that its
 /// process ended before the worker could finish is deleted by a later start.
 TEST(Files, ATemporaryFolderDeletedInTheBackgroundLeavesNothingBehind) {
-    const TTempDirectory folder;
-    const std::string temporaries = folder / "tmp";
-    ForceDirectories(temporaries);
-    const std::string oldTemporaries = GetEnvironmentVariable("TMPDIR");
-    SetEnvironmentVariable("TMPDIR", temporaries);
+    const TPrivateTemporaries privateTemporaries;
+    const std::string& temporaries = privateTemporaries.Path;
     auto fill = [](const TTempDirectory& staged) {
         for (int folder = 0; folder < 20; ++folder)
             ForceDirectories(staged / Format("units/%d", folder));
@@ -162,10 +160,6 @@ TEST(Files, ATemporaryFolderDeletedInTheBackgroundLeavesNothingBehind) {
     waitpid(ending, &status, 0);
     RemoveStaleTempDirectories();
     EXPECT_TRUE(ListDirectory(temporaries).empty());
-    if (oldTemporaries.empty())
-        DeleteEnvironmentVariable("TMPDIR");
-    else
-        SetEnvironmentVariable("TMPDIR", oldTemporaries);
 }
 
 TEST(Files, MovesAndCopiesNeverReplaceUnasked) {

@@ -13,6 +13,7 @@
 #include <random>
 #include <thread>
 
+#include "PrivateTemporaries.h"
 #include "SavingFixtures.h"
 #include "base/Environment.h"
 #include "base/Errors.h"
@@ -67,11 +68,10 @@ TEST(Files, AJournalThatCannotGoNeverPutsTheOldFilesBackOverTheSavedOnes) {
 TEST(Files, KilledSavesLoseNothingAndLeaveNothingBehind) {
     constexpr int Kills = 1000;
     constexpr size_t Size = 256 << 10;
-    const TTempDirectory folder;
-    const std::string target = folder / "Unit1.pas", temporaries = folder / "tmp";
-    ForceDirectories(temporaries);
-    const std::string oldTemporaries = GetEnvironmentVariable("TMPDIR");
-    SetEnvironmentVariable("TMPDIR", temporaries);
+    const TPrivateTemporaries privateTemporaries;
+    const TTempDirectory& folder = privateTemporaries.Outer;
+    const std::string& temporaries = privateTemporaries.Path;
+    const std::string target = folder / "Unit1.pas";
     auto generation = [&](int number) { return std::string(Size, static_cast<char>('a' + number % 26)); };
     WriteFile(target, generation(0));
 
@@ -105,10 +105,6 @@ TEST(Files, KilledSavesLoseNothingAndLeaveNothingBehind) {
         EXPECT_TRUE(DirectoryExists(alive.Path())) << "a running IDE keeps its own";
     }
     EXPECT_TRUE(ListDirectory(temporaries).empty());
-    if (oldTemporaries.empty())
-        DeleteEnvironmentVariable("TMPDIR");
-    else
-        SetEnvironmentVariable("TMPDIR", oldTemporaries);
 }
 
 /// A unit and its form are saved together in a child until it is killed at a random moment: at the next open both

@@ -13,33 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "PrivateTemporaries.h"
 #include "base/Environment.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 
 namespace {
-
-/// Temporary folders are made in this one while it lives.
-class TPrivateTemporaries {
-public:
-    TPrivateTemporaries() : FEarlier(GetEnvironmentVariable("TMPDIR")) {
-        ForceDirectories(Path);
-        SetEnvironmentVariable("TMPDIR", Path);
-    }
-    ~TPrivateTemporaries() {
-        if (FEarlier.empty())
-            DeleteEnvironmentVariable("TMPDIR");
-        else
-            SetEnvironmentVariable("TMPDIR", FEarlier);
-    }
-
-    const TTempDirectory Outer;
-    const std::string Path = Outer / "tmp";
-
-private:
-    std::string FEarlier;
-};
 
 /// Whether another process's sweep would find it locked.
 bool Locked(const std::string& path) {
