@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <optional>
 #include <thread>
@@ -23,6 +24,13 @@
 #include "base/WritesAside.h"
 
 namespace {
+
+/// Serves the calls posted to the main thread until `done` holds, for 20 s at the most.
+void ServePostedCallsUntil(const std::function<bool()>& done) {
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         !done() && std::chrono::steady_clock::now() < until;)
+        ProcessPostedCalls();
+}
 
 TEST(Settings, KeepOrderTypesAndAnyName) {
     const TStrings names = {"z", "", "a/b\\c=d|\"e\"", " [x]\r\n\x01"};
@@ -290,9 +298,7 @@ TEST(Settings, AFlushAsideKeepsWhatChangesWhileTheFileIsWritten) {
         store.Write("K", "meanwhile", TSettingValue::Integer(2));
         EXPECT_EQ(store.Find("K", "meanwhile"), TSettingValue::Integer(2));
     }
-    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-         !result && std::chrono::steady_clock::now() < until;)
-        ProcessPostedCalls();
+    ServePostedCallsUntil([&] { return result.has_value(); });
     ASSERT_TRUE(result) << "the flush did not end";
     EXPECT_EQ(*result, nullptr);
     EXPECT_THAT(ReadFile(folder / "s"), testing::HasSubstr("\"before\"=1"));
@@ -321,9 +327,7 @@ TEST(Settings, AFlushAsideAskedWhileOneRunsFollowsIt) {
         store.Write("K", "third", TSettingValue::Integer(3));
         EXPECT_FALSE(store.FlushAside(receiver.get(), tell("third")));
     }
-    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-         told.size() < 3 && std::chrono::steady_clock::now() < until;)
-        ProcessPostedCalls();
+    ServePostedCallsUntil([&] { return told.size() >= 3; });
     EXPECT_EQ(told, (std::vector<std::string>{"first", "second", "third"}));
     EXPECT_FALSE(store.HasPendingChanges());
     EXPECT_EQ(ReadFile(folder / "s"), "[K]\n\"first\"=1\n\"second\"=2\n\"third\"=3\n\n");
@@ -332,9 +336,7 @@ TEST(Settings, AFlushAsideAskedWhileOneRunsFollowsIt) {
     told.clear();
     store.Write("K", "fourth", TSettingValue::Integer(4));
     store.FlushAside(receiver.get(), tell("fourth"));
-    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-         told.empty() && std::chrono::steady_clock::now() < until;)
-        ProcessPostedCalls();
+    ServePostedCallsUntil([&] { return !told.empty(); });
     EXPECT_EQ(told, std::vector<std::string>{"fourth"});
     EXPECT_THAT(ReadFile(folder / "s"), testing::HasSubstr("\"fourth\"=4"));
 }
@@ -354,9 +356,7 @@ TEST(Settings, AFlushAsideTellsNobodyWhoHasGone) {
         store.FlushAside(stays.get(), [&](std::exception_ptr) { told.push_back("stays"); });
         gone.reset();
     }
-    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-         told.empty() && std::chrono::steady_clock::now() < until;)
-        ProcessPostedCalls();
+    ServePostedCallsUntil([&] { return !told.empty(); });
     EXPECT_EQ(told, std::vector<std::string>{"stays"});
 }
 
@@ -378,9 +378,7 @@ TEST(Settings, AnIniFileUpdatedAsideReachesTheFile) {
         EXPECT_TRUE(store.FlushingAside());
         EXPECT_FALSE(FileExists(folder / "s"));
     }
-    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-         store.FlushingAside() && std::chrono::steady_clock::now() < until;)
-        ProcessPostedCalls();
+    ServePostedCallsUntil([&] { return !store.FlushingAside(); });
     ASSERT_FALSE(store.FlushingAside());
     EXPECT_FALSE(store.HasPendingChanges()) << "the change was left pending";
     EXPECT_EQ(ReadFile(folder / "s"), "[Base\\Tools]\n\"First\"=\"1\"\n\"Second\"=\"3\"\n\n");
@@ -397,9 +395,7 @@ TEST(Settings, AFailingUpdateAsideIsShownOnce) {
     const auto previous = SetErrorReporter([&](const std::exception& e) { shown.emplace_back(e.what()); });
     const TFinally restore([&] { SetErrorReporter(previous); });
     const auto settle = [&] {
-        for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-             store.FlushingAside() && std::chrono::steady_clock::now() < until;)
-            ProcessPostedCalls();
+        ServePostedCallsUntil([&] { return !store.FlushingAside(); });
         ProcessPostedCalls();
     };
     for (const char* value : {"1", "2", "3"}) {
