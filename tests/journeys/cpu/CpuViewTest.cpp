@@ -81,10 +81,8 @@ struct CpuView : PascalProjects {
 
 TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddress) {
     const std::string program =
-        WriteProgram("cpu/Machine.spr", "  Value := 1;\n  Writeln(Value);\n  Writeln('between');\n  Writeln('done');");
-    WriteFile(
-        program,
-        std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5, "var\n  Value: Integer;\nbegin"));
+        WriteProgram("cpu/Machine.spr", "  Value := 1;\n  Writeln(Value);\n  Writeln('between');\n  Writeln('done');",
+                     {}, "var\n  Value: Integer;\n");
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln(Value)"));
@@ -235,10 +233,8 @@ TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddres
 
 TEST_F(CpuView, GoingToAnAddressInsideALineShowsThatLineInTheEditor) {
     // The line lies in a routine before the main program's code, which whatever the stop reads runs on into.
-    const std::string program = WriteProgram("inside/Inside.spr", "  Writeln('one');\n  Later;");
-    WriteFile(program, std::string(ReadFile(program))
-                           .replace(ReadFile(program).find("begin"), 5,
-                                    "procedure Later;\nbegin\n  Writeln('two');\nend;\n\nbegin"));
+    const std::string program = WriteProgram("inside/Inside.spr", "  Writeln('one');\n  Later;", {},
+                                             "procedure Later;\nbegin\n  Writeln('two');\nend;\n\n");
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         const int two = LineOf(program, "Writeln('two')");
@@ -302,11 +298,9 @@ TEST_F(CpuView, WithTheStandaloneViewCodeGoesToTheDisassemblyWindowButEntireCPUT
 }
 
 TEST_F(CpuView, TheStackWindowShownAgainFollowsAStopThatCameWhileItWasHiddenAndElseStaysWhereTheUserLeftIt) {
-    const std::string program = WriteProgram("hidden/Hidden.spr", "  Writeln('one');\n  Deeper;");
-    WriteFile(program, std::string(ReadFile(program))
-                           .replace(ReadFile(program).find("begin"), 5,
-                                    "procedure Deeper;\nvar\n  Room: array[0..63] of Int64;\nbegin\n"
-                                    "  Room[0] := 2;\n  Writeln(Room[0]);\nend;\n\nbegin"));
+    const std::string program = WriteProgram("hidden/Hidden.spr", "  Writeln('one');\n  Deeper;", {},
+                                             "procedure Deeper;\nvar\n  Room: array[0..63] of Int64;\nbegin\n"
+                                             "  Room[0] := 2;\n  Writeln(Room[0]);\nend;\n\n");
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('one')"));

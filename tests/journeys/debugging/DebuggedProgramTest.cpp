@@ -31,9 +31,7 @@ TEST_F(Debugging, ParametersTheWorkingDirectoryAndVariablesReachTheProgram) {
         WriteProgram("env/Env.spr",
                      "  AssignFile(F, 'seen.txt');\n  Rewrite(F);\n  Writeln(F, ParamStr(1), '|', ParamStr(2), '|', "
                      "GetEnvironmentVariable('MixedCase'));\n  CloseFile(F);",
-                     "SysUtils");
-    WriteFile(program,
-              std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5, "var\n  F: TextFile;\nbegin"));
+                     "SysUtils", "var\n  F: TextFile;\n");
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         ForceDirectories(Path("work"));
@@ -52,12 +50,9 @@ TEST_F(Debugging, AnAttachedProgramPausesAndRunsOnOnceLetGo) {
     // Two threads: the main program and one that it starts, both sleeping a minute away.
     const std::string program =
         WriteProgram("sleeper/Sleeper.spr", "  BeginThread(@Sleeper);\n  for I := 1 to 600 do\n    Sleep(100);",
-                     "cthreads, SysUtils");
-    WriteFile(program, std::string(ReadFile(program))
-                           .replace(ReadFile(program).find("begin"), 5,
-                                    "var\n  I: Integer;\n\nfunction Sleeper(Data: Pointer): PtrInt;\nvar\n  J: "
-                                    "Integer;\nbegin\n  for J := 1 to 600 do\n    Sleep(100);\n  Result := 0;\nend;\n\n"
-                                    "begin"));
+                     "cthreads, SysUtils",
+                     "var\n  I: Integer;\n\nfunction Sleeper(Data: Pointer): PtrInt;\nvar\n  J: "
+                     "Integer;\nbegin\n  for J := 1 to 600 do\n    Sleep(100);\n  Result := 0;\nend;\n\n");
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         TChildProcess running({.Arguments = {Project().GetTargetName()}});
@@ -103,10 +98,8 @@ TEST_F(Debugging, AnAttachedProgramPausesAndRunsOnOnceLetGo) {
 // with Pause after attach ticked it pauses there, without it it runs on under the debugger, and the dialog offers the
 // box as the user left it. Detached, the program runs on.
 TEST_F(Debugging, AttachToProcessFromTheRunMenuPausesTheProgramThatTheUserPicks) {
-    const std::string program =
-        WriteProgram("napper/Napper.spr", "  for I := 1 to 600 do\n    Sleep(100);", "SysUtils");
-    WriteFile(program,
-              std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5, "var\n  I: Integer;\nbegin"));
+    const std::string program = WriteProgram("napper/Napper.spr", "  for I := 1 to 600 do\n    Sleep(100);", "SysUtils",
+                                             "var\n  I: Integer;\n");
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         TChildProcess running({.Arguments = {Project().GetTargetName()}});
@@ -167,9 +160,8 @@ TEST_F(Debugging, AttachToProcessFromTheRunMenuPausesTheProgramThatTheUserPicks)
 }
 
 TEST_F(Debugging, AProgramReadsWhatIsTypedInItsConsoleWithAndWithoutTheDebugger) {
-    const std::string program = WriteProgram("echo/Echo.spr", "  Readln(S);\n  Writeln('got ', S);");
-    WriteFile(program,
-              std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5, "var\n  S: string;\nbegin"));
+    const std::string program =
+        WriteProgram("echo/Echo.spr", "  Readln(S);\n  Writeln('got ', S);", {}, "var\n  S: string;\n");
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         drossel::TDebugger& debugger = CurrentDebugger();

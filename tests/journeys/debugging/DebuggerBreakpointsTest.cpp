@@ -139,10 +139,8 @@ TEST_F(Debugging, ADisabledBreakpointOnALineWithoutCodeWarnsOnlyOnceItIsEnabled)
 
 TEST_F(Debugging, APassCountAndAConditionStopAtTheRightPassAndABadConditionSaysSo) {
     const std::string program =
-        WriteProgram("loop/Loop.spr", "  for I := 1 to 10 do\n    Total := Total + I;\n  Writeln(Total);", {});
-    WriteFile(
-        program,
-        std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5, "var\n  I, Total: Integer;\nbegin"));
+        WriteProgram("loop/Loop.spr", "  for I := 1 to 10 do\n    Total := Total + I;\n  Writeln(Total);", {},
+                     "var\n  I, Total: Integer;\n");
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         const int line = LineOf(program, "Total := Total + I");
@@ -182,10 +180,8 @@ TEST_F(Debugging, APassCountAndAConditionStopAtTheRightPassAndABadConditionSaysS
 
 TEST_F(Debugging, ALogExpressionLogsEachValueWithoutStopping) {
     const std::string program =
-        WriteProgram("logged/Logged.spr", "  for I := 1 to 3 do\n    Total := Total + I;\n  Writeln(Total);", {});
-    WriteFile(
-        program,
-        std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5, "var\n  I, Total: Integer;\nbegin"));
+        WriteProgram("logged/Logged.spr", "  for I := 1 to 3 do\n    Total := Total + I;\n  Writeln(Total);", {},
+                     "var\n  I, Total: Integer;\n");
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         tavrin::DebugMgr->Breakpoints.Add(program, LineOf(program, "Total := Total + I"),
@@ -296,10 +292,8 @@ TEST_F(Debugging, ABreakpointMovedWhileGdbHasNotAnsweredLooksSetNotRefused) {
 
 TEST_F(Debugging, ADataBreakpointOnAGlobalFires) {
     const std::string program =
-        WriteProgram("watch/Watch.spr", "  Counter := 1;\n  Writeln('between');\n  Counter := 2;\n  Writeln(Counter);");
-    WriteFile(
-        program,
-        std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5, "var\n  Counter: Integer;\nbegin"));
+        WriteProgram("watch/Watch.spr", "  Counter := 1;\n  Writeln('between');\n  Counter := 2;\n  Writeln(Counter);",
+                     {}, "var\n  Counter: Integer;\n");
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         const int first = LineOf(program, "Counter := 1;");

@@ -196,11 +196,9 @@ end.
 }
 
 TEST_F(Debugging, ASegmentationFaultStopsAtItsLine) {
-    const std::string program = WriteProgram("fault/Fault.spr", "  Writeln('before');\n  Box.Count := 1;");
-    WriteFile(program,
-              std::string(ReadFile(program))
-                  .replace(ReadFile(program).find("begin"), 5,
-                           "type\n  TBox = class\n    Count: Integer;\n  end;\n\nvar\n  Box: TBox = nil;\n\nbegin"));
+    const std::string program =
+        WriteProgram("fault/Fault.spr", "  Writeln('before');\n  Box.Count := 1;", {},
+                     "type\n  TBox = class\n    Count: Integer;\n  end;\n\nvar\n  Box: TBox = nil;\n\n");
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         drossel::TDebugger& debugger = CurrentDebugger();
@@ -229,9 +227,8 @@ TEST_F(Debugging, ASegmentationFaultStopsAtItsLine) {
 
 TEST_F(Debugging, AFaultInsideALibraryRoutineShowsItsInstructionWithoutWaitingForTheDebugger) {
     const std::string program =
-        WriteProgram("library-fault/LibraryFault.spr", "  Writeln('before');\n  FillChar(Target^, 16, 0);");
-    WriteFile(program, std::string(ReadFile(program))
-                           .replace(ReadFile(program).find("begin"), 5, "var\n  Target: PByte = nil;\n\nbegin"));
+        WriteProgram("library-fault/LibraryFault.spr", "  Writeln('before');\n  FillChar(Target^, 16, 0);", {},
+                     "var\n  Target: PByte = nil;\n\n");
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         drossel::TDebugger& debugger = CurrentDebugger();

@@ -151,9 +151,7 @@ TEST_F(DebuggerOptions, IgnoringATypeWhenAskedRunsThroughAndHoldsAfterARestart) 
                                              "      on E: Exception do Writeln('caught ', E.Message);\n"
                                              "    end;\n"
                                              "  Writeln('done');",
-                                             "SysUtils");
-    WriteFile(program, std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5,
-                                                              "var\n  I: Integer;\nbegin"));
+                                             "SysUtils", "var\n  I: Integer;\n");
     const auto output = [] { return Get<QPlainTextEdit>("ConsoleOutput").toPlainText().toStdString(); };
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();

@@ -97,10 +97,8 @@ TEST_F(Debugging, AStopInAUnitThatIsNotOpenOpensItAtTheStopAndTheEditorTakesTheF
 }
 
 TEST_F(Debugging, StepIntoARoutineAndOutOfItAgain) {
-    const std::string program = WriteProgram("into/Into.spr", "  Inner;\n  Writeln('after');", {});
-    WriteFile(program, std::string(ReadFile(program))
-                           .replace(ReadFile(program).find("begin"), 5,
-                                    "procedure Inner;\nbegin\n  Writeln('inside');\nend;\n\nbegin"));
+    const std::string program = WriteProgram("into/Into.spr", "  Inner;\n  Writeln('after');", {},
+                                             "procedure Inner;\nbegin\n  Writeln('inside');\nend;\n\n");
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         const int call = LineOf(program, "  Inner;");
@@ -118,15 +116,13 @@ TEST_F(Debugging, StepIntoARoutineAndOutOfItAgain) {
 }
 
 TEST_F(Debugging, StepsOverBreakpointsThatDoNotBreakEndOnTheNextLineAsWithoutThem) {
-    const std::string program = WriteProgram(
-        "paced/Paced.spr",
-        "  Total := 0;\n  for I := 1 to 3 do\n    Total := Total + I;\n  Total := Twice(Total);\n"
-        "  Writeln(Total);",
-        {});
-    WriteFile(program, std::string(ReadFile(program))
-                           .replace(ReadFile(program).find("begin"), 5,
-                                    "var\n  I, Total: Integer;\n\nfunction Twice(N: Integer): Integer;\nbegin\n"
-                                    "  Result := N * 2;\nend;\n\nbegin"));
+    const std::string program =
+        WriteProgram("paced/Paced.spr",
+                     "  Total := 0;\n  for I := 1 to 3 do\n    Total := Total + I;\n  Total := Twice(Total);\n"
+                     "  Writeln(Total);",
+                     {},
+                     "var\n  I, Total: Integer;\n\nfunction Twice(N: Integer): Integer;\nbegin\n"
+                     "  Result := N * 2;\nend;\n\n");
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         const int loop = LineOf(program, "for I := 1 to 3"), body = LineOf(program, "Total := Total + I"),
@@ -465,10 +461,9 @@ TEST_F(Debugging, BreakpointsAndRunToCursorBelowLinesTypedWhileStoppedStopAtThei
 }
 
 TEST_F(Debugging, InspectingAtASourceLineWalksTheValueThereAndTheDebugLayoutShowsTheEventLog) {
-    const std::string program = WriteProgram("inspect/Inspect.spr", "  P.X := 3;\n  P.Y := 4;\n  Writeln(P.X + P.Y);");
-    WriteFile(program, std::string(ReadFile(program)).replace(
-                           ReadFile(program).find("begin"), 5,
-                           "type\n  TPoint = record\n    X, Y: Integer;\n  end;\n\nvar\n  P: TPoint;\nbegin"));
+    const std::string program =
+        WriteProgram("inspect/Inspect.spr", "  P.X := 3;\n  P.Y := 4;\n  Writeln(P.X + P.Y);", {},
+                     "type\n  TPoint = record\n    X, Y: Integer;\n  end;\n\nvar\n  P: TPoint;\n");
     // What the inspector package does with an inspection: walk the value in the scope of the line.
     std::string error = "not inspected";
     Ref<vorn::IVornInspect> inspect;

@@ -39,10 +39,12 @@ protected:
             [&](TRegistryIniFile& settings) { settings.WriteString("Compiling", name, value ? "True" : "False"); });
     }
 
-    /// A program with no project file yet, which opening it makes. Answers its full name.
-    std::string WriteProgram(std::string_view name, std::string_view body, std::string_view uses = {}) const {
-        return Write(name, Format("program %s;\n\n%sbegin\n  %s\nend.\n", ExtractFileStem(name),
-                                  uses.empty() ? "" : Format("uses\n  %s;\n\n", uses), body));
+    /// A program with no project file yet, which opening it makes, whose declarations (of types, variables and
+    /// routines) stand before its main block. Answers its full name.
+    std::string WriteProgram(std::string_view name, std::string_view body, std::string_view uses = {},
+                             std::string_view declarations = {}) const {
+        return Write(name, Format("program %s;\n\n%s%sbegin\n  %s\nend.\n", ExtractFileStem(name),
+                                  uses.empty() ? "" : Format("uses\n  %s;\n\n", uses), declarations, body));
     }
     /// A unit with a string constant.
     std::string WriteUnit(std::string_view name, std::string_view constant, std::string_view value) const {
