@@ -299,10 +299,7 @@ TEST_F(Debugging, ABuildDeclinedWhileStoppedLeavesTheRunningProgramsLines) {
     const std::string program =
         WriteProgram("kept/Kept.spr", "  Writeln('one');\n  Writeln('two');\n  Writeln('three');\n  Writeln('four');");
     Run({"-NS", program}, [&] {
-        ASSERT_TRUE(Compile()) << BuildMessages();
-        tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('one')"));
-        drossel::TDebugger& debugger = CurrentDebugger();
-        Await(debugger, "RunCommands.Run", [&] { tavrin::DebugMgr->RunCommands.Run(); });
+        drossel::TDebugger& debugger = BuildAndStopAt(program, "Writeln('one')");
         TypeBefore("  Writeln('two')", "\n\n");
         ExpectMessage("Debug session in progress. Terminate?", "NoButton");
         Menu("ProjectCompileItem");
