@@ -392,7 +392,7 @@ void TProfileData::AddGroupMember(tavrin::TDesignPackage& package) {
     }
 }
 
-void TProfileData::BeginProfile() {
+void TProfileData::BeginRecord() {
     FCanDemandLoad = true;
     FSomethingWasRegistered = false;
     FDemandLoadState = 0;
@@ -401,6 +401,10 @@ void TProfileData::BeginProfile() {
     FDetailedReport = cache && cache->ReadBool(sPackageCacheKey, "DetailedReport");
     FDisqualifiedReasons.clear();
     FPackageContents.clear();
+}
+
+void TProfileData::BeginProfile() {
+    BeginRecord();
     // A package loaded by another's registration routine records inside the other's profile, and hands it back.
     FOuterProfile = std::exchange(ActiveProfile, this);
 
@@ -500,14 +504,8 @@ std::vector<TComponentClassRef> ClassesNamed(const TJsonValue& names, IDesignCla
 }  // namespace
 
 void TProfileData::RecordDesignLibrary(const TJsonValue* units, IDesignClasses* classes) {
-    FCanDemandLoad = true;
-    FSomethingWasRegistered = false;
-    FDemandLoadState = 0;
+    BeginRecord();
     TRegistryIniFile* cache = tavrin::ComponentPackageCache;
-    FReportEnable = tavrin::PackageCacheReport || (cache && cache->ReadBool(sPackageCacheKey, "Report"));
-    FDetailedReport = cache && cache->ReadBool(sPackageCacheKey, "DetailedReport");
-    FDisqualifiedReasons.clear();
-    FPackageContents.clear();
     FComponentIconReport.clear();
     FComponentCache.clear();
     // The wizards are recorded anew from what the library registered; a stand-in that is still offered for one that

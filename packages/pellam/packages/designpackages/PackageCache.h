@@ -144,6 +144,9 @@ public:
     static TProfileData* Active();
 
 private:
+    /// What a profile and a record of the design library begin with: demand loading allowed, nothing registered or
+    /// disqualified yet, and the report asked for by the cache or the IDE.
+    void BeginRecord();
     std::string Section() const;
     /// Whether the class is declared in a unit of the package group: one that its packages contain, or one of the
     /// Pascal sources that they link into the design library. `unitName` is the class's unit where it is known.
