@@ -39,15 +39,6 @@ std::string UnitNameOf(std::string_view fileName) {
     return ExtractFileStem(fileName);
 }
 
-class TSourceFile : public IOTAFile {
-public:
-    explicit TSourceFile(std::string source) : FSource(std::move(source)) {}
-    std::string GetSource() override { return FSource; }
-
-private:
-    std::string FSource;
-};
-
 /// Makes the generated unit a new module of the project; the IDE asks for its name on the first save.
 class TProxyModuleCreator : public IOTAModuleCreator {
 public:

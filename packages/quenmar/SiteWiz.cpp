@@ -5,6 +5,7 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "plugin-api/Creators.h"
 #include "plugin-api/Projects.h"
 #include "plugin-api/Services.h"
 
@@ -16,15 +17,6 @@ constexpr std::string_view ServicePropertyNames[ServiceTypeCount] = {
     "DispatchActions",    "LocateFileService", "Sessions",       "UserListService"};
 constexpr int TopStart = 8, LeftValue = 48, RowHeight = 48;
 constexpr int MinimumWidth = 215, MinimumHeight = 150, HeightBase = 56;
-
-class TWebFile : public IOTAFile {
-public:
-    explicit TWebFile(std::string source) : FSource(std::move(source)) {}
-    std::string GetSource() override { return FSource; }
-
-private:
-    std::string FSource;
-};
 
 std::string DisplayName(std::string_view className) { return std::string(className.substr(1)); }
 
@@ -157,7 +149,7 @@ const TFormComponentsList& TBaseWebModuleCreator::ComponentsList() {
 Ref<IOTAFile> TBaseWebModuleCreator::NewFormFile(std::string_view form, std::string_view) {
     if (!HasFormFile())
         return {};
-    return New<TWebFile>(WebModuleFormText(form, ComponentsList()));
+    return New<TSourceFile>(WebModuleFormText(form, ComponentsList()));
 }
 
 std::string TBaseWebModuleCreator::TemplateFileText() const {
@@ -175,8 +167,8 @@ std::string TBaseWebModuleCreator::FactoryText(std::string_view form) const {
 Ref<IOTAFile> TBaseWebModuleCreator::NewImplSource(std::string_view unit, std::string_view form,
                                                    std::string_view ancestor) {
     const std::string section = FSources.ModuleSection(TSiteSourceIndex::stWebModuleSource, FOptions.Personality);
-    return New<TWebFile>(Format(section, unit, form, ancestor, FUsesUnits, FactoryText(form),
-                                WebModuleFieldsText(ComponentsList(), Pascal()), TemplateFileText()));
+    return New<TSourceFile>(Format(section, unit, form, ancestor, FUsesUnits, FactoryText(form),
+                                   WebModuleFieldsText(ComponentsList(), Pascal()), TemplateFileText()));
 }
 
 Ref<IOTAFile> TBaseWebModuleCreator::NewIntfSource(std::string_view unit, std::string_view form,
@@ -184,7 +176,7 @@ Ref<IOTAFile> TBaseWebModuleCreator::NewIntfSource(std::string_view unit, std::s
     if (Pascal())
         return {};
     const std::string section = FSources.ModuleSection(TSiteSourceIndex::stWebModuleIntf, FOptions.Personality);
-    return New<TWebFile>(
+    return New<TSourceFile>(
         Format(section, unit, form, ancestor, FUsesUnits, WebModuleFieldsText(ComponentsList(), false)));
 }
 
@@ -221,7 +213,7 @@ std::string TBaseWebPageModuleCreator::FactoryText(std::string_view form) const 
 
 Ref<IOTAFile> TBaseWebPageModuleCreator::NewAdditionalFileSource(int, std::string_view, std::string_view,
                                                                  std::string_view) {
-    return New<TWebFile>(FPage.TemplateText);
+    return New<TSourceFile>(FPage.TemplateText);
 }
 
 TWebPageModuleCreator::TWebPageModuleCreator(TWebModuleOptions options, TWebPageOptions page)
@@ -266,7 +258,7 @@ void TWebAppDataModuleCreator::PopulateComponentsList(TFormComponentsList& list)
 Ref<IOTAFile> TWebAppProjectCreator::NewProjectSource(std::string_view projectName) {
     const std::string section =
         GetSourceFromTemplate(JoinPath(SkeletonFolder(), "InetSources.pas"), "Program", FSources.Flags());
-    return New<TWebFile>(Format(section, projectName));
+    return New<TSourceFile>(Format(section, projectName));
 }
 
 }  // namespace quenmar

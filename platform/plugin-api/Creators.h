@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/DateTime.h"
 #include "base/Interfaces.h"
@@ -19,6 +20,16 @@ struct IOTAFile : virtual IInterface {
     virtual std::string GetSource() = 0;
     /// NoTime stands for now.
     virtual TTimeStamp GetAge() { return NoTime; }
+};
+
+/// A new file's text, held in memory.
+class TSourceFile : public IOTAFile {
+public:
+    explicit TSourceFile(std::string source) : FSource(std::move(source)) {}
+    std::string GetSource() override { return FSource; }
+
+private:
+    std::string FSource;
 };
 
 struct IOTACreator : virtual IInterface {

@@ -6,6 +6,7 @@
 #include "base/Resources.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "pellam/source-model/updaters/PascalCodeUpdater.h"
+#include "plugin-api/Creators.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/ExpertFilter.h"
 #include "plugin-api/Personalities.h"
@@ -120,20 +121,6 @@ Ref<IFile> TPascalFormUnitCreator::GetSource() {
                         {FModuleName, "T" + GetFormName(), "T" + GetAncestorName(), GetFormName()});
 }
 
-namespace {
-
-/// A form's text in memory.
-class TFormText : public IOTAFile {
-public:
-    explicit TFormText(std::string text) : FText(std::move(text)) {}
-    std::string GetSource() override { return FText; }
-
-private:
-    std::string FText;
-};
-
-}  // namespace
-
 std::vector<Ref<IFile>> TPascalFormUnitCreator::GetAdditionalFiles() {
     // A designer makes the form, and writes its file: a text beside it would tell the compiler something else. Which
     // forms a designer makes is known before it loads, so asking loads nothing.
@@ -152,7 +139,7 @@ Ref<IOTAFile> TPascalFormUnitCreator::NewFormFile(std::string_view form, std::st
                                         : IsFrame()            ? TSourceIndex::Frame
                                                                : TSourceIndex::Form);
     const std::string name(form.empty() ? GetFormName() : form);
-    return New<TFormText>(FormatArgs(AdjustLineBreaks(pattern, CRLF), {name, "T" + name}));
+    return New<TSourceFile>(FormatArgs(AdjustLineBreaks(pattern, CRLF), {name, "T" + name}));
 }
 
 TStrings TPascalFormUnitCreator::GetUnits() {

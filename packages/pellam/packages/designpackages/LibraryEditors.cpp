@@ -151,15 +151,6 @@ private:
     QIcon FGlyph;
 };
 
-class TSourceText : public IOTAFile {
-public:
-    explicit TSourceText(std::string text) : FText(std::move(text)) {}
-    std::string GetSource() override { return FText; }
-
-private:
-    std::string FText;
-};
-
 /// A new unit of the active project whose sections hold a wizard's texts; the IDE names it.
 class TWizardUnitCreator : public IOTAModuleCreator {
 public:
@@ -179,7 +170,7 @@ public:
                 result += line + "\r\n";
             return result;
         };
-        return New<TSourceText>(Concat({"unit ", unit, ";\r\n\r\ninterface\r\n\r\n", crlf(FInterface),
+        return New<TSourceFile>(Concat({"unit ", unit, ";\r\n\r\ninterface\r\n\r\n", crlf(FInterface),
                                         "\r\nimplementation\r\n\r\n", crlf(FImplementation), "\r\nend.\r\n"}));
     }
 

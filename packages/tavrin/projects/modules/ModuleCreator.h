@@ -8,15 +8,6 @@
 /// Shows text that is not on disk, such as a comparison's result, as an unnamed module of no project.
 namespace tavrin {
 
-class TSourceFile : public IOTAFile {
-public:
-    explicit TSourceFile(std::string source) : FSource(std::move(source)) {}
-    std::string GetSource() override { return FSource; }
-
-private:
-    std::string FSource;
-};
-
 class TOTAModuleCreator : public IOTAModuleCreator {
 public:
     TOTAModuleCreator(std::string_view fileName, std::string source);
