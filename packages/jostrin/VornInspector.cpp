@@ -435,17 +435,21 @@ void TDebuggerExpressionInspector::RefreshComplete() {
     NotifyAll([](IOTAInspectorNotifier& notifier, const auto& self) { notifier.RefreshComplete(self); });
 }
 
-void TDebuggerExpressionInspector::CleanupVORNInspector() {
+void TDebuggerExpressionInspector::DropWalk() {
     // A pending inspection or refresh must neither call back into this object nor keep the evaluator locked.
     FPending.Release();
     FMemberWait.Release();
-    FNotifyList.Clear();
     for (size_t slot = 0; slot < FMembers.size(); ++slot) {
         FMembers[slot].clear();
         FMembersInitialized[slot] = false;
     }
     FAncestors.clear();
     FAncestorsInitialized = false;
+}
+
+void TDebuggerExpressionInspector::CleanupVORNInspector() {
+    DropWalk();
+    FNotifyList.Clear();
     if (FVornInspect) {
         drossel::TDebugger* debugger = Debugger();
         drossel::TThread* thread = EngineThread();
@@ -760,14 +764,7 @@ TOTAEvaluateResult TDebuggerExpressionInspector::Refresh(bool refreshAllSubInspe
 }
 
 TOTAEvaluateResult TDebuggerExpressionInspector::FollowScope() {
-    FPending.Release();
-    FMemberWait.Release();
-    for (size_t slot = 0; slot < FMembers.size(); ++slot) {
-        FMembers[slot].clear();
-        FMembersInitialized[slot] = false;
-    }
-    FAncestors.clear();
-    FAncestorsInitialized = false;
+    DropWalk();
     FTypeName.clear();
     FValue.clear();
     FAddress = 0;

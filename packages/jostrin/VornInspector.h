@@ -183,6 +183,8 @@ private:
     TOTAEvaluateResult SetupVORNInspector(std::string_view expression, std::string_view fileName, int line);
     /// Walks the expression again where the debugger now reads, forgetting what the old walk answered.
     TOTAEvaluateResult FollowScope();
+    /// Lets go of a pending inspection or refresh and forgets the members and ancestors that the walk answered.
+    void DropWalk();
     void CleanupVORNInspector();
     /// What the window of a frame's locals is headed with: the frame's routine.
     std::string LocalsTitle();
