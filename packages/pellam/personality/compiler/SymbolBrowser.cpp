@@ -313,8 +313,8 @@ std::unique_ptr<semantics::TResolver> TSymbolBrowser::ResolverFor(const TKibitzR
         *parsed, [this, request](std::string_view name) { return FindUnit(name, request); });
 }
 
-TKibitzResult TSymbolBrowser::Kibitz(const TKibitzRequest& request) {
-    std::lock_guard lock(FLock);
+void TSymbolBrowser::BeginRequest(const TKibitzRequest& request) {
+    FLastRequest = request;
     FAwaitsCompiled = false;
     FReadsSource = false;
     FUnitsNotFound.clear();
@@ -322,7 +322,11 @@ TKibitzResult TSymbolBrowser::Kibitz(const TKibitzRequest& request) {
     FTypeArguments.clear();
     FUnitNames = std::make_shared<std::deque<TCodeSymbol>>();
     FOverloads.clear();
-    FLastRequest = request;
+}
+
+TKibitzResult TSymbolBrowser::Kibitz(const TKibitzRequest& request) {
+    std::lock_guard lock(FLock);
+    BeginRequest(request);
     FExtraUnits.clear();
     int position = 0;
     // Let go before the file is read again: the model that the last answer came from is then kept and moved with an
@@ -479,14 +483,7 @@ PSymbol TSymbolBrowser::GetUnitSymbol(std::string_view options, std::string_view
 
 PSymbol TSymbolBrowser::FindSymbolAt(const TKibitzRequest& request) {
     std::lock_guard lock(FLock);
-    FLastRequest = request;
-    FAwaitsCompiled = false;
-    FReadsSource = false;
-    FUnitsNotFound.clear();
-    FValid.clear();
-    FTypeArguments.clear();
-    FUnitNames = std::make_shared<std::deque<TCodeSymbol>>();
-    FOverloads.clear();
+    BeginRequest(request);
     int position = 0;
     FResolver.reset();
     FHeldUnit.reset();

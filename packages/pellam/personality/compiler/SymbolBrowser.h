@@ -221,6 +221,8 @@ private:
         /// The units to read, in place of those that the text names.
         std::vector<std::string> Named;
     };
+    /// Takes the request for the last one and forgets what the one before found and awaited. Under FLock.
+    void BeginRequest(const TKibitzRequest& request);
     void QueueReadAhead(TReadAheadJob job);
     void ReadAheadUnitsOf(const TReadAheadJob& job);
     std::shared_ptr<const semantics::TParsedUnit> Parse(const std::string& fileName);
