@@ -165,20 +165,7 @@ void TStdPackageProjectContainer::GetProjectManagerMenus(TOTALocalMenus& menus, 
         if (package->IsInstalled() && PMMUninstall)
             menus.push_back(PMMUninstall);
     }
-    AddSeparator(menus, 2000000);
-    if (FileExists(FFileName))
-        menus.push_back(PMMExplore);
-    AddSeparator(menus, 3000000);
-    menus.insert(menus.end(), {PMMAdd, PMMAddComponent, PMMNewMenu, PMMAddReference});
-    AddSeparator(menus, 4000000);
-    if (!multiSelect)
-        menus.push_back(PMMRemoveFile);
-    if (inGroup)
-        menus.push_back(PMMRemoveProjectsFromGroup);
-    AddSeparator(menus, 5000000);
-    menus.insert(menus.end(), {PMMSave, PMMSaveAs});
-    if (FParentAllowsInPlaceRename && CanInplaceRename())
-        menus.push_back(PMMRename);
+    AddFileMenus(menus, {PMMAdd, PMMAddComponent, PMMNewMenu, PMMAddReference}, multiSelect, inGroup);
     if (Supports<IProjectManager>(GetModelContainer())) {
         if (ProjectDocument().GetSupportMSBuild())
             menus.push_back(PMMClean);

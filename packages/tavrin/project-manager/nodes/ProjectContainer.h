@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 #include "tavrin/project-manager/model/ProjectItemSort.h"
 #include "tavrin/project-manager/nodes/ContainerIntf.h"
 #include "tavrin/project-manager/nodes/ContainerItemHash.h"
@@ -140,6 +142,10 @@ protected:
 
     /// Fills the "Add New" submenu.
     virtual void AddNewMenuItems(TMenu& menu);
+    /// The middle of a project's local menu: Explore while its file is there, the add commands given, the removes, the
+    /// saves and, where it may be renamed in place, Rename.
+    void AddFileMenus(TOTALocalMenus& menus, std::initializer_list<Ref<IOTALocalMenu>> adds, bool multiSelect,
+                      bool inGroup);
     void NotifyMenuCreation(TStrings& idents) override;
     void GetCustomCommands(TMenu& menu, QAction* anchor, const Ref<IInterface>& node) override;
 

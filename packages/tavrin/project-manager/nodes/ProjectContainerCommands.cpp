@@ -218,14 +218,13 @@ void TStdProjectContainer::AddBuildMenus(TOTALocalMenus& menus) {
     AddMenu(menus, PMMBuildLater, several);
 }
 
-void TStdProjectContainer::GetProjectManagerMenus(TOTALocalMenus& menus, bool multiSelect) {
-    AddBuildMenus(menus);
-    const bool inGroup = MainProjectGroup().IsProjectInProjectGroup(FProject->GetProjectGroupSourceName());
+void TStdProjectContainer::AddFileMenus(TOTALocalMenus& menus, std::initializer_list<Ref<IOTALocalMenu>> adds,
+                                        bool multiSelect, bool inGroup) {
     AddSeparator(menus, 2000000);
     if (FileExists(FFileName))
         menus.push_back(PMMExplore);
     AddSeparator(menus, 3000000);
-    menus.insert(menus.end(), {PMMAdd, PMMNewMenu});
+    menus.insert(menus.end(), adds);
     AddSeparator(menus, 4000000);
     if (!multiSelect)
         menus.push_back(PMMRemoveFile);
@@ -235,6 +234,12 @@ void TStdProjectContainer::GetProjectManagerMenus(TOTALocalMenus& menus, bool mu
     menus.insert(menus.end(), {PMMSave, PMMSaveAs});
     if (FParentAllowsInPlaceRename && CanInplaceRename())
         menus.push_back(PMMRename);
+}
+
+void TStdProjectContainer::GetProjectManagerMenus(TOTALocalMenus& menus, bool multiSelect) {
+    AddBuildMenus(menus);
+    const bool inGroup = MainProjectGroup().IsProjectInProjectGroup(FProject->GetProjectGroupSourceName());
+    AddFileMenus(menus, {PMMAdd, PMMNewMenu}, multiSelect, inGroup);
     AddSeparator(menus, 8000000);
     AddMenu(menus, PMMActivate, !IsActive());
     if (SourceOf(FProject))
