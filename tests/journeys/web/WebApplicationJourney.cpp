@@ -196,13 +196,14 @@ TEST_F(WebApplication, TheWizardsMakeAProjectWithPageModulesThatBuildsAndServesT
 
         const int port = FreePort();
         // Started where the templates lie, beside the units.
-        TChildProcess server({.Arguments = {Project().GetTargetName(), "--port=" + std::to_string(port)},
-                              .Directory = Path("site"),
-                              .Environment = ProgramEnvironment()});
+        std::optional<TChildProcess> server;
+        server.emplace(TProcessOptions{.Arguments = {Project().GetTargetName(), "--port=" + std::to_string(port)},
+                                       .Directory = Path("site"),
+                                       .Environment = ProgramEnvironment()});
         std::string output;
         while (output.find("Listening on") == std::string::npos) {
             std::optional<std::string> more;
-            Aside([&] { more = server.Read(std::chrono::seconds(20)); });
+            Aside([&] { more = server->Read(std::chrono::seconds(20)); });
             ASSERT_TRUE(more && !more->empty()) << "The application ended or stayed silent: " << output;
             output += *more;
         }
@@ -226,11 +227,14 @@ TEST_F(WebApplication, TheWizardsMakeAProjectWithPageModulesThatBuildsAndServesT
             // ran out; a loaded machine takes some 100 ms, and now and then more than a second.
             EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500)) << "round " << round;
         }
+        // The window goes on serving its events while the big head is refused.
+        WaitFor([&] { return huge.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
         EXPECT_THAT(huge.get(), testing::StartsWith("HTTP/1.1 431"));
         EXPECT_TRUE(StillHeld(idle) && StillHeld(stalled));
         close(idle);
         close(stalled);
-        server.Kill();
+        // Its end is waited for aside too.
+        Aside([&] { server.reset(); });
     });
 }
 
