@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <ranges>
 
 #include "base/Errors.h"
@@ -44,15 +45,19 @@ bool AsksForName(const Ref<ICustomProjectGroupProject>& project, std::string_vie
 
 /// The parent as a node of ours, if it is one. A project's nodes are made sibling after sibling, and the cast goes
 /// through all of the parent's interfaces, so the casts of the last parents are kept: a list of files that lie in
-/// several folders, in turn, meets each folder again soon.
+/// several folders, in turn, meets each folder again soon. The casts are kept for every thread under a lock, not for
+/// each thread in its own: a thread's first touch of its own in a loaded library waits for the loader, which a worker
+/// that maps a package holds.
 TBaseContainer* BaseContainerOf(const Ref<IGraphLocation>& parent) {
     struct TKept {
         TWeak<IGraphLocation> Parent;
         TBaseContainer* Base = nullptr;
     };
-    thread_local std::array<TKept, 64> kept;
+    static std::mutex lock;
+    static std::array<TKept, 64> kept;
     if (!parent)
         return nullptr;
+    const std::lock_guard held(lock);
     TKept& slot = kept[std::hash<const void*>()(parent.Get()) / alignof(std::max_align_t) % kept.size()];
     if (slot.Parent.Get() != parent.Get()) {
         slot.Parent = parent;
