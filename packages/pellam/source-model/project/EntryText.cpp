@@ -1,6 +1,7 @@
 #include "pellam/source-model/project/EntryText.h"
 
 #include <map>
+#include <mutex>
 
 #include "base/Files.h"
 #include "base/FolderListings.h"
@@ -48,7 +49,8 @@ bool ReadFormOfResource(TPascalScanner& scanner, TUsesInfo& info) {
 
 /// What a function of a base file and a file name makes of the name, kept for each folder: the units of a program lie
 /// in few folders, and the file's name is put to what its folder made. A name that a macro or a backslash may change
-/// is passed whole.
+/// is passed whole. One for every thread, under a lock, not one of each thread's own: a thread's first touch of its own
+/// in a loaded library waits for the loader, which a worker that maps a package holds.
 class TByFolder {
 public:
     template <typename F>
@@ -58,22 +60,25 @@ public:
         if (folder.empty() || name.empty() || name == "." || name == ".." || name.find_first_of("$%\\") != name.npos ||
             folder.find_first_of("$%") != folder.npos)
             return make(base, fileName);
+        {
+            const std::lock_guard lock(FMutex);
+            if (const auto at = FKnown.find(folder); FBase == base && at != FKnown.end())
+                return at->second + std::string(name);
+        }
+        std::string probe = make(base, folder + "a");
+        if (!probe.ends_with('a'))
+            return make(base, fileName);
+        probe.pop_back();
+        const std::lock_guard lock(FMutex);
         if (FBase != base || FKnown.size() > 10'000) {
             FBase = base;
             FKnown.clear();
         }
-        auto at = FKnown.find(folder);
-        if (at == FKnown.end()) {
-            std::string probe = make(base, folder + "a");
-            if (!probe.ends_with('a'))
-                return make(base, fileName);
-            probe.pop_back();
-            at = FKnown.emplace(folder, std::move(probe)).first;
-        }
-        return at->second + std::string(name);
+        return FKnown.emplace(folder, std::move(probe)).first->second + std::string(name);
     }
 
 private:
+    std::mutex FMutex;
     std::string FBase;
     std::map<std::string, std::string, std::less<>> FKnown;
 };
@@ -81,7 +86,7 @@ private:
 }  // namespace
 
 std::string TEntryText::ExpandedFileName(std::string_view fileName) const {
-    thread_local TByFolder expanded;
+    static TByFolder expanded;
     return expanded(FSourceFileName, ExpandRootMacro(fileName), [](std::string_view base, std::string_view name) {
         return ExpandFileName(name, ExtractFilePath(base));
     });
@@ -93,7 +98,7 @@ std::string TEntryText::ProjectExpandFileName(std::string_view fileName, TFolder
 }
 
 std::string TEntryText::Quoted(std::string_view fileName) const {
-    thread_local TByFolder relative;
+    static TByFolder relative;
     return StringToLiteral(
         StoredPath(relative(FSourceFileName, fileName, [](std::string_view base, std::string_view name) {
             return MakeRelativePath(base, name);

@@ -1,6 +1,7 @@
 #include "pellam/source-model/scanner/PascalScanner.h"
 
 #include <algorithm>
+#include <mutex>
 #include <ranges>
 
 #include "base/Utf8.h"
@@ -134,8 +135,10 @@ size_t NestedCloserFrom(std::string_view text, size_t from) {
 /// A few microseconds of scanning.
 constexpr int TokensPerCancelCheck = 256;
 
-/// What asks the scans of this thread to stop; null when nothing does.
-thread_local std::shared_ptr<const std::function<bool()>> ScansStopWhen;
+/// What asks the scans of this thread to stop; null when nothing does. A plain pointer to what the living
+/// `TStopScansWhen` holds: a thread's first touch of a thread-local with a destructor in a loaded library waits for
+/// the loader, which a worker that maps a package holds, and every scan on the main thread touches this one.
+thread_local const std::shared_ptr<const std::function<bool()>>* ScansStopWhen = nullptr;
 
 /// Whether a scan is to stop, as its own `Cancelled` or its thread's `TStopScansWhen` asks.
 bool StopAsked(const std::function<bool()>& cancelled, const std::shared_ptr<const std::function<bool()>>& stopsWhen) {
@@ -145,14 +148,47 @@ bool StopAsked(const std::function<bool()>& cancelled, const std::shared_ptr<con
 /// As the compiler, a macro is not expanded inside its own value, and a chain of them ends at this depth.
 constexpr size_t MaxMacroDepth = 16;
 
+/// The scanners that `TLentScanner` lends: as many as were lent at once, up to a few.
+struct TKeptScanners {
+    static constexpr size_t Most = 8;
+    std::mutex Lock;
+    std::vector<std::unique_ptr<TPascalScanner>> Idle;
+};
+
+TKeptScanners& KeptScanners() {
+    static TKeptScanners kept;
+    return kept;
+}
+
 }  // namespace
 
-TStopScansWhen::TStopScansWhen(std::function<bool()> asked) {
-    ScansStopWhen = std::make_shared<const std::function<bool()>>(std::move(asked));
+TLentScanner::TLentScanner() {
+    TKeptScanners& kept = KeptScanners();
+    {
+        const std::lock_guard held(kept.Lock);
+        if (!kept.Idle.empty()) {
+            FScanner = std::move(kept.Idle.back());
+            kept.Idle.pop_back();
+        }
+    }
+    if (!FScanner)
+        FScanner = std::make_unique<TPascalScanner>();
+}
+
+TLentScanner::~TLentScanner() {
+    TKeptScanners& kept = KeptScanners();
+    const std::lock_guard held(kept.Lock);
+    if (kept.Idle.size() < TKeptScanners::Most)
+        kept.Idle.push_back(std::move(FScanner));
+}
+
+TStopScansWhen::TStopScansWhen(std::function<bool()> asked)
+    : FAsked(std::make_shared<const std::function<bool()>>(std::move(asked))) {
+    ScansStopWhen = &FAsked;
 }
 
 TStopScansWhen::~TStopScansWhen() {
-    ScansStopWhen.reset();
+    ScansStopWhen = nullptr;
 }
 
 void TPascalScanner::ScannerStarted() {
@@ -196,7 +232,7 @@ void TPascalScanner::ResetScan() {
     FLastRegionWasFormSection = false;
     FFormSectionStartPos = FFormSectionEndPos = -1;
     // Taken as the scan starts, so that a scan that nothing asks to stop looks at nothing per token.
-    FStopsWhen = ScansStopWhen;
+    FStopsWhen = ScansStopWhen ? *ScansStopWhen : nullptr;
     FCursorState = {};
     Blocks.Reset();
 }

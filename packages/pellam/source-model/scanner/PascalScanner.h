@@ -75,6 +75,9 @@ public:
     ~TStopScansWhen();
     TStopScansWhen(const TStopScansWhen&) = delete;
     TStopScansWhen& operator=(const TStopScansWhen&) = delete;
+
+private:
+    std::shared_ptr<const std::function<bool()>> FAsked;
 };
 
 /// The tokens of the Pascal code that the compiler sees: what a condition leaves out is never answered.
@@ -295,6 +298,24 @@ private:
     TUnitNamesAsked FUnitNamesAsked;
     /// The constants declared so far whose value a condition can read.
     TTextMap<std::string> FConstants;
+};
+
+/// A scanner for a short scan of plain code, lent from those kept for every thread and given back as this ends: a
+/// scan of a few tokens, done thousands of times, then makes no scanner of its own. Kept under a lock rather than one
+/// by each thread, whose first touch of its own in a loaded library waits for the loader, which a worker that maps a
+/// package holds.
+class TLentScanner {
+public:
+    TLentScanner();
+    ~TLentScanner();
+    TLentScanner(const TLentScanner&) = delete;
+    TLentScanner& operator=(const TLentScanner&) = delete;
+
+    TPascalScanner& operator*() const { return *FScanner; }
+    TPascalScanner* operator->() const { return FScanner.get(); }
+
+private:
+    std::unique_ptr<TPascalScanner> FScanner;
 };
 
 /// For reading comments: it starts before the first token, so that the comments at the top are not passed.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "pellam/source-model/parsing/Headings.h"
 #include "pellam/source-model/semantics/UnitSymbolModelWalker.h"
@@ -100,7 +101,8 @@ std::optional<std::vector<TCodeParam>> ReadParamList(std::string_view text, int 
     const int close = open > 0 ? CloserOf(text, size_t(open)) : -1;
     if (close < 0)
         return std::nullopt;
-    thread_local TPascalScanner scanner;
+    const TLentScanner lent;
+    TPascalScanner& scanner = *lent;
     scanner.StartScannerPlainCode(std::string(text.substr(size_t(open), size_t(close + 1 - open))));
     std::optional<std::vector<tavrin::TMethodParam>> params;
     std::vector<TWrittenParam> written;
@@ -153,15 +155,21 @@ std::vector<TCodeParam> TRoutineHeadings::Params(const TCodeRoutine& routine) co
     if (!place || !routine.ParamsAt || !FTokens)
         return routine.OwnParams;
     const size_t index = *place;
-    // The routine whose scope or call is being completed is asked for again and again as the user types.
+    // The routine whose scope or call is being completed is asked for again and again as the user types, on the main
+    // thread: the last one read is kept for every thread under a lock, as a thread's first touch of a cache of its own
+    // in a loaded library waits for the loader, which a worker that maps a package holds.
     struct TLastRead {
+        std::mutex Lock;
         uint64_t Reading = 0;
         size_t Index = 0;
         std::vector<TCodeParam> Params;
     };
-    thread_local TLastRead last;
-    if (last.Reading == FReading && last.Index == index)
-        return last.Params;
+    static TLastRead last;
+    {
+        const std::lock_guard held(last.Lock);
+        if (last.Reading == FReading && last.Index == index)
+            return last.Params;
+    }
     const TSourceTokens& tokens = *FTokens;
     const auto spot = [&](int position) -> TSourceSpot {
         if (position <= 0)
@@ -170,7 +178,10 @@ std::vector<TCodeParam> TRoutineHeadings::Params(const TCodeRoutine& routine) co
         return {FFile, line, column};
     };
     auto params = ReadParamList(tokens.Text(), int(routine.ParamsAt), spot).value_or(std::vector<TCodeParam>());
-    last = {FReading, index, params};
+    const std::lock_guard held(last.Lock);
+    last.Reading = FReading;
+    last.Index = index;
+    last.Params = params;
     return params;
 }
 

@@ -98,7 +98,8 @@ bool LeavesScannerAlone(std::string_view directive) {
 /// The tokens that stand in the text from `start` to `end`, as a scan of that span alone cuts them, the first of kind
 /// `first`: as many as `into` holds. None where macros are on.
 size_t CutSpanAgain(std::string_view text, int start, int end, TToken first, std::span<TSourceToken> into) {
-    thread_local TPascalScanner scanner;
+    const TLentScanner lent;
+    TPascalScanner& scanner = *lent;
     scanner.StartScannerPlainCode(std::string(text.substr(size_t(start), size_t(end - start))));
     size_t count = 0;
     TSourceToken before;
