@@ -17,8 +17,10 @@ namespace {
 using msbuild::TItem;
 using msbuild::TTaskContext;
 
-/// What the task "KibitzResult" handed over last on this thread.
-thread_local std::string HandedOver;
+/// Where the task "KibitzResult" hands its value over on this thread: the innermost living `TKibitzResult`'s. A plain
+/// pointer, as a thread's first touch of a thread-local with a destructor in a loaded library waits for the loader,
+/// which a worker that maps a package holds, and code insight asks on the main thread.
+thread_local std::string* HandedOver = nullptr;
 
 // The macros that the common targets leave in a command
 
@@ -171,9 +173,11 @@ void BuildGroup(TTaskContext& task) {
 
 void KibitzResult(TTaskContext& task) {
     const std::string item = task.Text("Item"), metadata = task.Text("Metadata");
-    HandedOver = task.Expand(item.empty()       ? Format("$(%s)", task.RequiredText("Property"))
-                             : metadata.empty() ? Format("@(%s)", item)
-                                                : Format("@(%s->'%%(%s)')", item, metadata));
+    std::string value = task.Expand(item.empty()       ? Format("$(%s)", task.RequiredText("Property"))
+                                    : metadata.empty() ? Format("@(%s)", item)
+                                                       : Format("@(%s->'%%(%s)')", item, metadata));
+    if (HandedOver)
+        *HandedOver = std::move(value);
 }
 
 std::vector<std::pair<const char*, msbuild::TTask>> CommonTasks() {
@@ -199,10 +203,14 @@ void UnregisterCommonTasks() {
         msbuild::UnregisterTask(name);
 }
 
-TKibitzResult::TKibitzResult() : FOuter(std::exchange(HandedOver, {})) {}
+TKibitzResult::TKibitzResult() : FOuter(std::exchange(HandedOver, &FValue)) {}
 
-TKibitzResult::~TKibitzResult() { HandedOver = std::move(FOuter); }
+TKibitzResult::~TKibitzResult() {
+    HandedOver = FOuter;
+}
 
-const std::string& TKibitzResult::Value() const { return HandedOver; }
+const std::string& TKibitzResult::Value() const {
+    return FValue;
+}
 
 }  // namespace tavrin

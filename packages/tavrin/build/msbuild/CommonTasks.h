@@ -21,7 +21,8 @@ public:
     const std::string& Value() const;
 
 private:
-    std::string FOuter;
+    std::string FValue;
+    std::string* FOuter;
 };
 
 }  // namespace tavrin
