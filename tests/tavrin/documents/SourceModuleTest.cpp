@@ -186,6 +186,57 @@ TEST_F(SourceModule, OpenedWithoutAFileIsNotModified) {
     EXPECT_FALSE(module->GetModified());
 }
 
+// A save that fails after the module's handlers have saved, before its files are handed on to reach the disk,
+// puts the old files back: each handler's step that undoes what it noted runs once then, and none is left for the
+// next save to run when that one fails, nor to run when it succeeds.
+TEST_F(SourceModule, ASaveThatFailsAfterItsHandlersSavedRunsTheirUndoStepsOnceAndLeavesNoneBehind) {
+    struct TNotingDesigner : IInternalModuleInfo {
+        void SaveFile() override {
+            Module->Saves().WhenUndone([this, save = ++Saves] { Undone.push_back(save); });
+        }
+        TSourceModule* Module = nullptr;
+        int Saves = 0;
+        std::vector<int> Undone;
+    };
+    struct TRefusingView : IInternalModuleInfo {
+        void SaveFile() override {
+            if (Refuse)
+                throw Exception("The view could not be written");
+        }
+        bool Refuse = true;
+    };
+    auto* module = OpenSource("old");
+    const auto designer = New<TNotingDesigner>();
+    designer->Module = module;
+    const auto view = New<TRefusingView>();
+    module->GetModuleIntf()->AddModuleHandler(designer);
+    module->GetModuleIntf()->AddModuleHandler(view);
+    const auto type = [&](std::string_view text) {
+        As<IModule>(module)->GetSource()->GetUndoableWriter()->Insert(std::string(text));
+    };
+
+    type("new ");
+    EXPECT_THROW(module->Save(false, true), Exception);
+    ASSERT_EQ(designer->Saves, 1);
+    EXPECT_EQ(designer->Undone, std::vector<int>{1});
+    EXPECT_EQ(ReadFile(Folder / "a.pas"), "old");
+    EXPECT_TRUE(module->GetModified());
+
+    type("again ");
+    EXPECT_THROW(module->Save(false, true), Exception);
+    ASSERT_EQ(designer->Saves, 2);
+    EXPECT_EQ(designer->Undone, (std::vector<int>{1, 2})) << "the failed save's step ran again, or not at all";
+
+    view->Refuse = false;
+    ASSERT_TRUE(module->Save(false, true));
+    FinishWritesAside();
+    ProcessPostedCalls();
+    EXPECT_EQ(designer->Saves, 3);
+    EXPECT_EQ(designer->Undone, (std::vector<int>{1, 2})) << "a step of a failed save ran for the one that succeeded";
+    EXPECT_EQ(ReadFile(Folder / "a.pas"), module->GetMainSource()->GetText());
+    EXPECT_FALSE(module->GetModified());
+}
+
 TEST_F(SourceModule, AsksBeforeSavingWhatItsDesignerCouldNotUpdate) {
     struct TBrokenDesigner : IInternalModuleInfo {
         bool Update(bool) override { throw Exception("No such field"); }
