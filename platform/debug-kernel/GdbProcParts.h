@@ -111,6 +111,8 @@ public:
     /// an exception unwinds returns to its own frame, which the line that it left cannot tell in a routine that calls
     /// itself.
     void ExceptionLetPass() { FExceptionsPass = true; }
+    /// Deletes the breakpoints at the handlers' ends: the program runs without a step, which would go on through them.
+    void DropHandlerExits();
 
 private:
     /// How deep the thread stands at this stop, where gdb has told; otherwise nothing, and `later` hears it from the
@@ -144,7 +146,6 @@ private:
     /// A step ended in a handler of the thread: the places where a handler lets its exception go on stop the thread
     /// from now on, so that a step through the handler's end goes on to the next handler.
     void WatchHandlerExits(uint32_t thread);
-    void DropHandlerExits();
     /// At a handler's end, where its exception goes on in the thread `by`: a step of that thread goes on to the handler
     /// that takes the exception up; the program runs on otherwise. Answers true: the stop is not told.
     bool GoOnFromHandlerExit(uint32_t by);

@@ -370,6 +370,9 @@ TResult TProc::GetHostId(THostId& host) {
 }
 
 TResult TProc::Run() {
+    // No step goes on through a handler's end: a later re-raise passes without stopping the program.
+    if (!FRunning && !FRunPosted)
+        FStepping.DropHandlerExits();
     return PostRun("-exec-continue");
 }
 

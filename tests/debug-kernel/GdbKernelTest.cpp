@@ -445,6 +445,23 @@ TEST_F(GdbKernel, AStepWhoseExceptionIsHandledOutsideTheCallEndsInTheHandler) {
     EXPECT_TRUE(WaitFor([&] { return Client->Gone; }));
 }
 
+// A step that ended in a handler leaves nothing behind once the program is run: the re-raise at a finally block's end
+// that comes later, with no step under way, neither stops the program nor runs it again.
+TEST_F(GdbKernel, ARunAfterAStepThatEndedInAHandlerPassesALaterReraiseUnstopped) {
+    const auto [proc, thread] = StartAndRunToLine("unwinder", 13);
+    Client->StopOnExceptions = false;
+    RunToStop([&] { return thread->StepOver(-1); });
+    ASSERT_EQ(Where(*proc, *thread), "unwinder.pas:16");
+    const int runs = Client->Runs, stops = Client->Stops;
+    const size_t exceptions = Client->Exceptions.size();
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_TRUE(WaitFor([&] { return Client->Gone; }));
+    EXPECT_EQ(Client->Stops, stops);
+    // The run asked for, and one on from each raise that the engine let pass.
+    ASSERT_EQ(Client->Exceptions.size() - exceptions, 2u);
+    EXPECT_EQ(Client->Runs - runs, 3);
+}
+
 // A step out of the raising routine ends in its caller's except block, which handles the exception.
 TEST_F(GdbKernel, AStepOutOfARoutineWhoseExceptionItsCallerHandlesEndsInTheCallersHandler) {
     const auto [proc, thread] = StartAndRunToLine("unwinder", 8);
