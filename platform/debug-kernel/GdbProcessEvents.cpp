@@ -353,10 +353,11 @@ void TProc::ReportStop(const mi::TValue& results) {
         flags = stop::Initial;
     } else if (reason == "breakpoint-hit" && number == FStart.ExceptionBreakpoint() && number) {
         // One that the engine lets pass goes on with a step over or out of a call as a hit that does not break; a
-        // step of the raising thread goes on to the handler that takes the exception up.
-        if (step && (step->Kind != TStepKind::Into || step->Thread == threadId)) {
+        // step of the raising thread goes on to the handler that takes the exception up, as does one that an earlier
+        // exception unwinds, whichever thread raised this one.
+        if (step && (step->Kind != TStepKind::Into || step->Unwinding || step->Thread == threadId)) {
             TStepping::TStep unwinding = *step;
-            unwinding.Unwinding = step->Thread == threadId;
+            unwinding.Unwinding = step->Unwinding || step->Thread == threadId;
             FStepping.CutShort(unwinding, threadId);
         }
         if (!FStopDetails.HandleException(*thread))

@@ -74,7 +74,7 @@ TResult TStepping::GoOnFromHit(bool& stepEnds) {
     }
     // Another thread's hit stopped the stepping one wherever it was: maybe where its step had just ended, maybe in
     // code whose frames gdb cannot unwind. Where it stands decides.
-    if (!ownHit && step->Kind != TStepKind::Return) {
+    if (!ownHit && step->Kind != TStepKind::Return && !step->Unwinding) {
         WeighStepStoppedByAnother(*step);
         return Ok;
     }
@@ -224,6 +224,7 @@ void TStepping::GoOnWithStep(const TStep& step, size_t depth, bool ownHit) {
     if (!thread)
         return FProc.RunOn();
     // An exception unwinds the thread: the frames that the step would return to are left by a jump, not a return.
+    // Another thread's hit may have stopped it anywhere on the way, where its frames may not unwind.
     if (step.Unwinding)
         return AwaitLanding(step);
     // The frame that the step ends in: its own, or its caller's for a step out of the routine.
@@ -419,7 +420,7 @@ bool TStepping::GoOnFromHandlerExit(uint32_t by) {
         FProc.RunOn();
         return true;
     }
-    step->Unwinding = step->Thread == by;
+    step->Unwinding = step->Unwinding || step->Thread == by;
     CutShort(*step, by);
     bool stepEnds = false;
     GoOnFromHit(stepEnds);

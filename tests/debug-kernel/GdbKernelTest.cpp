@@ -462,6 +462,18 @@ TEST_F(GdbKernel, ARunAfterAStepThatEndedInAHandlerPassesALaterReraiseUnstopped)
     EXPECT_EQ(Client->Runs - runs, 3);
 }
 
+// Another thread raises again and again while an exception unwinds the stepping one, through a finally block that waits
+// for them: the other thread's exceptions pass, and the step still ends in the handler that takes its own up.
+TEST_F(GdbKernel, AStepThatAnExceptionUnwindsEndsInItsHandlerThoughAnotherThreadRaisesMeanwhile) {
+    Client->StopOnExceptions = false;
+    const auto [proc, thread] = StartAndRunToLine("crossfire", 33);
+    RunToStop([&] { return thread->StepOver(-1); });
+    EXPECT_EQ(Where(*proc, *thread), "crossfire.pas:36");
+    EXPECT_EQ(thread->GetStopFlags(), stop::Stepped);
+    EXPECT_EQ(Evaluate(*thread, "Thrown"), "5");
+    EXPECT_EQ(Client->Exceptions.size(), 6u);
+}
+
 // A step out of the raising routine ends in its caller's except block, which handles the exception.
 TEST_F(GdbKernel, AStepOutOfARoutineWhoseExceptionItsCallerHandlesEndsInTheCallersHandler) {
     const auto [proc, thread] = StartAndRunToLine("unwinder", 8);
