@@ -474,6 +474,22 @@ TEST_F(GdbKernel, AStepThatAnExceptionUnwindsEndsInItsHandlerThoughAnotherThread
     EXPECT_EQ(Client->Exceptions.size(), 6u);
 }
 
+// Once a step has ended in a handler, a step over a call whose exception goes through a finally block and is handled
+// inside the call still ends on the next line, each time.
+TEST_F(GdbKernel, AStepOverACallThatHandlesItsOwnReraisedExceptionEndsOnTheNextLineAfterAHandler) {
+    const auto [proc, thread] = StartAndRunToLine("inside", 24);
+    Client->StopOnExceptions = false;
+    RunToStop([&] { return thread->StepOver(-1); });
+    ASSERT_EQ(Where(*proc, *thread), "inside.pas:26");
+    while (Where(*proc, *thread) != "inside.pas:28" && !Client->Gone)
+        RunToStop([&] { return thread->StepOver(-1); });
+    for (const auto& [line, caught] : {std::pair{"inside.pas:29", "111"}, {"inside.pas:30", "221"}}) {
+        RunToStop([&] { return thread->StepOver(-1); });
+        EXPECT_EQ(Where(*proc, *thread), line);
+        EXPECT_EQ(Evaluate(*thread, "Caught"), caught);
+    }
+}
+
 // A step out of the raising routine ends in its caller's except block, which handles the exception.
 TEST_F(GdbKernel, AStepOutOfARoutineWhoseExceptionItsCallerHandlesEndsInTheCallersHandler) {
     const auto [proc, thread] = StartAndRunToLine("unwinder", 8);
