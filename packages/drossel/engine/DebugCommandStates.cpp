@@ -32,14 +32,16 @@ TDebugCommands EnabledDebugCommands(const TDebugCommandSituation& situation) {
     const bool a = situation.ProjectCanDebug;
     const bool p = situation.HasProcess;
     const bool b = situation.BackgroundCompiling;
-    const bool d = situation.EventPending;
     const bool i = situation.Integrated;
     const bool c = situation.ProjectCompiled;
     const TProcessState s = situation.State;
+    const bool paused = IsPausedState(s);
+    // At a stop the answers awaited are the reads of what the stop shows (the watches, the call stack): a step asked
+    // meanwhile goes once they are in, so the commands stay offered and a key pressed then is not lost.
+    const bool d = situation.EventPending && !(p && paused);
     // A run asked for is refused until the kernel tells that the program runs: the run control takes one at a time.
     const bool r = s == TProcessState::Running || s == TProcessState::Stopping || s == TProcessState::Terminated ||
                    situation.RunRequested;
-    const bool paused = IsPausedState(s);
     const bool runningOrPaused = s == TProcessState::Running || paused;
 
     TDebugCommands commands;

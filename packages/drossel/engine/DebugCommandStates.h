@@ -34,7 +34,8 @@ TDebugCommandSituation DebugCommandSituationNow(bool hasProcess, TProcessState s
                                                 bool runRequested = false);
 
 /// The run commands that may be chosen: nothing starts or steps while a program runs or a run of it is asked for and
-/// not yet under way, a compile runs in the background or the kernel has events to report; Pause only while it runs;
+/// not yet under way, a compile runs in the background or the kernel has events to report (but for a stopped program,
+/// whose step goes once they are told); Pause only while it runs;
 /// Reset and Detach while it runs or is paused.
 TDebugCommands EnabledDebugCommands(const TDebugCommandSituation& situation);
 

@@ -53,6 +53,12 @@ TEST(DebugCommandStates, FollowTheProjectTheProcessAndWhatTheKernelHasWaiting) {
         {"stopped", process(TProcessState::Stopped),
          Commands({C::Run, C::RunNoDebug, C::StepOver, C::StepInto, C::StepToNextSource, C::RunToCursor, C::StepOut,
                    C::ShowExecutionPoint, C::Reset, C::Detach})},
+        // The reads of a stop are awaited: a step asked meanwhile goes once they are in.
+        {"stopped, with answers awaited", with(process(TProcessState::Stopped), [](auto& s) { s.EventPending = true; }),
+         Commands({C::Run, C::RunNoDebug, C::StepOver, C::StepInto, C::StepToNextSource, C::RunToCursor, C::StepOut,
+                   C::ShowExecutionPoint, C::Reset, C::Detach})},
+        {"running, with answers awaited", with(process(TProcessState::Running), [](auto& s) { s.EventPending = true; }),
+         Commands({C::Pause, C::Reset, C::Detach})},
         {"ended", process(TProcessState::Terminated), {}},
         // The state reads stopped until the kernel tells that the program runs, and the run control refuses another
         // run meanwhile: it is not offered.

@@ -65,6 +65,9 @@ TEST_F(Evaluation, AStepAskedWhileAWindowsEvaluationIsUnderWayGoesOnOnceItIsOver
     EXPECT_EQ(thread.Evaluate({.Expression = "slow", .NoWait = true}).Result, TOTAEvaluateResult::Busy);
     int freed = 0;
     EXPECT_FALSE(thread.WhenEvaluatorFree([&] { ++freed; }));
+    // The step stays offered meanwhile: the key that asks it is not lost.
+    EXPECT_TRUE(DebuggerKernel()->EventPending());
+    EXPECT_TRUE(Debugger->GetEnabledDebugCommands(nullptr).Has(TDebugCommand::StepOver));
     Proc().Calls.clear();
     Debugger->RunControl().Run(nullptr, TOTARunMode::StmtStepOver, {});
     Pump();
