@@ -461,6 +461,44 @@ TEST_F(DebugWindows, AStepShowsTheWatchesNewValuesWithoutGreyingThem) {
     });
 }
 
+// F8 pressed three times in quick succession at a stop with four watches takes three steps: a step asked while the
+// watches are read goes once they are in, and Step Over is never greyed at a stop meanwhile.
+TEST_F(DebugWindows, ThreeQuickStepsWhileTheWatchesAreReadAreAllTaken) {
+    const std::string program =
+        Write("quick/Quick.spr",
+              "program Quick;\n\nvar\n  A, B, C, D: Integer;\n\nbegin\n  A := 1;\n  B := 2;\n  C := 3;\n"
+              "  D := 4;\n  A := 5;\n  B := 6;\nend.\n");
+    StopAt(program, "B := 2", [&] {
+        AddWatches({"A", "B", "C", "D"});
+        WaitFor([] { return WatchRows() == std::vector<std::string>{"A = 1", "B = 0", "C = 0", "D = 0"}; });
+        auto& step = Get<TAction>("RunStepOverItem");
+        // Greyed at the stop that the presses so far lead to: the next press is yet to come there.
+        const int from = LineOf(program, "B := 2");
+        int pressed = 0;
+        int greyedAtAStop = 0;
+        const auto connection = QObject::connect(&step, &QAction::changed, [&] {
+            greyedAtAStop += !step.isEnabled() && DebugMgr->GetProcessState() == TOTAProcessState::Stopped &&
+                             tavrin::CurCPU->CurLine == from + pressed;
+        });
+        for (int press = 1; press <= 3; ++press) {
+            // Each press as soon as the step before it has stopped: the watches are still being read then.
+            WaitFor([&] {
+                return DebugMgr->GetProcessState() == TOTAProcessState::Stopped &&
+                       tavrin::CurCPU->CurLine == from + press - 1;
+            });
+            pressed = press;
+            Press("F8");
+        }
+        WaitFor([&] {
+            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && tavrin::CurCPU->CurLine == from + 3;
+        });
+        WaitFor([] { return WatchRows() == std::vector<std::string>{"A = 1", "B = 2", "C = 3", "D = 4"}; });
+        QObject::disconnect(connection);
+        EXPECT_EQ(greyedAtAStop, 0);
+        EndProcess();
+    });
+}
+
 // A step shows the call stack's new rows in place of the old ones, without greying it meanwhile; a program that runs
 // on for longer greys it until it stops again.
 TEST_F(DebugWindows, TheCallStackKeepsItsRowsThroughAStepAndGreysThemWhileTheProgramRunsOn) {
