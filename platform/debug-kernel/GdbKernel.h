@@ -471,6 +471,8 @@ public:
 
 private:
     std::optional<std::vector<TFrame>> FFrames;
+    /// Who waits for the frames that gdb is being asked for: those who ask meanwhile wait for the same answer.
+    std::shared_ptr<std::vector<std::function<void(bool)>>> FFramesRead;
     /// gdb's walk of the stack ended in a frame that it could not read, which WalkOn goes on from.
     bool FWalkBroke = false;
     /// How many of the frames, from the innermost, gdb numbers as they stand: those that the walk went on to once it

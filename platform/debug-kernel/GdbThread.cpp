@@ -28,6 +28,7 @@ TThreadState TThread::GetState() {
 
 void TThread::Invalidate() {
     FFrames.reset();
+    FFramesRead.reset();
     DropElementsReading();
     // The answers for the stop before are dropped: who waits for its call stack hears from the stack read anew once
     // the program is stopped, which may be now, after a write, or at its next stop.
@@ -73,6 +74,7 @@ void TThread::MemoryPosted() {
     // and what properties answered are read again, after the write.
     if (FCallStackWaiters.empty()) {
         FFrames.reset();
+        FFramesRead.reset();
         DropElementsReading();
         FCallStackAsked = false;
     }

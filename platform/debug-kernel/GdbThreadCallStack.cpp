@@ -33,13 +33,24 @@ uint32_t TThread::FrameAt(const TCodePos& place) {
 void TThread::ReadFramesLater(std::function<void(bool)> done) {
     if (FFrames || FProc.Running() || !FProc.LinkAlive())
         return done(true);
+    // One read for all who ask at a stop, the stop's own handling and the call stack: gdb walks the stack once.
+    if (FFramesRead)
+        return FFramesRead->push_back(std::move(done));
+    FFramesRead = std::make_shared<std::vector<std::function<void(bool)>>>();
+    FFramesRead->push_back(std::move(done));
     FProc.Post(Format("-stack-list-frames --thread %d", FId),
-               [owner = TWeak<TThread>(this), stop = FStops, done](std::optional<TReply> reply) {
+               [owner = TWeak<TThread>(this), stop = FStops, read = FFramesRead](std::optional<TReply> reply) {
+                   const auto tell = [read](bool answered) {
+                       for (const auto& done : std::exchange(*read, {}))
+                           done(answered);
+                   };
                    TThread* thread = owner.Get();
+                   if (thread && thread->FFramesRead == read)
+                       thread->FFramesRead.reset();
                    if (!thread || !reply || !reply->Done() || thread->FStops != stop || thread->FFrames)
-                       return done(reply.has_value());
+                       return tell(reply.has_value());
                    thread->TakeFrames(*reply);
-                   thread->WalkOn(thread->PostedAsk(), [done] { done(true); });
+                   thread->WalkOn(thread->PostedAsk(), [tell] { tell(true); });
                });
 }
 
@@ -175,24 +186,17 @@ bool TThread::PrepareCallStack(std::function<void()> ready) {
         askDetails();
         return false;
     }
-    FProc.Post(Format("-stack-list-frames --thread %d", FId), [this, still, askDetails](std::optional<TReply> reply) {
-        if (!still())
+    ReadFramesLater([still, askDetails](bool) {
+        TThread* thread = still();
+        if (!thread)
             return;
-        if (!reply || !reply->Done()) {
-            FFrames.emplace();
-            CallStackArrived();
-            return;
-        }
-        TakeFrames(*reply);
-        WalkOn(PostedAsk(), [still, askDetails] {
-            TThread* thread = still();
-            if (!thread || !thread->FFrames)
-                return;
-            if (thread->FFrames->empty())
-                thread->CallStackArrived();
-            else
-                askDetails();
-        });
+        // gdb could not tell the stack: the Call Stack shows it empty.
+        if (!thread->FFrames)
+            thread->FFrames.emplace();
+        if (thread->FFrames->empty())
+            thread->CallStackArrived();
+        else
+            askDetails();
     });
     return false;
 }

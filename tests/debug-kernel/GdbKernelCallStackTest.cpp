@@ -3,7 +3,9 @@
 
 #include "GdbKernel.h"
 #include "base/Environment.h"
+#include "debug-kernel/GdbKernel.h"
 #include "debug-kernel/GdbLink.h"
+#include "tests/support/CountedGdb.h"
 
 namespace vorn {
 namespace {
@@ -251,6 +253,34 @@ TEST_F(GdbKernel, CallsWithoutDebugInformationAreNamedAsTheLibrarySourcesDeclare
     EXPECT_EQ(headers.front().substr(0, 18), "fpc_RaiseException") << Join(headers, " / ");
     // Without a spelling, gdb's name stays; the program's own frame reads as its source names it.
     EXPECT_EQ(headers.back(), "raiser, line 8") << Join(headers, " / ");
+}
+
+/// Counts the stack walks that the session asks gdb for.
+class GdbKernelStackWalks : protected TCountedGdb, public GdbKernel {
+protected:
+    size_t Walks() const {
+        const std::string text = FileExists(Sent) ? ReadFile(Sent) : std::string();
+        size_t walks = 0;
+        for (size_t at = text.find("-stack-list-frames"); at != std::string::npos;
+             at = text.find("-stack-list-frames", at + 1))
+            ++walks;
+        return walks;
+    }
+};
+
+// The Call Stack asked for while the frames of a stop are being read for its own handling waits for the same answer:
+// gdb walks the stack once for both.
+TEST_F(GdbKernelStackWalks, FramesAskedForByTwoReadersAtOneStopAreWalkedOnce) {
+    const auto [proc, thread] = StartAndRunToLine("deep", 8);
+    auto& own = dynamic_cast<gdb::TThread&>(*thread);
+    const size_t before = Walks();
+    bool read = false, ready = false;
+    own.ReadFramesLater([&](bool) { read = true; });
+    if (thread->PrepareCallStack([&] { ready = true; }))
+        ready = true;
+    ASSERT_TRUE(WaitFor([&] { return read && ready; }));
+    EXPECT_EQ(thread->GetCallCount(), 201u);
+    EXPECT_EQ(Walks() - before, 1u);
 }
 
 TEST_F(GdbKernel, AUnitWithoutDebugInformationIsNamedAsItDeclaresItselfNotAsAFieldOfThatName) {
