@@ -364,6 +364,13 @@ JOURNEY_BENCHMARK(StepOverALineInARealWindow)->Unit(benchmark::kMillisecond)->It
 // enabled at the next update, 25 ms later. The watches read four values, each asked and then walked in turn, each a
 // round trip through gdb and a turn of the main thread: 30 to 35 ms a step with the CPU view, whose panes are read as
 // well.
+//
+// Again, now that the step commands stay offered at a stop while the watches are read (release; 15 cores under a load
+// of 67 to 80; one run of 30 steps each, the build of before, after, and after again in turn): the toolbar no longer
+// paints them disabled and enabled again, 30 to 32 widgets painted a step against 42, and settled after 47.9 and 49.2
+// ms at the median with the Watches (the real window 62.5 and 49.3 ms) against 78.5 ms (80.8 ms); the first paint 0.9
+// to 2.0 ms after the key in both; the editor alone 4.5 and 5.8 ms against 5.2 ms in the same runs. What holds the
+// settle now is the watches' values themselves, each read in turn through gdb.
 void StepOverALineWithTheDebugWindows(benchmark::State& state) {
     TStepJourney journey;
     if (state.range(0) >= 2)
