@@ -14,6 +14,7 @@
 #include "base/Errors.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "base/Threads.h"
 #include "form-designer/surface/SurfaceQt.h"
 #include "plugin-api/DesignEditors.h"
 #include "plugin-api/GeneralServices.h"
@@ -526,8 +527,15 @@ void TDesignSurface::Fit() {
 }
 
 bool TDesignSurface::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == FForm && event->type() == QEvent::Resize && FMode != TMode::Moving && FMode != TMode::Sizing)
-        Invalidate();
+    // The form's component learns its new size from this same event, after us, as a menu bar that grows with its
+    // first item grows the form: the layout, which reads the form's menu bar from that size, is read once it has.
+    if (watched == FForm && event->type() == QEvent::Resize && FMode != TMode::Moving && FMode != TMode::Sizing) {
+        InvalidateLater();
+        Post(this, [this] {
+            if (FMode != TMode::Moving && FMode != TMode::Sizing)
+                Invalidate();
+        });
+    }
     return QScrollArea::eventFilter(watched, event);
 }
 

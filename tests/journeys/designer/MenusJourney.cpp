@@ -45,10 +45,10 @@ protected:
     }
     /// Double-clicks a main menu on a new application's form: the Menu Designer opens, the user does there what
     /// `inDesigner` does, and closes it.
-    void DesignNewMainMenu(const std::function<void(QWidget&)>& inDesigner) {
+    void DesignNewMainMenu(const std::function<void(QWidget&)>& inDesigner, QPoint at = {200, 100}) {
         Menu("File|New|Application");
         ShowDesign();
-        const auto menu = Place("TMainMenu", {200, 100});
+        const auto menu = Place("TMainMenu", at);
         if (!menu)
             throw Exception("The form got no main menu");
         QWidget& window = OpenMenuDesigner(menu);
@@ -366,6 +366,48 @@ TEST_F(MenusJourney, TheMenuBarIsAsHighAsBeforeWhenItsOnlyItemComesBack) {
             ASSERT_EQ(list->count(), 1);
             WaitFor([&] { return height() == withItem; });
         });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// A main menu's box at the form's top left stays where it was put within the client area when the first item makes
+/// the form's menu bar: below the bar, as it is after the item is taken back and made again, not painted over.
+TEST_F(MenusJourney, TheMenusBoxStaysBelowTheMenuBarItsFirstItemMakes) {
+    Run({"-NS"}, [&] {
+        const auto surface = [] { return &Get<design::TDesignSurface>("DesignSurface"); };
+        const auto bar = [] {
+            QWidget* form = ActiveDesigner()->GetRootComponent()->GetWidget();
+            return form ? form->findChild<QMenuBar*>() : nullptr;
+        };
+        // The bar's bottom and the box's top on the surface.
+        const auto barBottom = [&] {
+            QWidget* form = ActiveDesigner()->GetRootComponent()->GetWidget();
+            return surface()->Layout().Root().Bounds.Top + bar()->mapTo(form, QPoint(0, bar()->height())).y();
+        };
+        const auto box = [&] { return surface()->Layout().Find(ActiveDesigner()->FindComponent("MainMenu1")); };
+        const auto boxBelowBar = [&] {
+            return box() && bar() && bar()->isVisible() && box()->Bounds.Top >= barBottom();
+        };
+        int top = 0;
+        DesignNewMainMenu(
+            [&](QWidget& dialog) {
+                top = Int("MainMenu1", "Top");
+                Click("AddButton");
+                WaitFor([&] { return bar() && bar()->isVisible() && bar()->height() > 10; });
+                WaitFor(boxBelowBar);
+                EXPECT_EQ(box()->Bounds.Top - surface()->Layout().ClientOrigin(0).Y, top);
+                auto* list = dialog.findChild<QListWidget*>("ItemList");
+                list->setFocus();
+                Press("Ctrl+Z");
+                ASSERT_EQ(list->count(), 0);
+                Press("Ctrl+Shift+Z");
+                ASSERT_EQ(list->count(), 1);
+                WaitFor(boxBelowBar);
+                EXPECT_EQ(box()->Bounds.Top - surface()->Layout().ClientOrigin(0).Y, top);
+            },
+            QPoint(12, 12));
+        EXPECT_EQ(Int("MainMenu1", "Top"), top);
+        WaitFor(boxBelowBar);
         ExpectMessage("Save changes", "NoButton");
     });
 }
