@@ -127,6 +127,64 @@ end
     (void)outer;
 }
 
+// A frame in a frame in a frame is placed with all three, and what the form changes in the innermost one is written
+// and read back after each save, while what the frames hold unchanged stays as the frames have it.
+TEST_F(DesignerTest, AFrameInAFrameInAFrameKeepsWhatTheFormChangedInItAndWhatItDidNot) {
+    Module->Ancestor = "TFrame";
+    const auto inner = Open(Frame, "Frame2Unit.sfm");
+    Module = New<TFakeModule>();
+    Module->Ancestor = "TFrame";
+    const auto middle = Open(R"(object Frame3: TFrame3
+  Width = 300
+  Height = 200
+  inline Frame21: TFrame2
+    Left = 30
+    Top = 40
+  end
+end
+)",
+                             "Frame3Unit.sfm");
+    Module = New<TFakeModule>();
+    Module->Ancestor = "TFrame";
+    const auto outer = Open(R"(object Frame4: TFrame4
+  Width = 350
+  Height = 250
+  inline Frame31: TFrame3
+    Left = 5
+    Top = 6
+  end
+end
+)",
+                            "Frame4Unit.sfm");
+    Module = New<TFakeModule>();
+    const auto root = Open(Form);
+    const auto placed = root->GetDesigner()->CreateComponent("TFrame4", nullptr, TRect{10, 20, 0, 0});
+    ASSERT_TRUE(placed);
+    const auto names = ElementsAre("Form1", "Button1", "Frame41", "Frame41.Frame31", "Frame41.Frame31.Frame21",
+                                   "Frame41.Frame31.Frame21.Button1");
+    EXPECT_THAT(Names(root->GetDesigner()->GetComponents()), names);
+    const auto reopened = [&](const Ref<IRoot>& saved) {
+        saved->Save();
+        saved->Close();
+        return Designers()->Find("sfm")->LoadRoot(Module, Temporary / "Unit1.sfm", "");
+    };
+    Ref<IRoot> again = reopened(root);
+    EXPECT_THAT(Names(again->GetDesigner()->GetComponents()), names);
+    again->GetDesigner()->FindComponent("Frame41.Frame31.Frame21.Button1")->SetPropValue("Caption", "Changed here");
+    again->GetDesigner()->Modified();
+    again = reopened(again);
+    const auto designer = again->GetDesigner();
+    EXPECT_THAT(Names(designer->GetComponents()), names);
+    EXPECT_EQ(designer->FindComponent("Frame41.Frame31.Frame21.Button1")->GetPropValue("Caption"), "Changed here");
+    EXPECT_EQ(designer->FindComponent("Frame41.Frame31.Frame21.Button1")->GetPropValue("Left"), "4");
+    EXPECT_EQ(designer->FindComponent("Frame41.Frame31.Frame21")->GetPropValue("Left"), "30");
+    EXPECT_EQ(designer->FindComponent("Frame41.Frame31")->GetPropValue("Top"), "6");
+    EXPECT_EQ(designer->FindComponent("Frame41")->GetPropValue("Left"), "10");
+    (void)inner;
+    (void)middle;
+    (void)outer;
+}
+
 // A copy pasted while a control of a placed frame is selected goes beside the frame, into the container that holds
 // it, where the form writes it: never into the frame, whose controls the form does not write but what it changed of
 // them, nor into a control of the form that has the name of the control's container in the frame, nor fails for want
