@@ -25,6 +25,7 @@
 #include "base/Environment.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Process.h"
 #include "base/Scope.h"
 #include "base/Utf8.h"
 #include "base/WritesAside.h"
@@ -52,6 +53,69 @@ namespace {
 constexpr TMilliseconds LibraryWaitLimit(600'000);
 /// Where a run leaves the longest stall of its main thread for the test, in its home folder.
 constexpr std::string_view StallFile = ".longest-stall";
+
+/// A run that reaches its limit is stuck: before it ends, gdb tells on the error output where each of its threads
+/// stands, so that the failure names what it waits for. All the handler needs is made before the alarm is set, as it
+/// may not allocate.
+namespace StuckRun {
+std::string Debugger, Lister;
+char Process[24];
+const char* const Arguments[] = {"gdb", "-batch", "-nx", "-p", Process, "-ex", "thread apply all bt", nullptr};
+/// The programs that the run started and still waits for, such as a build's compiler, are told first.
+const char* const ChildArguments[] = {"ps", "-o", "pid,etime,time,args", "--ppid", Process, nullptr};
+/// gdb that cannot read the stacks in this time is stopped, and the run ends without them.
+constexpr unsigned TellingLimitSeconds = 90;
+
+void Tell(std::string_view text) {
+    for (std::string_view rest = text; !rest.empty();) {
+        const ssize_t written = TEMP_FAILURE_RETRY(write(STDERR_FILENO, rest.data(), rest.size()));
+        if (written <= 0)
+            break;
+        rest.remove_prefix(written);
+    }
+}
+
+/// Runs the program to its end, its output on the error output.
+void RunTeller(const std::string& program, const char* const* arguments) {
+    if (program.empty())
+        return;
+    // fork would take the allocator's locks, which the thread that the signal stopped may hold.
+    if (const pid_t teller = _Fork(); teller == 0) {
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        // The alarm, held back in its handler, stays held back and set over exec unless let in.
+        sigset_t alarmOnly;
+        sigemptyset(&alarmOnly);
+        sigaddset(&alarmOnly, SIGALRM);
+        sigprocmask(SIG_UNBLOCK, &alarmOnly, nullptr);
+        alarm(TellingLimitSeconds);
+        execv(program.c_str(), const_cast<char* const*>(arguments));
+        _exit(127);
+    } else if (teller > 0) {
+        int status = 0;
+        TEMP_FAILURE_RETRY(waitpid(teller, &status, 0));
+    }
+}
+
+void OnAlarm(int) {
+    Tell("\nThe IDE's run reached its limit and is ended as stuck; the programs it started:\n");
+    RunTeller(Lister, ChildArguments);
+    Tell("Where its threads stand:\n");
+    RunTeller(Debugger, Arguments);
+    // Held back while its handler runs, the signal ends the run as it returns.
+    signal(SIGALRM, SIG_DFL);
+    raise(SIGALRM);
+}
+
+void TellStacksOnAlarm() {
+    Debugger = FindProgram("gdb");
+    Lister = FindProgram("ps");
+    std::snprintf(Process, sizeof Process, "%d", getpid());
+    struct sigaction action{};
+    action.sa_handler = OnAlarm;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, nullptr);
+}
+}  // namespace StuckRun
 
 /// Where the journeys of this build keep the declared names of the installed source trees, which the IDE of every
 /// fresh home would otherwise read anew, for minutes on a busy machine.
@@ -403,6 +467,7 @@ void Journey::RunInThisProcess(const TStrings& arguments, const std::function<vo
     // runs alone.
     ApplyEnvironmentVariablesToProcess();
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    StuckRun::TellStacksOnAlarm();
     alarm(FRunLimitSeconds);
     SetCommandLine(arguments);
     {
