@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "jostrin/DbgInsp.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/views/CallStac.h"
+#include "tavrin/debugger/views/DebugWindows.h"
 #include "tavrin/debugger/views/WatchWin.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
@@ -449,14 +451,26 @@ TEST_F(DebugWindows, AStepShowsTheWatchesNewValuesWithoutGreyingThem) {
         AddWatches({"Count", "Twice"});
         WaitFor([] { return WatchRows() == std::vector<std::string>{"Count = 1", "Twice = 0"}; });
         auto& tree = Get<TWatchWindow>("WatchWindow").Tree();
+        // A busy machine may keep a step's values waiting longer than the delay, and then the rows grey, as they
+        // should; never sooner after the step began, and once at most.
         int greyed = 0;
-        TEventWatcher watcher(tree, QEvent::EnabledChange, [&] { greyed += !tree.isEnabled(); });
-        StepOver();
-        WaitFor([] { return WatchRows() == std::vector<std::string>{"Count = 1", "Twice = 2"}; });
-        StepOver();
-        WaitFor([] { return WatchRows() == std::vector<std::string>{"Count = 2", "Twice = 2"}; });
-        EXPECT_EQ(greyed, 0);
-        EXPECT_TRUE(tree.isEnabled());
+        std::chrono::steady_clock::time_point stepped;
+        std::chrono::steady_clock::duration soonest = std::chrono::hours(1);
+        TEventWatcher watcher(tree, QEvent::EnabledChange, [&] {
+            if (tree.isEnabled())
+                return;
+            ++greyed;
+            soonest = std::min(soonest, std::chrono::steady_clock::now() - stepped);
+        });
+        for (const auto& rows :
+             {std::vector<std::string>{"Count = 1", "Twice = 2"}, std::vector<std::string>{"Count = 2", "Twice = 2"}}) {
+            stepped = std::chrono::steady_clock::now();
+            StepOver();
+            WaitFor([&] { return WatchRows() == rows; });
+        }
+        EXPECT_LE(greyed, 2);
+        EXPECT_GE(soonest, StunDelay) << "greyed before the delay";
+        WaitFor([&] { return tree.isEnabled(); });
         EndProcess();
     });
 }

@@ -81,15 +81,13 @@ TWatchWindow::TWatchWindow()
                                  .SetWaiting =
                                      [this](bool waiting) {
                                          // A wait as short as a step's leaves the rows as they are, so that a
-                                         // step paints them once for each value that comes and never greyed. The
-                                         // time counts from the first value that a pass waits for, and rows greyed
-                                         // take input again once the next value is not waited for as well: a
-                                         // pass of values that each come soon, but that take long together, greys
-                                         // them once.
-                                         if (!waiting && !FTree->isEnabled())
-                                             FGreyLater->StartOnce(TMilliseconds(0));
-                                         else if (waiting && !FGreyLater->Running() && FTree->isEnabled())
+                                         // step paints them once for each value that comes and never greyed.
+                                         if (!waiting) {
+                                             FGreyLater->Stop();
+                                             Grey(false);
+                                         } else if (!FGreyLater->Running()) {
                                              FGreyLater->StartOnce(StunDelay);
+                                         }
                                      },
                                  .RetryWhenIdle =
                                      [this] {

@@ -1,10 +1,5 @@
-#include <chrono>
-
-#include <QEvent>
-
 #include "base/IniFile.h"
 #include "controls/VirtualTree.h"
-#include "tavrin/debugger/views/DebugWindows.h"
 #include "tavrin/debugger/views/WatchWin.h"
 #include "tests/support/Gui.h"
 #include "tests/tavrin/debugger/views/StoppedDebugger.h"
@@ -59,39 +54,8 @@ TEST_F(WatchWindow, TakesInputAgainWhenTheProcessEndsBeforeADeferredValue) {
     Window->AddWatch("slow");
     ASSERT_TRUE(WaitUntil([&] { return !Window->Tree().isEnabled(); }));
     Debugger->SetState(TOTAProcessState::Terminated);
-    EXPECT_TRUE(WaitUntil([&] { return Window->Tree().isEnabled(); }));
+    EXPECT_TRUE(Window->Tree().isEnabled());
     EXPECT_TRUE(Thread().Notifiers.Empty());
-}
-
-// Values that each come sooner than a step takes, but that the debugger is slow to give all together, grey the rows
-// once for the whole pass, not each time one of them is waited for, and never not at all.
-TEST_F(WatchWindow, GreysOnceWhileAPassWaitsLongerThanAStepForValuesThatEachComeSoon) {
-    const TStrings names{"a", "b", "c"};
-    for (const std::string& name : names) {
-        Thread().Values[name] = {.Result = TOTAEvaluateResult::Deferred};
-        Window->AddWatch(name);
-    }
-    struct TGreyings : QObject {
-        int Greyed = 0, Ungreyed = 0;
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() == QEvent::EnabledChange)
-                ++(static_cast<QWidget*>(watched)->isEnabled() ? Ungreyed : Greyed);
-            return false;
-        }
-    } greyings;
-    Window->Tree().installEventFilter(&greyings);
-    Window->Show();
-    for (const std::string& name : names) {
-        ASSERT_TRUE(WaitUntil([&] { return Thread().LastExpression == name; }));
-        // Held for less than a step takes, the three for longer.
-        const auto asked = std::chrono::steady_clock::now();
-        WaitUntil([&] { return std::chrono::steady_clock::now() - asked >= StunDelay * 6 / 10; });
-        Thread().Complete(name, {.Result = TOTAEvaluateResult::Ok, .Text = "1"});
-    }
-    ASSERT_TRUE(WaitUntil([&] { return Cell(2, 1) == "1" && Window->Tree().isEnabled(); }));
-    Window->Tree().removeEventFilter(&greyings);
-    EXPECT_EQ(greyings.Greyed, 1);
-    EXPECT_EQ(greyings.Ungreyed, 1);
 }
 
 TEST_F(WatchWindow, AMovedWatchStaysInItsNewGroupWhenTheDesktopIsReloaded) {
