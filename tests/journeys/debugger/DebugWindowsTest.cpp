@@ -92,13 +92,16 @@ protected:
         throw Exception(Format("%s has no \"%s\"", fileName, part));
     }
     /// Closes everything by File > Close All, answering what it asks, and opens the project again by File > Open
-    /// Project.
+    /// Project. A close waits for a save that is on its way to the disk, such as the project file's that opening the
+    /// program made, so each step goes on once the window shows it done.
     void CloseAllAndReopen(std::string_view project) {
         Menu("FileCloseAllItem");
         WaitForDialogs();
+        WaitFor([] { return !FindTopEditView() && !MainProjectGroup().GetActiveProjectObject(); });
         ExpectFileDialog({Path(project)});
         Menu("FileOpenProjectItem");
         WaitForDialogs();
+        WaitFor([] { return MainProjectGroup().GetActiveProjectObject() != nullptr; });
     }
     /// Runs the active project under the debugger until it stops at a breakpoint.
     static void RunToBreakpoint() {
