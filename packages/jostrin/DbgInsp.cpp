@@ -690,7 +690,8 @@ void TDebugInspector::SetPosition(QPoint point, bool relativeToEditPos) {
             // In the middle of the screen of the window that it opens from.
             const QWidget* owner = tessel::Application().DialogOwner();
             const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-            place = screen->availableGeometry().center() - QPoint(width() / 2, height() / 2);
+            // With no screen at all, where the window already is.
+            place = screen ? screen->availableGeometry().center() - QPoint(width() / 2, height() / 2) : pos();
         }
     }
     // Where it floats: moving the form itself would be lost on the window that it floats in.

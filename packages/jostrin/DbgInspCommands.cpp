@@ -375,7 +375,9 @@ void TDebugInspector::SubInspect(bool descend) {
         return;
     }
     // Beside this inspector, on its screen.
-    const QRect screen = tessel::ScreenNearest(frameGeometry().center())->availableGeometry();
+    const QScreen* shows = tessel::ScreenNearest(frameGeometry().center());
+    // With no screen at all there is no edge to keep off.
+    const QRect screen = shows ? shows->availableGeometry() : QRect(-32'000, -32'000, 64'000, 64'000);
     int left = x() + width() + 5;
     if (x() + width() + 269 > screen.right() + 1)
         left = x() - 269;

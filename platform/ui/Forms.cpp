@@ -191,7 +191,7 @@ QScreen* ScreenNearest(QPoint point) {
     };
     QScreen* nearest = QGuiApplication::primaryScreen();
     for (QScreen* screen : QGuiApplication::screens())
-        if (distance(screen->geometry()) < distance(nearest->geometry()))
+        if (!nearest || distance(screen->geometry()) < distance(nearest->geometry()))
             nearest = screen;
     return nearest;
 }
@@ -201,6 +201,9 @@ QRect FitToScreen(const QRect& bounds) {
     QScreen* screen = QGuiApplication::screenAt(bounds.center());
     if (!screen)
         screen = ScreenNearest(bounds.topLeft());
+    // With no screen at all there is nothing to fit: the window goes where it is asked to.
+    if (!screen)
+        return bounds;
     const QRect room = screen->availableGeometry();
     const QSize size = bounds.size().boundedTo(room.size()).expandedTo({1, 1});
     return {std::clamp(bounds.x(), room.x(), room.x() + room.width() - size.width()),

@@ -111,7 +111,7 @@ private:
 /// null only where there is no screen at all.
 QScreen* ScreenNearest(QPoint point);
 
-/// The rectangle, moved and shrunk as far as needed to lie on a screen.
+/// The rectangle, moved and shrunk as far as needed to lie on a screen; as it stands where there is no screen.
 QRect FitToScreen(const QRect& bounds);
 
 /// Where a popup of the size goes beside a line of text, both in global coordinates, on the screen that holds the

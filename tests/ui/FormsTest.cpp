@@ -7,14 +7,20 @@
 #include <QScreen>
 #include <QTest>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "base/Files.h"
+#include "base/IniFile.h"
+#include "base/Paths.h"
 #include "base/Scope.h"
 #include "tests/support/Gui.h"
+#include "tests/support/Undo.h"
 #include "ui/Dialogs.h"
 #include "ui/Hints.h"
+#include "ui/docking/DockDesktop.h"
 
 namespace {
 
@@ -464,6 +470,52 @@ TEST_F(Forms, AWindowOpensBesideItsPointUnlessThatPassesTheScreensEdgeAndNeverOf
     };
     for (const auto& [point, expected] : cases)
         EXPECT_EQ(BesidePoint(point, size), expected) << point.x() << "," << point.y();
+}
+
+/// Run in a process of its own, whose application starts with no screen: exits with success where each window goes
+/// where it is asked to.
+[[noreturn]] void PlaceWindowsWithNoScreen() {
+    NeedApplication();
+    const QRect asked(-5000, 7000, 300, 200);
+    TMemIniFile desktop;
+    desktop.WriteInteger("Window", "Left", asked.x());
+    desktop.WriteInteger("Window", "Top", asked.y());
+    desktop.WriteInteger("Window", "Width", asked.width());
+    desktop.WriteInteger("Window", "Height", asked.height());
+    // Sizes kept as parts of a screen are parts of none.
+    TMemIniFile parts;
+    parts.WriteBool("Window", "PercentageSizes", true);
+    parts.WriteInteger("Window", "Width", 50);
+    parts.WriteInteger("Window", "Height", 50);
+    const struct {
+        const char* name;
+        bool holds;
+    } cases[] = {
+        {"no screen", QGuiApplication::screens().empty() && !QGuiApplication::primaryScreen()},
+        {"nearest screen", !ScreenNearest(asked.center())},
+        {"fitted", FitToScreen(asked) == asked},
+        {"beside a line", BesideLine({asked.topLeft(), QSize(1, 16)}, asked.size()) == asked.topLeft() + QPoint(0, 16)},
+        {"beside a point", BesidePoint(asked.topLeft(), asked.size()) == asked.topLeft()},
+        {"kept bounds", ReadWindowBounds(desktop, "Window") == asked},
+        {"kept parts of a screen", !ReadWindowBounds(parts, "Window")},
+    };
+    bool all = true;
+    for (const auto& [name, holds] : cases)
+        if (!holds) {
+            std::fprintf(stderr, "Misplaced: %s\n", name);
+            all = false;
+        }
+    std::_Exit(all ? EXIT_SUCCESS : EXIT_FAILURE);
+}
+
+/// With every output unplugged Qt has no screen at all: each window goes where it is asked to, as it stands.
+TEST(Placement, WithNoScreenAtAllEachWindowGoesWhereItIsAsked) {
+    TTempDirectory folder;
+    const std::string layout = JoinPath(folder.Path(), "screens.json");
+    WriteFile(layout, R"({"screens": []})");
+    const TScopedProcessEnvironmentVariable platform("QT_QPA_PLATFORM", "offscreen:configfile=" + layout);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(PlaceWindowsWithNoScreen(), testing::ExitedWithCode(EXIT_SUCCESS), "");
 }
 
 }  // namespace

@@ -58,7 +58,9 @@ std::optional<QRect> ReadWindowBounds(const TCustomIniFile& ini, std::string_vie
     constexpr int Farthest = 32'000;
     // Parts of a screen are parts of the one that shows the window it opens from.
     const QWidget* owner = Application().DialogOwner();
-    const QRect screen = (owner ? owner->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    // With no screen at all, sizes kept as parts of one are read as none.
+    const QScreen* shows = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect screen = shows ? shows->availableGeometry() : QRect();
     const bool percentages = ini.ReadBool(section, "PercentageSizes");
     auto read = [&](std::string_view key, int origin, int whole) {
         const int value = std::clamp(ini.ReadInteger(section, key), -Farthest, Farthest);

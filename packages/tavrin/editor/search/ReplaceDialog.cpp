@@ -63,10 +63,12 @@ public:
 
 /// Below the caret and to its right, or on the other side where the screen ends.
 void PlaceBeside(QWidget& dialog, const QRect& caret) {
-    const QRect room = tessel::ScreenNearest(caret.center())->availableGeometry();
+    const QScreen* screen = tessel::ScreenNearest(caret.center());
     // The window has no frame yet to measure.
     const int titleBar = dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight) + caret.height();
     QRect bounds(caret.bottomLeft() + QPoint(0, titleBar), dialog.sizeHint());
+    // With no screen at all there is no edge to keep off.
+    const QRect room = screen ? screen->availableGeometry() : bounds;
     if (bounds.right() > room.right())
         bounds.moveLeft(std::max(caret.left() - bounds.width(), room.left()));
     if (bounds.bottom() > room.bottom())
