@@ -225,6 +225,20 @@ QPoint BesideLine(const QRect& line, const QSize& size) {
     return at;
 }
 
+QRect FitBesideLine(const QRect& line, const QSize& size) {
+    const QScreen* screen = ScreenNearest(line.center());
+    if (!screen)
+        return {BesideLine(line, size), size};
+    const QRect room = screen->availableGeometry();
+    QRect place(QPoint(), size.boundedTo(room.size()));
+    place.moveTopLeft(BesideLine(line, place.size()));
+    if (place.top() > line.top())
+        place.setBottom(std::min(place.bottom(), room.bottom()));
+    else
+        place.setTop(std::max(place.top(), room.top()));
+    return place;
+}
+
 QPoint BesidePoint(QPoint point, const QSize& size) {
     const QScreen* screen = ScreenNearest(point);
     if (!screen)

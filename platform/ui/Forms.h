@@ -119,6 +119,11 @@ QRect FitToScreen(const QRect& bounds);
 /// as far as it must to lie on that screen. Never over the line.
 QPoint BesideLine(const QRect& line, const QSize& size);
 
+/// Where a popup of the size goes beside a line, as BesideLine places it, no larger than the screen that holds the
+/// line: where neither side holds it whole, it takes the room of the side it goes to. As it stands where there is no
+/// screen.
+QRect FitBesideLine(const QRect& line, const QSize& size);
+
 /// Where a window of the size opens at a point, both in global coordinates, on the screen that holds the point: right
 /// of and below the point, or left of it or above it where that screen has no room on that side, and moved as far as it
 /// must to lie within that screen's available area.

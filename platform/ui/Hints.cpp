@@ -126,7 +126,7 @@ private:
         FWindow->Prepare(info);
         const QSize size = FWindow->size();
         FWindow->setGeometry(info.HintLine.isEmpty() ? FitToScreen({info.HintPos, size})
-                                                     : QRect(BesideLine(info.HintLine, size), size));
+                                                     : FitBesideLine(info.HintLine, size));
         FWindow->show();
         if (info.HideTimeout > TMilliseconds(0))
             FHideTimer.StartOnce(info.HideTimeout);

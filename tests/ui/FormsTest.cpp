@@ -397,6 +397,37 @@ TEST_F(Forms, AHintIsAskedForAgainAndGoesWhenTheMouseLeavesItsRectangle) {
     EXPECT_FALSE(CurrentHintWindow());
 }
 
+/// A hint beside a line, taller than the screen, keeps to the screen's height on the side of the line it goes to.
+TEST_F(Forms, AHintTallerThanItsScreenBesideALineKeepsToTheScreen) {
+    TForm form;
+    form.Show();
+    const QRect room = form.screen()->availableGeometry();
+    std::string text;
+    for (int row = 0; row < 2000; ++row)
+        text += "row\n";
+    const struct {
+        const char* name;
+        int lineTop;
+    } cases[] = {{"below", room.top() + 100}, {"above", room.bottom() - 100}};
+    for (const auto& [name, lineTop] : cases) {
+        const QRect line(room.left() + 50, lineTop, 1, 16);
+        SetHintHandler(&form, [&](THintInfo& info) {
+            info.HintStr = text;
+            info.HintLine = line;
+            info.CursorRect = form.rect();
+            return true;
+        });
+        QMouseEvent move(QEvent::MouseMove, QPoint(5, 5), form.mapToGlobal(QPoint(5, 5)), {}, {}, {});
+        QApplication::sendEvent(&form, &move);
+        ASSERT_TRUE(WaitUntil([] { return CurrentHintWindow() != nullptr; })) << name;
+        const QRect shown = CurrentHintWindow()->geometry();
+        EXPECT_TRUE(room.contains(shown)) << name;
+        EXPECT_FALSE(shown.intersects(line)) << name;
+        EXPECT_GT(shown.height(), room.height() / 2) << name;
+        CancelHint();
+    }
+}
+
 TEST_F(Forms, AHintWindowThatTheMouseMayEnterStaysWhileItSaysSo) {
     struct THoldingWindow : THintWindow {
         bool ShouldHideHint() override { return !*Holding; }

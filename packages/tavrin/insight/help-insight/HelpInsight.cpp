@@ -284,18 +284,8 @@ void THelpInsightWindow::FitToMonitor() {
 }
 
 void THelpInsightWindow::FitBesideLine(const QRect& line) {
-    const QScreen* monitor = tessel::ScreenNearest(line.center());
-    if (!monitor)
-        return;
-    const QRect area = monitor->availableGeometry();
-    QRect place(QPoint(), size().boundedTo(area.size()));
-    place.moveTopLeft(tessel::BesideLine(line, place.size()));
-    // Where neither side holds the page whole, it takes the room of the side it went to.
-    if (place.top() > line.top())
-        place.setBottom(std::min(place.bottom(), area.bottom()));
-    else
-        place.setTop(std::max(place.top(), area.top()));
-    setGeometry(place);
+    // Where neither side holds the page whole, it takes the room of the side it went to, and scrolls.
+    setGeometry(tessel::FitBesideLine(line, size()));
 }
 
 void THelpInsightWindow::FitBesideList() {
