@@ -98,11 +98,13 @@ private:
         auto found = FHandlers.find(FControl);
         if (found == FHandlers.end() || !found->second)
             return Cancel();
+        // With no screen at all a hint is as wide as its text.
+        const QScreen* screen = FControl->screen();
         THintInfo info{.HintControl = FControl,
                        .CursorPos = FPosition,
                        .CursorRect = FControl->rect(),
                        .HintPos = FControl->mapToGlobal(FPosition) + BelowCursor,
-                       .HintMaxWidth = FControl->screen()->availableGeometry().width(),
+                       .HintMaxWidth = screen ? screen->availableGeometry().width() : QWIDGETSIZE_MAX,
                        .HideTimeout = HintHidePause};
         const bool wanted = THintHandler(found->second)(info);  // A copy: the handler may replace itself.
         if (!wanted || !FControl)

@@ -42,7 +42,8 @@ void AddEntries(TMenu& menu, TClosedFileList& list, size_t accelerator, bool sho
     // The menu opens beside the one it belongs to, on that one's screen.
     const QWidget* from = menu.parentWidget() ? menu.parentWidget() : tessel::Application().DialogOwner();
     const QScreen* screen = from ? from->screen() : QGuiApplication::primaryScreen();
-    const int width = screen->availableGeometry().width() / 10 * 4;
+    // With no screen at all, paths are cut to the width of a small one.
+    const int width = (screen ? screen->availableGeometry().width() : 1024) / 10 * 4;
     for (const auto& entry : list.Items()) {
         std::string caption = EscapeHotkeys(CompactPath(entry->FileName, menu.font(), width));
         if (showAccelerators && accelerator < Accelerators.size())
