@@ -196,9 +196,11 @@ void TRunControl::Run(const Ref<tavrin::ICustomProject>& project, TOTARunMode mo
         return;
     // A step asked while a window's evaluation is under way goes on once that is over.
     if ((projectDebugging || !project) && Current() && Current()->EvaluatorBusy()) {
-        // The run control lives as long as its debugger.
-        const auto run = [this, owner = TWeak<TObject>(FHost.Owner), project, mode, start, cursor] {
-            if (owner)
+        // The run control lives as long as its debugger. The step was asked of this program: once it is reset or
+        // ended meanwhile, the step starts no other.
+        const auto run = [this, owner = TWeak<TObject>(FHost.Owner), asked = TWeak<TProcess>(Current()), project, mode,
+                          start, cursor] {
+            if (owner && asked && asked.Get() == Current())
                 Run(project, mode, start, cursor);
         };
         // Free by the engine's count but not yet by the kernel's: once the kernel tells that its work is over.

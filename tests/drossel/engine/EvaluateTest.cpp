@@ -79,6 +79,34 @@ TEST_F(Evaluation, AStepAskedWhileAWindowsEvaluationIsUnderWayGoesOnOnceItIsOver
     EXPECT_THAT(Proc().Calls, testing::Contains("step over"));
 }
 
+TEST_F(Evaluation, AStepAskedWhileAnEvaluationIsUnderWayIsDroppedWhenTheProgramIsResetOrEndsMeanwhile) {
+    Kernel.Session->Answers["slow"] = {.ReturnCode = 0, .Value = "42", .Deferred = true};
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "ended");
+        tavrin::AppIniFile().DeleteKey("Debugging", "Vorn ClassId");
+        Start();
+        ASSERT_NE(Debugger->ProcessList().Current(), nullptr);
+        Proc().StopThread(1, vorn::stop::Plain, Line4);
+        TThread& thread = *Debugger->ProcessList().CurrentThread();
+        ASSERT_EQ(thread.Evaluate({.Expression = "slow", .NoWait = true}).Result, TOTAEvaluateResult::Deferred);
+        Debugger->RunControl().Run(nullptr, TOTARunMode::StmtStepOver, {});
+        Pump();
+        const uint32_t next = Kernel.Session->NextProcessId;
+        if (reset) {
+            Debugger->Reset();
+        } else {
+            Proc().Exit(0);
+            Kernel.Session->Complete(1);
+        }
+        Pump();
+        // The step was asked of the program that is gone: it starts no other.
+        EXPECT_EQ(Kernel.Session->NextProcessId, next);
+        EXPECT_NE(State(), TOTAProcessState::Running);
+        Debugger->Reset();
+        Pump();
+    }
+}
+
 TEST_F(Evaluation, AStopOfTheProgramDuringAnEvaluationIsToldOnceItEnds) {
     Start();
     ASSERT_EQ(State(), TOTAProcessState::Running);
