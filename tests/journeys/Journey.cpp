@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QWindow>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -23,10 +24,12 @@
 #include <thread>
 
 #include "base/Environment.h"
+#include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Process.h"
 #include "base/Scope.h"
+#include "base/Text.h"
 #include "base/Utf8.h"
 #include "base/WritesAside.h"
 #include "form-designer/FormDesigner.h"
@@ -49,8 +52,10 @@ using namespace journeys;
 
 namespace {
 
-/// The design library is built with fpc on a machine that may be busy.
-constexpr TMilliseconds LibraryWaitLimit(600'000);
+/// When the run in this process reaches its limit: set with its alarm.
+std::chrono::steady_clock::time_point RunEnds;
+/// A wait that lasts to the run's end gives up this long before it, so that it tells why rather than the alarm.
+constexpr std::chrono::seconds TellingBeforeRunEnds(10);
 /// Where a run leaves the longest stall of its main thread for the test, in its home folder.
 constexpr std::string_view StallFile = ".longest-stall";
 
@@ -183,6 +188,40 @@ void TellIfNearItsLimit(std::string_view what, std::chrono::steady_clock::durati
                 std::chrono::duration<double>(took).count(),
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
     std::fflush(stdout);
+}
+
+/// What is left of the run for a wait that may last to its end, such as the design library's build on a busy machine.
+TMilliseconds LeftOfTheRun() {
+    return std::max(TMilliseconds(0), std::chrono::duration_cast<TMilliseconds>(RunEnds - TellingBeforeRunEnds -
+                                                                                std::chrono::steady_clock::now()));
+}
+
+/// The programs that the run started and still runs, such as a build's fpc: a line each, its process and command.
+std::string ProgramsRunning() {
+    std::string programs;
+    std::error_code failed;
+    for (const auto& thread : std::filesystem::directory_iterator("/proc/self/task", failed))
+        try {
+            for (const std::string& child : Split(Trim(ReadFile((thread.path() / "children").string())), " ")) {
+                if (child.empty())
+                    continue;
+                std::string command = ReadFile(Format("/proc/%s/cmdline", child));
+                std::ranges::replace(command, '\0', ' ');
+                programs += Format("\n  %s %s", child, Trim(command));
+            }
+        } catch (const Exception&) {
+            // The thread or the program ended meanwhile.
+        }
+    return programs;
+}
+
+/// Why a wait that lasted to the run's end gave up, and what the run still ran then.
+[[noreturn]] void GiveUpAtTheRunsEnd(const std::string& reason) {
+    const std::string programs = ProgramsRunning();
+    throw Exception(Format("%s, %d s before the run's limit; %s", reason,
+                           static_cast<int>(TellingBeforeRunEnds.count()),
+                           programs.empty() ? std::string("no program of the run runs")
+                                            : "the programs that the run still runs:" + programs));
 }
 
 }  // namespace
@@ -468,6 +507,7 @@ void Journey::RunInThisProcess(const TStrings& arguments, const std::function<vo
     ApplyEnvironmentVariablesToProcess();
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     StuckRun::TellStacksOnAlarm();
+    RunEnds = std::chrono::steady_clock::now() + std::chrono::seconds(FRunLimitSeconds);
     alarm(FRunLimitSeconds);
     SetCommandLine(arguments);
     {
@@ -607,8 +647,8 @@ void Journey::Settle() {
     // A step that makes or shows the first form goes on once the form designer's library is mapped, as the user sees;
     // what it does then is settled in turn.
     if (tavrin::FormDesignerMapping()) {
-        if (!WaitUntil([] { return !tavrin::FormDesignerMapping(); }, LibraryWaitLimit))
-            throw Exception("The form designer's library was never mapped");
+        if (!WaitUntil([] { return !tavrin::FormDesignerMapping(); }, LeftOfTheRun()))
+            GiveUpAtTheRunsEnd("The form designer's library was still being mapped");
         return Settle();
     }
     // The files of the command line open once what they need is read or readied, a moment after the window: a first
@@ -633,6 +673,12 @@ void Journey::Settle() {
                     return std::ranges::none_of(designer::OpenDesigners(),
                                                 [](const auto& open) { return open->Waiting(); });
                 },
-                LibraryWaitLimit))
-            throw Exception("The forms waited in vain for the design library");
+                LeftOfTheRun())) {
+            TStrings waiting;
+            for (const auto& open : designer::OpenDesigners())
+                if (open->Waiting())
+                    waiting.push_back(ExtractFileName(open->GetFileName()));
+            GiveUpAtTheRunsEnd(Format("The %s %s still waited for the design library, which was still being built",
+                                      waiting.size() == 1 ? "form" : "forms", Join(waiting, ", ")));
+        }
 }
