@@ -65,7 +65,10 @@ constexpr std::string_view StallFile = ".longest-stall";
 namespace StuckRun {
 std::string Debugger, Lister;
 char Process[24];
-const char* const Arguments[] = {"gdb", "-batch", "-nx", "-p", Process, "-ex", "thread apply all bt", nullptr};
+/// The program as it runs, which still gives its symbols when a newer build has replaced its file.
+char Executable[40];
+const char* const Arguments[] = {"gdb",      "-batch", "-nx", "-p", Process, "-ex", "thread apply all bt",
+                                 Executable, nullptr};
 /// The programs that the run started and still waits for, such as a build's compiler, are told first.
 const char* const ChildArguments[] = {"ps", "-o", "pid,etime,time,args", "--ppid", Process, nullptr};
 /// gdb that cannot read the stacks in this time is stopped, and the run ends without them.
@@ -115,6 +118,7 @@ void TellStacksOnAlarm() {
     Debugger = FindProgram("gdb");
     Lister = FindProgram("ps");
     std::snprintf(Process, sizeof Process, "%d", getpid());
+    std::snprintf(Executable, sizeof Executable, "/proc/%d/exe", getpid());
     struct sigaction action{};
     action.sa_handler = OnAlarm;
     sigemptyset(&action.sa_mask);
