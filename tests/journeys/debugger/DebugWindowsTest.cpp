@@ -1381,8 +1381,10 @@ TEST_F(DebugWindows, BreakpointsReturnWithTheirProjectThoughTheDesktopIsNotSaved
     Run({"-NS", counter}, [&] {
         ASSERT_FALSE(EnvironmentOptions().AutoSaveDesktop.Value());  // as a new user has it
         DebugMgr->ToggleBreakpoint(counter, LineOf(counter, "Writeln(2)"));
+        // The project leaves the window at once and takes its breakpoints with it once its files are on the disk,
+        // which on a busy machine is a moment later.
         Menu("FileCloseAllItem");
-        EXPECT_THAT(Breakpoints(), ElementsAre());
+        WaitFor([] { return Breakpoints().empty(); });
         ExpectFileDialog({Path("kept/Kept.sproj")});
         Menu("FileOpenProjectItem");
         WaitForDialogs();
