@@ -42,6 +42,11 @@ bool ProcessRunning(drossel::TDebugger& debugger) {
     return state == TOTAProcessState::Running || state == TOTAProcessState::Stopping;
 }
 
+/// Whether the current process has ended: it stays the current one until the kernel lets it go.
+bool ProcessEnded(drossel::TDebugger& debugger) {
+    return debugger.ProcessList().Current()->GetProcessState() == TOTAProcessState::Terminated;
+}
+
 void InspectExpression(std::string_view expression, const vorn::TCodePos& position) {
     if (expression.empty())
         ShowInspector(nullptr, NoPoint);
@@ -109,7 +114,8 @@ void ViewLocals(int frame, bool focus) {
             auto& queue = tavrin::DebugMgr->DebuggerActionQueue;
             queue.Add(&queue, Format("ViewLocals %d %d", frame, focus), [frame, focus, process] {
                 drossel::TDebugger* now = CurrentEngineDebugger();
-                if (process && now && now->ProcessList().Current() == process.Get() && !ProcessRunning(*now))
+                if (process && now && now->ProcessList().Current() == process.Get() && !ProcessRunning(*now) &&
+                    !ProcessEnded(*now))
                     ViewLocals(frame, focus);
             });
         };
