@@ -10,6 +10,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Text.h"
+#include "design-runtime/DesignAbi.h"
 #include "form-designer/DesignClasses.h"
 #include "form-designer/DesignNotify.h"
 
@@ -24,10 +25,11 @@ void AddFolder(std::string& key, const std::string& folder) {
             key += Format("%s %d %d\n", file.Name, file.Size, static_cast<int64_t>(file.Modified));
 }
 
-/// The folder of a library of these units: the key of what goes into it.
+/// The folder of a library of these units: the key of what goes into it. A library kept by an IDE that speaks
+/// another version of the design interface is not this one's, though its sources may look the same.
 std::string FolderOf(const std::string& cacheDirectory, const TDesignLibraryMaker& maker,
                      const std::vector<TDesignUnit>& units) {
-    std::string key = maker.Source(units);
+    std::string key = Format("design interface %d\n", design::abi::Version) + maker.Source(units);
     AddFolder(key, JoinPath(JoinPath(InstallDirectory(), "lib"), "tessel"));
     for (const auto& unit : units)
         AddFolder(key, unit.Directory);

@@ -5,8 +5,10 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Process.h"
 #include "base/Threads.h"
 #include "design-runtime/DescriptionCache.h"
+#include "design-runtime/DesignAbi.h"
 #include "form-designer/DesignClasses.h"
 #include "form-designer/surface/DesignSurface.h"
 #include "plugin-api/Creators.h"
@@ -54,6 +56,37 @@ TEST(DesignEnvironment, TheLibraryIsBuiltInTheBackgroundAndKeptForTheNextSession
     // Other package units are another key.
     TTempDirectory packages;
     EXPECT_NE(next.LibraryFolder({{.Name = "Extra", .Directory = packages.Path()}}), next.LibraryFolder({}));
+}
+
+/// A library kept from an IDE that spoke an earlier version of the design interface is not the one to use: the
+/// first form builds the library again, as for a package that changed, and the user sees no error.
+TEST(DesignEnvironment, ALibraryKeptByAnIdeOfAnotherInterfaceVersionIsBuiltAgain) {
+    NeedApplication();
+    TTempDirectory cache;
+    std::string kept;
+    {
+        TDesignEnvironment first(cache / "design", {StandardPackageUnit()}, FpcDesignLibrary());
+        WaitForDesignLibrary(first);
+        kept = first.Runtime().Library().Path();
+    }
+    // In its place, one that answers as libraries of the version before did.
+    const std::string source = cache / "Earlier.pas";
+    WriteFile(source,
+              Format("library Earlier;\n\nfunction td_abi_version: Int32; cdecl;\nbegin\n  td_abi_version := %d;\n"
+                     "end;\n\nexports td_abi_version;\n\nend.\n",
+                     design::abi::Version - 1));
+    const auto made = RunProcess({.Arguments = {"fpc", "-v0", "-FE" + cache.Path(), source}});
+    ASSERT_EQ(made.ExitCode, 0) << made.Output;
+    // Under a name of its own: a path this process opened once gives its first library again.
+    DeleteFile(kept);
+    kept = ExtractFileDir(kept) + Format("/libdesign-FFFFFFFFFFFFFFFF-%d-0.so", static_cast<int>(getpid()));
+    WriteFile(kept, ReadFile(cache / "libEarlier.so"));
+
+    TDesignEnvironment next(cache / "design", {StandardPackageUnit()}, FpcDesignLibrary());
+    WaitForDesignLibrary(next);
+    EXPECT_EQ(next.LastError(), "");
+    EXPECT_NE(next.Runtime().Library().Path(), kept);
+    EXPECT_TRUE(next.Classes()->FindClass("TButton"));
 }
 
 /// Before a library is in use, the classes of every library kept from before are read ahead, on a worker, and the
