@@ -448,6 +448,9 @@ void TKeptWorkers::Serve(TWorker& worker, TPiece piece) {
     for (;;) {
         NameCurrentThread(piece.Name);
         Guarded([&] { std::exchange(piece.Body, nullptr)(*piece.Job); });
+        // A waiting worker holds nothing of its last piece: a process forked meanwhile has none of the threads, and
+        // what only their stacks held would be lost there.
+        TKeptJob* const job = std::exchange(piece, {}).Job;
         {
             // Waiting already for whoever has seen the job finish: the next piece it hands over needs no new thread.
             const std::lock_guard lock(FMutex);
@@ -455,7 +458,7 @@ void TKeptWorkers::Serve(TWorker& worker, TPiece piece) {
             ++FIdle;
         }
         // The last the worker touches of the job: whoever holds it may destroy it once it has finished.
-        piece.Job->FFinished.Set();
+        job->FFinished.Set();
         NameCurrentThread(FName);
         std::unique_lock lock(FMutex);
         FArrived.wait(lock, [this] { return FEnding || !FPieces.empty(); });
