@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include <unistd.h>
+
 #include "base/Environment.h"
 #include "base/Errors.h"
 #include "base/Format.h"
@@ -24,11 +26,13 @@ constexpr std::chrono::seconds Patience(90);
 /// A private X server with a window manager, as a user's desktop has.
 class TScreen {
 public:
-    TScreen() : FServer({.Arguments = {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x900x24"}}) {
+    TScreen()
+        : FServer(std::make_unique<TChildProcess>(TProcessOptions{
+              .Arguments = {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x900x24"}})) {
         // The number comes on a line of its own, maybe after some warnings.
         std::string output;
         while (FName.empty()) {
-            const auto more = FServer.Read(std::chrono::seconds(10));
+            const auto more = FServer->Read(std::chrono::seconds(10));
             if (!more || more->empty())
                 throw Exception("The X server did not start: " + output);
             output += *more;
@@ -43,9 +47,23 @@ public:
         FDisplay.reset(XOpenDisplay(FName.c_str()));
         if (!FDisplay)
             throw Exception("The X server did not start");
-        FManager.emplace(TProcessOptions{.Arguments = {"openbox"}, .Environment = Environment(EnvironmentBlock())});
+        FManager = std::make_unique<TChildProcess>(
+            TProcessOptions{.Arguments = {"openbox"}, .Environment = Environment(EnvironmentBlock())});
         WaitFor([&] { return HasWindowManager(); }, "the window manager");
     }
+
+    /// A process forked from the one that started the server, as an IDE that a journey runs, ends with a copy of the
+    /// screen among the statics it inherited: that copy leaves the server, the window manager and the connection,
+    /// whose socket it shares, to the process that started them, which goes on using them after the fork has ended.
+    ~TScreen() {
+        if (getpid() == FOwner)
+            return;
+        (void)FDisplay.release();
+        (void)FManager.release();
+        (void)FServer.release();
+    }
+    TScreen(const TScreen&) = delete;
+    TScreen& operator=(const TScreen&) = delete;
 
     /// For a program on this screen, with a home of its own.
     TStrings Environment(TStrings block, std::string_view home = {}) const {
@@ -125,10 +143,11 @@ private:
         return found;
     }
 
-    TChildProcess FServer;
+    const pid_t FOwner = getpid();
+    std::unique_ptr<TChildProcess> FServer;
     std::string FName;
     std::unique_ptr<Display, TCloseDisplay> FDisplay;
-    std::optional<TChildProcess> FManager;
+    std::unique_ptr<TChildProcess> FManager;
 };
 
 }  // namespace bench
