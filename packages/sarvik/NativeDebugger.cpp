@@ -115,8 +115,9 @@ TDebugCommands TNativeDebugger::DoGetSupportedDebugCommands() {
 TDebugCommands TNativeDebugger::DoGetEnabledDebugCommands(const Ref<IOTAProcess>& process) {
     TDebugCommands commands = drossel::TDebugger::DoGetEnabledDebugCommands(process);
     const TOTAProcessState state = process ? process->GetProcessState() : GetProcessState();
-    const bool pending = drossel::DebuggerKernel() && drossel::DebuggerKernel()->EventPending();
-    if (!ProcessList().Items().empty() && drossel::IsPausedState(state) && !pending)
+    // Offered at a stop as the steps are, though the reads of what the stop shows are still awaited: the move goes
+    // once they are in.
+    if (!ProcessList().Items().empty() && drossel::IsPausedState(state))
         commands.Set(TDebugCommand::SetNextStatement);
     return commands;
 }
@@ -268,13 +269,22 @@ bool TNativeDebugger::DoCanSetNextStatement(std::string_view fileName, int line)
 }
 
 bool TNativeDebugger::DoSetNextStatement(std::string_view fileName, int line, std::string& errorMsg) {
+    // Asked while a window's evaluation is under way, the move goes once that is over, as a step does.
+    drossel::TThread* thread = ProcessList().CurrentThread();
+    if (thread && !thread->WhenEvaluatorFree([self = TWeak<TNativeDebugger>(this), file = std::string(fileName), line] {
+            // A program that has run on or ended meanwhile is left where it is.
+            std::string why;
+            if (self && drossel::IsPausedState(self->GetProcessState()) && !self->DoSetNextStatement(file, line, why))
+                ShowError(why);
+        }))
+        return true;
     const auto address = LineAddress(fileName, line, true);
     if (!address) {
         errorMsg = Format("Line %d of %s has no code", line, fileName);
         return false;
     }
     // The program moves on once the kernel has written the register; the IDE goes on meanwhile.
-    ProcessList().CurrentThread()->PostChangeContext(
+    thread->PostChangeContext(
         [at = *address](vorn::TContext& context) {
             context.CurrAddr = at;
             context[vorn::TRegister::RIP] = vorn::GetFlatAddr(at);

@@ -25,6 +25,7 @@ using drossel::test::TScriptedKernel;
 using drossel::test::TScriptedProc;
 using testing::Contains;
 using testing::ElementsAre;
+using testing::IsEmpty;
 using testing::Not;
 
 struct NativeDebugger : tavrin::TDebuggerTest {
@@ -267,6 +268,24 @@ TEST_F(NativeDebugger, SetsTheNextStatementOnALineWithCode) {
     EXPECT_FALSE(Debugger->SetNextStatement(Source, 4).has_value());
     EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 4);
     EXPECT_TRUE(Debugger->SetNextStatement(Source, 2).has_value());
+}
+
+TEST_F(NativeDebugger, TheNextStatementAskedWhileAWindowsEvaluationIsUnderWayIsSetOnceItIsOver) {
+    TScriptedProc& proc = Stopped();
+    Kernel.Session->Answers["slow"] = {.ReturnCode = 0, .Value = "42", .Deferred = true};
+    drossel::TThread& thread = *Debugger->ProcessList().CurrentThread();
+    ASSERT_EQ(thread.Evaluate({.Expression = "slow", .NoWait = true}).Result, TOTAEvaluateResult::Deferred);
+    // Offered at the stop as the steps are, though answers are awaited.
+    ASSERT_TRUE(drossel::DebuggerKernel()->EventPending());
+    EXPECT_TRUE(Debugger->GetEnabledDebugCommands(nullptr).Has(TDebugCommand::SetNextStatement));
+    EXPECT_FALSE(Debugger->SetNextStatement(Source, 4).has_value());
+    Pump();
+    EXPECT_EQ(proc.Threads.at(1)->Pc, 0x401100u);
+    Kernel.Session->Complete(1);
+    Pump();
+    EXPECT_EQ(proc.Threads.at(1)->Pc, 0x401110u);
+    EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 4);
+    EXPECT_THAT(Errors, IsEmpty());
 }
 
 TEST_F(NativeDebugger, WhetherTheNextStatementCanBeSetInAFileWhoseLinesAreNotReadYetIsAskedWithoutWaiting) {
