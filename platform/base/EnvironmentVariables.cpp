@@ -51,20 +51,35 @@ void SetInProcess(std::string_view name, std::optional<std::string_view> value) 
 
 TEnvironmentTable::TEnvironmentTable(TStrings block) {
     // The first of a name holds, as getenv finds it; an entry without "=" names nothing.
+    TStrings entries;
     for (std::string& entry : block)
         if (const std::string_view name = NameOfEntry(entry);
-            name.size() < entry.size() && !name.empty() && Entry(name) == FEntries.end())
-            FEntries.push_back(std::move(entry));
+            name.size() < entry.size() && !name.empty() &&
+            std::ranges::find(entries, name, NameOfEntry) == entries.end())
+            entries.push_back(std::move(entry));
+    FEntries = std::make_shared<const TStrings>(std::move(entries));
 }
 
-TStrings::iterator TEnvironmentTable::Entry(std::string_view name) {
-    return std::ranges::find(FEntries, name, NameOfEntry);
+std::shared_ptr<const TStrings> TEnvironmentTable::Entries() const {
+    const std::lock_guard lock(FMutex);
+    return FEntries;
+}
+
+void TEnvironmentTable::Change(const std::function<void(TStrings&)>& change) {
+    const std::lock_guard changing(FChanging);
+    auto entries = std::make_shared<TStrings>(*Entries());
+    change(*entries);
+    std::shared_ptr<const TStrings> replaced = std::move(entries);
+    {
+        const std::lock_guard lock(FMutex);
+        FEntries.swap(replaced);
+    }
 }
 
 std::optional<std::string> TEnvironmentTable::Find(std::string_view name) const {
-    const std::lock_guard lock(FMutex);
-    const auto entry = std::ranges::find(FEntries, name, NameOfEntry);
-    if (entry == FEntries.end())
+    const auto entries = Entries();
+    const auto entry = std::ranges::find(*entries, name, NameOfEntry);
+    if (entry == entries->end())
         return std::nullopt;
     return entry->substr(name.size() + 1);
 }
@@ -72,22 +87,23 @@ std::optional<std::string> TEnvironmentTable::Find(std::string_view name) const 
 void TEnvironmentTable::Set(std::string_view name, std::string_view value) {
     CheckName(name);
     std::string entry = Concat({name, "=", value});
-    const std::lock_guard lock(FMutex);
-    if (const auto found = Entry(name); found != FEntries.end())
-        *found = std::move(entry);
-    else
-        FEntries.push_back(std::move(entry));
+    Change([&](TStrings& entries) {
+        if (const auto found = std::ranges::find(entries, name, NameOfEntry); found != entries.end())
+            *found = std::move(entry);
+        else
+            entries.push_back(std::move(entry));
+    });
 }
 
 void TEnvironmentTable::Delete(std::string_view name) {
-    const std::lock_guard lock(FMutex);
-    if (const auto found = Entry(name); found != FEntries.end())
-        FEntries.erase(found);
+    Change([&](TStrings& entries) {
+        if (const auto found = std::ranges::find(entries, name, NameOfEntry); found != entries.end())
+            entries.erase(found);
+    });
 }
 
 TStrings TEnvironmentTable::Block() const {
-    const std::lock_guard lock(FMutex);
-    return FEntries;
+    return *Entries();
 }
 
 std::optional<std::string> FindEnvironmentVariable(std::string_view name) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,10 +27,16 @@ public:
     TStrings Block() const;
 
 private:
-    TStrings::iterator Entry(std::string_view name);
+    std::shared_ptr<const TStrings> Entries() const;
+    /// Gives the table the entries that `change` makes of a copy of those it has.
+    void Change(const std::function<void(TStrings&)>& change);
 
+    /// Held only to take or replace the entries: a reader copies or searches them after it lets go, so that a
+    /// writer never waits behind readers that copy the whole table, as every start of a child does.
     mutable std::mutex FMutex;
-    TStrings FEntries;
+    /// One change at a time, from its copy to its replacement.
+    std::mutex FChanging;
+    std::shared_ptr<const TStrings> FEntries;
 };
 
 /// The IDE's table, read from the process's environment as the program starts, before main.
