@@ -105,6 +105,28 @@ TEST_F(HelpInsightWindow, TheCommandShowsThePageUntilAKeyAndFollowsTypeLinksOnAC
     EXPECT_EQ(ShowEditorHelpInsightTip(*Control, help), nullptr);
 }
 
+TEST_F(HelpInsightWindow, TheHoverTipStaysOnlyWhileTheMouseIsOverTheSymbolOnItsOwnLine) {
+    Show("x.List := 1;\ny.List := 2;\n");
+    const auto help = New<TFakeHelp>();
+    help->Page = "<html><body><p>List of x</p></body></html>";
+    const QRect first = Control->Geometry().LineRect(1), second = Control->Geometry().LineRect(2);
+    const int cell = Control->Geometry().CharWidth();
+    THintInfo info;
+    info.HintControl = Control->viewport();
+    const QPoint onSymbol(Control->Geometry().PointFromEdPos({3, 1}).x() + cell, first.center().y());
+    info.CursorPos = onSymbol;
+    ASSERT_TRUE(ShowHelpInsightTip(*Control, help, 1, 4, info));
+    EXPECT_EQ(info.HintStr, help->Page);
+
+    EXPECT_TRUE(info.CursorRect.contains(onSymbol));
+    EXPECT_TRUE(info.CursorRect.contains(QPoint(onSymbol.x(), first.top())));
+    EXPECT_TRUE(info.CursorRect.contains(QPoint(onSymbol.x(), first.bottom())));
+    // One line down is the symbol below, whose own tip the mouse asks for.
+    EXPECT_FALSE(info.CursorRect.contains(QPoint(onSymbol.x(), second.top())));
+    EXPECT_FALSE(info.CursorRect.contains(QPoint(onSymbol.x(), second.center().y())));
+    EXPECT_FALSE(info.CursorRect.contains(QPoint(onSymbol.x(), first.top() - 1)));
+}
+
 TEST_F(HelpInsightWindow, ATypePageThatCannotComeAtOnceIsShownWhenTheModuleHasItsAnswer) {
     Show("x := List.Count;\n");
     const auto help = New<TFakeHelp>();

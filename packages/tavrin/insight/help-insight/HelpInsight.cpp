@@ -66,7 +66,7 @@ void AskAgainWhileParsing(QPoint at) {
         ActivateHint(hint->parentWidget(), at);
 }
 
-/// Where the symbol starts, in the control's coordinates: the top left of its first character.
+/// Where the symbol starts, in the control's coordinates: the left of its first character, just below its line.
 QPoint SymbolPoint(const TCustomEditControl& control, int line, int col) {
     const TEdPos pos = CharPosToEdPos(*control.EkView(), {std::max(col - 1, 0), line});
     return control.Geometry().PointFromEdPos(pos);
@@ -318,10 +318,13 @@ void THelpInsightWindow::FitBesideList() {
 // The requests
 
 bool ShowHelpInsightTip(TCustomEditControl& control, int line, int col, THintInfo& info) {
-    if (GetBackgroundCompileActive() || !control.EkView())
-        return false;
     const Ref<IOTAHelpInsight> help = CurrentHelpInsight();
-    if (!help)
+    return help && ShowHelpInsightTip(control, help, line, col, info);
+}
+
+bool ShowHelpInsightTip(TCustomEditControl& control, const Ref<IOTAHelpInsight>& help, int line, int col,
+                        THintInfo& info) {
+    if (GetBackgroundCompileActive() || !control.EkView())
         return false;
     const auto query = [help](int line, int col) {
         THelpInsightResult result{.Line = line, .Col = col, .Width = 100};
@@ -358,7 +361,9 @@ bool ShowHelpInsightTip(TCustomEditControl& control, int line, int col, THintInf
     // The point of a symbol lies just below its line.
     info.HintPos = control.viewport()->mapToGlobal(at);
     info.HintLine = QRect(control.viewport()->mapToGlobal(at - QPoint(0, lineHeight)), QSize(1, lineHeight));
-    info.CursorRect = QRect(QPoint(at.x() - cell, at.y()), QPoint(at.x() + result->Width * cell + cell, at.y() + lineHeight + 2));
+    // The mouse may move over the symbol on its own line; a line below is another symbol's.
+    info.CursorRect =
+        QRect(QPoint(at.x() - cell, at.y() - lineHeight), QPoint(at.x() + result->Width * cell + cell, at.y() - 1));
     info.HintStr = result->Info;
     info.HideTimeout = HoverHideTimeout;
     info.CreateWindow = [help] {

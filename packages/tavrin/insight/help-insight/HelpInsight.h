@@ -93,6 +93,9 @@ private:
 /// For the editor's hint: fills the hint in and answers true when the symbol at the line and column (a byte of the
 /// line, from 1) has a description, or the description is on its way ("Parsing...").
 bool ShowHelpInsightTip(TCustomEditControl& control, int line, int col, THintInfo& info);
+/// The same for the description that `help` gives.
+bool ShowHelpInsightTip(TCustomEditControl& control, const Ref<IOTAHelpInsight>& help, int line, int col,
+                        THintInfo& info);
 /// The mouse has left the place of a request that has not delivered.
 void CancelHelpInsightTip();
 /// For a module that answered nothing yet because the compiler was held: asks again for the type page that a help
