@@ -66,6 +66,8 @@ TFileInfo InfoOf(std::string_view path, const struct stat& status, bool isLink) 
     return TFileInfo{.Name = std::string(path.substr(path.rfind('/') + 1)),
                      .Modified = status.st_mtim.tv_sec * NanosecondsPerSecond + status.st_mtim.tv_nsec,
                      .Size = status.st_size,
+                     .Device = status.st_dev,
+                     .Inode = status.st_ino,
                      .IsDirectory = S_ISDIR(status.st_mode),
                      .IsRegular = S_ISREG(status.st_mode),
                      .IsLink = isLink};
@@ -130,6 +132,11 @@ TFilesToCome& FilesToCome() {
 }  // namespace
 
 TTimeStamp FileAge(std::string_view path) {
+    const auto info = GetInfoOfFileAsItWillBe(path);
+    return info ? info->Modified : NoTime;
+}
+
+std::optional<TFileInfo> GetInfoOfFileAsItWillBe(std::string_view path) {
     TFilesToCome& coming = FilesToCome();
     if (coming.Count.load(std::memory_order_acquire) > 0) {
         const std::string target = RealPath(path);
@@ -141,11 +148,10 @@ TTimeStamp FileAge(std::string_view path) {
                 file = found->second;
         }
         // Once it has replaced the target, the target has its time.
-        if (const auto info = file.empty() ? std::nullopt : GetFileInfo(file))
-            return info->Modified;
+        if (auto info = file.empty() ? std::nullopt : GetTargetInfo(file))
+            return info;
     }
-    const auto info = GetFileInfo(path);
-    return info ? info->Modified : NoTime;
+    return GetTargetInfo(path);
 }
 
 std::shared_ptr<void> AgeOfFileToCome(std::string target, std::string coming) {

@@ -16,6 +16,8 @@ struct TFileInfo {
     std::string Name;
     TTimeStamp Modified = NoTime;
     int64_t Size = 0;
+    /// Which file it is: a file put in its place under its name, as a save does, is another.
+    uint64_t Device = 0, Inode = 0;
     /// These two describe the target of a symbolic link.
     bool IsDirectory = false;
     bool IsRegular = false;
@@ -35,6 +37,8 @@ void FileSetReadOnly(std::string_view path, bool readOnly);
 /// When it was last changed, or NoTime. A file whose saved new one waits to take its name (AgeOfFileToCome) answers
 /// the new one's.
 TTimeStamp FileAge(std::string_view path);
+/// As GetTargetInfo, but a file whose saved new one waits to take its name answers the new one's, as FileAge does.
+std::optional<TFileInfo> GetInfoOfFileAsItWillBe(std::string_view path);
 /// Until the answer is dropped, FileAge of `target` (a real path) answers that of `coming`, a save's new file that is
 /// about to replace it, and the target's own once `coming` has gone: so that an editor that saved the file does not
 /// take the save for another program's change, while another IDE's hold of the folder keeps the new file waiting.

@@ -356,6 +356,43 @@ TEST_F(FileMenu, AProgramsSourceChangedWhileItsProjectIsReachingTheDiskIsAskedAb
     });
 }
 
+// Another program changes the file and leaves its time as it was, as a change within the time's tick, a tool that puts
+// the time back or a copy that keeps the time of another file does: the user's return still asks, and Yes reads the
+// program's text, which a later save would otherwise write over.
+TEST_F(FileMenu, AChangeOutsideThatKeepsTheFilesTimeIsAskedAboutAndReadAgain) {
+    const std::string file = Write("a.txt", "old");
+    const struct {
+        const char* how;
+        std::string theirs;
+        std::function<void(std::string_view)> change;
+    } changes[] = {
+        {"written with its time put back", "theirs, longer",
+         [&](std::string_view text) {
+             const TTimeStamp age = FileAge(file);
+             Write("a.txt", text);
+             FileSetAge(file, age);
+         }},
+        {"replaced by a file of the same size and time", "other's, long!",
+         [&](std::string_view text) {
+             const std::string other = Write("other.txt", text);
+             FileSetAge(other, FileAge(file));
+             ASSERT_EQ(rename(other.c_str(), file.c_str()), 0);
+         }},
+    };
+    Run({"-NS", file}, [&] {
+        for (const auto& [how, theirs, change] : changes) {
+            ExpectMessage(Concat({"Module ", file, "'s time/date changed. Reload?"}), "YesButton");
+            const TTimeStamp age = FileAge(file);
+            change(theirs);
+            ASSERT_EQ(FileAge(file), age) << how;
+            ReturnToWindow();
+            WaitForDialogs();
+            EXPECT_EQ(TextOf("a.txt"), theirs) << how;
+            EXPECT_FALSE(FindDocModule(file)->GetModified()) << how;
+        }
+    });
+}
+
 // The user comes back to the IDE again and again while a save of theirs is slow to reach the disk: each return checks
 // the files' dates, and the checks wait for the save as one, which asks once about the change made outside meanwhile.
 TEST_F(FileMenu, ReturnsToTheIDEDuringASlowSaveWaitForItAsOneCheckThatAsksOnce) {

@@ -392,6 +392,43 @@ TEST_F(EditorBuffer, ReloadsAFileThatChangedAndKeepsTheCaret) {
     EXPECT_EQ(buffer.GetText(), "1\n2\n3");
 }
 
+TEST_F(EditorBuffer, SeesAChangeThatKeepsTheFilesTimeButNotItsOwnSave) {
+    const struct {
+        const char* how;
+        std::function<void(const std::string& file)> change;
+    } changes[] = {
+        {"written within the same tick, or by a tool that puts the time back",
+         [](const std::string& file) {
+             const TTimeStamp age = FileAge(file);
+             WriteFile(file, "theirs, longer");
+             FileSetAge(file, age);
+         }},
+        {"replaced by another file of the same size and time, as a copy that keeps the time makes it",
+         [](const std::string& file) {
+             const std::string other = file + ".other";
+             WriteFile(other, "oats");
+             FileSetAge(other, FileAge(file));
+             ASSERT_EQ(rename(other.c_str(), file.c_str()), 0);
+         }},
+    };
+    for (const auto& [how, change] : changes) {
+        TEditBuffer& buffer = Open("ours");
+        Replace(buffer, 0, 4, "mine");
+        buffer.Save();
+        EXPECT_FALSE(buffer.CheckFileDate()) << "its own save";
+        Replace(buffer, 0, 4, "ours");
+        buffer.Save();
+        const TTimeStamp saved = FileAge(buffer.FileName());
+        change(buffer.FileName());
+        ASSERT_EQ(FileAge(buffer.FileName()), saved) << how;
+        EXPECT_TRUE(buffer.CheckFileDate()) << how;
+        EXPECT_FALSE(buffer.CheckFileDate()) << how << ": told once";
+        buffer.ReloadFile();
+        EXPECT_FALSE(buffer.CheckFileDate()) << how << ": read again";
+        Close(buffer);
+    }
+}
+
 TEST_F(EditorBuffer, IsFoundByItsExactNameWhileItIsOpen) {
     EXPECT_THROW(NewOwned<TEditBuffer>(nullptr, Folder / "Missing.pas", "", true), EOSError);
     TEditBuffer& buffer = Open("");

@@ -229,7 +229,7 @@ TTimeStamp TEditSource::GetInitialDate() {
 
 void TEditSource::ResetDiskAge() {
     if (FEditBuffer)
-        FEditBuffer->DiskAge = FEditBuffer->FileAge;
+        FEditBuffer->SetDiskAge(FEditBuffer->FileAge);
 }
 
 void TEditSource::SaveTo(std::string_view fileName) {

@@ -369,6 +369,7 @@ void TEditBuffer::SetFileSystem(std::string_view id) {
 
 void TEditBuffer::StartEmpty() {
     FileAge = DiskAge = Now();
+    FDiskFile.reset();
     if (!FFileSystem->GetFilter())
         FFileSystem->SetFilter(FilterForNewFiles());
 }
@@ -389,6 +390,7 @@ void TEditBuffer::LoadFile() {
     }
     const TTimeStamp modified = stream->GetModifyTime();
     FileAge = DiskAge = modified != NoTime ? modified : FFileSystem->FileAge(FFileName);
+    FDiskFile = DiskFileNow();
     FEkView.Editor->ModifyFlags -= AllModifyFlags;
     FSavedText = RawSnapshot();
     FDebugMarks->TextSaved();
@@ -405,6 +407,21 @@ void TEditBuffer::ReloadFile() {
     UpdateViews(true);
 }
 
+std::optional<TEditBuffer::TDiskFile> TEditBuffer::DiskFileNow() const {
+    const auto info = FFileSystem->FileDetails(FFileName);
+    return info ? std::optional(TDiskFile{info->Size, info->Device, info->Inode}) : std::nullopt;
+}
+
+void TEditBuffer::NoteDiskAge() {
+    DiskAge = FFileSystem->FileAge(FFileName);
+    FDiskFile = DiskFileNow();
+}
+
+void TEditBuffer::SetDiskAge(TTimeStamp age) {
+    DiskAge = age;
+    FDiskFile.reset();
+}
+
 bool TEditBuffer::CheckFileDate() {
     const TTimeStamp age = FFileSystem->FileAge(FFileName);
     if (FWriteAside.Ended) {
@@ -412,10 +429,19 @@ bool TEditBuffer::CheckFileDate() {
             return false;
         if (const TTimeStamp before = std::exchange(FWriteAside, {}).DiskAgeBefore; age == before) {
             DiskAge = before;
+            FDiskFile = DiskFileNow();
             return false;
         }
+        // The file that the save wrote is looked at now that it is there.
+        FDiskFile.reset();
     }
-    return age != NoTime && std::exchange(DiskAge, age) != age;
+    if (age == NoTime)
+        return false;
+    // A file of the same time is another where the file system tells of another size or file.
+    const std::optional<TDiskFile> file = DiskFileNow();
+    const bool changed = std::exchange(DiskAge, age) != age || (FDiskFile && file && *FDiskFile != *file);
+    FDiskFile = file;
+    return changed;
 }
 
 void TEditBuffer::WriteFile() {
@@ -429,12 +455,14 @@ void TEditBuffer::WriteFile() {
             FileAge = age;
             FWriteAside = {std::move(ended), before};
             FLastWrite = {before, DiskAge};
+            FDiskFile.reset();
             return;
         }
     }
     WriteEditorStream(FFileName, *FFileSystem, age, DiskAge, [this](TStream& stream) { WriteToStreamUTF8(stream); });
     FileAge = age;
     FLastWrite = {before, DiskAge};
+    FDiskFile = DiskFileNow();
 }
 
 void TEditBuffer::WriteFileAskingAboutLoss() {
@@ -498,8 +526,11 @@ void TEditBuffer::FinishSave(uint64_t revision) {
 void TEditBuffer::SaveUndone() {
     // The old file is back with its date, unless a later save stands in its place; after a Save As, the new file is
     // gone and the buffer goes back to the old one.
-    if (DiskAge == FLastWrite.Written && FFileSystem->FileAge(FFileName) != FLastWrite.Written)
+    if (DiskAge == FLastWrite.Written && FFileSystem->FileAge(FFileName) != FLastWrite.Written) {
         DiskAge = FLastWrite.Before;
+        // The old file that was put back, which may be a copy of the one read.
+        FDiskFile = DiskFileNow();
+    }
     FSavedText.reset();
     FDebugMarks->WriteUndone();
     SetModified(true);
@@ -593,7 +624,7 @@ TEditorState TEditBuffer::GetEditorState() const {
 }
 
 void TEditBuffer::SetEditorState(const TEditorState& state) {
-    DiskAge = state.DiskAge;
+    SetDiskAge(state.DiskAge);
     FileAge = state.FileAge;
     FEkView.Editor->ModifyFlags = state.ModifyFlags;
     FEkView.Editor->LockRefCount = state.LockRefCount;

@@ -202,6 +202,10 @@ public:
     std::atomic<TTimeStamp> FileAge = NoTime;
     /// The file's time when it was last read or written.
     TTimeStamp DiskAge = NoTime;
+    /// Takes DiskAge, and what else the file system tells of the file, from the file as it is now.
+    void NoteDiskAge();
+    /// Takes `age` for the file's time; what else the file system tells of the file is taken at the next check.
+    void SetDiskAge(TTimeStamp age);
     /// Its file or its module forbids changes.
     bool FileReadOnly = false;
     bool PreserveLineEnds = true;
@@ -268,6 +272,16 @@ private:
     struct TLastWrite {
         TTimeStamp Before = NoTime, Written = NoTime;
     } FLastWrite;
+    /// What the file system told of the file besides its time when DiskAge was taken: its size and which file it is,
+    /// so that a change made within the time's tick, or by a program that keeps the time, is seen too. Nothing where
+    /// the file system does not tell, or where the file is yet to be looked at, as after a save written aside.
+    struct TDiskFile {
+        int64_t Size = 0;
+        uint64_t Device = 0, Inode = 0;
+        bool operator==(const TDiskFile&) const = default;
+    };
+    std::optional<TDiskFile> FDiskFile;
+    std::optional<TDiskFile> DiskFileNow() const;
 
     /// The pages, and the same as views: each page's Page().
     std::vector<IBufferPage*> FPages;

@@ -74,7 +74,7 @@ void FillBuffer(TEditBuffer& buffer, const Ref<IFile>& file, bool existing) {
     if (auto format = Supports<IFileFormat>(file); format && format->GetFileFilter())
         buffer.FileSystem().SetFilter(format->GetFileFilter());
     if (existing)
-        buffer.DiskAge = buffer.FileSystem().FileAge(buffer.FileName());
+        buffer.NoteDiskAge();
     else
         buffer.MarkModified();
     ClearLineModifiedFlags(buffer.GetEkView());

@@ -104,6 +104,10 @@ TTimeStamp TDefaultFileSystem::FileAge(std::string_view fileName) {
     return tessel::FileAge(fileName);
 }
 
+std::optional<TFileInfo> TDefaultFileSystem::FileDetails(std::string_view fileName) {
+    return GetInfoOfFileAsItWillBe(fileName);
+}
+
 bool TDefaultFileSystem::RenameFile(std::string_view oldName, std::string_view newName) {
     try {
         tessel::RenameFile(oldName, newName);

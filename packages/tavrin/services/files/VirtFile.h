@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "base/Files.h"
 #include "edit-engine/text/TextStore.h"
 #include "plugin-api/FileSystem.h"
 
@@ -44,6 +45,9 @@ public:
     virtual Ref<TVirtualStream> GetFileStream(std::string_view fileName, TOpenMode mode) = 0;
     /// NoTime for a missing file.
     virtual TTimeStamp FileAge(std::string_view fileName) = 0;
+    /// The file's size and which file it is, for what its time alone does not tell; nothing where the file system
+    /// does not say.
+    virtual std::optional<TFileInfo> FileDetails(std::string_view) { return std::nullopt; }
     /// Never replaces a file. False where the rename fails, errno then saying why if the file system knows.
     virtual bool RenameFile(std::string_view oldName, std::string_view newName) = 0;
     virtual bool IsReadonly(std::string_view fileName) = 0;
@@ -69,6 +73,7 @@ public:
 
     Ref<TVirtualStream> GetFileStream(std::string_view fileName, TOpenMode mode) override;
     TTimeStamp FileAge(std::string_view fileName) override;
+    std::optional<TFileInfo> FileDetails(std::string_view fileName) override;
     bool RenameFile(std::string_view oldName, std::string_view newName) override;
     bool IsReadonly(std::string_view fileName) override;
     bool IsFileBased() override { return true; }
