@@ -5,14 +5,16 @@
 #include "base/IniFile.h"
 #include "base/Scope.h"
 #include "base/Streams.h"
+#include "plugin-api/ModuleServices.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/history/FileHist.h"
+#include "tavrin/projects/modules/ModuleServices.h"
 #include "tavrin/services/modules/Creators.h"
 
 namespace tavrin {
@@ -189,22 +191,25 @@ TEST_F(SourceModule, OpenedWithoutAFileIsNotModified) {
 // A save that fails after the module's handlers have saved, before its files are handed on to reach the disk,
 // puts the old files back: each handler's step that undoes what it noted runs once then, and none is left for the
 // next save to run when that one fails, nor to run when it succeeds.
+/// A handler that saves a file of the module, as a designer saves the form, with the step that undoes its notes.
+struct TNotingDesigner : IInternalModuleInfo {
+    void SaveFile() override {
+        Module->Saves().WhenUndone([this, save = ++Saves] { Undone.push_back(save); });
+    }
+    TSourceModule* Module = nullptr;
+    int Saves = 0;
+    std::vector<int> Undone;
+};
+/// A handler whose file cannot be written.
+struct TRefusingView : IInternalModuleInfo {
+    void SaveFile() override {
+        if (Refuse)
+            throw Exception("The view could not be written");
+    }
+    bool Refuse = true;
+};
+
 TEST_F(SourceModule, ASaveThatFailsAfterItsHandlersSavedRunsTheirUndoStepsOnceAndLeavesNoneBehind) {
-    struct TNotingDesigner : IInternalModuleInfo {
-        void SaveFile() override {
-            Module->Saves().WhenUndone([this, save = ++Saves] { Undone.push_back(save); });
-        }
-        TSourceModule* Module = nullptr;
-        int Saves = 0;
-        std::vector<int> Undone;
-    };
-    struct TRefusingView : IInternalModuleInfo {
-        void SaveFile() override {
-            if (Refuse)
-                throw Exception("The view could not be written");
-        }
-        bool Refuse = true;
-    };
     auto* module = OpenSource("old");
     const auto designer = New<TNotingDesigner>();
     designer->Module = module;
@@ -235,6 +240,58 @@ TEST_F(SourceModule, ASaveThatFailsAfterItsHandlersSavedRunsTheirUndoStepsOnceAn
     EXPECT_EQ(designer->Undone, (std::vector<int>{1, 2})) << "a step of a failed save ran for the one that succeeded";
     EXPECT_EQ(ReadFile(Folder / "a.pas"), module->GetMainSource()->GetText());
     EXPECT_FALSE(module->GetModified());
+}
+
+/// A plug-in's file system, which keeps its files on the disk.
+struct TPlugInDisk : IOTAFileSystem {
+    Ref<TStream> GetFileStream(std::string_view fileName, TOpenMode mode) override {
+        if (mode == TOpenMode::Create)
+            return New<TSafeFileStream>(fileName);
+        return New<TMemoryStream>(ReadFile(fileName));
+    }
+    TTimeStamp FileAge(std::string_view fileName) override { return tessel::FileAge(fileName); }
+    bool RenameFile(std::string_view oldName, std::string_view newName) override {
+        return rename(std::string(oldName).c_str(), std::string(newName).c_str()) == 0;
+    }
+    bool IsReadonly(std::string_view fileName) override { return FileIsReadOnly(fileName); }
+    bool IsFileBased() override { return true; }
+    bool DeleteFile(std::string_view fileName) override { return tessel::DeleteFile(fileName); }
+    bool FileExists(std::string_view fileName) override { return tessel::FileExists(fileName); }
+    std::string GetTempFileName(std::string_view fileName) override { return Concat({fileName, ".new"}); }
+    std::string GetBackupFileName(std::string_view fileName) override { return Concat({fileName, ".~"}); }
+    std::string GetIDString() override { return "PlugInDisk"; }
+};
+
+// No group puts the old files back on a plug-in's file system: what the save wrote before it failed stays written,
+// and no step undoes its notes as though the old file were back.
+TEST_F(SourceModule, ASaveOnAPlugInsFileSystemThatFailsAfterItsHandlersSavedKeepsWhatTheyWrote) {
+    InitModuleServices();
+    const TFinally done([] { DoneModuleServices(); });
+    Service<IOTAModuleServices>()->AddFileSystem(New<TPlugInDisk>());
+    WriteFile(Folder / "a.pas", "old");
+    auto* module = NewModule<TSourceModule>(Folder / "a.pas", "PlugInDisk", true);
+    ASSERT_EQ(module->GetFileSystemId(), "PlugInDisk");
+    const auto designer = New<TNotingDesigner>();
+    designer->Module = module;
+    const auto view = New<TRefusingView>();
+    module->GetModuleIntf()->AddModuleHandler(designer);
+    module->GetModuleIntf()->AddModuleHandler(view);
+
+    As<IModule>(module)->GetSource()->GetUndoableWriter()->Insert("new ");
+    EXPECT_THROW(module->Save(false, true), Exception);
+    ASSERT_EQ(designer->Saves, 1);
+    EXPECT_THAT(designer->Undone, testing::IsEmpty()) << "a step undone as though the old file were back";
+    EXPECT_EQ(ReadFile(Folder / "a.pas"), "new old");
+    EXPECT_TRUE(module->GetModified());
+    EXPECT_FALSE(module->CheckFileDate()) << "the file that it wrote taken for another program's change";
+
+    view->Refuse = false;
+    ASSERT_TRUE(module->Save(false, true));
+    EXPECT_EQ(designer->Saves, 2);
+    EXPECT_THAT(designer->Undone, testing::IsEmpty());
+    EXPECT_EQ(ReadFile(Folder / "a.pas"), "new old");
+    EXPECT_FALSE(module->GetModified());
+    module->Free();
 }
 
 TEST_F(SourceModule, AsksBeforeSavingWhatItsDesignerCouldNotUpdate) {

@@ -130,6 +130,9 @@ public:
     /// A file that the save under way has written: `undo` runs on the main thread if that save is undone, once the
     /// old file is back, before the document is shown as modified again; for whoever noted what the file became.
     void WhenUndone(std::function<void()> undo) { FUndone.push_back(std::move(undo)); }
+    /// The save under way wrote its files where no group puts the old ones back, as on a plug-in's file system: what
+    /// it wrote stays, however it ends, and nothing of it is undone.
+    void KeepWritten() { FUndone.clear(); }
     /// Brings the last save that went aside to its end now, waiting for the disk: shown as saved, or thrown.
     void Settle();
     /// Runs `then` once the saves on their way have reached the disk (with true), or as soon as one of them could

@@ -340,9 +340,13 @@ void TSourceModule::SaveFile() {
             together.reset();
             for (const auto& [buffer, revision] : written)
                 buffer->SaveUndone();
-            for (TEditBuffer* buffer : GetSourceBuffers())
-                buffer->SetModified(true);
+        } else {
+            // A plug-in's file system keeps what was written before the failure: the files written are the texts'.
+            Saves().KeepWritten();
         }
+        // The module's save failed as a whole, and the next one writes all of it again.
+        for (TEditBuffer* buffer : GetSourceBuffers())
+            buffer->SetModified(true);
         throw;
     }
 }
