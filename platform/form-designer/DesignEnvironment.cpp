@@ -49,6 +49,17 @@ std::string UnitsNoteText(const std::vector<TDesignUnit>& units) {
     return text;
 }
 
+/// Notes in the folder what its library is made of, so that a later session finds it pruned once nothing can load it
+/// any more, whether its build succeeded, failed or outlived its session. A note that cannot be written is left to
+/// the library's use, which notes it again.
+void NoteUnits(const std::string& folder, const std::vector<TDesignUnit>& units) {
+    try {
+        if (const std::string note = JoinPath(folder, UnitsNote), text = UnitsNoteText(units); !FileHolds(note, text))
+            WriteFile(note, text);
+    } catch (const EOSError&) {
+    }
+}
+
 /// Nothing where the folder has no note, or one that cannot be read.
 std::optional<std::vector<TDesignUnit>> ReadUnitsNote(const std::string& folder) {
     const std::string note = JoinPath(folder, UnitsNote);
@@ -178,7 +189,16 @@ void TDesignEnvironment::Build(const std::string& folder) {
     FBuilding = folder;
     ++FBuilds;
     auto build = [make = FMaker.Build, folder, units = FUnits](const std::function<bool()>& stopped) {
-        return make(folder, units, stopped);
+        // Noted only once the build has let go of the folder: a note beside a build that has not taken the folder's
+        // lock yet would let another IDE's pruning remove the folder under it.
+        try {
+            std::string library = make(folder, units, stopped);
+            NoteUnits(folder, units);
+            return library;
+        } catch (...) {
+            NoteUnits(folder, units);
+            throw;
+        }
     };
     FRuntime.RebuildInBackground(
         std::move(build), [this](const std::string& error) { BuildEnded(error); }, &ReadClasses);
@@ -350,9 +370,7 @@ void TDesignEnvironment::PruneKept() {
             try {
                 for (const auto& entry : ListDirectory(cache, std::string(PrunedPrefix) + "*"))
                     DeleteTree(JoinPath(cache, entry.Name));
-                if (const std::string note = JoinPath(inUseFolder, UnitsNote), text = UnitsNoteText(units);
-                    !FileHolds(note, text))
-                    WriteFile(note, text);
+                NoteUnits(inUseFolder, units);
                 for (const auto& entry : ListDirectory(cache, "library-*")) {
                     if (job.Terminated())
                         return;

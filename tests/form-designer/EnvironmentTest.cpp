@@ -494,6 +494,32 @@ TEST(DesignEnvironment, OnceALibraryIsInUseTheKeptOnesThatNoUnitsCanLoadAnyMoreG
         << "a folder whose build holds its lock is pruned under it";
 }
 
+/// A library whose build failed, or whose session ended before it was in use, is pruned as well once nothing can load
+/// it any more: its folder knows what it was made of from its build.
+TEST(DesignEnvironment, TheFolderOfAFailedBuildGoesOnceItsUnitsChanged) {
+    NeedApplication();
+    TTempDirectory cache, packages;
+    const std::vector<ormic::TDesignUnit> extra{{.Name = "Extra", .Directory = packages.Path(), .Registers = false}};
+    WriteFile(packages / "Extra.pas", "unit Extra;\n\ninterface\n\nimplementation\n\nbegin nonsense\nend.\n");
+    std::string failed;
+    {
+        TDesignEnvironment first(cache / "design", extra, FpcDesignLibrary());
+        failed = first.LibraryFolder(extra);
+        first.Require();
+        ASSERT_TRUE(WaitUntil([&] { return !first.Loading(); }, TMilliseconds(120'000)));
+        EXPECT_THAT(first.LastError(), testing::HasSubstr("could not be built"));
+        ASSERT_TRUE(DirectoryExists(failed));
+    }
+    WriteFile(packages / "Extra.pas", "unit Extra;\n\ninterface\n\nimplementation\n\nend.\n");
+    TDesignEnvironment next(cache / "design", extra, FpcDesignLibrary());
+    ASSERT_NE(next.LibraryFolder(extra), failed);
+    next.Require();
+    WaitForDesignLibrary(next);
+    ASSERT_TRUE(WaitUntil([&] { return next.Pruned(); }, TMilliseconds(30'000)));
+    EXPECT_FALSE(DirectoryExists(failed));
+    EXPECT_TRUE(FileExists(next.Runtime().Library().Path()));
+}
+
 TEST(DesignEnvironment, AFormWhoseLibraryFailsWaitsForTheNextOne) {
     NeedApplication();
     TTempDirectory cache, packages;
