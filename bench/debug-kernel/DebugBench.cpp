@@ -54,20 +54,37 @@ TProgram& Stepper() {
     return stepper;
 }
 
+/// The loop's program under another heading, with what `opening` holds in place of the line that opens its body.
+std::string VariedSource(std::string_view heading, std::string_view opening) {
+    std::string source(Source);
+    source.replace(0, source.find('\n'), heading);
+    source.replace(source.find("\nbegin\n"), 7, opening);
+    return source;
+}
+
 /// The same loop in a program whose worker thread sleeps beside it, four lines further down.
 std::string PairedSource() {
-    std::string source(Source);
-    source.replace(0, source.find('\n'), "program paired;\n{$mode objfpc}\nuses cthreads, classes, sysutils;");
-    source.replace(source.find("\nbegin\n"), 7,
-                   "\nfunction Work(Data: Pointer): PtrInt; begin while True do Sleep(10); Result := 0; end;\n"
-                   "begin\n  BeginThread(@Work);\n");
-    return source;
+    return VariedSource("program paired;\n{$mode objfpc}\nuses cthreads, classes, sysutils;",
+                        "\nfunction Work(Data: Pointer): PtrInt; begin while True do Sleep(10); Result := 0; end;\n"
+                        "begin\n  BeginThread(@Work);\n");
 }
 constexpr uint32_t PairedLoopLine = LoopLine + 4;
 
 TProgram& Paired() {
     static TProgram paired("paired", PairedSource());
     return paired;
+}
+
+/// The same loop in a program that raises and handles an exception once before it, three lines further down.
+std::string UnwoundSource() {
+    return VariedSource("program unwound;\n{$mode objfpc}\nuses sysutils;",
+                        "\nbegin\n  try raise Exception.Create('once'); except Inc(Counter); end;\n");
+}
+constexpr uint32_t UnwoundLoopLine = LoopLine + 3;
+
+TProgram& Unwound() {
+    static TProgram unwound("unwound", UnwoundSource());
+    return unwound;
 }
 
 /// A form's handler, as a program with forms has one: the form and the button that sent the event are objects of
@@ -165,7 +182,7 @@ public:
     Ref<IEvaluatorClient> NtfyEvaluatorDelta(uint32_t, bool) override { return nullptr; }
     int32_t NtfyModulePreLoad(std::string_view, std::string&) override { return SymbolsDefault; }
     void NtfyThread(TThreadReason reason) override { Stops += reason == TThreadReason::Stopped; }
-    bool Ntfy1stChanceException(const TExceptionInfo&) override { return true; }
+    bool Ntfy1stChanceException(const TExceptionInfo&) override { return StopOnExceptions; }
     TBkptAction WhenOccurs(const TProcAddr&, const Ref<IVornThread>&) override { return TBkptAction::Stop; }
     void OnVerified(bool, bool) override {}
     std::string GetFn() override { return File; }
@@ -178,6 +195,7 @@ public:
     uint32_t Thread = 0;
     int Stops = 0;
     bool Deleted = false;
+    bool StopOnExceptions = true;
 };
 
 void WaitUntil(IVornSession& session, TCounter& counter, const std::function<bool()>& done) {
@@ -245,10 +263,11 @@ void BareGdbRunToFirstBreakpoint(benchmark::State& state) {
 /// time as a user does.
 class TKernelStepper {
 public:
-    TKernelStepper(const TProgram& program, uint32_t loopLine)
+    TKernelStepper(const TProgram& program, uint32_t loopLine, bool stopOnExceptions = true)
         : FSession(CreateKernelSession(KernelClassId(""))), FCounter(New<TCounter>()) {
         FCounter->File = program.SourceName;
         FCounter->Line = loopLine + 1;
+        FCounter->StopOnExceptions = stopOnExceptions;
         FSession->RegisterClient(FCounter, 1);
         FProc = StartToBreakpoint(*FSession, FCounter, true, program);
         FProc->GetThread(FCounter->Thread, FThread);
@@ -449,6 +468,13 @@ void BareGdbStepOverBesideAWorker(benchmark::State& state) {
 /// times. Counted through gdb's input over 200 steps, each step sends gdb one command, its `-exec-next`, and nothing
 /// else: no command is left to cut or to batch, and the windows' reading after a stop is what the window's step bench
 /// weighs.
+///
+/// Again on 2027-01-04 (release; 15 cores under a load of 7.7 to 12.5; nine rounds in three runs): 1.22 to 1.36 times
+/// bare gdb at the median, the kernel's step 0.31 to 0.43 ms against 0.24 to 0.33 ms; 1.22 to 1.29 under a load below
+/// 9, 1.31 to 1.36 above 11. Sampled over 200 steps, the kernel's own code on the main thread and on gdb's reader took
+/// 0.8 % of the samples, gdb itself more than half; the main thread wakes 3.3 times a step (gdb's answer that the
+/// program runs, its record of the run and the stop). What lies over bare gdb is still the hand-off from the reader to
+/// the main thread.
 void KernelStepOverAgainstBareGdb(benchmark::State& state) {
     KernelStepOverAgainstBareGdbIn(state, Stepper(), LoopLine);
 }
@@ -524,6 +550,38 @@ void KernelStepOverBesideAWorkerAgainstBareGdb(benchmark::State& state) {
     KernelStepOverAgainstBareGdbIn(state, Paired(), PairedLoopLine);
 }
 
+/// A step in a program that has raised an exception, which the engine let pass: a step from then on needs how deep it
+/// begins, as an exception may unwind it, and each stop asks as it is told. Bare gdb asked the same before each of its
+/// steps is its peer, beside plain bare gdb's.
+///
+/// Last measured (release, 15 cores under a load of 11.5 to 12, three rounds, the kernel that asks as the stop is told
+/// and one that asked only as a step began, in turn): asked at the stop, 1.31 times plain bare gdb in each round, the
+/// kernel's step 0.43 to 0.44 ms against 0.32 to 0.34 ms, and 0.92 to 1.02 times bare gdb asked the depth before each
+/// step (0.42 to 0.48 ms); asked as the step began, 1.54 times in each round, 0.49 to 0.53 ms, and 1.24 to 1.29 times
+/// bare gdb with the depth. The depth asked as the stop is told is answered while the user looks at the stop (here
+/// during bare gdb's steps), off the next step's way; asked as the step begins it lies on that way, some 0.07 ms of
+/// gdb's a step, and the plain loop's step in the same runs was 1.31 to 1.36 times: so the stop keeps asking. Under a
+/// load of 12.5: 1.27, 1.30 and 1.28 times plain bare gdb, 0.32 to 0.33 ms against 0.25 to 0.26 ms, and 0.99 to 1.06
+/// times bare gdb with the depth. Cutting the depth itself needs a step's own frame known some other way than by gdb's
+/// count of frames, which a routine that calls itself still needs.
+void KernelStepOverAfterAnExceptionPassedAgainstBareGdb(benchmark::State& state) {
+    TKernelStepper kernel(Unwound(), UnwoundLoopLine, false);
+    TBareStepper gdb(Unwound(), UnwoundLoopLine, {.Step = "-stack-info-depth --thread 1\n-exec-next --thread 1"});
+    TBareStepper plain(Unwound(), UnwoundLoopLine);
+    std::vector<double> timed, bareTimed, plainTimed;
+    for (auto _ : state) {
+        timed.push_back(bench::MillisecondsOf([&] { kernel.StepOver(); }));
+        bareTimed.push_back(bench::MillisecondsOf([&] { gdb.StepOver(); }));
+        plainTimed.push_back(bench::MillisecondsOf([&] { plain.StepOver(); }));
+        state.SetIterationTime(timed.back() / 1000);
+    }
+    state.counters["kernel_median_ms"] = bench::Median(timed);
+    state.counters["bare_gdb_with_depth_median_ms"] = bench::Median(bareTimed);
+    state.counters["bare_gdb_median_ms"] = bench::Median(plainTimed);
+    state.counters["vs_bare_gdb_with_depth"] = bench::Median(timed) / bench::Median(bareTimed);
+    state.counters["vs_bare_gdb"] = bench::Median(timed) / bench::Median(plainTimed);
+}
+
 BENCHMARK_CAPTURE(KernelHoverInAHandler, Self, "Self")->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK_CAPTURE(KernelHoverInAHandler, Sender, "Sender")->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK_CAPTURE(KernelHoverInAHandler, AField, "Button1")->Unit(benchmark::kMillisecond)->Iterations(50);
@@ -540,6 +598,10 @@ BENCHMARK_ALONE(BareGdbStepOverWithAKernelSetting)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);
 BENCHMARK_ALONE(KernelStepOverBesideAWorkerAgainstBareGdb)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(400);
+BENCHMARK_ALONE(KernelStepOverAfterAnExceptionPassedAgainstBareGdb)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(400);
