@@ -312,6 +312,9 @@ public:
     /// The linker's name of what lies at the address, or nothing; inside says whether the address lies past its
     /// start.
     std::string SymbolAt(uint64_t addr, bool* inside = nullptr);
+    /// The routine whose scope a frame has, by its linker's name, which tells apart routines of one name, and its
+    /// file; empty where that is not known.
+    std::string ScopeOf(uint32_t frame);
     /// The object behind an interface reference, as a value of gdb's with its class's name before the braces
     /// ("TThing{…}"); nothing where its memory or its class cannot be read.
     std::optional<std::string> ObjectBehindInterface(uint64_t reference, uint32_t frame);
@@ -506,8 +509,16 @@ private:
     std::optional<uint64_t> FPlaceAsked;
     /// Per frame and name, whether gdb's C reaches the name only as a field of the method's object.
     std::map<std::pair<uint32_t, std::string>, bool> FFieldsOfSelf;
-    /// The answers of TypeAnswer at this stop, per frame, language and question.
+    /// The answers of TypeAnswer at this stop, per frame, language and question, where the frame's routine is not
+    /// known.
     std::map<std::tuple<uint32_t, std::string, std::string>, std::optional<std::string>> FTypeAnswers;
+    /// The answers of TypeAnswer per routine, language and question, kept from stop to stop: a name's type is the
+    /// same wherever its routine stands.
+    std::map<std::tuple<std::string, std::string, std::string>, std::optional<std::string>> FScopeTypeAnswers;
+    /// The routines whose frames have no frame base of a routine around them, kept from stop to stop.
+    std::set<std::string> FUnnestedScopes;
+    /// The count of library changes that those two were kept under.
+    uint64_t FScopesAt = 0;
     /// At this stop, per frame, the frame base that gdb reads there and the outer frame that OuterFrame found (nothing
     /// for a frame that is no nested routine's, the frame's own number where the outer one cannot be found).
     std::map<uint32_t, uint64_t> FFrameBases;
@@ -721,6 +732,11 @@ public:
     /// Whether gdb took the unwinder that its walk of the stack goes on by where the kernel's walk went past it, once
     /// asked; false where gdb has no Python.
     std::optional<bool> FWalkUnwinder;
+    /// What gdb answered of the symbol at each address asked, its first line, empty where none lies there; kept until
+    /// a library is loaded or unloaded.
+    std::map<uint64_t, std::string> FSymbolAnswers;
+    /// Counts the libraries loaded and unloaded.
+    uint64_t FLibrariesChanged = 0;
 
 private:
     friend TProgramSources;

@@ -124,10 +124,10 @@ void TProc::OnRecord(const mi::TRecord& record) {
         FThreadList.Created(ParseNumber(results.Get("id")).value_or(0));
     } else if (record.Class == "thread-exited") {
         FThreadList.Exited(ParseNumber(results.Get("id")).value_or(0));
-    } else if (record.Class == "library-loaded") {
-        FLinkUnits.OnLibrary(results, true);
-    } else if (record.Class == "library-unloaded") {
-        FLinkUnits.OnLibrary(results, false);
+    } else if (record.Class == "library-loaded" || record.Class == "library-unloaded") {
+        FLinkUnits.OnLibrary(results, record.Class == "library-loaded");
+        FSymbolAnswers.clear();
+        ++FLibrariesChanged;
     } else if (record.Class == "breakpoint-modified") {
         if (const mi::TValue* description = results.Find("bkpt"))
             if (TBreakpoint* bkpt = FBreakpointTable.Find(ParseNumber(description->Get("number")).value_or(0))) {

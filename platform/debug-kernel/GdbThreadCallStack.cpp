@@ -207,9 +207,16 @@ void TThread::AskSymbols(size_t from, std::function<TThread*()> still, std::func
     constexpr size_t SymbolsAtOnce = 64;
     std::vector<size_t> batch;
     size_t next = from;
-    for (; next < FFrames->size() && batch.size() < SymbolsAtOnce; ++next)
-        if (!(*FFrames)[next].Symbol)
+    // What gdb answered of an address before, for this stack or another reader, is not asked again.
+    const bool kept = !FProc.WorkAside().Elsewhere();
+    for (; next < FFrames->size() && batch.size() < SymbolsAtOnce; ++next) {
+        TFrame& frame = (*FFrames)[next];
+        if (const auto known = kept ? FProc.FSymbolAnswers.find(GetFlatAddr(frame.Addr)) : FProc.FSymbolAnswers.end();
+            !frame.Symbol && known != FProc.FSymbolAnswers.end())
+            frame.Symbol = known->second.substr(0, known->second.find(' '));
+        if (!frame.Symbol)
             batch.push_back(next);
+    }
     if (batch.empty())
         return then(*this);
     // What follows the last batch goes with it, as gdb answers in order: it costs gdb no round trip of its own.
@@ -225,6 +232,10 @@ void TThread::AskSymbols(size_t from, std::function<TThread*()> still, std::func
                        std::string symbol;
                        if (reply && !reply->Console.starts_with("No symbol"))
                            symbol = reply->Console.substr(0, reply->Console.find_first_of(" \n"));
+                       if (reply && !thread->FProc.WorkAside().Elsewhere())
+                           thread->FProc.FSymbolAnswers.emplace(
+                               GetFlatAddr((*thread->FFrames)[index].Addr),
+                               symbol.empty() ? std::string() : reply->Console.substr(0, reply->Console.find('\n')));
                        (*thread->FFrames)[index].Symbol = std::move(symbol);
                        if (last)
                            thread->AskSymbols(next, still, then);

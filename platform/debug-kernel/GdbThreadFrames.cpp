@@ -341,12 +341,24 @@ std::optional<uint32_t> TThread::OuterFrame(uint32_t frame, bool& nested) {
         return hex == std::string::npos ? std::nullopt : ParseNumber(std::string_view(value).substr(hex));
     };
     // The compiler passes a nested routine the frame base of the routine around it, in a parameter hidden from the
-    // source; a routine without one is nested in none.
-    const auto parent = address("parentfp", frame);
+    // source; a routine without one is nested in none, at every stop.
+    const std::string scope = ScopeOf(frame);
+    if (!scope.empty() && FUnnestedScopes.contains(scope))
+        return std::nullopt;
+    TResult result;
+    const auto reply = FProc.Send(EvaluationAt("parentfp", frame), TKernelError::EvaluateFailed, &result);
+    const std::string value = reply ? reply->Result.Results.Get("value") : std::string();
+    const auto parent = value.find("0x") == std::string::npos
+                            ? std::nullopt
+                            : ParseNumber(std::string_view(value).substr(value.find("0x")));
     if (!parent) {
         // Only what gdb answered is kept: not that the process was busy or gdb gone.
-        if (FProc.LinkAlive() && !FProc.WorkAside().Elsewhere())
+        if (FProc.LinkAlive() && !FProc.WorkAside().Elsewhere()) {
             FOuterFrames.emplace(frame, std::nullopt);
+            if (!scope.empty() && !reply && result == ErrorResult(TKernelError::EvaluateFailed) &&
+                FProc.LastErrorText().starts_with("No symbol"))
+                FUnnestedScopes.insert(scope);
+        }
         return std::nullopt;
     }
     nested = true;

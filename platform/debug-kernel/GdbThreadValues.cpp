@@ -95,14 +95,37 @@ std::optional<std::string> TThread::ValueAsProgram(const std::string& text, uint
 }
 
 std::string TThread::SymbolAt(uint64_t addr, bool* inside) {
-    // "P$BOOKS$_$TLEDGER_$__$$_ADD$DOUBLE$ANSISTRING + 33 in section .text"
-    const auto reply = FProc.Send(Format("-interpreter-exec console %s", mi::Quote("info symbol " + Hex(addr))));
-    if (!reply || reply->Console.starts_with("No symbol"))
+    // "P$BOOKS$_$TLEDGER_$__$$_ADD$DOUBLE$ANSISTRING + 33 in section .text", which stays while the libraries do.
+    auto known = FProc.FSymbolAnswers.find(addr);
+    if (known == FProc.FSymbolAnswers.end()) {
+        const auto reply = FProc.Send(Format("-interpreter-exec console %s", mi::Quote("info symbol " + Hex(addr))));
+        if (!reply)
+            return {};
+        const std::string& answer = reply->Console.starts_with("No symbol") ? std::string() : reply->Console;
+        known = FProc.FSymbolAnswers.emplace(addr, answer.substr(0, answer.find('\n'))).first;
+    }
+    const std::string& answer = known->second;
+    if (answer.empty())
         return {};
-    const size_t end = reply->Console.find_first_of(" \n");
+    const size_t end = answer.find(' ');
     if (inside)
-        *inside = reply->Console.compare(end, 3, " + ") == 0;
-    return reply->Console.substr(0, end);
+        *inside = answer.compare(end, 3, " + ") == 0;
+    return answer.substr(0, end);
+}
+
+std::string TThread::ScopeOf(uint32_t frame) {
+    // A library loaded or unloaded may bring or take names that a routine's frame reads.
+    if (FScopesAt != FProc.FLibrariesChanged) {
+        FScopesAt = FProc.FLibrariesChanged;
+        FScopeTypeAnswers.clear();
+        FUnnestedScopes.clear();
+    }
+    const auto& frames = Frames();
+    if (frame >= frames.size() || !UnreadableFrame(frame).empty())
+        return {};
+    const TFrame& at = frames[frame];
+    const std::string routine = at.Symbol ? *at.Symbol : SymbolAt(GetFlatAddr(at.Addr));
+    return routine.empty() ? std::string() : routine + "\n" + at.FullName;
 }
 
 std::optional<std::string> TThread::RoutineAt(uint64_t addr, uint32_t frame) {
@@ -274,8 +297,14 @@ std::optional<std::string> TThread::TypeAnswer(const std::string& question, uint
         FProc.Send(ConsoleAt(question, frame));
         return std::nullopt;
     }
+    // A type is the same wherever the frame's routine stands, until the process ends; a variable of gdb's own may
+    // change its type from one stop to the next.
+    const std::string scope = question.find('$') == std::string::npos ? ScopeOf(frame) : std::string();
     const auto key = std::tuple(frame, FProc.Language(), question);
-    if (const auto known = FTypeAnswers.find(key); known != FTypeAnswers.end())
+    const auto scopeKey = std::tuple(scope, FProc.Language(), question);
+    if (const auto known = FTypeAnswers.find(key); scope.empty() && known != FTypeAnswers.end())
+        return known->second;
+    if (const auto known = FScopeTypeAnswers.find(scopeKey); !scope.empty() && known != FScopeTypeAnswers.end())
         return known->second;
     TResult result;
     const auto reply = FProc.Send(ConsoleAt(question, frame), TKernelError::EvaluateFailed, &result);
@@ -283,8 +312,12 @@ std::optional<std::string> TThread::TypeAnswer(const std::string& question, uint
     if (reply && reply->Console.starts_with("type = "))
         answer = std::string(TrimView(reply->Console.substr(7)));
     // Only what gdb answered is kept: not that the process was busy or gdb gone.
-    if (reply || result == ErrorResult(TKernelError::EvaluateFailed))
-        FTypeAnswers.emplace(key, answer);
+    if (reply || result == ErrorResult(TKernelError::EvaluateFailed)) {
+        if (scope.empty())
+            FTypeAnswers.emplace(key, answer);
+        else
+            FScopeTypeAnswers.emplace(scopeKey, answer);
+    }
     return answer;
 }
 

@@ -91,6 +91,43 @@ TEST_F(GdbKernelHover, AHintOnAnObjectCostsAFewCommandsAndShowsWhatTheProgramCha
     EXPECT_TRUE(WaitForOutput("1")) << Printed;
 }
 
+// A watch's type, the symbol at its address and whether its routine is nested are asked once for its routine: the next
+// step in the same routine reads the watches' values and addresses and little else. A local of the same name in the
+// routine stepped into, of another type, shows in its own type, and the caller's in its own once the step returns.
+TEST_F(GdbKernelHover, AWatchsTypeIsAskedOnceForItsRoutineAndANameOfAnotherRoutineShowsInItsOwnType) {
+    const auto [proc, thread] = StartAndRunToLine("scopes", 21);
+    const auto watches = [&] {
+        TStrings shown;
+        for (const std::string_view expr : {"Count", "Total"}) {
+            Ref<IVornInspect> watch;
+            EXPECT_TRUE(Read(thread->Inspect(expr, {}, watch), watch)) << expr << ": " << LastError();
+            shown.push_back(watch ? watch->GetValue() + ": " + watch->GetTypeName() : std::string());
+        }
+        return Join(shown, ", ");
+    };
+    const auto read = [&](std::string_view shown) {
+        const size_t before = CommandsSent();
+        EXPECT_EQ(watches(), shown);
+        return CommandsSent() - before;
+    };
+    const auto over = [&] { return thread->StepOver(-1); };
+    RunToStop(over);
+    const size_t first = read("7: Currency, 0: Int64");
+    RunToStop(over);
+    EXPECT_LE(read("7: Currency, 1: Int64"), std::min<size_t>(8, first / 2)) << first;
+    RunToStop([&] { return thread->StepInto(-1); });
+    RunToStop(over);
+    read("70000: Int64, 1: Int64");
+    RunToStop(over);
+    EXPECT_LE(read("70000: Int64, 70001: Int64"), std::min<size_t>(8, first / 2)) << first;
+    RunToLine(*proc, "scopes", 24);
+    read("7: Currency, 70001: Int64");
+    RunToStop(over);
+    read("7: Currency, 70003: Int64");
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_TRUE(WaitForOutput("70003")) << Printed;
+}
+
 // gdb is told to read in C only for the commands that need it: whatever a hint, a walk or a change that fails left
 // waiting is sent before the program runs on, so that no step or run is ever sent while gdb reads in C, which would
 // read the program's watched expressions and breakpoint conditions in C.
