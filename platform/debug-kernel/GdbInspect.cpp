@@ -409,10 +409,38 @@ private:
         if (FLocals)
             return;
         FShownType = TypeOf(FExpr);
+        // A global's address stays where its routine does: one named alone, or with constant indexes, which no
+        // pointer leads to.
+        const std::string question = "address of " + FExpr;
+        const bool global = IsPlainName(FExpr);
+        if (const auto kept = global ? FThread->KeptInScope(FFrame, question) : std::nullopt) {
+            FAddress = *kept;
+            return;
+        }
         std::string value, type, error;
         if (IsOk(FThread->EvaluateRaw("@(" + FExpr + ")", FFrame, value, type, error)) && error.empty())
-            if (const auto address = ParseNumber(value))
+            if (const auto address = ParseNumber(value)) {
                 FAddress = AddrToString(GetNativeProcAddr(*address));
+                // Its memory is the variable's own, not a field of an object that a method is called for.
+                const std::string symbol = UpperCase(FThread->SymbolAt(*address)),
+                                  name = UpperCase(FExpr.substr(0, FExpr.find('[')));
+                if (global && (symbol == name || symbol.ends_with("_" + name)))
+                    FThread->KeepInScope(FFrame, question, FAddress);
+            }
+    }
+
+    /// A name alone, or an element of it by constant indexes: "Entries[1]", not "Items[I]" nor "List^[1]".
+    static bool IsPlainName(std::string_view expr) {
+        if (expr.empty() || !(IsAsciiLetter(expr[0]) || expr[0] == '_'))
+            return false;
+        bool index = false;
+        for (const char c : expr)
+            if (c == '[' || c == ']')
+                index = c == '[';
+            else if (index ? !(IsDigit(c) || c == ',' || c == ' ' || c == '-')
+                           : !(IsAsciiLetter(c) || IsDigit(c) || c == '_'))
+                return false;
+        return !index;
     }
 
     void LoadValue() {
@@ -522,10 +550,19 @@ private:
             const auto high = IntegerInC(Format("*((long long*)(%s) - 1)", expr));
             return high ? std::optional(std::pair(int64_t{0}, *high)) : std::nullopt;
         }
+        // A static array's bounds are its type's: kept for the routine.
+        const std::string question = "bounds of " + expr;
+        if (const auto kept = FThread->KeptInScope(FFrame, question)) {
+            const size_t blank = kept->find(' ');
+            const auto low = TryStrToInt64(kept->substr(0, blank)), high = TryStrToInt64(kept->substr(blank + 1));
+            if (low && high)
+                return std::pair(*low, *high);
+        }
         const auto low = LowInC(expr);
         const auto count = IntegerInC(Format("(long long)(sizeof(%s) / sizeof((%s)[0]))", expr, expr));
         if (!low || !count || *count < 1)
             return std::nullopt;
+        FThread->KeepInScope(FFrame, question, Format("%d %d", *low, *low + *count - 1));
         return std::pair(*low, *low + *count - 1);
     }
 

@@ -315,6 +315,11 @@ public:
     /// The routine whose scope a frame has, by its linker's name, which tells apart routines of one name, and its
     /// file; empty where that is not known.
     std::string ScopeOf(uint32_t frame);
+    /// What was kept for the frame's routine under a question of the caller's own, as KeepInScope kept it.
+    std::optional<std::string> KeptInScope(uint32_t frame, const std::string& question);
+    /// Keeps an answer that stays the same wherever the frame's routine stands, until the process ends or a library
+    /// is loaded or unloaded: what a type makes of an expression, or a global's address.
+    void KeepInScope(uint32_t frame, const std::string& question, std::string answer);
     /// The object behind an interface reference, as a value of gdb's with its class's name before the braces
     /// ("TThing{…}"); nothing where its memory or its class cannot be read.
     std::optional<std::string> ObjectBehindInterface(uint64_t reference, uint32_t frame);

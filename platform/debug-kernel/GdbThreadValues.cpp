@@ -128,6 +128,18 @@ std::string TThread::ScopeOf(uint32_t frame) {
     return routine.empty() ? std::string() : routine + "\n" + at.FullName;
 }
 
+std::optional<std::string> TThread::KeptInScope(uint32_t frame, const std::string& question) {
+    // No language is named: gdb's is not asked.
+    const std::string scope = ScopeOf(frame);
+    const auto kept = scope.empty() ? FScopeTypeAnswers.end() : FScopeTypeAnswers.find({scope, {}, question});
+    return kept != FScopeTypeAnswers.end() ? kept->second : std::nullopt;
+}
+
+void TThread::KeepInScope(uint32_t frame, const std::string& question, std::string answer) {
+    if (const std::string scope = ScopeOf(frame); !scope.empty())
+        FScopeTypeAnswers.insert_or_assign({scope, {}, question}, std::move(answer));
+}
+
 std::optional<std::string> TThread::RoutineAt(uint64_t addr, uint32_t frame) {
     bool inside = false;
     const std::string symbol = SymbolAt(addr, &inside);

@@ -124,8 +124,18 @@ TEST_F(GdbKernelHover, AWatchsTypeIsAskedOnceForItsRoutineAndANameOfAnotherRouti
     read("7: Currency, 70001: Int64");
     RunToStop(over);
     read("7: Currency, 70003: Int64");
+    // An open array's bounds come with each call of its routine.
+    const auto hits = RunToLine(*proc, "scopes", 31);
+    for (const auto& [hit, elements] : {std::pair(1, 2u), std::pair(2, 3u)}) {
+        if (hit > 1)
+            RunToStop([&] { return proc->Run(); });
+        EXPECT_EQ(hits->Hits, hit);
+        Ref<IVornInspect> items;
+        ASSERT_TRUE(Read(thread->Inspect("Items", {}, items), items)) << hit << ": " << LastError();
+        EXPECT_EQ(items->GetMemberCount(TMemberList::Data), elements) << items->GetValue();
+    }
     RunToStop([&] { return proc->Run(); });
-    EXPECT_TRUE(WaitForOutput("70003")) << Printed;
+    EXPECT_TRUE(WaitForOutput("70008")) << Printed;
 }
 
 // gdb is told to read in C only for the commands that need it: whatever a hint, a walk or a change that fails left

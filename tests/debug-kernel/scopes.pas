@@ -1,6 +1,6 @@
 program scopes;
 
-{ Two routines with a local of one name and two types, the one called from the other. }
+{ A local of one name and two types in a routine and in the one that it calls; open arrays of two lengths. }
 
 var
   Total: Int64;
@@ -25,7 +25,14 @@ begin
   Writeln(Count);
 end;
 
+procedure Sum(const Items: array of Int64);
+begin
+  Total := Total + Items[High(Items)];
+end;
+
 begin
   Outer;
+  Sum([1, 2]);
+  Sum([1, 2, 3]);
   Writeln(Total);
 end.
