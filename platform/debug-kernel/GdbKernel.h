@@ -315,6 +315,8 @@ public:
     /// The routine whose scope a frame has, by its linker's name, which tells apart routines of one name, and its
     /// file; empty where that is not known.
     std::string ScopeOf(uint32_t frame);
+    /// The source file of a frame; the innermost's comes with the stop, without reading the stack.
+    std::string FileOf(uint32_t frame);
     /// What was kept for the frame's routine under a question of the caller's own, as KeepInScope kept it.
     std::optional<std::string> KeptInScope(uint32_t frame, const std::string& question);
     /// Keeps an answer that stays the same wherever the frame's routine stands, until the process ends or a library
@@ -381,6 +383,8 @@ public:
     std::optional<TExceptionInfo> FException;
     /// Where gdb said the thread stopped; gone with the registers.
     std::optional<TProcAddr> FStopAddr;
+    /// The source file that the stop's frame names, empty where it names none.
+    std::string FStopFile;
     Ref<IThreadClient> Client;
 
 private:

@@ -338,8 +338,10 @@ void TProc::ReportStop(const mi::TValue& results) {
     const mi::TValue* frame = results.Find("frame");
     const TProcAddr addr = GetNativeProcAddr(StopAddressOf(results).value_or(0));
     const int number = static_cast<int>(ParseNumber(results.Get("bkptno")).value_or(0));
-    if (frame && frame->Find("addr"))
+    if (frame && frame->Find("addr")) {
         thread->FStopAddr = addr;
+        thread->FStopFile = frame->Get("fullname");
+    }
     uint32_t flags = stop::Plain;
 
     if (!FInitialStopDone) {

@@ -53,6 +53,7 @@ void TThread::Invalidate() {
     FAddressWaiters.clear();
     FException.reset();
     FStopAddr.reset();
+    FStopFile.clear();
 }
 
 void TThread::Ended() {

@@ -120,12 +120,24 @@ std::string TThread::ScopeOf(uint32_t frame) {
         FScopeTypeAnswers.clear();
         FUnnestedScopes.clear();
     }
+    // The innermost frame's routine and file come with the stop: its stack need not be read for them.
+    if (frame == 0 && !FFrames && FStopAddr && !FStopFile.empty()) {
+        const std::string routine = SymbolAt(GetFlatAddr(*FStopAddr));
+        return routine.empty() ? std::string() : routine + "\n" + FStopFile;
+    }
     const auto& frames = Frames();
     if (frame >= frames.size() || !UnreadableFrame(frame).empty())
         return {};
     const TFrame& at = frames[frame];
     const std::string routine = at.Symbol ? *at.Symbol : SymbolAt(GetFlatAddr(at.Addr));
     return routine.empty() ? std::string() : routine + "\n" + at.FullName;
+}
+
+std::string TThread::FileOf(uint32_t frame) {
+    if (frame == 0 && !FFrames && FStopAddr && !FStopFile.empty())
+        return FStopFile;
+    const auto& frames = Frames();
+    return frame < frames.size() ? frames[frame].FullName : std::string();
 }
 
 std::optional<std::string> TThread::KeptInScope(uint32_t frame, const std::string& question) {
@@ -149,8 +161,7 @@ std::optional<std::string> TThread::RoutineAt(uint64_t addr, uint32_t frame) {
     const auto linker = ParseLinkerName(symbol);
     if (!linker)
         return symbol.empty() || IsDataSymbol(symbol) ? std::nullopt : std::optional(symbol);
-    const auto& frames = Frames();
-    const std::string file = frame < frames.size() ? frames[frame].FullName : std::string();
+    const std::string file = FileOf(frame);
     const auto spell = [&](std::string_view upper) {
         const std::string standard = StandardCase(upper);
         return standard != upper ? standard : FProc.Sources().SpellingNear(file, upper);
@@ -374,8 +385,7 @@ std::string TThread::TypeName(const std::string& text, uint32_t frame) {
 }
 
 std::string TThread::Respell(std::string_view value, uint32_t frame) {
-    const auto& frames = Frames();
-    const std::string file = frame < frames.size() ? frames[frame].FullName : std::string();
+    const std::string file = FileOf(frame);
     // A name that no source of the program holds, such as a field of a class of the libraries, as they declare it.
     // The program's own spelling wins, even where it is the compiler's upper case: "X" of a record of the program is
     // not "x" of TPoint in types.pp.
