@@ -371,6 +371,18 @@ JOURNEY_BENCHMARK(StepOverALineInARealWindow)->Unit(benchmark::kMillisecond)->It
 // ms at the median with the Watches (the real window 62.5 and 49.3 ms) against 78.5 ms (80.8 ms); the first paint 0.9
 // to 2.0 ms after the key in both; the editor alone 4.5 and 5.8 ms against 5.2 ms in the same runs. What holds the
 // settle now is the watches' values themselves, each read in turn through gdb.
+//
+// Again, now that what stays the same while the program stays in one routine is kept from stop to stop (a watch's
+// type and bounds, a global's address, the symbol at an address, which the Call Stack shares, whether the routine is
+// nested) and the watches take the innermost frame from the stop, where they read the stack a second time (release;
+// 15 cores under a load of 8 to 9; two runs of 30 steps each, the debug kernel of before and after in turn, beside
+// the editor alone in the same runs): a step sends gdb 7 commands where it sent 53 (the step, the stack, the call
+// stack's arguments and the four values); settled after 6.7 and 9.5 ms at the median with the Watches against 16.0
+// and 15.7 ms, and in the real window (2) after 10.3 and 12.3 ms against 18.7 and 17.9 ms; the longest settle in the
+// real window 17.8 and 22.1 ms against 25.4 and 21.5 ms; the first paint 0.8 to 1.4 ms after the key in both. The
+// editor alone settled after 2.3 ms in both runs against 3.0 and 2.8 ms, in the real window 2.6 and 3.1 ms against
+// 3.0 and 3.1 ms. The real window is still above the limit: the Watches ask each watch's value and then its walk, one
+// after the other, each answered on the main thread before the next is asked, eight turns a step for four watches.
 void StepOverALineWithTheDebugWindows(benchmark::State& state) {
     TStepJourney journey;
     if (state.range(0) >= 2)
