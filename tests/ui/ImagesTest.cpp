@@ -315,6 +315,22 @@ int ImagePluginsMapped() {
     return count;
 }
 
+/// How a writer of pictures ends, in the process of its own that it runs in: what it wrote of a null picture is
+/// nothing, and no image plugin was loaded for any of it.
+[[noreturn]] void EndWithNoBytesForANullPictureAndNoPlugin(const std::string& nullPicture) {
+    if (!nullPicture.empty())
+        Fail("A null picture gave bytes");
+    if (ImagePluginsMapped() != 0)
+        Fail("An image plugin was loaded");
+    std::_Exit(EXIT_SUCCESS);
+}
+
+/// Runs `body`, which ends its process with success once its checks pass, in a process of its own.
+void ExpectSucceedsInAProcessOfItsOwn(void (*body)()) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(body(), testing::ExitedWithCode(EXIT_SUCCESS), "");
+}
+
 /// Pictures of each kind written as PNG come back as they were, and no image plugin is loaded for it.
 void WritePicturesAsPng() {
     NeedApplication();
@@ -332,16 +348,11 @@ void WritePicturesAsPng() {
         if (back != QPixmap::fromImage(image).toImage().convertToFormat(QImage::Format_ARGB32))
             Fail(Format("A picture of format %d came back changed", int(image.format())).c_str());
     }
-    if (!EncodePng(QImage()).empty())
-        Fail("A null picture gave bytes");
-    if (ImagePluginsMapped() != 0)
-        Fail("An image plugin was loaded");
-    std::_Exit(EXIT_SUCCESS);
+    EndWithNoBytesForANullPictureAndNoPlugin(EncodePng(QImage()));
 }
 
 TEST(Images, APictureWrittenAsPngComesBackAsItWasWithoutLoadingAnImagePlugin) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(WritePicturesAsPng(), testing::ExitedWithCode(EXIT_SUCCESS), "");
+    ExpectSucceedsInAProcessOfItsOwn(WritePicturesAsPng);
 }
 
 /// Opaque pictures written as bitmap files, of widths whose rows need each padding, come back as they were, and no
@@ -360,41 +371,31 @@ void WritePicturesAsBmp() {
         if (DecodeImage(bmp).toImage().convertToFormat(QImage::Format_RGB32) != image)
             Fail(Format("A picture of %dx%d came back changed", size.width(), size.height()).c_str());
     }
-    if (!EncodeBmp(QImage()).empty())
-        Fail("A null picture gave bytes");
-    if (ImagePluginsMapped() != 0)
-        Fail("An image plugin was loaded");
-    std::_Exit(EXIT_SUCCESS);
+    EndWithNoBytesForANullPictureAndNoPlugin(EncodeBmp(QImage()));
 }
 
 TEST(Images, APictureWrittenAsABitmapFileComesBackAsItWasWithoutLoadingAnImagePlugin) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(WritePicturesAsBmp(), testing::ExitedWithCode(EXIT_SUCCESS), "");
+    ExpectSucceedsInAProcessOfItsOwn(WritePicturesAsBmp);
 }
 
 TEST(Images, APictureKeptAtAnEarlierStartIsShownWhileItsSourceIsAsItWas) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(ShowThePicturesKeptAtAnEarlierStart(), testing::ExitedWithCode(EXIT_SUCCESS), "");
+    ExpectSucceedsInAProcessOfItsOwn(ShowThePicturesKeptAtAnEarlierStart);
 }
 
 TEST(Images, APictureReadAheadAndAskedForLongAfterTheStartComesFromMemory) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(ShowAPictureReadAheadLongAfterTheStart(), testing::ExitedWithCode(EXIT_SUCCESS), "");
+    ExpectSucceedsInAProcessOfItsOwn(ShowAPictureReadAheadLongAfterTheStart);
 }
 
 TEST(Images, TheEventLoopsEndStopsTheReaderOfTheDrawnIconsForGood) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(EndTheEventLoopWhileTheDrawnIconsAreRead(), testing::ExitedWithCode(EXIT_SUCCESS), "");
+    ExpectSucceedsInAProcessOfItsOwn(EndTheEventLoopWhileTheDrawnIconsAreRead);
 }
 
 TEST(Images, TheFilesOfIconsMadeAreLookedUpAheadOfTheirFirstShowing) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(FindTheFilesOfIconsMadeBeforeTheyAreShown(), testing::ExitedWithCode(EXIT_SUCCESS), "");
+    ExpectSucceedsInAProcessOfItsOwn(FindTheFilesOfIconsMadeBeforeTheyAreShown);
 }
 
 TEST(Images, TheFileOfAnIconMadeOnceTheThemeIsListedIsLookedUpByAKeptThread) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(LookUpTheFileOfAnIconMadeOnceTheThemeIsListed(), testing::ExitedWithCode(EXIT_SUCCESS), "");
+    ExpectSucceedsInAProcessOfItsOwn(LookUpTheFileOfAnIconMadeOnceTheThemeIsListed);
 }
 
 TEST(Images, TheThemesListingIsKeptForTheNextStartUntilOneOfItsFoldersChanges) {
