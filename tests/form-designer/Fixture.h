@@ -126,6 +126,15 @@ protected:
         return Designers()->Find("sfm")->LoadRoot(Module, path, "");
     }
 
+    /// A frame's root, read as Open reads a form, under a module whose form is a frame; what opens next has a new
+    /// module.
+    Ref<IRoot> OpenFrame(std::string_view text, std::string_view file) {
+        Module->Ancestor = "TFrame";
+        auto frame = Open(text, file);
+        Module = New<TFakeModule>();
+        return frame;
+    }
+
     static inline TTempDirectory* Cache = nullptr;
     TTempDirectory Temporary;
     Ref<TFakeModule> Module = New<TFakeModule>();

@@ -20,6 +20,34 @@ constexpr char Frame[] = R"(object Frame2: TFrame2
 end
 )";
 
+/// A frame that places the frame above.
+constexpr char FrameOfFrame[] = R"(object Frame3: TFrame3
+  Width = 300
+  Height = 200
+  inline Frame21: TFrame2
+    Left = 30
+    Top = 40
+  end
+end
+)";
+
+/// A frame whose control lies in a panel.
+constexpr char FrameWithPanel[] = R"(object Frame2: TFrame2
+  Width = 200
+  Height = 100
+  object Panel1: TPanel
+    Left = 20
+    Top = 10
+    Width = 150
+    Height = 80
+    object Edit1: TEdit
+      Left = 4
+      Top = 6
+    end
+  end
+end
+)";
+
 constexpr char Form[] = R"(object Form1: TForm1
   Width = 400
   Height = 300
@@ -29,11 +57,22 @@ constexpr char Form[] = R"(object Form1: TForm1
 end
 )";
 
+/// The control just made beside a placed frame: taken back, it is gone and the form is as `before`; made again, it is
+/// on the form; and it is taken back again.
+void ExpectTakenBackAndMadeAgainOnTheForm(IRoot& root, const std::string& name, const std::string& before) {
+    const auto designer = root.GetDesigner();
+    EXPECT_TRUE(designer->EditAction(TEditAction::Undo));
+    EXPECT_FALSE(designer->FindComponent(name));
+    EXPECT_EQ(root.GetStream(true), before);
+    EXPECT_TRUE(designer->EditAction(TEditAction::Redo));
+    ASSERT_TRUE(designer->FindComponent(name));
+    EXPECT_EQ(designer->FindComponent(name)->GetParentComponent()->GetName(), "Form1");
+    EXPECT_TRUE(designer->EditAction(TEditAction::Undo));
+}
+
 TEST_F(DesignerTest, AFramePlacedOnAFormBringsItsComponentsAndIsWrittenAsWhatDiffers) {
-    Module->Ancestor = "TFrame";
     const auto frameModule = Module;
-    const auto frame = Open(Frame, "Frame2Unit.sfm");
-    Module = New<TFakeModule>();
+    const auto frame = OpenFrame(Frame, "Frame2Unit.sfm");
     const auto root = Open(Form);
     const auto designer = root->GetDesigner();
 
@@ -81,21 +120,8 @@ TEST_F(DesignerTest, AFramePlacedOnAFormBringsItsComponentsAndIsWrittenAsWhatDif
 // A frame that places another frame is placed as any frame is: the frame inside it is found as the outer one is, and
 // the form is written, read again, taken back and made again with both.
 TEST_F(DesignerTest, AFrameThatHoldsAFrameIsPlacedWithTheFrameInside) {
-    Module->Ancestor = "TFrame";
-    const auto inner = Open(Frame, "Frame2Unit.sfm");
-    Module = New<TFakeModule>();
-    Module->Ancestor = "TFrame";
-    const auto outer = Open(R"(object Frame3: TFrame3
-  Width = 300
-  Height = 200
-  inline Frame21: TFrame2
-    Left = 30
-    Top = 40
-  end
-end
-)",
-                            "Frame3Unit.sfm");
-    Module = New<TFakeModule>();
+    const auto inner = OpenFrame(Frame, "Frame2Unit.sfm");
+    const auto outer = OpenFrame(FrameOfFrame, "Frame3Unit.sfm");
     const auto root = Open(Form);
     const auto designer = root->GetDesigner();
 
@@ -130,23 +156,9 @@ end
 // A frame in a frame in a frame is placed with all three, and what the form changes in the innermost one is written
 // and read back after each save, while what the frames hold unchanged stays as the frames have it.
 TEST_F(DesignerTest, AFrameInAFrameInAFrameKeepsWhatTheFormChangedInItAndWhatItDidNot) {
-    Module->Ancestor = "TFrame";
-    const auto inner = Open(Frame, "Frame2Unit.sfm");
-    Module = New<TFakeModule>();
-    Module->Ancestor = "TFrame";
-    const auto middle = Open(R"(object Frame3: TFrame3
-  Width = 300
-  Height = 200
-  inline Frame21: TFrame2
-    Left = 30
-    Top = 40
-  end
-end
-)",
-                             "Frame3Unit.sfm");
-    Module = New<TFakeModule>();
-    Module->Ancestor = "TFrame";
-    const auto outer = Open(R"(object Frame4: TFrame4
+    const auto inner = OpenFrame(Frame, "Frame2Unit.sfm");
+    const auto middle = OpenFrame(FrameOfFrame, "Frame3Unit.sfm");
+    const auto outer = OpenFrame(R"(object Frame4: TFrame4
   Width = 350
   Height = 250
   inline Frame31: TFrame3
@@ -155,8 +167,7 @@ end
   end
 end
 )",
-                            "Frame4Unit.sfm");
-    Module = New<TFakeModule>();
+                                 "Frame4Unit.sfm");
     const auto root = Open(Form);
     const auto placed = root->GetDesigner()->CreateComponent("TFrame4", nullptr, TRect{10, 20, 0, 0});
     ASSERT_TRUE(placed);
@@ -190,22 +201,7 @@ end
 // them, nor into a control of the form that has the name of the control's container in the frame, nor fails for want
 // of it.
 TEST_F(DesignerTest, APasteBesideAFramesControlFindsItsContainerByWhatItIs) {
-    Module->Ancestor = "TFrame";
-    const auto frame = Open(R"(object Frame2: TFrame2
-  Width = 200
-  Height = 100
-  object Panel1: TPanel
-    Width = 150
-    Height = 80
-    object Edit1: TEdit
-      Left = 4
-      Top = 4
-    end
-  end
-end
-)",
-                            "Frame2Unit.sfm");
-    Module = New<TFakeModule>();
+    const auto frame = OpenFrame(FrameWithPanel, "Frame2Unit.sfm");
     const auto root = Open(R"(object Form1: TForm1
   Width = 400
   Height = 300
@@ -239,37 +235,13 @@ end
         EXPECT_EQ(pasted->GetParentComponent()->GetName(), "Form1");
         EXPECT_EQ(pasted->GetPropValue("Caption"), "On form");
         EXPECT_THAT(root->GetStream(true), HasSubstr("object Button2: TButton"));
-        // Taken back, it is gone; made again, it is there as pasted.
-        EXPECT_TRUE(designer->EditAction(TEditAction::Undo));
-        EXPECT_FALSE(designer->FindComponent("Button2"));
-        EXPECT_EQ(root->GetStream(true), before);
-        EXPECT_TRUE(designer->EditAction(TEditAction::Redo));
-        ASSERT_TRUE(designer->FindComponent("Button2"));
-        EXPECT_EQ(designer->FindComponent("Button2")->GetParentComponent()->GetName(), "Form1");
-        EXPECT_TRUE(designer->EditAction(TEditAction::Undo));
+        ASSERT_NO_FATAL_FAILURE(ExpectTakenBackAndMadeAgainOnTheForm(*root, "Button2", before));
     }
     (void)frame;
 }
 
 TEST_F(DesignerTest, AControlDroppedOnAFrameOrItsControlsGoesBesideTheFrameAtTheDropPoint) {
-    Module->Ancestor = "TFrame";
-    const auto frame = Open(R"(object Frame2: TFrame2
-  Width = 200
-  Height = 100
-  object Panel1: TPanel
-    Left = 20
-    Top = 10
-    Width = 150
-    Height = 80
-    object Edit1: TEdit
-      Left = 4
-      Top = 6
-    end
-  end
-end
-)",
-                            "Frame2Unit.sfm");
-    Module = New<TFakeModule>();
+    const auto frame = OpenFrame(FrameWithPanel, "Frame2Unit.sfm");
     const auto root = Open(R"(object Form1: TForm1
   Width = 400
   Height = 300
@@ -294,23 +266,14 @@ end
         EXPECT_EQ(made->GetPropValue("Left"), std::to_string(drop.left));
         EXPECT_EQ(made->GetPropValue("Top"), std::to_string(drop.top));
         EXPECT_THAT(root->GetStream(true), HasSubstr("object Button1: TButton"));
-        // Taken back, it is gone; made again, it is on the form where it was dropped.
-        EXPECT_TRUE(designer->EditAction(TEditAction::Undo));
-        EXPECT_FALSE(designer->FindComponent("Button1"));
-        EXPECT_EQ(root->GetStream(true), before);
-        EXPECT_TRUE(designer->EditAction(TEditAction::Redo));
-        ASSERT_TRUE(designer->FindComponent("Button1"));
-        EXPECT_EQ(designer->FindComponent("Button1")->GetParentComponent()->GetName(), "Form1");
-        EXPECT_TRUE(designer->EditAction(TEditAction::Undo));
+        ASSERT_NO_FATAL_FAILURE(ExpectTakenBackAndMadeAgainOnTheForm(*root, "Button1", before));
     }
     (void)frame;
 }
 
 TEST_F(DesignerTest, TheFramesItemAsksWhichFormsAreFramesAndPastesItsStreamIntoTheParent) {
-    Module->Ancestor = "TFrame";
     const auto frameModule = Module;
-    const auto frame = Open(Frame, "Frame2Unit.sfm");
-    Module = New<TFakeModule>();
+    const auto frame = OpenFrame(Frame, "Frame2Unit.sfm");
     const auto root = Open(Form);
     const auto frames = Supports<IDesignerFrames>(root->GetDesigner());
     ASSERT_TRUE(frames);
