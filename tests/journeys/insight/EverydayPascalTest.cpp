@@ -55,6 +55,27 @@ protected:
     static std::shared_ptr<THeldUnit> ADotWaitingForClasses(
         std::shared_ptr<ormic::insight::ICompiledUnitSource> read);
     static TCustomEditControl& Editor() { return *FindComponent<TCustomEditControl>(&GetTopEditWindow(), "Editor"); }
+    /// A new unit that declares a string list, Board, and the procedure `run`, with the caret after `typed` in the
+    /// procedure's body.
+    static void NewUnitWithABoard(std::string_view typed = "Board", std::string_view run = "procedure Run;") {
+        Menu("File|New|Unit");
+        TypeBefore("implementation", "uses Classes; var Board: TStringList;\n");
+        TypeBefore("end.", Concat({run, " begin  end;\n"}));
+        TypeBefore(" end;", typed);
+    }
+    /// Whether the description beside the list shows.
+    static bool HelpBesideTheListShown() {
+        const THelpInsightWindow* help = ListShown() ? Manager().Viewer()->HelpInsightWindow() : nullptr;
+        return help && help->isVisible();
+    }
+    /// Where a popup stands, for a check's message.
+    static std::string Shown(const QRect& r) { return Format("%dx%d at %d,%d", r.width(), r.height(), r.x(), r.y()); }
+    /// Whether a popup lies within the room of its screen; the message says where both stand where it does not.
+    static testing::AssertionResult Within(const QRect& room, const QRect& popup) {
+        if (room.contains(popup))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << Shown(popup) << " off " << Shown(room);
+    }
     static std::string Text() { return Page().GetEditBuffer()->GetText(); }
     static void AtEndOf(int line) {
         Editor().Navigation().GotoLine(line);
@@ -218,10 +239,7 @@ TEST_F(EverydayPascal, ParametersAskedWhileABuildHoldsTheCompilerShowOnceItLetsG
 /// A list asked for while a build holds the compiler opens once it lets go, where the user still is.
 TEST_F(EverydayPascal, CompletionAskedWhileABuildHoldsTheCompilerOpensOnceItLetsGo) {
     Run({"-NS", Write("Everyday/Everyday.spr", Everyday.substr(1))}, [&] {
-        Menu("File|New|Unit");
-        TypeBefore("implementation", "uses Classes; var Board: TStringList;\n");
-        TypeBefore("end.", "procedure Run; begin  end;\n");
-        TypeBefore(" end;", "Board");
+        NewUnitWithABoard();
         THeldCompiler build;
         TypeAndPause(".");
         EXPECT_FALSE(ListShown());
@@ -269,15 +287,8 @@ TEST_F(EverydayPascal, CompletionDuringABackgroundBuildStopsItAndOpensOnceItHasE
 /// the window go on meanwhile.
 TEST_F(EverydayPascal, TheHelpBesideTheListAskedWhileABuildHoldsTheCompilerShowsOnceItLetsGo) {
     Run({"-NS", Write("Everyday/Everyday.spr", Everyday.substr(1))}, [&] {
-        Menu("File|New|Unit");
-        TypeBefore("implementation", "uses Classes; var Board: TStringList;\n");
-        TypeBefore("end.", "procedure Run; begin  end;\n");
-        TypeBefore(" end;", "Board");
+        NewUnitWithABoard();
         EXPECT_THAT(Completed("."), IsSupersetOf({"Sorted", "Add", "Count"}));
-        const auto helpShown = [] {
-            const THelpInsightWindow* help = ListShown() ? Manager().Viewer()->HelpInsightWindow() : nullptr;
-            return help && help->isVisible();
-        };
         THeldCompiler build;
         // Rows not drawn before are drawn meanwhile with their names, and without waiting for the build.
         Press("PgDown");
@@ -286,9 +297,9 @@ TEST_F(EverydayPascal, TheHelpBesideTheListAskedWhileABuildHoldsTheCompilerShows
         Manager().Viewer()->ShowHelpInsight();
         Settle();
         EXPECT_TRUE(ListShown());
-        EXPECT_FALSE(helpShown());
+        EXPECT_FALSE(HelpBesideTheListShown());
         build.LetGo();
-        WaitFor(helpShown);
+        WaitFor(HelpBesideTheListShown);
         EXPECT_THAT(Manager().Viewer()->HelpInsightWindow()->Browser().Page(), HasSubstr("Unit: Classes"));
         Press("Escape");
         ExpectMessage("Save changes", "NoButton");
@@ -303,11 +314,7 @@ TEST_F(EverydayPascal, TheHelpBesideAListAtTheRightEdgeOfASecondScreenOpensWithi
     Run({"-NS", Write("Everyday/Everyday.spr", Everyday.substr(1))}, [&] {
         ASSERT_EQ(QGuiApplication::screens().size(), 2);
         const QRect room = QGuiApplication::screens().at(1)->availableGeometry();
-        const auto shown = [](const QRect& r) { return Format("%dx%d at %d,%d", r.width(), r.height(), r.x(), r.y()); };
-        Menu("File|New|Unit");
-        TypeBefore("implementation", "uses Classes; var Board: TStringList;\n");
-        TypeBefore("end.", "procedure Run; begin  end;\n");
-        TypeBefore(" end;", "Board");
+        NewUnitWithABoard();
         const auto caretX = [] {
             return Editor().viewport()->mapToGlobal(Editor().Geometry().CaretRect().topLeft()).x();
         };
@@ -316,16 +323,12 @@ TEST_F(EverydayPascal, TheHelpBesideAListAtTheRightEdgeOfASecondScreenOpensWithi
         WaitFor([&] { return caretX() == room.right() - 40; });
         EXPECT_THAT(Completed("."), IsSupersetOf({"Sorted", "Add", "Count"}));
         const QRect list = Manager().Viewer()->geometry();
-        EXPECT_TRUE(room.contains(list)) << shown(list) << " off " << shown(room);
-        const auto helpShown = [] {
-            const THelpInsightWindow* help = ListShown() ? Manager().Viewer()->HelpInsightWindow() : nullptr;
-            return help && help->isVisible();
-        };
+        EXPECT_TRUE(Within(room, list));
         // As resting on the row does.
         Manager().Viewer()->ShowHelpInsight();
-        WaitFor(helpShown);
+        WaitFor(HelpBesideTheListShown);
         const QRect help = Manager().Viewer()->HelpInsightWindow()->geometry();
-        EXPECT_TRUE(room.contains(help)) << shown(help) << " off " << shown(room);
+        EXPECT_TRUE(Within(room, help));
         EXPECT_LT(help.left(), list.left());
         Press("Escape");
         ExpectMessage("Save changes", "NoButton");
@@ -341,11 +344,7 @@ TEST_F(EverydayPascal, ThePopupsOfAWindowOnASecondScreenOpenOnThatScreenAndWithi
         ASSERT_EQ(QGuiApplication::screens().size(), 2);
         QScreen* right = QGuiApplication::screens().at(1);
         const QRect room = right->availableGeometry();
-        const auto shown = [](const QRect& r) { return Format("%dx%d at %d,%d", r.width(), r.height(), r.x(), r.y()); };
-        Menu("File|New|Unit");
-        TypeBefore("implementation", "uses Classes; var Board: TStringList;\n");
-        TypeBefore("end.", "procedure Run(Count: Integer); begin  end;\n");
-        TypeBefore(" end;", "Board");
+        NewUnitWithABoard("Board", "procedure Run(Count: Integer);");
         // The compiler's units are read by then.
         EXPECT_THAT(Completed("."), Contains("Sort"));
         Press("Escape");
@@ -379,9 +378,9 @@ TEST_F(EverydayPascal, ThePopupsOfAWindowOnASecondScreenOpenOnThatScreenAndWithi
                      return help != nullptr;
                  });
                  EXPECT_THAT(help->Browser().Page(), HasSubstr("procedure Sort"));
-                 EXPECT_TRUE(room.contains(help->geometry())) << shown(help->geometry()) << " off " << shown(room);
+                 EXPECT_TRUE(Within(room, help->geometry()));
                  EXPECT_LT(help->geometry().bottom(), caretLine().top())
-                     << shown(help->geometry()) << " line " << shown(caretLine());
+                     << Shown(help->geometry()) << " line " << Shown(caretLine());
                  Press("Escape");
              }},
             {"Help Insight of the mouse resting on a name of the last line",
@@ -393,8 +392,8 @@ TEST_F(EverydayPascal, ThePopupsOfAWindowOnASecondScreenOpenOnThatScreenAndWithi
                  tessel::ActivateHint(area, point);
                  WaitFor([] { return ShownHint().find("procedure Sort") != std::string::npos; });
                  const QRect help = tessel::CurrentHintWindow()->geometry();
-                 EXPECT_TRUE(room.contains(help)) << shown(help) << " off " << shown(room);
-                 EXPECT_LT(help.bottom(), caretLine().top()) << shown(help) << " line " << shown(caretLine());
+                 EXPECT_TRUE(Within(room, help));
+                 EXPECT_LT(help.bottom(), caretLine().top()) << Shown(help) << " line " << Shown(caretLine());
                  tessel::CancelHint();
              }},
             {"the hints of a call's parameters",
@@ -403,7 +402,7 @@ TEST_F(EverydayPascal, ThePopupsOfAWindowOnASecondScreenOpenOnThatScreenAndWithi
                  Type(";Run(");
                  WaitFor(HintsShown);
                  const QRect hints = Manager().TokenWindow()->geometry();
-                 EXPECT_TRUE(room.contains(hints)) << shown(hints) << " off " << shown(room);
+                 EXPECT_TRUE(Within(room, hints));
                  EXPECT_EQ(Manager().TokenWindow()->MaxWidth(), room.width() / 2);
                  Press("Escape");
              }},
@@ -415,7 +414,7 @@ TEST_F(EverydayPascal, ThePopupsOfAWindowOnASecondScreenOpenOnThatScreenAndWithi
                      ClickButton(shownDialog, "CancelButton");
                  });
                  EXPECT_EQ(ChangeDialog("Count", "41", room.left() + 10, room.bottom() - 10), std::nullopt);
-                 EXPECT_TRUE(room.contains(dialog)) << shown(dialog) << " off " << shown(room);
+                 EXPECT_TRUE(Within(room, dialog));
                  EXPECT_EQ(dialog.left(), room.left() + 10);
              }},
             {"a floating window stored in parts of the screen",
@@ -428,7 +427,7 @@ TEST_F(EverydayPascal, ThePopupsOfAWindowOnASecondScreenOpenOnThatScreenAndWithi
                  ASSERT_TRUE(bounds);
                  EXPECT_EQ(*bounds, QRect(room.left() + room.width() / 10, room.top() + room.height() / 5,
                                           room.width() / 2, room.height() * 2 / 5))
-                     << shown(*bounds);
+                     << Shown(*bounds);
              }},
         };
         for (const auto& [popup, check] : popups)
@@ -439,10 +438,7 @@ TEST_F(EverydayPascal, ThePopupsOfAWindowOnASecondScreenOpenOnThatScreenAndWithi
 
 TEST_F(EverydayPascal, ANewUnitCompletesBeforeItIsEverSaved) {
     Run({"-NS", Write("Everyday/Everyday.spr", Everyday.substr(1))}, [&] {
-        Menu("File|New|Unit");
-        TypeBefore("implementation", "uses Classes; var Board: TStringList;\n");
-        TypeBefore("end.", "procedure Run; begin  end;\n");
-        TypeBefore(" end;", "Board.");
+        NewUnitWithABoard("Board.");
         EXPECT_THAT(Opened(), IsSupersetOf({"Sorted", "Add", "Count"}));
         Press("Escape");
         ExpectMessage("Save changes", "NoButton");
