@@ -98,6 +98,22 @@ protected:
         return found ? found->GetPropValue(property) : "(none)";
     }
 
+    /// Places the project's one frame on the form in front through the palette's Frames item, and waits for
+    /// `component` of it; answers the palette.
+    TCategoryButtons& PlaceTheFrame(std::string_view component) {
+        TCategoryButtons& palette = OpenPalette();
+        WaitFor([&] { return Buttons(palette, "Standard").starts_with("Frames"); });
+        ExpectDialog("ViewDialog", [](QWidget&) { Click("OKButton"); });
+        ClickButton(palette, "Frames", 2);
+        WaitFor([&] { return ActiveDesigner()->FindComponent(component) != nullptr; });
+        return palette;
+    }
+    /// The button just made went beside the placed frame, Frame21, where the form writes it.
+    static void ExpectButtonBesideTheFrame(std::string_view button) {
+        EXPECT_EQ(ActiveDesigner()->FindComponent(button)->GetParentComponent()->GetName(),
+                  ActiveDesigner()->FindComponent("Frame21")->GetParentComponent()->GetName());
+        EXPECT_THAT(ActiveDesigner()->GetRoot()->GetStream(true), HasSubstr(Concat({"object ", button, ": TButton"})));
+    }
     /// Picks a frame of the project in the Frames item's list by its name.
     void ExpectFrameChosen(std::string_view frame) {
         ExpectDialog("ViewDialog", [frame = std::string(frame)](QWidget& dialog) {
@@ -284,11 +300,7 @@ TEST_F(PaletteDrop, AFormFollowsTheFrameItPlacedWhenTheFrameChanges) {
     Run({"-NS"}, [&] {
         NewFrameWithAButton();
         DesignUnit("Unit1", "Form1");
-        TCategoryButtons& palette = OpenPalette();
-        WaitFor([&] { return Buttons(palette, "Standard").starts_with("Frames"); });
-        ExpectDialog("ViewDialog", [](QWidget&) { Click("OKButton"); });
-        ClickButton(palette, "Frames", 2);
-        WaitFor([] { return ActiveDesigner()->FindComponent("Frame21.Button1") != nullptr; });
+        PlaceTheFrame("Frame21.Button1");
         // What the form sets on its instance, as the Object Inspector sets it.
         const auto instance = [] { return ActiveDesigner()->FindComponent("Frame21.Button1"); };
         instance()->SetPropValue("Top", "80");
@@ -351,11 +363,7 @@ TEST_F(PaletteDrop, ACopyPastedOnAControlInAPlacedFrameGoesBesideTheFrame) {
         // The form has a panel of the same name as the frame's.
         ActiveDesigner()->CreateComponent("TPanel", nullptr, TRect{300, 120, 100, 60});
         ActiveDesigner()->CreateComponent("TButton", nullptr, TRect{300, 220, 75, 25});
-        TCategoryButtons& palette = OpenPalette();
-        WaitFor([&] { return Buttons(palette, "Standard").starts_with("Frames"); });
-        ExpectDialog("ViewDialog", [](QWidget&) { Click("OKButton"); });
-        ClickButton(palette, "Frames", 2);
-        WaitFor([] { return ActiveDesigner()->FindComponent("Frame21.Edit1") != nullptr; });
+        PlaceTheFrame("Frame21.Edit1");
 
         // Chosen as the Object TreeView chooses them: a click on a placed frame chooses the frame.
         ActiveDesigner()->SelectComponent(ActiveDesigner()->FindComponent("Button1"));
@@ -363,9 +371,7 @@ TEST_F(PaletteDrop, ACopyPastedOnAControlInAPlacedFrameGoesBesideTheFrame) {
         ActiveDesigner()->SelectComponent(ActiveDesigner()->FindComponent("Frame21.Edit1"));
         Menu("EditPasteItem");
         WaitFor([] { return ActiveDesigner()->FindComponent("Button2") != nullptr; });
-        EXPECT_EQ(ActiveDesigner()->FindComponent("Button2")->GetParentComponent()->GetName(),
-                  ActiveDesigner()->FindComponent("Frame21")->GetParentComponent()->GetName());
-        EXPECT_THAT(ActiveDesigner()->GetRoot()->GetStream(true), HasSubstr("object Button2: TButton"));
+        ExpectButtonBesideTheFrame("Button2");
         ExpectMessage("Save changes", "NoButton");
     });
 }
@@ -377,20 +383,14 @@ TEST_F(PaletteDrop, AButtonDroppedOnAPlacedFrameGoesBesideTheFrameAndTheFormWrit
         Design("Frame2");
         ActiveDesigner()->CreateComponent("TPanel", nullptr, TRect{8, 8, 160, 80});
         DesignUnit("Unit1", "Form1");
-        TCategoryButtons& palette = OpenPalette();
-        WaitFor([&] { return Buttons(palette, "Standard").starts_with("Frames"); });
-        ExpectDialog("ViewDialog", [](QWidget&) { Click("OKButton"); });
-        ClickButton(palette, "Frames", 2);
-        WaitFor([] { return ActiveDesigner()->FindComponent("Frame21.Panel1") != nullptr; });
+        TCategoryButtons& palette = PlaceTheFrame("Frame21.Panel1");
 
         // A button picked in the palette and dropped with the mouse on the frame's panel.
         const int left = std::stoi(Value("Frame21", "Left")), top = std::stoi(Value("Frame21", "Top"));
         ClickButton(palette, "TButton");
         ClickForm(QPoint(left + 40, top + 40));
         WaitFor([] { return ActiveDesigner()->FindComponent("Button1") != nullptr; });
-        EXPECT_EQ(ActiveDesigner()->FindComponent("Button1")->GetParentComponent()->GetName(),
-                  ActiveDesigner()->FindComponent("Frame21")->GetParentComponent()->GetName());
-        EXPECT_THAT(ActiveDesigner()->GetRoot()->GetStream(true), HasSubstr("object Button1: TButton"));
+        ExpectButtonBesideTheFrame("Button1");
         ExpectMessage("Save changes", "NoButton");
     });
 }
