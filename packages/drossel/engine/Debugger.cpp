@@ -116,7 +116,8 @@ TDebugger::TDebugger()
                    });
                },
            .SupportedProcessTypes = [this] { return DoGetSupportedProcessTypes(); },
-           .Reset = [this] { FEnding.ResetOrDetach(false, false, false); }}),
+           .Reset = [this] { FEnding.ResetOrDetach(false, false, false); },
+           .ProcessStateChanged = EvProcessStateChanged}),
       FBreakpointWork({.Debugger = *this,
                        .Source = FOwning.Breakpoints(),
                        .Address = FOwning.BkptAddressList(),

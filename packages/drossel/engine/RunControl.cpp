@@ -194,18 +194,17 @@ void TRunControl::Run(const Ref<tavrin::ICustomProject>& project, TOTARunMode mo
     const bool projectDebugging = project && project->GetProjectState().Has(tavrin::TProjectState::Debugging);
     if (projectDebugging && Current() && Current()->FRunRequested)
         return;
-    // A step asked while a window's evaluation is under way goes on once that is over.
-    if ((projectDebugging || !project) && Current() && Current()->EvaluatorBusy()) {
-        // The run control lives as long as its debugger. The step was asked of this program: once it is reset or
-        // ended meanwhile, the step starts no other.
-        const auto run = [this, owner = TWeak<TObject>(FHost.Owner), asked = TWeak<TProcess>(Current()), project, mode,
-                          start, cursor] {
-            if (owner && asked && asked.Get() == Current())
-                Run(project, mode, start, cursor);
-        };
-        // Free by the engine's count but not yet by the kernel's: once the kernel tells that its work is over.
-        if (FHost.Evaluator.WhenFree(run) && Current()->VornProcess().WhenAsideDone(run))
-            Post(FHost.Owner, run);
+    // A step asked while a window's evaluation is under way goes on once that is over; one asked while others wait
+    // goes after them, each after the stop of the one before it.
+    if ((projectDebugging || !project) && Current() && !FAskedSteps.Taking &&
+        (Current()->EvaluatorBusy() || (FAskedSteps.Of.Get() == Current() && !FAskedSteps.Steps.empty()))) {
+        if (FAskedSteps.Of.Get() != Current()) {
+            DropAskedSteps();
+            FAskedSteps.Of = Current();
+        }
+        FAskedSteps.Steps.push_back([this, project, mode, start, cursor] { Run(project, mode, start, cursor); });
+        // Asked again where the first waits: a stop whose reads are over and that nothing runs on from lets it go.
+        TakeAskedStep();
         return;
     }
     const TProcessState state = FHost.Processes.GetProcessState();
@@ -235,6 +234,49 @@ void TRunControl::Run(const Ref<tavrin::ICustomProject>& project, TOTARunMode mo
         return;
     }
     MoveProcessOn(*Current(), mode, cursor);
+}
+
+void TRunControl::TakeAskedStep() {
+    // The steps were asked of this program: once it is reset or ended meanwhile, they start no other.
+    TProcess* process = FAskedSteps.Of.Get();
+    if (!process || process != Current())
+        return DropAskedSteps();
+    // The run control lives as long as its debugger.
+    const auto again = [this, owner = TWeak<TObject>(FHost.Owner)] {
+        if (owner)
+            TakeAskedStep();
+    };
+    // The step before it is under way: the next goes from its stop, once what the stop shows is read.
+    if (!IsPausedState(process->GetProcessState()) || process->RunRequested()) {
+        if (!FAskedSteps.Stopped)
+            FAskedSteps.Stopped = FHost.ProcessStateChanged.Add(FHost.Owner, [this, again](TProcess* changed) {
+                if (changed != FAskedSteps.Of.Get() && FAskedSteps.Of)
+                    return;
+                FHost.ProcessStateChanged.Remove(std::exchange(FAskedSteps.Stopped, 0));
+                // Those who read what the stop shows hear of it too: the step goes once they have begun.
+                Post(FHost.Owner, again);
+            });
+        return;
+    }
+    // Free by the engine's count but not yet by the kernel's: once the kernel tells that its work is over.
+    if (process->EvaluatorBusy()) {
+        if (FHost.Evaluator.WhenFree(again) && process->VornProcess().WhenAsideDone(again))
+            Post(FHost.Owner, again);
+        return;
+    }
+    const std::function<void()> step = std::move(FAskedSteps.Steps.front());
+    FAskedSteps.Steps.pop_front();
+    FAskedSteps.Taking = true;
+    const TFinally taken([this] { FAskedSteps.Taking = false; });
+    step();
+    if (!FAskedSteps.Steps.empty())
+        TakeAskedStep();
+}
+
+void TRunControl::DropAskedSteps() {
+    if (FAskedSteps.Stopped)
+        FHost.ProcessStateChanged.Remove(FAskedSteps.Stopped);
+    FAskedSteps = {};
 }
 
 TProcess& TRunControl::CreateProcess(const TRunStart& start) {

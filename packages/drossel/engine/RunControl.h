@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/Event.h"
 #include "base/NotifierList.h"
 #include "base/Object.h"
 #include "drossel/engine/ProcessDebugger.h"
@@ -62,6 +64,8 @@ public:
         std::function<std::vector<vorn::TProcessType>()> SupportedProcessTypes;
         /// Ends the current process, without waiting for it.
         std::function<void()> Reset;
+        /// Sent when a process's state changes: a step asked while others wait goes from the stop of the one before.
+        TEvent<TProcess*>& ProcessStateChanged;
     };
 
     explicit TRunControl(THost host) : FHost(std::move(host)) {}
@@ -103,8 +107,21 @@ private:
     void RunWithoutDebugging(const TRunStart& start, const Ref<IOTARemoteProfile>& profile, TOTARunMode mode);
     TProcess* Current() const;
 
+    /// Takes the first of the steps asked while others were under way, or waits until it can go.
+    void TakeAskedStep();
+    void DropAskedSteps();
+
     THost FHost;
     bool FInCriticalSection = false;
+    /// The steps asked of one program while a stop's reads were under way, in the order asked; dropped with the
+    /// program.
+    struct TAskedSteps {
+        TWeak<TProcess> Of;
+        std::deque<std::function<void()>> Steps;
+        TEventBase::THandlerId Stopped = 0;
+        /// One of them is being taken: it goes as asked.
+        bool Taking = false;
+    } FAskedSteps;
 };
 
 }  // namespace drossel

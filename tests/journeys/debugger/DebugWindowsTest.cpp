@@ -18,6 +18,8 @@
 #include "controls/TabSet.h"
 #include "controls/VirtualTree.h"
 #include "debug-interface/KernelHolder.h"
+#include "drossel/engine/Debugger.h"
+#include "drossel/engine/Process.h"
 #include "jostrin/DbgInsp.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/views/CallStac.h"
@@ -27,6 +29,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/actions/EditorActions.h"
 #include "tavrin/editor/control/paint/GutterPainter.h"
+#include "tests/journeys/debugging/CurrentDebugger.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Actions.h"
 #include "ui/Application.h"
@@ -116,6 +119,19 @@ protected:
             DebugMgr->ToggleBreakpoint(program, LineOf(program, part));
             RunToBreakpoint();
             stopped();
+        });
+    }
+    /// Starts the IDE on a program that assigns four globals in turn and stops at its second assignment, with a watch
+    /// on each, read there.
+    void StopWithFourWatches(const std::string& fileName, const std::function<void(const std::string&)>& stopped) {
+        const std::string program =
+            Write(fileName,
+                  "program Fours;\n\nvar\n  A, B, C, D: Integer;\n\nbegin\n  A := 1;\n  B := 2;\n"
+                  "  C := 3;\n  D := 4;\n  A := 5;\n  B := 6;\nend.\n");
+        StopAt(program, "B := 2", [&] {
+            AddWatches({"A", "B", "C", "D"});
+            WaitFor([] { return WatchRows() == std::vector<std::string>{"A = 1", "B = 0", "C = 0", "D = 0"}; });
+            stopped(program);
         });
     }
     /// Run > Step Over, once the debugger takes a step again.
@@ -481,13 +497,7 @@ TEST_F(DebugWindows, AStepShowsTheWatchesNewValuesWithoutGreyingThem) {
 // F8 pressed three times in quick succession at a stop with four watches takes three steps: a step asked while the
 // watches are read goes once they are in, and Step Over is never greyed at a stop meanwhile.
 TEST_F(DebugWindows, ThreeQuickStepsWhileTheWatchesAreReadAreAllTaken) {
-    const std::string program =
-        Write("quick/Quick.spr",
-              "program Quick;\n\nvar\n  A, B, C, D: Integer;\n\nbegin\n  A := 1;\n  B := 2;\n  C := 3;\n"
-              "  D := 4;\n  A := 5;\n  B := 6;\nend.\n");
-    StopAt(program, "B := 2", [&] {
-        AddWatches({"A", "B", "C", "D"});
-        WaitFor([] { return WatchRows() == std::vector<std::string>{"A = 1", "B = 0", "C = 0", "D = 0"}; });
+    StopWithFourWatches("quick/Quick.spr", [&](const std::string& program) {
         auto& step = Get<TAction>("RunStepOverItem");
         // Greyed at the stop that the presses so far lead to: the next press is yet to come there.
         const int from = LineOf(program, "B := 2");
@@ -512,6 +522,32 @@ TEST_F(DebugWindows, ThreeQuickStepsWhileTheWatchesAreReadAreAllTaken) {
         WaitFor([] { return WatchRows() == std::vector<std::string>{"A = 1", "B = 2", "C = 3", "D = 4"}; });
         QObject::disconnect(connection);
         EXPECT_EQ(greyedAtAStop, 0);
+        EndProcess();
+    });
+}
+
+// F8 pressed twice at one stop while its four watches are read takes two steps, each after the stop of the one
+// before it, and no third.
+TEST_F(DebugWindows, TwoStepsPressedAtOneStopWhileTheWatchesAreReadAreBothTaken) {
+    StopWithFourWatches("twice/Twice.spr", [&](const std::string& program) {
+        const int from = LineOf(program, "B := 2");
+        // Both keys come at the stop that the first step leads to, while its watches are read.
+        Press("F8");
+        WaitFor([&] {
+            drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
+            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && tavrin::CurCPU->CurLine == from + 1 &&
+                   process && process->EvaluatorBusy();
+        });
+        // Both in one go, as a quick user's keys come before the reads are in.
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key_F8);
+        QTest::keyClick(focus, Qt::Key_F8);
+        WaitFor([&] {
+            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && tavrin::CurCPU->CurLine == from + 3;
+        });
+        WaitFor([] { return WatchRows() == std::vector<std::string>{"A = 1", "B = 2", "C = 3", "D = 4"}; });
+        EXPECT_EQ(tavrin::CurCPU->CurLine, from + 3);
         EndProcess();
     });
 }
