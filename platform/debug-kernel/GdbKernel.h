@@ -385,6 +385,8 @@ public:
     std::optional<TProcAddr> FStopAddr;
     /// The source file that the stop's frame names, empty where it names none.
     std::string FStopFile;
+    /// Whether gdb said it stopped in the main program, the outermost routine, which never recurs.
+    bool FStopInMain = false;
     Ref<IThreadClient> Client;
 
 private:

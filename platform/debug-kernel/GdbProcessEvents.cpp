@@ -342,6 +342,7 @@ void TProc::ReportStop(const mi::TValue& results) {
         thread->FStopAddr = addr;
         thread->FStopFile = frame->Get("fullname");
     }
+    thread->FStopInMain = frame && frame->Get("func") == "main";
     uint32_t flags = stop::Plain;
 
     if (!FInitialStopDone) {

@@ -26,17 +26,22 @@ constexpr std::string_view HandlerExits[] = {"fpc_reraise", "fpc_raise_nested"};
 
 TResult TStepping::Step(uint32_t thread, TStepKind kind, const std::function<TResult()>& post) {
     const uint64_t serial = ++FStepSerial;
+    const TThread* stepping = FProc.FindThread(thread);
     // Mostly asked as the stop was told; else now, before the step's own command, so answered before it can end. A
-    // step out always asks: a hit in the routine that it leaves tells nothing of the line that it left.
+    // step out always asks: a hit in the routine that it leaves tells nothing of the line that it left. So does a step
+    // over in a routine that may recur, where a breakpoint placed while it runs or the first exception let pass can
+    // stop it in a deeper activation at the line that it left. The main program never recurs, and stands outermost:
+    // gdb counts it as the one frame.
+    const bool inMain = stepping && stepping->FStopInMain && kind != TStepKind::Return;
     std::optional<size_t> depth;
-    if (!FProc.FRunning && !FProc.FRunPosted && FProc.LinkAlive() && (kind == TStepKind::Return || MayBeCutShort()))
+    if (!FProc.FRunning && !FProc.FRunPosted && FProc.LinkAlive() &&
+        (kind == TStepKind::Return || MayBeCutShort() || (kind == TStepKind::Over && !inMain)))
         depth = StopDepth(thread, [owner = TWeak<TProc>(&FProc), serial](size_t depth) {
             TProc* proc = owner.Get();
             if (proc && proc->FStepping.FStep && proc->FStepping.FStep->Serial == serial)
                 proc->FStepping.FStep->Depth = depth;
         });
-    const TThread* stepping = FProc.FindThread(thread);
-    TStep step{.Thread = thread, .Kind = kind, .Depth = depth.value_or(0), .Serial = serial};
+    TStep step{.Thread = thread, .Kind = kind, .Depth = depth.value_or(inMain ? 1 : 0), .Serial = serial};
     step.From = stepping ? stepping->FStopAddr : std::nullopt;
     // The line that it leaves is known from the stop there, and forgotten once the program runs.
     if (const auto* line = step.From ? FProc.FCode.LineOf(GetFlatAddr(*step.From)) : nullptr;

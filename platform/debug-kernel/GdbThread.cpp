@@ -54,6 +54,7 @@ void TThread::Invalidate() {
     FException.reset();
     FStopAddr.reset();
     FStopFile.clear();
+    FStopInMain = false;
 }
 
 void TThread::Ended() {

@@ -520,6 +520,34 @@ TEST_F(GdbKernel, AStepOverARecursiveCallEndsInTheSameActivation) {
     EXPECT_EQ(Client->Exceptions.size(), 2u);
 }
 
+// The same step where nothing could cut it short as it began: no breakpoint stands and no exception has been let pass
+// yet. Its exception, the first let pass, is handled in a deeper activation that stands at the line that it left: the
+// step still ends on the next line of its own.
+TEST_F(GdbKernel, AStepOverARecursiveCallWhoseExceptionIsTheFirstLetPassEndsInTheSameActivation) {
+    const auto proc = Start("recurs");
+    const auto thread = MainThread(*proc);
+    // The first call's exception stops the program, and the breakpoint that reached the second call is gone.
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_EQ(Client->Exceptions.size(), 1u);
+    const auto client = New<TBreakpointClient>(Source("recurs"), 19);
+    Ref<IVornSrcBkPt> bkpt;
+    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(client, bkpt))) << LastError();
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_EQ(client->Hits, 1);
+    ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(bkpt)));
+    RunToStop([&] { return thread->StepInto(-1); });
+    ASSERT_EQ(Where(*proc, *thread), "recurs.pas:8");
+    while (Where(*proc, *thread) != "recurs.pas:11" && !Client->Gone)
+        RunToStop([&] { return thread->StepOver(-1); });
+    Client->StopOnExceptions = false;
+    RunToStop([&] { return thread->StepOver(-1); });
+    EXPECT_EQ(Where(*proc, *thread), "recurs.pas:15");
+    EXPECT_EQ(thread->GetStopFlags(), stop::Stepped);
+    EXPECT_EQ(Evaluate(*thread, "Depth"), "3");
+    EXPECT_EQ(Evaluate(*thread, "Calls"), "32");
+    EXPECT_EQ(Client->Exceptions.size(), 2u);
+}
+
 TEST_F(GdbKernel, ASegmentationFaultStopsAtItsLine) {
     const auto proc = Start("crash");
     const auto thread = MainThread(*proc);
