@@ -53,6 +53,9 @@ public:
         /// An exception that the engine let pass unwinds the thread: the step ends where a handler takes it up, in its
         /// own frame or a caller's, and returns to its frame from a handler deeper down.
         bool Unwinding = false;
+        /// A handler deeper down took the exception up: the step returns to its frame as that handler's routine does,
+        /// and lands again only where the handler lets the exception go on.
+        bool Landed = false;
     };
 
     explicit TStepping(TProc& proc) : FProc(proc) {}
@@ -137,7 +140,7 @@ private:
     /// Posts the command that takes a statement step on from a stop that did not end it.
     void StepOnToSource(uint32_t thread, std::string_view command);
     /// Runs the program on until a handler in the stepping thread takes up the exception that unwinds it.
-    void AwaitLanding(const TStep& step);
+    void AwaitLanding(const TStep& step, std::string command = "-exec-continue");
     /// Once gdb has told how deep the thread stands at a handler's entry: a handler in the step's frame or a caller's
     /// ends the step at its first line, one deeper down returns to the step's frame and the wait goes on.
     void GoOnFromLanding(const TStep& step, size_t depth);

@@ -361,6 +361,7 @@ void TProc::ReportStop(const mi::TValue& results) {
         if (step && (step->Kind != TStepKind::Into || step->Unwinding || step->Thread == threadId)) {
             TStepping::TStep unwinding = *step;
             unwinding.Unwinding = step->Unwinding || step->Thread == threadId;
+            unwinding.Landed = step->Landed && step->Thread != threadId;
             FStepping.CutShort(unwinding, threadId);
         }
         if (!FStopDetails.HandleException(*thread))

@@ -78,8 +78,9 @@ TResult TStepping::GoOnFromHit(bool& stepEnds) {
         return Ok;
     }
     // Another thread's hit stopped the stepping one wherever it was: maybe where its step had just ended, maybe in
-    // code whose frames gdb cannot unwind. Where it stands decides.
-    if (!ownHit && step->Kind != TStepKind::Return && !step->Unwinding) {
+    // code whose frames gdb cannot unwind. Where it stands decides; so it does once a handler deeper down has taken
+    // the step's exception up.
+    if (!ownHit && step->Kind != TStepKind::Return && (!step->Unwinding || step->Landed)) {
         WeighStepStoppedByAnother(*step);
         return Ok;
     }
@@ -230,7 +231,7 @@ void TStepping::GoOnWithStep(const TStep& step, size_t depth, bool ownHit) {
         return FProc.RunOn();
     // An exception unwinds the thread: the frames that the step would return to are left by a jump, not a return.
     // Another thread's hit may have stopped it anywhere on the way, where its frames may not unwind.
-    if (step.Unwinding)
+    if (step.Unwinding && !step.Landed)
         return AwaitLanding(step);
     // The frame that the step ends in: its own, or its caller's for a step out of the routine.
     const size_t target = step.Kind == TStepKind::Return ? step.Depth - 1 : step.Depth;
@@ -246,6 +247,9 @@ void TStepping::GoOnWithStep(const TStep& step, size_t depth, bool ownHit) {
     // gdb reads the frame's number in the thread that it has selected, which another thread's hit selected.
     if (!ownHit)
         FProc.Post(Format("-thread-select %d", step.Thread), [](std::optional<TReply>) {});
+    // Taken up by a handler deeper down, the exception may still go on from it: it lands again.
+    if (step.Landed)
+        return AwaitLanding(step, Format("-exec-finish --thread %d --frame %d", step.Thread, frame));
     if (IsOk(FProc.PostRun(Format("-exec-finish --thread %d --frame %d", step.Thread, frame)))) {
         FStep = step;
         if (step.Kind == TStepKind::Over)
@@ -314,11 +318,11 @@ bool TStepping::StepsOnToSource(const mi::TValue& results) {
     return true;
 }
 
-void TStepping::AwaitLanding(const TStep& step) {
+void TStepping::AwaitLanding(const TStep& step, std::string command) {
     // Nothing else runs the program meanwhile; the breakpoint is the stepping thread's alone.
     FProc.FRunPosted = true;
     FProc.Post(Format("-break-insert -p %d %s", step.Thread, HandlerEntry),
-               [owner = TWeak<TProc>(&FProc), step](std::optional<TReply> reply) {
+               [owner = TWeak<TProc>(&FProc), step, command = std::move(command)](std::optional<TReply> reply) {
                    TProc* proc = owner.Get();
                    if (!proc || proc->FGone || !reply)
                        return;
@@ -329,10 +333,13 @@ void TStepping::AwaitLanding(const TStep& step) {
                    if (!number)
                        return proc->RunOn();
                    TStepping& stepping = proc->FStepping;
-                   if (!IsOk(proc->PostRun("-exec-continue")))
+                   if (!IsOk(proc->PostRun(command)))
                        return;
                    stepping.FLanding = number;
                    stepping.FStep = step;
+                   // Back in the step's frame in the middle of its line, a statement step goes on to the next.
+                   if (step.Landed && step.Kind != TStepKind::Return)
+                       stepping.FStatementStep = step.Thread;
                });
 }
 
@@ -382,6 +389,7 @@ void TStepping::GoOnFromLanding(const TStep& step, size_t depth) {
     // to the next.
     if (IsOk(FProc.PostRun(Format("-exec-finish --thread %d --frame %d", step.Thread, depth - target - 1)))) {
         FStep = step;
+        FStep->Landed = true;
         if (step.Kind != TStepKind::Return)
             FStatementStep = step.Thread;
     }
@@ -426,6 +434,7 @@ bool TStepping::GoOnFromHandlerExit(uint32_t by) {
         return true;
     }
     step->Unwinding = step->Unwinding || step->Thread == by;
+    step->Landed = step->Landed && step->Thread != by;
     CutShort(*step, by);
     bool stepEnds = false;
     GoOnFromHit(stepEnds);

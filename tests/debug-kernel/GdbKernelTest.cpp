@@ -474,6 +474,19 @@ TEST_F(GdbKernel, AStepThatAnExceptionUnwindsEndsInItsHandlerThoughAnotherThread
     EXPECT_EQ(Client->Exceptions.size(), 6u);
 }
 
+// The stepping thread's exception has landed in a handler deeper than the step's frame, which returns normally, when
+// another thread raises one: that exception passes, and the step still ends on the next line of its own frame.
+TEST_F(GdbKernel, AStepWhoseExceptionAHandlerInTheCallTookUpEndsOnTheNextLineThoughAnotherThreadRaisesMeanwhile) {
+    Client->StopOnExceptions = false;
+    const auto [proc, thread] = StartAndRunToLine("handback", 37);
+    RunToStop([&] { return thread->StepOver(-1); });
+    EXPECT_EQ(Where(*proc, *thread), "handback.pas:38");
+    EXPECT_EQ(thread->GetStopFlags(), stop::Stepped);
+    EXPECT_EQ(Evaluate(*thread, "Caught"), "11");
+    EXPECT_EQ(Evaluate(*thread, "Thrown"), "1");
+    EXPECT_EQ(Client->Exceptions.size(), 2u);
+}
+
 // Once a step has ended in a handler, a step over a call whose exception goes through a finally block and is handled
 // inside the call still ends on the next line, each time.
 TEST_F(GdbKernel, AStepOverACallThatHandlesItsOwnReraisedExceptionEndsOnTheNextLineAfterAHandler) {
