@@ -39,6 +39,8 @@ public:
     /// Whether the object itself, not one of its delegates, has the interface.
     bool IsImplementedBy(TObject* object) const { return FTest(object); }
     std::string Name() const;
+    /// The interface's type. Two libraries may each hold a copy of one type's information, at two addresses.
+    const std::type_info& Type() const { return *FType; }
     bool operator==(const TInterfaceId& other) const { return *FType == *other.FType; }
 
 private:

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <mutex>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Format.h"
@@ -49,7 +51,7 @@ public:
         std::lock_guard lock(before.FMutex);
         FOwners.reserve(before.FOwners.size());
         for (const TOwner& owner : before.FOwners)
-            FOwners.push_back(owner.Index < changed ? owner : TOwner{owner.Id, changed, false});
+            FOwners.push_back(owner.Index < changed ? owner : TOwner{owner.Hash, owner.Type, changed, false});
     }
 
     const TNotifierList<IInterface>& List() const { return FList; }
@@ -66,9 +68,12 @@ public:
     }
 
 private:
-    /// No slot before Index holds an extension that has the interface itself; Found, that of Index has it.
+    /// No slot before Index holds an extension that has the interface itself; Found, that of Index has it. Found by
+    /// the hash of the interface's type, so that a look-up compares one name, the one that the hash finds: each
+    /// library may hold a copy of a type's information of its own.
     struct TOwner {
-        TInterfaceId Id;
+        size_t Hash;
+        const std::type_info* Type;
         size_t Index;
         bool Found;
     };
@@ -76,14 +81,17 @@ private:
     /// The first extension that is there and has the interface itself, or the count of slots when none has it.
     size_t Owner(const TInterfaceId& id) const {
         std::lock_guard lock(FMutex);
-        auto found = std::ranges::find(FOwners, id, &TOwner::Id);
+        const std::type_info& type = id.Type();
+        const size_t hash = type.hash_code();
+        auto found = std::ranges::find_if(
+            FOwners, [&](const TOwner& owner) { return owner.Hash == hash && *owner.Type == type; });
         if (found != FOwners.end() && found->Found && found->Index < FSlots.size() && FSlots[found->Index].Get())
             return found->Index;
         // One that ended since, then it was the first; or the slots from the first that changed.
         size_t index = found == FOwners.end() ? 0 : found->Found ? found->Index + 1 : found->Index;
         while (index < FSlots.size() && !(FSlots[index].Get() && id.IsImplementedBy(FSlots[index].Get())))
             ++index;
-        const TOwner owner{id, index, index < FSlots.size()};
+        const TOwner owner{hash, &type, index, index < FSlots.size()};
         if (found == FOwners.end())
             FOwners.push_back(owner);
         else
@@ -134,6 +142,23 @@ private:
     TSnapshot FExtensions = std::make_shared<const TOfferedExtensions>();
 };
 
+/// Which interfaces one object has itself, as they are asked for: an object's own interfaces never change, so each is
+/// cast for once and then found by the hash of its type. Asked on any thread.
+class TOwnInterfaces {
+public:
+    bool Has(TObject* object, const TInterfaceId& id) const {
+        std::lock_guard lock(FMutex);
+        const auto [found, first] = FKnown.try_emplace(id.Type(), false);
+        if (first)
+            found->second = id.IsImplementedBy(object);
+        return found->second;
+    }
+
+private:
+    mutable std::mutex FMutex;
+    mutable std::unordered_map<std::type_index, bool> FKnown;
+};
+
 /// Never destroyed, since an extension that dies as the process ends may still remove itself.
 TExtensionRegistry& OTAExtensions() {
     static auto& registry = *new TExtensionRegistry;
@@ -145,13 +170,22 @@ class TIDEServices : public IQuorvelIDEServices,
                      public IServiceRegistry,
                      public IIDEServicesEvents {
 public:
-    Ref<TObject> GetService(TInterfaceId service) override { return QueryInterface(this, service); }
+    Ref<TObject> GetService(TInterfaceId service) override { return FindService(service); }
+    Ref<TObject> FindService(TInterfaceId service) override {
+        if (FOwn.Has(this, service))
+            return Ref<TObject>(this);
+        TInterfaceQuery query(service);
+        return query.AskDelegatesOf(this) ? query.Answer() : nullptr;
+    }
     int AddService(Ref<IInterface> service) override { return OTAExtensions().Add(std::move(service)); }
     void RemoveService(int index) override { OTAExtensions().Remove(index); }
 
     bool QueryDelegates(TInterfaceQuery& query) override {
         try {
-            return query.Ask(FPersonalityServices) || OTAExtensions().Snapshot()->Ask(query);
+            TObject* personalities = FPersonalityServices.Get();
+            const bool own = FPersonalityOwn.Has(personalities, query.Id());
+            return (own ? query.Ask(personalities) : query.AskDelegatesOf(personalities)) ||
+                   OTAExtensions().Snapshot()->Ask(query);
         } catch (...) {
             return false;  // Asking for a service never fails, whatever a plug-in does.
         }
@@ -194,6 +228,7 @@ public:
 
 private:
     Ref<TPersonalityServices> FPersonalityServices = New<TPersonalityServices>();
+    TOwnInterfaces FOwn, FPersonalityOwn;
     TNotifierList<IOTAIDENotifier> FIDENotifyList;
     bool FStarted = false;
 };

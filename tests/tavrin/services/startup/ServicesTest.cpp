@@ -90,6 +90,19 @@ TEST_F(Services, AnswersFoundBeforeAChangeHoldOnlyInFrontOfIt) {
     EXPECT_TRUE(Service<IGreeter>() == first);
 }
 
+// The services object answers for its own interfaces and its personalities' alike, each time it is asked, whether by
+// the interface or by its id, and an interface that nobody has is not taken for one of them.
+TEST_F(Services, TheServicesObjectAnswersForItselfAndItsPersonalities) {
+    for (int time = 0; time < 2; ++time) {
+        EXPECT_TRUE(Service<IOTAServices>() == QuorvelIDEServices);
+        EXPECT_TRUE(QuorvelIDEServices->GetService(TInterfaceId::Of<IOTAServices>()) == QuorvelIDEServices);
+        EXPECT_TRUE(Service<IOTAPersonalityServices>() == PersonalityServices());
+        EXPECT_FALSE(Service<IOTAPersonalityServices>() == QuorvelIDEServices);
+        EXPECT_FALSE(Service<IGreeter>());
+        EXPECT_FALSE(QuorvelIDEServices->SupportsService(TInterfaceId::Of<IGreeter>()));
+    }
+}
+
 // Another thread asks while the main thread offers and withdraws others: it always hears the one that answers.
 TEST_F(Services, AnotherThreadAsksWhileServicesComeAndGo) {
     const auto greeter = New<TGreeter>();
