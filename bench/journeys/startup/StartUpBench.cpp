@@ -46,6 +46,13 @@
 // at a load of 10 (1.39 times either way), the main thread's CPU 56.3 against 57.2 and 38.9; the list of the functions
 // that a start runs made again after it, at a load of 8: 66.1 ms against 67.4 and 48.7 (1.36 times against 1.38), our
 // libraries resident 10.0 -> 8.7 MB, the peak 45.4 to 45.9 -> 44.0 to 44.7 MB. The limit is still not reached.
+// The services' look-up answered from what the services object found before (callgrind, one start each: 427
+// look-ups 3.37 -> 2.97 million instructions, the start's casts 5.03 -> 4.23 million), with the list of the functions
+// that a start runs made again, raced beside the build before and the bare window (release, copies of both builds,
+// interleaved rounds, medians): 68.1, 66.6 and 66.5 ms against 70.1, 69.2 and 67.9 and the bare window's 50.4, 51.3 and
+// 51.1 at loads of 10 to 13 (1.35, 1.30 and 1.30 times against 1.39, 1.35 and 1.33), inside the quartiles of each run;
+// the peak 44.5 to 44.8 MB against 44.6; this bench at a load of 10, 63.4 ms against the bare window's 47.8 to the
+// title (1.33 times), 44.3 MB. The limit is not shown met.
 // bench/README.md keeps the accounting; the earlier notes of this head, what was tried and dropped among them, are
 // in its history.
 #include <benchmark/benchmark.h>
