@@ -39,11 +39,8 @@ public:
     /// What was found among the extensions before the change is kept for those in front of the first slot that
     /// changed: the start offers its services one by one, and asks for them in between, each question over all of
     /// them again where nothing was kept.
-    TOfferedExtensions(const TNotifierList<IInterface>& extensions, const TOfferedExtensions& before)
-        : FList(extensions) {
-        FSlots.reserve(FList.SlotCount());
-        for (int index = 0; index < FList.SlotCount(); ++index)
-            FSlots.push_back(FList.At(index));
+    TOfferedExtensions(std::vector<Ref<IInterface>> slots, const TOfferedExtensions& before)
+        : FSlots(std::move(slots)) {
         const size_t same =
             std::ranges::mismatch(FSlots, before.FSlots, {}, &Ref<IInterface>::Get, &Ref<IInterface>::Get).in1 -
             FSlots.begin();
@@ -54,7 +51,8 @@ public:
             FOwners.push_back(owner.Index < changed ? owner : TOwner{owner.Hash, owner.Type, changed, false});
     }
 
-    const TNotifierList<IInterface>& List() const { return FList; }
+    /// Each offered extension at the index that its offer was given; a withdrawn one leaves its slot empty.
+    const std::vector<Ref<IInterface>>& Slots() const { return FSlots; }
 
     /// Whether an extension, or one of its delegates, answers; of two, the earlier.
     bool Ask(TInterfaceQuery& query) const {
@@ -99,32 +97,35 @@ private:
         return index;
     }
 
-    TNotifierList<IInterface> FList;
     std::vector<Ref<IInterface>> FSlots;
     mutable std::mutex FMutex;
     mutable std::vector<TOwner> FOwners;
 };
 
-/// Readers on any thread take a snapshot, so no lock is held while an extension is asked.
+/// Readers on any thread take a snapshot, so no lock is held while an extension is asked. Each change copies the slots
+/// once, into the next snapshot.
 class TExtensionRegistry {
 public:
     using TSnapshot = std::shared_ptr<const TOfferedExtensions>;
 
     int Add(Ref<IInterface> extension) {
-        auto changed = Snapshot()->List();
-        const int index = changed.Add(std::move(extension));
-        Publish(changed);
+        auto changed = Snapshot()->Slots();
+        changed.push_back(std::move(extension));
+        const int index = static_cast<int>(changed.size()) - 1;
+        Publish(std::move(changed));
         return index;
     }
+    /// An index that was never handed out is ignored.
     void Remove(int index) {
-        auto changed = Snapshot()->List();
-        changed.Remove(index);
-        Publish(changed);
+        auto changed = Snapshot()->Slots();
+        if (index < 0 || index >= static_cast<int>(changed.size()))
+            return;
+        changed[index] = nullptr;
+        Publish(std::move(changed));
     }
     void Clear() {
-        auto changed = Snapshot()->List();
-        changed.Clear();
-        Publish(changed);
+        std::vector<Ref<IInterface>> changed(Snapshot()->Slots().size());
+        Publish(std::move(changed));
     }
     TSnapshot Snapshot() const {
         std::lock_guard lock(FMutex);
@@ -132,8 +133,8 @@ public:
     }
 
 private:
-    void Publish(const TNotifierList<IInterface>& extensions) {
-        TSnapshot other = std::make_shared<const TOfferedExtensions>(extensions, *Snapshot());
+    void Publish(std::vector<Ref<IInterface>> slots) {
+        TSnapshot other = std::make_shared<const TOfferedExtensions>(std::move(slots), *Snapshot());
         std::lock_guard lock(FMutex);
         FExtensions.swap(other);
     }
