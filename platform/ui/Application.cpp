@@ -226,10 +226,11 @@ public:
         return found->second;
     }
 
-    /// Qt's raster engine fills 96 rows or more of one shape in bands on the threads of its pool and waits for them,
-    /// which on a busy machine holds the paint for as long as the last of them waits for a processor: a vertical scroll
-    /// bar's groove and handle and a vertical toolbar's panel, gradients and lines as tall as themselves, are drawn a
-    /// strip at a time, each strip low enough to be filled where it is painted.
+    /// Qt's raster engine fills 96 runs of pixels or more of one shape in bands on the threads of its pool and waits
+    /// for them, which on a busy machine holds the paint for as long as the last of them waits for a processor. A
+    /// shape's row is a run, and so is each pixel of a line that is not antialiased: a scroll bar's groove and handle
+    /// and a toolbar's panel, gradients and lines as long as themselves, are drawn a piece at a time, each piece small
+    /// enough to be filled where it is painted.
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override {
         if (control != CC_ScrollBar || !option ||
@@ -257,35 +258,46 @@ private:
     /// the base style draws can make two of them in each row.
     static constexpr int FilledWhereDrawn = 95 / 2;
 
-    /// Draws what is drawn in the area one strip at a time, if it is taller than a strip: each strip is drawn whole
-    /// on a picture of its own, which is laid on, as clipped to the strip the base style would draw some of its lines
-    /// again outside it. False where it draws nothing, as under a turn.
+    /// Draws what is drawn in the area one piece at a time, if it is taller or wider than a piece: strips of a tall
+    /// area, columns of a wide one, both of a large one. Each piece is drawn whole on a picture of its own, which is
+    /// laid on, as clipped to the piece the base style would draw some of its lines again outside it. False where it
+    /// draws nothing, as under a turn.
     static bool DrawInStrips(const QRect& area, QPainter* painter,
-                             const std::function<void(QPainter&, const QRect& strip)>& draw) {
+                             const std::function<void(QPainter&, const QRect& piece)>& draw) {
         const QTransform device = painter && painter->isActive() ? painter->deviceTransform() : QTransform();
-        const int strip = device.type() <= QTransform::TxScale && device.m22() > 0
-                              ? static_cast<int>(FilledWhereDrawn / device.m22())
-                              : 0;
-        if (strip < 1 || area.height() <= strip)
+        if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0)
             return false;
+        const int high = static_cast<int>(FilledWhereDrawn / device.m22());
+        const int wide = static_cast<int>(FilledWhereDrawn / device.m11());
+        if (high < 1 || wide < 1 || (area.height() <= high && area.width() <= wide))
+            return false;
+        const QSize size(std::min(area.width(), wide), std::min(area.height(), high));
         QRect drawn = area;
         if (painter->hasClipping())
             drawn &= painter->clipBoundingRect().toAlignedRect();
         const qreal ratio = painter->device()->devicePixelRatioF();
-        QImage piece(QSize(area.width(), strip) * ratio, QImage::Format_ARGB32_Premultiplied);
+        QImage piece(size * ratio, QImage::Format_ARGB32_Premultiplied);
         piece.setDevicePixelRatio(ratio);
-        for (int top = drawn.top(); top <= drawn.bottom(); top += strip) {
-            piece.fill(Qt::transparent);
-            QPainter onPiece(&piece);
-            onPiece.setRenderHints(painter->renderHints());
-            onPiece.setFont(painter->font());
-            onPiece.translate(-area.left(), -top);
-            draw(onPiece, QRect(area.left(), top, area.width(), strip));
-            onPiece.end();
-            // Without the rows below the area, which would clear what is there in a mode other than laying over.
-            const int rows = std::min(strip, area.bottom() + 1 - top);
-            painter->drawImage(QPointF(area.left(), top), piece, QRectF(0, 0, piece.width(), rows * ratio));
-        }
+        for (int top = drawn.top(); top <= drawn.bottom(); top += size.height())
+            for (int left = drawn.left(); left <= drawn.right(); left += size.width()) {
+                piece.fill(Qt::transparent);
+                QPainter onPiece(&piece);
+                onPiece.setRenderHints(painter->renderHints());
+                onPiece.setFont(painter->font());
+                onPiece.translate(-left, -top);
+                draw(onPiece, QRect(QPoint(left, top), size));
+                onPiece.end();
+                // Without the rows below the area and the columns right of it, which would clear what is there in a
+                // mode other than laying over.
+                const int rows = std::min(size.height(), area.bottom() + 1 - top);
+                const int columns = std::min(size.width(), area.right() + 1 - left);
+                // Laid on under the piece's own clip, so that a paint's region of many rectangles, which would
+                // split each of its rows into runs again, leaves it the one rectangle where it lies within one.
+                painter->save();
+                painter->setClipRect(QRect(left, top, columns, rows), Qt::IntersectClip);
+                painter->drawImage(QPointF(left, top), piece, QRectF(0, 0, columns * ratio, rows * ratio));
+                painter->restore();
+            }
         return true;
     }
 

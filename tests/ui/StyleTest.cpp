@@ -1,18 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLayout>
+#include <QMainWindow>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
-#include <QThreadPool>
 #include <QToolBar>
-#include <chrono>
-#include <latch>
-#include <semaphore>
-#include <thread>
 
 #include "tests/support/Gui.h"
+#include "tests/support/HeldPool.h"
 
 namespace {
 
@@ -75,23 +73,10 @@ TEST(Style, ATallScrollBarIsDrawnAsTheBaseStyleDrawsItWithoutWaitingForThePoolsT
     bar.resize(16, 700);
     const QImage expected = Drawn(*base, bar);
 
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    std::latch held(1);
-    for (int thread = 0; thread < pool.maxThreadCount(); ++thread)
-        pool.start([&held] { held.wait(); });
-    std::binary_semaphore painted(0);
-    bool letGoToFinish = false;
-    std::jthread release([&] {
-        letGoToFinish = !painted.try_acquire_for(std::chrono::seconds(20));
-        held.count_down();
-    });
-    ASSERT_TRUE(WaitUntil([&] { return pool.activeThreadCount() == pool.maxThreadCount(); }));
+    THeldPool held;
     const QImage drawn = Drawn(*qApp->style(), bar);
     const QImage grabbed = bar.grab().toImage();
-    painted.release();
-    release.join();
-    pool.waitForDone();
-    EXPECT_FALSE(letGoToFinish);
+    EXPECT_FALSE(held.Waited());
     EXPECT_EQ(drawn, expected);
     bar.setStyle(base.get());
     EXPECT_EQ(grabbed, bar.grab().toImage());
@@ -147,4 +132,53 @@ TEST(Style, ATallVerticalToolBarIsDrawnAsTheBaseStyleDrawsIt) {
     EXPECT_NE(drawn.pixel(0, 250), drawn.pixel(15, 250));
     toolBar.setStyle(base.get());
     EXPECT_EQ(drawn, toolBar.grab().toImage());
+}
+
+// A horizontal line is a run of pixels for each of its pixels: a wide toolbar's edges and a wide scroll bar's groove
+// would be filled on the pool's threads as a tall one's sides were.
+TEST(Style, AWideToolBarAndScrollBarAreDrawnAsTheBaseStyleDrawsThemWithoutWaitingForThePoolsThreads) {
+    NeedApplication();
+    const std::unique_ptr<QStyle> base(QStyleFactory::create("Fusion"));
+    QMainWindow window;
+    auto* toolBar = new QToolBar;
+    window.addToolBar(toolBar);
+    window.resize(700, 300);
+    window.layout()->activate();
+    ASSERT_GE(toolBar->width(), 600);
+    TScrollBar bar(Qt::Horizontal);
+    bar.setRange(0, 100);
+    bar.resize(700, 16);
+    std::vector<QImage> expected;
+    for (const int value : {0, 30, 100}) {
+        bar.setValue(value);
+        expected.push_back(Drawn(*base, bar));
+    }
+
+    THeldPool held;
+    std::vector<QImage> drawn;
+    for (const int value : {0, 30, 100}) {
+        bar.setValue(value);
+        drawn.push_back(Drawn(*qApp->style(), bar));
+    }
+    const QImage toolBarDrawn = toolBar->grab().toImage();
+    EXPECT_FALSE(held.Waited());
+    // The base style's antialiased edges come out a shade apart where the handle's and the arrows' ends meet the
+    // edge of the groove, as a line cut at a piece's side is drawn from where it is cut.
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        int differing = 0, most = 0;
+        for (int y = 0; y < drawn[i].height(); ++y)
+            for (int x = 0; x < drawn[i].width(); ++x) {
+                const QRgb one = drawn[i].pixel(x, y), other = expected[i].pixel(x, y);
+                const int by = std::max({std::abs(qRed(one) - qRed(other)), std::abs(qGreen(one) - qGreen(other)),
+                                         std::abs(qBlue(one) - qBlue(other)), std::abs(qAlpha(one) - qAlpha(other))});
+                differing += by > 0;
+                most = std::max(most, by);
+            }
+        EXPECT_LE(differing, 6) << i;
+        EXPECT_LE(most, 24) << i;
+    }
+    // The panel of a main window's toolbar has lines along its edges.
+    EXPECT_NE(toolBarDrawn.pixel(350, 0), toolBarDrawn.pixel(350, toolBar->height() / 2));
+    toolBar->setStyle(base.get());
+    EXPECT_EQ(toolBarDrawn, toolBar->grab().toImage());
 }
