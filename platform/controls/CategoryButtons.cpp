@@ -26,6 +26,16 @@ namespace {
 constexpr int HeaderHeight = 20;
 constexpr int ArrowWidth = 16;
 
+/// Fills the rectangle a band of rows at a time. Qt's raster engine hands a fill of 96 rows or more to the threads of
+/// its pool and waits for them, on a busy machine for as long as the last of them waits for a processor; a band is
+/// filled where it is painted, two runs a row where the paint's region splits it, and a gradient reaches over the
+/// bands as over the whole.
+void FillInBands(QPainter& painter, const QRect& rect, const QBrush& brush) {
+    const int band = std::max(1, static_cast<int>(95 / 2 / painter.device()->devicePixelRatioF()));
+    for (int top = rect.top(); top <= rect.bottom(); top += band)
+        painter.fillRect(QRect(rect.left(), top, rect.width(), std::min(band, rect.bottom() + 1 - top)), brush);
+}
+
 }  // namespace
 
 int TButtonCategory::IndexOf(const TButtonItem* button) const {
@@ -354,14 +364,12 @@ void TCategoryButtons::paintEvent(QPaintEvent*) {
     const QPalette colours = palette();
     // A gradient from the first colour to the second, or the first alone when the second is invalid.
     auto fill = [&painter](const QRect& rect, const QColor& from, const QColor& to, Qt::Orientation direction) {
-        if (!to.isValid()) {
-            painter.fillRect(rect, from);
-            return;
-        }
+        if (!to.isValid())
+            return FillInBands(painter, rect, from);
         QLinearGradient gradient(rect.topLeft(), direction == Qt::Horizontal ? rect.topRight() : rect.bottomLeft());
         gradient.setColorAt(0, from);
         gradient.setColorAt(1, to);
-        painter.fillRect(rect, gradient);
+        FillInBands(painter, rect, gradient);
     };
     if (BackgroundColor.isValid())
         fill(viewport()->rect(), BackgroundColor, BackgroundGradientColor, BackgroundGradientDirection);

@@ -1,9 +1,12 @@
 #include <gmock/gmock.h>
 
+#include <QLinearGradient>
+#include <QPainter>
 #include <QTest>
 
 #include "controls/CategoryButtons.h"
 #include "tests/support/Gui.h"
+#include "tests/support/HeldPool.h"
 #include "tests/support/Undo.h"
 
 namespace {
@@ -114,6 +117,53 @@ TEST(CategoryButtons, FlowsColumnByColumnBesideUprightHeaders) {
         QTest::keyClick(&buttons, key);
         EXPECT_EQ(Selected(buttons), selected) << "after key " << key;
     }
+}
+
+// A gradient from side to side behind a tall palette, and a tall upright header's, would be filled on the pool's
+// threads a row each; one from top to bottom is not.
+TEST(CategoryButtons, ATallGradientIsPaintedAsOneWithoutWaitingForThePoolsThreads) {
+    NeedApplication();
+    TCategoryButtons buttons("Buttons");
+    buttons.BackgroundColor = QColor(0x20, 0x40, 0x80);
+    buttons.BackgroundGradientColor = QColor(0xE0, 0xF0, 0xFF);
+    buttons.BackgroundGradientDirection = Qt::Horizontal;
+    buttons.SetFullWidth(false);
+    buttons.SetButtonSize(30);
+    buttons.SetVerticalCaptions(true);
+    buttons.show();
+    // An upright header and one column of buttons beside it.
+    buttons.resize(buttons.width() - buttons.viewport()->width() + 20 + 30, 500);
+    TButtonCategory& category = *buttons.AddCategory("Tall");
+    for (int i = 0; i < 8; ++i)
+        buttons.AddButton(category, "b" + std::to_string(i), "", nullptr);
+    category.Color = QColor(0xFF, 0xC0, 0x40);
+    category.GradientColor = QColor(0x40, 0x80, 0x20);
+    buttons.CategoryGradientDirection = Qt::Horizontal;
+    const QRect header = buttons.CategoryRect(category);
+    ASSERT_GE(header.height(), 200);
+    const QRect viewport = buttons.viewport()->rect();
+    const int below = buttons.ButtonRect(*category.Items.back()).bottom() + 1;
+    ASSERT_LE(below, viewport.height() - 100);
+
+    THeldPool held;
+    const QImage drawn = buttons.viewport()->grab().toImage();
+    EXPECT_FALSE(held.Waited());
+    // Below the buttons the background is one gradient from side to side, and the header is one.
+    QImage whole(drawn.size(), drawn.format());
+    QPainter painter(&whole);
+    QLinearGradient background(viewport.topLeft(), viewport.topRight());
+    background.setColorAt(0, buttons.BackgroundColor);
+    background.setColorAt(1, buttons.BackgroundGradientColor);
+    painter.fillRect(viewport, background);
+    QLinearGradient face(header.topLeft(), header.topRight());
+    face.setColorAt(0, category.Color);
+    face.setColorAt(1, category.GradientColor);
+    painter.fillRect(header, face);
+    painter.end();
+    for (int y = below; y < viewport.height(); ++y)
+        ASSERT_EQ(drawn.pixel(viewport.center().x(), y), whole.pixel(viewport.center().x(), y)) << y;
+    for (int y = header.top(); y <= std::min(header.bottom(), viewport.bottom()); ++y)
+        ASSERT_EQ(drawn.pixel(header.left() + 1, y), whole.pixel(header.left() + 1, y)) << y;
 }
 
 }  // namespace
