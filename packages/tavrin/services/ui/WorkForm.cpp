@@ -1,6 +1,9 @@
 #include "tavrin/services/ui/WorkForm.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <QPixmap>
+#include <algorithm>
 
 #include "base/Scope.h"
 #include "ui/Application.h"
@@ -28,21 +31,52 @@ protected:
     void paintEvent(QPaintEvent*) override {
         if (IsOccupied())
             return;
-        constexpr int MarkSize = 96, TitleHeight = 48;
         QPainter painter(this);
         painter.fillRect(rect(), palette().window().color().darker(106));
         if (height() < MarkSize + TitleHeight)
             return;
+        const QPixmap& mark = Mark();
+        const QSize size = mark.deviceIndependentSize().toSize();
+        const QRect at(QPoint((width() - size.width()) / 2, height() / 2 - TitleHeight / 2 - MarkSize / 2), size);
+        painter.setClipRect(at);
         painter.setOpacity(0.35);
-        QRect mark(0, 0, MarkSize, MarkSize);
-        mark.moveCenter(rect().center() - QPoint(0, TitleHeight / 2));
-        ThemeIcon("lintera").paint(&painter, mark);
+        painter.drawPixmap(at.topLeft(), mark);
+    }
 
+private:
+    static constexpr int MarkSize = 96, TitleHeight = 48;
+
+    /// The mark over the product's title, drawn whole on a picture made once and laid on faint: drawn faint where it
+    /// shows, the mark and each of the title's glyphs were filled on the threads of Qt's pool, a band of rows each,
+    /// while the paint waited for them.
+    const QPixmap& Mark() {
         QFont title = font();
         title.setPixelSize(TitleHeight / 2);
-        painter.setFont(title);
-        painter.drawText(QRect(0, mark.bottom(), width(), TitleHeight), Qt::AlignCenter, ToQt(Application().Title()));
+        const QString text = ToQt(Application().Title());
+        const QColor ink = palette().color(QPalette::WindowText);
+        const qreal ratio = devicePixelRatioF();
+        if (FMark.isNull() || FMarkTitle != text || FMarkFont != title || FMarkInk != ink ||
+            FMark.devicePixelRatio() != ratio) {
+            const int width = std::max(MarkSize, QFontMetrics(title).horizontalAdvance(text) + TitleHeight);
+            FMark = QPixmap(QSize(width, MarkSize + TitleHeight) * ratio);
+            FMark.setDevicePixelRatio(ratio);
+            FMark.fill(Qt::transparent);
+            QPainter painter(&FMark);
+            ThemeIcon("lintera").paint(&painter, QRect((width - MarkSize) / 2, 0, MarkSize, MarkSize));
+            painter.setFont(title);
+            painter.setPen(ink);
+            painter.drawText(QRect(0, MarkSize - 1, width, TitleHeight), Qt::AlignCenter, text);
+            FMarkTitle = text;
+            FMarkFont = title;
+            FMarkInk = ink;
+        }
+        return FMark;
     }
+
+    QPixmap FMark;
+    QString FMarkTitle;
+    QFont FMarkFont;
+    QColor FMarkInk;
 };
 
 }  // namespace
