@@ -244,6 +244,16 @@ public:
             QProxyStyle::drawComplexControl(control, option, painter, widget);
     }
 
+    /// A group box's frame is a small picture stretched along its sides and over its middle, rows as many as its own.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element != PE_FrameGroupBox || !option ||
+            !DrawInStrips(option->rect, painter, [&](QPainter& onStrip, const QRect&) {
+                QProxyStyle::drawPrimitive(element, option, &onStrip, widget);
+            }))
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
         if (element != CE_ToolBar || !option ||

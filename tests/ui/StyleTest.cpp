@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QImage>
 #include <QLayout>
 #include <QMainWindow>
@@ -181,4 +182,21 @@ TEST(Style, AWideToolBarAndScrollBarAreDrawnAsTheBaseStyleDrawsThemWithoutWaitin
     EXPECT_NE(toolBarDrawn.pixel(350, 0), toolBarDrawn.pixel(350, toolBar->height() / 2));
     toolBar->setStyle(base.get());
     EXPECT_EQ(toolBarDrawn, toolBar->grab().toImage());
+}
+
+TEST(Style, AGroupBoxIsDrawnAsTheBaseStyleDrawsItWithoutWaitingForThePoolsThreads) {
+    NeedApplication();
+    const std::unique_ptr<QStyle> base(QStyleFactory::create("Fusion"));
+    for (const bool titled : {true, false}) {
+        QGroupBox box(titled ? "Options" : "");
+        box.setCheckable(titled);
+        box.resize(400, 300);
+        THeldPool held;
+        const QImage drawn = box.grab().toImage();
+        EXPECT_FALSE(held.Waited());
+        // Its frame shows along its sides.
+        EXPECT_NE(drawn.pixel(0, 150), drawn.pixel(200, 150));
+        box.setStyle(base.get());
+        EXPECT_EQ(drawn, box.grab().toImage()) << titled;
+    }
 }
