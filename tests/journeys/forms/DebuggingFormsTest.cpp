@@ -467,6 +467,36 @@ TEST_F(NewApplications, AfterProgramResetTheObjectInspectorShowsTheEventsOfTheSe
     });
 }
 
+// The Object Inspector in use as the program starts is hidden while it runs: when it ends, the inspector comes back on
+// the control selected on the form, not on what took the keyboard as the inspector went, such as the Project Manager
+// and its unit's file.
+TEST_F(NewApplications, TheObjectInspectorInUseAsTheProgramStartsShowsTheSelectedControlWhenItEnds) {
+    Run({"-NS"}, [&] {
+        OnTheDesktop();
+        Menu("File|New|Application");
+        ShowDesign();
+        const Ref<IDesignComponent> button = Place("TButton", {40, 80});
+        QTest::mouseClick(&Overlay(), Qt::LeftButton, {}, Where(button));
+        Press("F11");
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Button1"; });
+        ASSERT_TRUE(Inspector().isAncestorOf(QApplication::focusWidget()));
+        // The build's progress and then the program's window have the keyboard, and the IDE's window has it back as
+        // the user goes there to reset.
+        QWidget* ide = QApplication::activeWindow();
+        Press("F9");
+        QApplication::setActiveWindow(nullptr);
+        AwaitWindow("Form1");
+        QApplication::setActiveWindow(ide);
+        Press("Ctrl+F2");
+        WaitFor(Ended);
+        AwaitNoWindow("Form1");
+        Settle();
+        EXPECT_EQ(Inspector().GetActiveComponentName(), "Button1");
+        EXPECT_TRUE(Inspector().isAncestorOf(QApplication::focusWidget()));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 /// A message box that a handler shows is titled with the application's title: the program's name at first, and again
 /// when the program empties the title. However short its text, the box is wide enough for the title to show in its
 /// frame, beside the frame's icon and buttons.

@@ -17,6 +17,7 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/workbench/desktop/DesktopFile.h"
 #include "tavrin/workbench/desktop/DesktopLayout.h"
+#include "ui/Application.h"
 
 namespace tavrin {
 namespace {
@@ -233,11 +234,23 @@ void TDesktopStates::LoadRuntimeDesktop() {
         return;
     auto before = std::make_unique<TBeforeDebugging>();
     before->Selected = FSelected;
-    before->Focus = QApplication::focusWidget();
+    // The main window's own: while the build's progress has the keyboard, as the program starts, the IDE's window
+    // has none.
+    QWidget* main = HasApplication() ? Application().MainForm() : nullptr;
+    const QPointer<QWidget> focus = main ? main->focusWidget() : QApplication::focusWidget();
+    before->Focus = focus;
     SaveDesktopState(before->Layout, true);
     FBeforeDebugging = std::move(before);
     TScopedValue switching(FLoadingRuntimeDesktop, true);
+    // The layout may hide the window that had the keyboard, and the main window would give it, once it has the
+    // keyboard back, to its first window: the Project Manager, say, which shows its file in the Object Inspector in
+    // place of the control selected on the form. The main window keeps it meanwhile, and the window that had it
+    // takes it back if the layout still shows it.
+    if (main && focus)
+        main->setFocus();
     LoadDesktop(runtime);
+    if (focus && focus->isVisible())
+        focus->setFocus();
 }
 
 void TDesktopStates::RestoreDesktop() {
