@@ -53,6 +53,10 @@
 // 51.1 at loads of 10 to 13 (1.35, 1.30 and 1.30 times against 1.39, 1.35 and 1.33), inside the quartiles of each run;
 // the peak 44.5 to 44.8 MB against 44.6; this bench at a load of 10, 63.4 ms against the bare window's 47.8 to the
 // title (1.33 times), 44.3 MB. The limit is not shown met.
+// Offering a service copies the extensions once where it copied them three times (the start's offers 1.15 -> 0.57
+// million instructions): beside the build before both changes at loads of 27 to 38, 111.4, 166.5, 159.5 and 137.6 ms
+// against 129.3, 157.4, 162.2 and 134.8 and the bare window's 83.4, 95.8, 99.9 and 91.1, inside the noise of those
+// loads; the peak 44.0 to 44.1 MB against 44.5 to 44.6.
 // bench/README.md keeps the accounting; the earlier notes of this head, what was tried and dropped among them, are
 // in its history.
 #include <benchmark/benchmark.h>
