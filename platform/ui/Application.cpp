@@ -256,6 +256,8 @@ public:
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
+        if (element == CE_HeaderSection && DrawSectionInPieces(option, painter, widget))
+            return;
         if (element != CE_ToolBar || !option ||
             !DrawInStrips(option->rect, painter, [&](QPainter& onStrip, const QRect&) {
                 QProxyStyle::drawControl(element, option, &onStrip, widget);
@@ -308,6 +310,38 @@ private:
                 painter->drawImage(QPointF(left, top), piece, QRectF(0, 0, columns * ratio, rows * ratio));
                 painter->restore();
             }
+        return true;
+    }
+
+    /// A horizontal header's section as sections side by side, each as wide as a piece: the base style draws a
+    /// section's panel once at each size on a picture of its own, the same all along but for the edge on its right,
+    /// which the last piece alone is given. False where it draws nothing.
+    bool DrawSectionInPieces(const QStyleOption* option, QPainter* painter, const QWidget* widget) const {
+        const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
+        const QTransform device = painter && painter->isActive() ? painter->deviceTransform() : QTransform();
+        if (!header || header->orientation != Qt::Horizontal || device.type() > QTransform::TxScale ||
+            device.m11() <= 0)
+            return false;
+        const int wide = static_cast<int>(FilledWhereDrawn / device.m11());
+        // The last piece is wide enough for the edge.
+        static constexpr int Least = 8;
+        const QRect area = option->rect;
+        if (wide < Least || area.width() <= wide + Least)
+            return false;
+        const auto draw = [&](auto piece) {
+            for (int left = area.left(); left <= area.right(); left += wide) {
+                const bool last = area.right() + 1 - left < wide + Least;
+                piece.rect = QRect(left, area.top(), last ? area.right() + 1 - left : wide, area.height());
+                piece.position = last ? header->position : QStyleOptionHeader::End;
+                QProxyStyle::drawControl(CE_HeaderSection, &piece, painter, widget);
+                if (last)
+                    break;
+            }
+        };
+        if (const auto* second = qstyleoption_cast<const QStyleOptionHeaderV2*>(option))
+            draw(*second);
+        else
+            draw(*header);
         return true;
     }
 

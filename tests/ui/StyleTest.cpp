@@ -5,10 +5,12 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QToolBar>
+#include <optional>
 
 #include "tests/support/Gui.h"
 #include "tests/support/HeldPool.h"
@@ -199,4 +201,40 @@ TEST(Style, AGroupBoxIsDrawnAsTheBaseStyleDrawsItWithoutWaitingForThePoolsThread
         box.setStyle(base.get());
         EXPECT_EQ(drawn, box.grab().toImage()) << titled;
     }
+}
+
+// A header's section is drawn once at each size on a picture, with lines along its length.
+TEST(Style, AWideHeaderSectionIsDrawnAsTheBaseStyleDrawsItWithoutWaitingForThePoolsThreads) {
+    NeedApplication();
+    const std::unique_ptr<QStyle> base(QStyleFactory::create("Fusion"));
+    auto drawn = [](const QStyle& style, int width, QStyleOptionHeader::SectionPosition position, QStyle::State state,
+                    Qt::Orientation orientation) {
+        QStyleOptionHeaderV2 option;
+        option.rect = QRect(3, 0, width, 23);
+        option.position = position;
+        option.orientation = orientation;
+        option.state |= state;
+        QImage picture(width + 6, 23, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        style.drawControl(QStyle::CE_HeaderSection, &option, &painter, nullptr);
+        return picture;
+    };
+    for (const int width : {40, 60, 101, 150, 333, 700})
+        for (const auto position : {QStyleOptionHeader::Beginning, QStyleOptionHeader::Middle, QStyleOptionHeader::End,
+                                    QStyleOptionHeader::OnlyOneSection})
+            for (const QStyle::State state : {QStyle::State_Enabled | QStyle::State_Horizontal,
+                                              QStyle::State_Enabled | QStyle::State_Sunken | QStyle::State_MouseOver})
+                for (const auto orientation : {Qt::Horizontal, Qt::Vertical}) {
+                    const QImage expected = drawn(*base, width, position, state, orientation);
+                    // A vertical header's sections are drawn as the base style draws them, and may wait.
+                    QPixmapCache::clear();
+                    std::optional<THeldPool> held;
+                    if (orientation == Qt::Horizontal)
+                        held.emplace();
+                    const QImage ours = drawn(*qApp->style(), width, position, state, orientation);
+                    if (held)
+                        ASSERT_FALSE(held->Waited()) << width << " " << position;
+                    EXPECT_EQ(ours, expected) << width << " " << position << " " << orientation;
+                }
 }
