@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <csignal>
 #include <mutex>
 #include <thread>
@@ -167,7 +168,10 @@ public:
     Ref<IProcClient> ProcSpawn(const Ref<IVornProc>&) override { return nullptr; }
     void ProcObjectDeleted(const Ref<IVornProc>&) override { Deleted = true; }
     void HostDisconnected(THostId) override {}
-    void EventsPending() override { Pending.Set(); }
+    void EventsPending() override {
+        ++Wakes;
+        Pending.Set();
+    }
     uint32_t MsgBox(std::string_view, std::string_view, std::string_view, uint32_t) override { return 1; }
     void NtfyNewEventLogData() override {}
     void NtfyProcGone() override {}
@@ -191,6 +195,8 @@ public:
     std::string File = Stepper().SourceName;
     uint32_t Line = LoopLine + 1;
     TSignal Pending;
+    /// How often the kernel told that it has something for the engine's thread, each a wake of that thread.
+    std::atomic<int> Wakes = 0;
     int Completions = 0;
     uint32_t Thread = 0;
     int Stops = 0;
@@ -282,6 +288,7 @@ public:
         FThread->StepOver(-1);
         WaitUntil(*FSession, *FCounter, [&] { return FCounter->Stops > stops; });
     }
+    int Wakes() const { return FCounter->Wakes; }
 
 private:
     Ref<IVornSession> FSession;
@@ -333,8 +340,11 @@ private:
 
 void KernelStepOverIn(benchmark::State& state, const TProgram& program, uint32_t loopLine) {
     TKernelStepper kernel(program, loopLine);
+    const int wakes = kernel.Wakes();
     for (auto _ : state)
         kernel.StepOver();
+    state.counters["wakes"] =
+        benchmark::Counter(static_cast<double>(kernel.Wakes() - wakes), benchmark::Counter::kAvgIterations);
 }
 
 void BareGdbStepOverIn(benchmark::State& state, const TProgram& program, uint32_t loopLine) {
@@ -424,6 +434,8 @@ void KernelHoverInAHandler(benchmark::State& state, std::string_view expr) {
 /// stop asked gdb how deep the thread stood (two commands a step, counted through gdb's input, now one): 0.38 to
 /// 0.41 ms against bare gdb's 0.30 to 0.36 ms, 1.12 to 1.27 times; before, 0.39 to 0.43 ms against 0.28 to 0.37 ms,
 /// 1.13 to 1.41 times. Bare gdb, asked the depth before each step, took 0.05 to 0.08 ms more a step (a load of 30).
+/// "wakes" counts how often a step told the engine's thread that the kernel has something for it: 2.8 to 3.0 when each
+/// line of gdb's was told as it came, 1.0 now that gdb's answer that the program runs waits for the stop that follows.
 void KernelStepOver(benchmark::State& state) {
     KernelStepOverIn(state, Stepper(), LoopLine);
 }
@@ -475,6 +487,21 @@ void BareGdbStepOverBesideAWorker(benchmark::State& state) {
 /// 0.8 % of the samples, gdb itself more than half; the main thread wakes 3.3 times a step (gdb's answer that the
 /// program runs, its record of the run and the stop). What lies over bare gdb is still the hand-off from the reader to
 /// the main thread.
+///
+/// Again on 2027-01-04 (release; 15 cores; the build before and after in turn, each round this bench, the plain step's
+/// count of wakes and bare gdb with every setting and a reader thread). The reader woken once for all the lines of a
+/// chunk that it reads (tried, and dropped): 2.76 to 2.97 wakes a step where 2.86 to 3.02, as gdb's lines mostly come
+/// one to a read, and 1.32 to 1.45 times bare gdb against 1.18 to 1.39 before, nine rounds under a load of 16 to 19.
+/// gdb's answer that the program runs and its record of the run held until what follows them, or 5 ms (kept): 1.0
+/// wakes a step; three rounds under a load of 29 to 30, 1.23 to 1.27 times bare gdb at the median, the kernel's step
+/// 0.395 to 0.407 ms against 0.310 to 0.331 ms, where the build before stood at 1.32 to 1.36 times, 0.434 to
+/// 0.493 ms against 0.318 to 0.373 ms, and bare gdb with every setting and a reader thread at 1.14 to 1.25 times; held
+/// with no time limit, five rounds under a load of 37 to 38, 1.22 to 1.28 times against 1.30 to 1.39 before (and one
+/// round at 1.04, where bare gdb's own median was 0.41 ms), that peer 1.14 to 1.22 times. A step beside a worker
+/// thread is not told apart (1.16 to 1.28 times against 1.12 to 1.28). Under a load of 14 to 15, nine rounds in turn
+/// with the build before: 1.22 to 1.33 times, 1.27 the median of the rounds, against 1.23 to 1.38 and 1.33; the fewer
+/// wakes count for more the busier the processors are. The kernel's step now lies 0.02 to 0.1 over bare gdb read by a
+/// thread of its own; 1.2 times is missed by what one hand-off from the reader costs.
 void KernelStepOverAgainstBareGdb(benchmark::State& state) {
     KernelStepOverAgainstBareGdbIn(state, Stepper(), LoopLine);
 }

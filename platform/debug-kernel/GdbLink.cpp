@@ -162,10 +162,38 @@ int TGdbLink::Pid() const {
     return FChild ? FChild->Id() : 0;
 }
 
+bool TGdbLink::Tell(bool wasEmpty, bool running) {
+    // That the program runs is told with what comes next, mostly the stop of a step a moment later, so that a step
+    // wakes whoever serves the link once, not three times; a run that goes on is told once the hold is over.
+    if (running) {
+        FHeld = true;
+        return false;
+    }
+    return std::exchange(FHeld, false) || wasEmpty;
+}
+
+void TGdbLink::TellHeld() {
+    {
+        std::lock_guard lock(FLock);
+        if (!std::exchange(FHeld, false) || (FArrived.empty() && FEvents.empty()))
+            return;
+    }
+    Announce();
+}
+
 void TGdbLink::ReadLoop(TWorkerThread& thread) {
+    // How long the answer that the program runs may wait for what follows it.
+    constexpr TMilliseconds HoldRunning{5};
     while (!thread.Terminated()) {
         CheckPostedDeadlines();
-        auto chunk = FChild->Read(TMilliseconds(200));
+        bool held = false;
+        {
+            std::lock_guard lock(FLock);
+            held = FHeld;
+        }
+        auto chunk = FChild->Read(held ? HoldRunning : TMilliseconds(200));
+        if (chunk && chunk->empty() && held)
+            TellHeld();
         if (!chunk) {
             const auto code = FChild->Wait(TMilliseconds(1000));
             MarkGone(code ? Format("gdb ended with exit code %d", *code) : std::string("gdb ended"));
@@ -195,7 +223,7 @@ void TGdbLink::Dispatch(std::string_view line) {
                     if (auto posted = FPosted.extract(reply.Result.Token)) {
                         // Each queue is told as it fills, whatever the other holds: whoever serves the link may
                         // have run the answers already and be about to take the records alone.
-                        announce = FArrived.empty();
+                        announce = Tell(FArrived.empty(), reply.Result.Class == "running");
                         FArrived.push_back([then = std::move(posted.mapped().Then),
                                             reply = std::move(reply)]() mutable { then(std::move(reply)); });
                         break;
@@ -220,7 +248,7 @@ void TGdbLink::Dispatch(std::string_view line) {
             default: break;
         }
         if (record.Kind != mi::TRecordKind::Result) {
-            announce = FEvents.empty();
+            announce = Tell(FEvents.empty(), record.Kind == mi::TRecordKind::Exec && record.Class == "running");
             FEvents.push_back(std::move(record));
         }
         FAnswered.notify_all();

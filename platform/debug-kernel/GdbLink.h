@@ -107,6 +107,11 @@ private:
     /// Ends gdb, or has it end as soon as it has started.
     void Kill();
     void Dispatch(std::string_view line);
+    /// Whether a record that went into a queue, empty before where wasEmpty, is to be told now; one that says the
+    /// program runs is held. Called with FLock held.
+    bool Tell(bool wasEmpty, bool running);
+    /// Tells what was held, once nothing followed it in time.
+    void TellHeld();
     void MarkGone(std::string reason);
     /// Tells onEvents, outside the lock.
     void Announce();
@@ -141,6 +146,8 @@ private:
     uint64_t FNextToken = 1;
     /// The token of the innermost command that waits; its console output is collected.
     uint64_t FWaiting = 0;
+    /// Set while what the queues hold has not been told, as it says that the program runs.
+    bool FHeld = false;
     std::atomic<bool> FGone = false;
     std::unique_ptr<TWorkerThread> FReader;
 };

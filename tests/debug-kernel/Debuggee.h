@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -34,7 +35,10 @@ public:
     Ref<IProcClient> ProcSpawn(const Ref<IVornProc>& proc) override { return OnSpawn ? OnSpawn(proc) : nullptr; }
     void ProcObjectDeleted(const Ref<IVornProc>&) override { Events.push_back("deleted"), Deleted = true; }
     void HostDisconnected(THostId) override {}
-    void EventsPending() override { Pending.Set(); }
+    void EventsPending() override {
+        ++Wakes;
+        Pending.Set();
+    }
     uint32_t MsgBox(std::string_view, std::string_view, std::string_view, uint32_t) override { return 1; }
 
     void NtfyNewEventLogData() override {}
@@ -81,6 +85,8 @@ public:
     std::function<Ref<ILinkUnitClient>(uint32_t id)> OnLinkUnit;
 
     TSignal Pending;
+    /// How often the kernel told that it has something for the engine's thread.
+    std::atomic<int> Wakes = 0;
     TStrings Events;
     std::vector<uint32_t> Threads;
     std::vector<TExceptionInfo> Exceptions;

@@ -618,5 +618,22 @@ TEST_F(GdbKernel, ASegmentationFaultStopsAtItsLine) {
     EXPECT_EQ(fault.Message, Format("Access violation at address %s: write of address $00000000", AddrToString(pc)));
 }
 
+// gdb answers that the program runs, reports that it runs and then that it stopped: the engine's thread is woken once
+// for them all when the stop follows soon, as a step's does, and still hears that the program runs when it goes on.
+TEST_F(GdbKernel, AStepWakesTheEngineOnceForAllThatGdbReportsOfIt) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    ASSERT_TRUE(thread);
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:29");
+    constexpr int Steps = 8;
+    const int wakes = Client->Wakes, runs = Client->Runs;
+    for (int step = 0; step < Steps; ++step)
+        RunToStop([&] { return thread->StepOver(-1); });
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:37");
+    EXPECT_EQ(Client->Runs - runs, Steps);
+    // A step that takes longer than the hold is told twice; one told on each line of gdb's was three times.
+    EXPECT_LE(Client->Wakes - wakes, 2 * Steps);
+}
+
 }  // namespace
 }  // namespace vorn
