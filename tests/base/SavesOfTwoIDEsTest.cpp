@@ -1,7 +1,9 @@
 #include "base/Files.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,20 +18,26 @@
 #include "base/Streams.h"
 #include "base/Threads.h"
 #include "base/WritesAside.h"
+#include "tests/support/Sanitized.h"
 #include "tests/support/Undo.h"
 
 namespace {
 
 /// Another IDE: a child process that runs the steps, telling of each stop they make and waiting there until it may go
 /// on. It ends with 0, with 1 where the steps throw, with 2 where this side has gone, and by an alarm after the
-/// limit; it is killed with the object, unless it ended before.
+/// limit, which a sanitized build on a busy machine is given several times over; it is killed with the object, unless
+/// it ended before. A child that has ended is told to go on in vain, so that the test says which round it was, rather
+/// than the test program being ended without a word by the signal of a pipe that nobody reads.
 class TOtherIDE {
 public:
     using TSteps = std::function<void(const std::function<void()>& stop)>;
     explicit TOtherIDE(const TSteps& steps, unsigned limitSeconds = 10) {
+        // Closed on exec, so that no program that another thread starts meanwhile keeps either end open.
         int told[2], go[2];
-        if (pipe(told) != 0 || pipe(go) != 0)
+        if (pipe2(told, O_CLOEXEC) != 0 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, go) != 0)
             throw std::runtime_error("no pipe");
+        if (Sanitized)
+            limitSeconds *= 6;
         FPid = fork();
         if (FPid == 0) {
             alarm(limitSeconds);
@@ -60,7 +68,7 @@ public:
         char note = 0;
         return TEMP_FAILURE_RETRY(read(FTold, &note, 1)) == 1;
     }
-    bool GoOn() const { return write(FGo, "g", 1) == 1; }
+    bool GoOn() const { return send(FGo, "g", 1, MSG_NOSIGNAL) == 1; }
     /// Lets it go on from stop to stop until it stands at the stop of that number, the first being 0.
     bool To(int stop) {
         for (; FAt < stop; ++FAt)
@@ -90,6 +98,20 @@ private:
     int FTold = -1, FGo = -1, FAt = -1;
     mutable std::optional<int> FStatus;
 };
+
+/// The other IDE of these tests, ended at one of its stops, as its time limit ends it on a busy machine: told to go
+/// on, it answers that it could not be, and the test goes on to say which round that was.
+TEST(Files, AnotherIDEEndedAtAStopIsToldToGoOnInVain) {
+    TOtherIDE other([](const std::function<void()>& stop) { stop(); });
+    ASSERT_TRUE(other.To(0));
+    ASSERT_EQ(kill(other.Pid(), SIGKILL), 0);
+    // Ended, but not yet reaped: its ends of the pipes are closed.
+    siginfo_t ended{};
+    ASSERT_EQ(TEMP_FAILURE_RETRY(waitid(P_PID, other.Pid(), &ended, WEXITED | WNOWAIT)), 0);
+    EXPECT_FALSE(other.GoOn());
+    EXPECT_FALSE(other.To(1));
+    EXPECT_EQ(other.Ended(), -1);
+}
 
 /// Two IDEs that begin saving groups with the same first file at the same moment, while a third settles the folder,
 /// each keep a journal of their own, whole from the moment it has its name: the recovery never finds one that names
