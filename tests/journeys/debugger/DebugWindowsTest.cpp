@@ -494,6 +494,35 @@ TEST_F(DebugWindows, AStepShowsTheWatchesNewValuesWithoutGreyingThem) {
     });
 }
 
+// A watch whose value had no members gets its row's value from the step alone and its walk afterwards: an object
+// that was nil gets its expand button and its fields once a step has made it, and a number beside it its new value.
+TEST_F(DebugWindows, AWatchOnAnObjectThatWasNilExpandsIntoItsFieldsOnceAStepHasMadeIt) {
+    const std::string program =
+        Write("made/Made.spr",
+              "program Made;\n\n{$mode objfpc}\n\ntype\n  TItem = class\n    Size: Integer;\n  end;\n\n"
+              "var\n  Item: TItem;\n  N: Integer;\n\nbegin\n  Item := nil;\n  N := 1;\n  Item := TItem.Create;\n"
+              "  Item.Size := 7;\n  N := 2;\n  Item.Free;\nend.\n");
+    StopAt(program, "Item := TItem.Create", [&] {
+        AddWatches({"Item", "N"});
+        WaitFor([] { return WatchRows() == std::vector<std::string>{"Item = nil", "N = 1"}; });
+        auto& tree = Get<TWatchWindow>("WatchWindow").Tree();
+        EXPECT_FALSE(tree.Child(nullptr, 0)->HasChildren());
+        StepOver();
+        StepOver();
+        WaitFor([&] { return tavrin::CurCPU->CurLine == LineOf(program, "N := 2"); });
+        WaitFor([&] { return tree.Child(nullptr, 0)->HasChildren(); });
+        TVirtualNode* item = tree.Child(nullptr, 0);
+        tree.SetExpanded(item, true);
+        WaitFor([&] {
+            return tree.ChildCount(item) == 1 && tree.OnGetText(*tree.Child(item, 0), 0) == "Size" &&
+                   tree.OnGetText(*tree.Child(item, 0), 1) == "7";
+        });
+        StepOver();
+        WaitFor([] { return WatchRows().size() == 2 && WatchRows()[1] == "N = 2"; });
+        EndProcess();
+    });
+}
+
 // F8 pressed three times in quick succession at a stop with four watches takes three steps: a step asked while the
 // watches are read goes once they are in, and Step Over is never greyed at a stop meanwhile.
 TEST_F(DebugWindows, ThreeQuickStepsWhileTheWatchesAreReadAreAllTaken) {

@@ -1,5 +1,8 @@
 #include "tavrin/debugger/views/WatchEvaluator.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "plugin-api/DebuggerAbilities.h"
 #include "tavrin/debugger/DebugProcs.h"
 #include "tavrin/debugger/DebuggerMgr.h"
@@ -32,24 +35,44 @@ void TWatchEvaluator::Step() {
         return;
     const auto watches = FGroups[FGroup].Watches;  // A repaint may change the group.
     const TOTAProcessState state = DebugMgr->GetProcessState();
+    const bool stopped = IsProcessStopped(state);
     while (FCurEvalWatch < static_cast<int>(watches.size())) {
         const PWatchItem& watch = watches[FCurEvalWatch];
         if (!watch->Enabled || (watch->Evaluated && watch->Inspected)) {
             ++FCurEvalWatch;
             continue;
         }
-        if (!IsProcessStopped(state)) {
+        if (!stopped) {
             watch->Value.clear();
             watch->VisualizerValue.clear();
         } else if (!watch->Evaluated && !Evaluate(watch, DebugMgr->GetCurrentThread())) {
             return;
         }
-        if (IsProcessStopped(state) && !watch->EvalErr && !Inspect(watch, DebugMgr->GetCurrentThread()))
+        if (stopped && !watch->EvalErr && !watch->Plain && !Inspect(watch, DebugMgr->GetCurrentThread()))
             return;
-        FView.Repaint(watch);
+        Show(watch);
         ++FCurEvalWatch;
     }
-    if ((state == TOTAProcessState::Stopped || state == TOTAProcessState::Exception) && FView.PassEnded)
+    const bool passEnds =
+        (state == TOTAProcessState::Stopped || state == TOTAProcessState::Exception) && FView.PassEnded;
+    if (!std::exchange(FRowsShown, true)) {
+        // The rows whose values came meanwhile are painted together, in one paint of the window.
+        for (const auto& shown : std::exchange(FUnshown, {}))
+            if (const PWatchItem watch = shown.lock())
+                FView.Repaint(watch);
+        if (passEnds)
+            FView.PassEnded();
+    }
+    // The walks of values without members come once every row shows its value: their rows are whole without them.
+    while (stopped && FCurWalkWatch < static_cast<int>(watches.size())) {
+        const PWatchItem& watch = watches[FCurWalkWatch];
+        if (watch->Enabled && watch->Evaluated && !watch->Inspected && !watch->EvalErr &&
+            !Inspect(watch, DebugMgr->GetCurrentThread()))
+            return;
+        ++FCurWalkWatch;
+    }
+    // A node made anew for members that a walk found brings back what was expanded in it.
+    if (std::exchange(FReinitAfterRows, false) && passEnds)
         FView.PassEnded();
 }
 
@@ -80,6 +103,13 @@ bool TWatchEvaluator::Evaluate(const PWatchItem& watch, const Ref<IOTAThread>& t
     }
 }
 
+void TWatchEvaluator::Show(const PWatchItem& watch) {
+    if (FRowsShown)
+        FView.Repaint(watch);
+    else if (std::ranges::none_of(FUnshown, [&](const auto& shown) { return shown.lock() == watch; }))
+        FUnshown.push_back(watch);
+}
+
 void TWatchEvaluator::RetryWhenFree(const Ref<IOTAThread>& thread) {
     // Another window's evaluation is under way: the pass goes on once it is over, rather than asking again and again.
     const auto waiting = Supports<IOTAThreadEvaluatorFree>(thread);
@@ -108,7 +138,7 @@ void TWatchEvaluator::EvaluateComplete(const std::string&, const TOTAEvaluation&
     EndWait();
     if (watch) {
         Store(*watch, result);
-        FView.Repaint(watch);
+        Show(watch);
     }
     FView.Continue();
 }
@@ -117,6 +147,7 @@ bool TWatchEvaluator::Inspect(const PWatchItem& watch, const Ref<IOTAThread>& th
     if (watch->Inspected || !thread)
         return true;
     Ref<IOTAExpressionInspector>& inspector = watch->ExpressionInspector;
+    const bool plain = watch->Plain;
     TOTAEvaluateResult result = TOTAEvaluateResult::Error;
     // Refreshing the inspector that the watch has keeps its members' inspectors, and so what is expanded.
     if (inspector && inspector->GetThread() == thread)
@@ -135,13 +166,14 @@ bool TWatchEvaluator::Inspect(const PWatchItem& watch, const Ref<IOTAThread>& th
     }
     switch (result) {
         case TOTAEvaluateResult::Ok:
-            Inspected(watch);
+            if (Inspected(watch, plain))
+                Show(watch);
             return true;
         case TOTAEvaluateResult::Busy:
             RetryWhenFree(thread);
             return false;
         case TOTAEvaluateResult::Deferred:
-            FPending = TPending{watch, thread, inspector, made};
+            FPending = TPending{watch, thread, inspector, made, plain};
             FInspection.Add(inspector, Ref<IOTAInspectorNotifier>(this));
             FView.SetWaiting(true);
             return false;
@@ -151,7 +183,7 @@ bool TWatchEvaluator::Inspect(const PWatchItem& watch, const Ref<IOTAThread>& th
     }
 }
 
-void TWatchEvaluator::Inspected(const PWatchItem& watch) {
+bool TWatchEvaluator::Inspected(const PWatchItem& watch, bool plain) {
     watch->Inspected = true;
     if (watch->HeardInspector != watch->ExpressionInspector.Get() && FView.MembersArrived) {
         watch->MembersHeard.Add(watch->ExpressionInspector, New<TMembersHeard>(watch, FView.MembersArrived));
@@ -161,14 +193,21 @@ void TWatchEvaluator::Inspected(const PWatchItem& watch) {
     watch->ExpressionInspector->SetDisplayFlags({TExpressionInspectorDisplayFlag::ShowInherited,
                                                  TExpressionInspectorDisplayFlag::Reserved4,
                                                  TExpressionInspectorDisplayFlag::Reserved5});
+    const std::string shownType = watch->TypeName, shownValue = watch->VisualizerValue;
     // The inspector knows the type where the evaluation may not, and so the value-replacer's text.
     const std::string type = watch->ExpressionInspector->GetTypeName();
     if (watch->TypeName.empty())
         watch->TypeName = type;
     if (!type.empty() && DebugMgr->GetReplacerVisualizerForType(type))
         watch->VisualizerValue = DebugMgr->GetReplacerValue({watch->Expr, type, watch->Value});
-    if (FView.Reinit)
+    // A value that had no members and still has none keeps its node as it is.
+    watch->Plain = !watch->ExpressionInspector->GetCanExpand();
+    const bool changed = !plain || !watch->Plain;
+    if (changed && FView.Reinit) {
         FView.Reinit(watch);
+        FReinitAfterRows = FRowsShown;
+    }
+    return changed || watch->TypeName != shownType || watch->VisualizerValue != shownValue;
 }
 
 void TWatchEvaluator::InspectionDone(const Ref<IOTAExpressionInspector>& inspector) {
@@ -176,7 +215,7 @@ void TWatchEvaluator::InspectionDone(const Ref<IOTAExpressionInspector>& inspect
         return;
     const PWatchItem watch = FPending->Watch.lock();
     const Ref<IOTAThread> thread = FPending->Thread.Lock();
-    const bool made = FPending->Made;
+    const bool made = FPending->Made, plain = FPending->Plain;
     EndWait();
     if (watch && watch->ExpressionInspector == inspector) {
         // Only now is the value's type known, and so whether a plug-in's inspector shows it in place of this one.
@@ -191,8 +230,8 @@ void TWatchEvaluator::InspectionDone(const Ref<IOTAExpressionInspector>& inspect
             FView.SetWaiting(true);
             return;
         }
-        Inspected(watch);
-        FView.Repaint(watch);
+        if (Inspected(watch, plain))
+            Show(watch);
     }
     FView.Continue();
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "plugin-api/NotifierSlot.h"
 #include "tavrin/debugger/views/WatchItems.h"
@@ -9,8 +10,9 @@
 namespace tavrin {
 
 /// Evaluates the watches of one group in the current thread, one after the other, a step at a time so that the
-/// window stays responsive. At most one deferred result is awaited; it belongs to the watch and the thread that it was
-/// asked of, and is given up when either goes. Main thread only.
+/// window stays responsive. The rows whose values come are painted together once every row shows its value; a value
+/// that had no members at the last stop is walked after that. At most one deferred result is awaited; it belongs to
+/// the watch and the thread that it was asked of, and is given up when either goes. Main thread only.
 class TWatchEvaluator : public IOTAThreadNotifier, public IOTAInspectorNotifier {
 public:
     /// What the window does for it.
@@ -37,7 +39,10 @@ public:
     void SetGroup(int index) { FGroup = index; }
     int Group() const { return FGroup; }
     /// The next step starts the pass from the first watch.
-    void Restart() { FCurEvalWatch = 0; }
+    void Restart() {
+        FCurEvalWatch = FCurWalkWatch = 0;
+        FRowsShown = FReinitAfterRows = false;
+    }
     /// Evaluates until a result is deferred or the evaluator is busy, or the pass ends.
     void Step();
 
@@ -53,6 +58,8 @@ public:
     void RefreshComplete(const Ref<IOTAExpressionInspector>& inspector) override { InspectionDone(inspector); }
 
 private:
+    /// Repaints the watch's row, or once every row of the pass shows its value.
+    void Show(const PWatchItem& watch);
     /// Goes on with the pass once the thread evaluates again; at the next idle moment where it cannot tell when.
     void RetryWhenFree(const Ref<IOTAThread>& thread);
 
@@ -63,6 +70,8 @@ private:
         Ref<IOTAExpressionInspector> Inspector;
         /// The debugger's inspector is being made, so a plug-in's may yet take its place.
         bool Made = false;
+        /// The watch's value had no members when it was asked.
+        bool Plain = false;
     };
 
     /// Answers false when the step must wait.
@@ -70,15 +79,22 @@ private:
     void Store(TWatchItem& watch, const TOTAEvaluation& result);
     /// Makes or refreshes the watch's inspector. Answers false when the step must wait.
     bool Inspect(const PWatchItem& watch, const Ref<IOTAThread>& thread);
-    void Inspected(const PWatchItem& watch);
+    /// Answers whether the row shows otherwise now; `plain` when the value had no members before.
+    bool Inspected(const PWatchItem& watch, bool plain = false);
     void InspectionDone(const Ref<IOTAExpressionInspector>& inspector);
     void EndWait();
 
     TWatchGroups& FGroups;
     TView FView;
     int FGroup = 0;
-    /// The next watch to evaluate.
+    /// The next watch to evaluate, and the next whose walk follows the values.
     int FCurEvalWatch = 0;
+    int FCurWalkWatch = 0;
+    /// Every row of the pass shows its value; a node was made anew since.
+    bool FRowsShown = false;
+    bool FReinitAfterRows = false;
+    /// The watches whose rows show otherwise, painted once every row of the pass shows its value.
+    std::vector<std::weak_ptr<TWatchItem>> FUnshown;
     std::optional<TPending> FPending;
     /// The evaluator's notifier on the thread or on the inspector whose answer is awaited.
     TNotifierSlot<IOTAThread> FEvaluation;

@@ -33,6 +33,8 @@ struct TWatchItem {
     bool Evaluated = false;
     /// The step after the evaluation is done.
     bool Inspected = false;
+    /// The value had no members when it was last walked: its row shows whole before its walk comes.
+    bool Plain = false;
     bool BPSet = false;
     bool AllowSideEffects = false;
     bool CanModify = false;

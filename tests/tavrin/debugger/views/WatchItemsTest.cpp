@@ -119,6 +119,18 @@ TEST_F(TEvaluatorTest, ADeferredResultGoesToTheWatchItWasAskedFor) {
     EXPECT_EQ(Continues, 1);
 }
 
+TEST_F(TEvaluatorTest, TheRowsArePaintedTogetherOnceEveryValueHasCome) {
+    Thread().Values["a"] = {.Result = TOTAEvaluateResult::Ok, .Text = "1"};
+    Thread().Values["b"] = {.Result = TOTAEvaluateResult::Deferred};
+    Evaluator.Step();
+    EXPECT_TRUE(Repainted.empty());
+    Thread().Values["c"] = {.Result = TOTAEvaluateResult::Ok, .Text = "3"};
+    Thread().Complete("b", {.Result = TOTAEvaluateResult::Ok, .Text = "2"});
+    EXPECT_TRUE(Repainted.empty());
+    Evaluator.Step();
+    EXPECT_THAT(Repainted, ElementsAre("a", "b", "c"));
+}
+
 TEST_F(TEvaluatorTest, TheWaitEndsWhenTheThreadOrTheWatchGoes) {
     Thread().Values["b"] = {.Result = TOTAEvaluateResult::Deferred};
     Evaluator.Step();
