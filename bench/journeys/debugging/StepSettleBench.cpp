@@ -383,6 +383,16 @@ JOURNEY_BENCHMARK(StepOverALineInARealWindow)->Unit(benchmark::kMillisecond)->It
 // editor alone settled after 2.3 ms in both runs against 3.0 and 2.8 ms, in the real window 2.6 and 3.1 ms against
 // 3.0 and 3.1 ms. The real window is still above the limit: the Watches ask each watch's value and then its walk, one
 // after the other, each answered on the main thread before the next is asked, eight turns a step for four watches.
+//
+// Again, now that the Watches paint their rows together once every value has come, and walk a value that had no
+// members at the stop before only after that (release; 15 cores under a load of 15 to 28; three runs of 30 steps each,
+// the build of before and after in turn, beside the editor alone in the same runs): settled after 6.4 to 8.7 ms at
+// the median with the Watches against 8.0 to 11.0 ms, and in the real window (2) after 9.4, 9.8 and 11.3 ms against
+// 12.1, 11.5 and 15.9 ms; the longest settle in the real window 16.4 to 19.0 ms against 21.6 to 58.1 ms; 23 and 24
+// widgets painted a step against 29 and 30; the first paint 0.8 to 2.5 ms after the key in both. The editor alone
+// settled after 2.6 to 3.2 ms in both, in the real window 3.1 to 4.2 ms. Each value is still asked once the one before
+// it is in, through a turn of the main thread: five turns before the rows show for four watches, the array's walk
+// among them, and the three other walks after.
 void StepOverALineWithTheDebugWindows(benchmark::State& state) {
     TStepJourney journey;
     if (state.range(0) >= 2)
