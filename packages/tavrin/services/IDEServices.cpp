@@ -109,23 +109,29 @@ public:
     using TSnapshot = std::shared_ptr<const TOfferedExtensions>;
 
     int Add(Ref<IInterface> extension) {
+        TSnapshot replaced;
+        const std::lock_guard changing(FChanging);
         auto changed = Snapshot()->Slots();
         changed.push_back(std::move(extension));
         const int index = static_cast<int>(changed.size()) - 1;
-        Publish(std::move(changed));
+        replaced = Publish(std::move(changed));
         return index;
     }
     /// An index that was never handed out is ignored.
     void Remove(int index) {
+        TSnapshot replaced;
+        const std::lock_guard changing(FChanging);
         auto changed = Snapshot()->Slots();
         if (index < 0 || index >= static_cast<int>(changed.size()))
             return;
         changed[index] = nullptr;
-        Publish(std::move(changed));
+        replaced = Publish(std::move(changed));
     }
     void Clear() {
+        TSnapshot replaced;
+        const std::lock_guard changing(FChanging);
         std::vector<Ref<IInterface>> changed(Snapshot()->Slots().size());
-        Publish(std::move(changed));
+        replaced = Publish(std::move(changed));
     }
     TSnapshot Snapshot() const {
         std::lock_guard lock(FMutex);
@@ -133,13 +139,20 @@ public:
     }
 
 private:
-    void Publish(std::vector<Ref<IInterface>> slots) {
+    /// The snapshot replaced, for the caller to let go of once the change is over: an extension that ends with it
+    /// may withdraw others.
+    [[nodiscard]] TSnapshot Publish(std::vector<Ref<IInterface>> slots) {
         TSnapshot other = std::make_shared<const TOfferedExtensions>(std::move(slots), *Snapshot());
         std::lock_guard lock(FMutex);
         FExtensions.swap(other);
+        return other;
     }
 
+    /// Held only to take or replace the snapshot.
     mutable std::mutex FMutex;
+    /// One change at a time, from the slots it copies to the snapshot it publishes: two offers at once each get a
+    /// slot of their own, and neither is lost.
+    std::mutex FChanging;
     TSnapshot FExtensions = std::make_shared<const TOfferedExtensions>();
 };
 

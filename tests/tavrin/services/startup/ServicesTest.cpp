@@ -125,6 +125,53 @@ TEST_F(Services, AnotherThreadAsksWhileServicesComeAndGo) {
     EXPECT_EQ(wrong, 0);
 }
 
+// Two threads offer services at once, as two plug-ins loaded together do: each offer gets a slot of its own and is
+// found, and each is withdrawn by its own index.
+TEST_F(Services, OffersMadeAtOnceAreAllKept) {
+    constexpr int Offers = 200;
+    std::vector<Ref<TGreeter>> offered[2];
+    std::vector<int> indexes[2];
+    auto offer = [&](int side) {
+        for (int count = 0; count < Offers; ++count) {
+            offered[side].push_back(New<TGreeter>());
+            indexes[side].push_back(AddOTAExtension(offered[side].back()));
+        }
+    };
+    std::thread other(offer, 1);
+    offer(0);
+    other.join();
+    std::vector<std::pair<int, Ref<TGreeter>>> slots;
+    for (int side = 0; side < 2; ++side)
+        for (int count = 0; count < Offers; ++count)
+            slots.emplace_back(indexes[side][count], offered[side][count]);
+    std::ranges::sort(slots, {}, &std::pair<int, Ref<TGreeter>>::first);
+    EXPECT_EQ(std::ranges::adjacent_find(slots, {}, &std::pair<int, Ref<TGreeter>>::first), slots.end())
+        << "two offers were given one slot";
+    for (const auto& [index, greeter] : slots) {
+        ASSERT_TRUE(Service<IGreeter>() == greeter) << "the offer in slot " << index;
+        RemoveOTAExtension(index);
+    }
+    EXPECT_FALSE(Service<IGreeter>());
+}
+
+// An extension that withdraws the services it brought as it ends, once its own slot is withdrawn, withdraws them.
+TEST_F(Services, AnExtensionEndingAsItIsWithdrawnWithdrawsOthers) {
+    struct TWithdrawing : IInterface {
+        ~TWithdrawing() override { RemoveOTAExtension(Brought); }
+        int Brought = -1;
+    };
+    const int brought = AddOTAExtension(New<TGreeter>());
+    int index = -1;
+    {
+        const auto withdrawing = New<TWithdrawing>();
+        withdrawing->Brought = brought;
+        index = AddOTAExtension(withdrawing);
+    }
+    ASSERT_TRUE(Service<IGreeter>());
+    RemoveOTAExtension(index);
+    EXPECT_FALSE(Service<IGreeter>());
+}
+
 TEST_F(Services, AFailingExtensionAnswersNothing) {
     struct TFailing : IInterface {
         bool QueryDelegates(TInterfaceQuery&) override { throw Exception("No"); }
