@@ -245,9 +245,12 @@ public:
     }
 
     /// A group box's frame is a small picture stretched along its sides and over its middle, rows as many as its own.
+    /// On a scaled screen the stretched picture is sampled from where each piece begins, and comes out otherwise than
+    /// drawn whole: there it is drawn whole.
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
-        if (element != PE_FrameGroupBox || !option ||
+        if (element != PE_FrameGroupBox || !option || !painter ||
+            painter->deviceTransform().type() > QTransform::TxTranslate ||
             !DrawInStrips(option->rect, painter, [&](QPainter& onStrip, const QRect&) {
                 QProxyStyle::drawPrimitive(element, option, &onStrip, widget);
             }))

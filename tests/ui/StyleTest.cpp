@@ -39,6 +39,33 @@ QImage Drawn(const QStyle& style, const TScrollBar& bar) {
     return picture;
 }
 
+/// The widget as its paint draws it on a device of the ratio, or the part of it in `region`.
+QImage Rendered(QWidget& widget, qreal ratio, const QRegion& region = {}) {
+    QImage picture(widget.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    widget.render(&picture, QPoint(), region);
+    return picture;
+}
+
+/// How many pixels differ, and where the first of them is.
+std::string Differences(const QImage& one, const QImage& other) {
+    if (one.size() != other.size())
+        return "sizes differ";
+    int count = 0;
+    QRect where;
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x)
+            if (one.pixel(x, y) != other.pixel(x, y)) {
+                ++count;
+                where |= QRect(x, y, 1, 1);
+            }
+    return count ? std::to_string(count) + " pixels within " + std::to_string(where.left()) + "," +
+                       std::to_string(where.top()) + " to " + std::to_string(where.right()) + "," +
+                       std::to_string(where.bottom())
+                 : "";
+}
+
 }  // namespace
 
 TEST(Style, KeptIconsDrawAsTheBaseStyleDrawsThemInEitherDirection) {
@@ -236,5 +263,30 @@ TEST(Style, AWideHeaderSectionIsDrawnAsTheBaseStyleDrawsItWithoutWaitingForThePo
                     if (held)
                         ASSERT_FALSE(held->Waited()) << width << " " << position;
                     EXPECT_EQ(ours, expected) << width << " " << position << " " << orientation;
+                }
+}
+
+// Drawn a piece at a time, a toolbar and a group box look as the base style draws them on a screen of any scale, laid
+// out from right to left, and where only a part of them is painted again.
+TEST(Style, WidgetsDrawnInPiecesLookAsTheBaseStyleDrawsThemAtAnyScaleDirectionAndClip) {
+    NeedApplication();
+    const std::unique_ptr<QStyle> base(QStyleFactory::create("Fusion"));
+    QToolBar toolBar;
+    toolBar.resize(700, 40);
+    QGroupBox box("Options");
+    box.setCheckable(true);
+    box.resize(400, 300);
+    for (QWidget* widget : std::initializer_list<QWidget*>{&toolBar, &box})
+        for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft})
+            for (const qreal ratio : {1.0, 1.5, 2.0})
+                for (const QRegion& region : {QRegion(), QRegion(33, 7, 301, 29)}) {
+                    widget->setLayoutDirection(direction);
+                    widget->setStyle(nullptr);
+                    const QImage drawn = Rendered(*widget, ratio, region);
+                    widget->setStyle(base.get());
+                    EXPECT_EQ(Differences(drawn, Rendered(*widget, ratio, region)), "")
+                        << widget->metaObject()->className() << " " << direction << " " << ratio << " "
+                        << region.isEmpty();
+                    widget->setStyle(nullptr);
                 }
 }
