@@ -166,4 +166,26 @@ TEST(CategoryButtons, ATallGradientIsPaintedAsOneWithoutWaitingForThePoolsThread
         ASSERT_EQ(drawn.pixel(header.left() + 1, y), whole.pixel(header.left() + 1, y)) << y;
 }
 
+// On a screen of any scale each row of the background is filled once: a translucent colour filled twice where two
+// bands meet would show as a line of another shade.
+TEST(CategoryButtons, ATranslucentBackgroundIsFilledOnceInEachRowAtAnyScale) {
+    NeedApplication();
+    TCategoryButtons buttons("Buttons");
+    buttons.BackgroundColor = QColor(0x20, 0x40, 0x80, 0x80);
+    buttons.resize(120, 500);
+    for (const qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
+        QWidget& viewport = *buttons.viewport();
+        QImage drawn(viewport.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(Qt::transparent);
+        viewport.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        std::string differing;
+        const int x = drawn.width() / 2;
+        for (int y = 1; y < drawn.height(); ++y)
+            if (drawn.pixel(x, y) != drawn.pixel(x, 0))
+                differing += " " + std::to_string(y);
+        EXPECT_EQ(differing, "") << ratio;
+    }
+}
+
 }  // namespace
