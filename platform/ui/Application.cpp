@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
@@ -322,8 +323,10 @@ private:
     bool DrawSectionInPieces(const QStyleOption* option, QPainter* painter, const QWidget* widget) const {
         const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
         const QTransform device = painter && painter->isActive() ? painter->deviceTransform() : QTransform();
+        // On a screen scaled by a fraction the pieces' sides fall between pixels, and a paint of a part of the header
+        // shows where they meet.
         if (!header || header->orientation != Qt::Horizontal || device.type() > QTransform::TxScale ||
-            device.m11() <= 0)
+            device.m11() <= 0 || device.m11() != std::floor(device.m11()))
             return false;
         const int wide = static_cast<int>(FilledWhereDrawn / device.m11());
         // The last piece is wide enough for the edge.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLayout>
 #include <QMainWindow>
@@ -9,6 +10,7 @@
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTableWidget>
 #include <QToolBar>
 #include <optional>
 
@@ -266,8 +268,8 @@ TEST(Style, AWideHeaderSectionIsDrawnAsTheBaseStyleDrawsItWithoutWaitingForThePo
                 }
 }
 
-// Drawn a piece at a time, a toolbar and a group box look as the base style draws them on a screen of any scale, laid
-// out from right to left, and where only a part of them is painted again.
+// Drawn a piece at a time, a toolbar, a group box and a table's header look as the base style draws them on a screen of
+// any scale, laid out from right to left, and where only a part of them is painted again.
 TEST(Style, WidgetsDrawnInPiecesLookAsTheBaseStyleDrawsThemAtAnyScaleDirectionAndClip) {
     NeedApplication();
     const std::unique_ptr<QStyle> base(QStyleFactory::create("Fusion"));
@@ -276,7 +278,14 @@ TEST(Style, WidgetsDrawnInPiecesLookAsTheBaseStyleDrawsThemAtAnyScaleDirectionAn
     QGroupBox box("Options");
     box.setCheckable(true);
     box.resize(400, 300);
-    for (QWidget* widget : std::initializer_list<QWidget*>{&toolBar, &box})
+    QTableWidget table(2, 3);
+    QHeaderView header(Qt::Horizontal);
+    header.setModel(table.model());
+    header.resize(800, 24);
+    header.resizeSection(0, 300);
+    header.resizeSection(1, 150);
+    header.setStretchLastSection(true);
+    for (QWidget* widget : std::initializer_list<QWidget*>{&toolBar, &box, &header})
         for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft})
             for (const qreal ratio : {1.0, 1.5, 2.0})
                 for (const QRegion& region : {QRegion(), QRegion(33, 7, 301, 29)}) {
