@@ -234,7 +234,10 @@ public:
     /// enough to be filled where it is painted.
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override {
-        if (control != CC_ScrollBar || !option ||
+        // On a scaled screen the base style's edges and the handle's ends come out in other shades where a piece cuts
+        // them: there the scroll bar is drawn whole.
+        if (control != CC_ScrollBar || !option || !painter ||
+            painter->deviceTransform().type() > QTransform::TxTranslate ||
             !DrawInStrips(option->rect, painter, [&](QPainter& onStrip, const QRect& strip) {
                 if (const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option)) {
                     const QStyleOptionSlider crossing = CrossingParts(*bar, strip, widget);

@@ -299,3 +299,21 @@ TEST(Style, WidgetsDrawnInPiecesLookAsTheBaseStyleDrawsThemAtAnyScaleDirectionAn
                     widget->setStyle(nullptr);
                 }
 }
+
+// On a scaled screen a scroll bar's edges and the ends of its handle look as the base style draws them, in either
+// direction and wherever its handle is.
+TEST(Style, AScrollBarOnAScaledScreenLooksAsTheBaseStyleDrawsIt) {
+    NeedApplication();
+    const std::unique_ptr<QStyle> base(QStyleFactory::create("Fusion"));
+    for (const auto orientation : {Qt::Horizontal, Qt::Vertical})
+        for (const qreal ratio : {1.5, 2.0})
+            for (const int value : {0, 37, 100}) {
+                QScrollBar bar(orientation);
+                bar.setRange(0, 100);
+                bar.setValue(value);
+                bar.resize(orientation == Qt::Horizontal ? QSize(700, 16) : QSize(16, 700));
+                const QImage drawn = Rendered(bar, ratio);
+                bar.setStyle(base.get());
+                EXPECT_EQ(Differences(drawn, Rendered(bar, ratio)), "") << orientation << " " << ratio << " " << value;
+            }
+}
