@@ -255,6 +255,7 @@ void TRunControl::TakeAskedStep() {
     };
     // The step before it is under way: the next goes from its stop, once what the stop shows is read.
     if (!IsPausedState(process->GetProcessState()) || process->RunRequested()) {
+        FAskedSteps.Awaited = true;
         if (!FAskedSteps.Stopped)
             FAskedSteps.Stopped = FHost.ProcessStateChanged.Add(FHost.Owner, [this, again](TProcess* changed) {
                 if (changed != FAskedSteps.Of.Get() && FAskedSteps.Of)
@@ -265,6 +266,10 @@ void TRunControl::TakeAskedStep() {
             });
         return;
     }
+    // A stop that the step before did not end, at a breakpoint, an exception or a pause, is where the user looks
+    // first: the steps asked before it was seen go no further.
+    if (std::exchange(FAskedSteps.Awaited, false) && !EndedAStep(*process))
+        return DropAskedSteps();
     // Free by the engine's count but not yet by the kernel's: once the kernel tells that its work is over.
     if (process->EvaluatorBusy()) {
         if (FHost.Evaluator.WhenFree(again) && process->VornProcess().WhenAsideDone(again))
@@ -278,6 +283,15 @@ void TRunControl::TakeAskedStep() {
     step();
     if (!FAskedSteps.Steps.empty())
         TakeAskedStep();
+}
+
+bool TRunControl::EndedAStep(TProcess& process) {
+    TThread* thread = process.CurrentThread();
+    try {
+        return thread && (thread->VornThread().GetStopFlags() & vorn::stop::Stepped);
+    } catch (...) {
+        return false;  // The thread is gone.
+    }
 }
 
 void TRunControl::DropAskedSteps() {

@@ -110,6 +110,9 @@ private:
     /// Takes the first of the steps asked while others were under way, or waits until it can go.
     void TakeAskedStep();
     void DropAskedSteps();
+    /// Whether the process's last stop ended a step or a run to a place, not a breakpoint's hit, an exception or a
+    /// pause.
+    static bool EndedAStep(TProcess& process);
 
     THost FHost;
     bool FInCriticalSection = false;
@@ -119,6 +122,8 @@ private:
         TWeak<TProcess> Of;
         std::deque<std::function<void()>> Steps;
         TEventBase::THandlerId Stopped = 0;
+        /// The step before the first of them was under way when it was asked: its stop decides whether they go.
+        bool Awaited = false;
         /// One of them is being taken: it goes as asked.
         bool Taking = false;
     } FAskedSteps;

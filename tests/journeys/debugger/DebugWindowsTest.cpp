@@ -581,6 +581,52 @@ TEST_F(DebugWindows, TwoStepsPressedAtOneStopWhileTheWatchesAreReadAreBothTaken)
     });
 }
 
+// F8 pressed twice at one stop while its watches are read, where the first step meets a breakpoint in the call that
+// it passes over: the program stays at the breakpoint, which the user has not seen yet when the second key came, and
+// the next press steps on from there.
+TEST_F(DebugWindows, TwoStepsPressedWhereTheFirstMeetsABreakpointStopAtTheBreakpoint) {
+    const std::string program =
+        Write("meets/Meets.spr",
+              "program Meets;\n\nvar\n  A, B, C, D: Integer;\n\nprocedure Bump;\nbegin\n  D := 4;\n  D := 5;\n"
+              "end;\n\nbegin\n  A := 1;\n  B := 2;\n  Bump;\n  C := 3;\n  A := 5;\nend.\n");
+    StopAt(program, "B := 2", [&] {
+        const int hit = LineOf(program, "D := 4");
+        DebugMgr->ToggleBreakpoint(program, hit);
+        AddWatches({"A", "B", "C", "D"});
+        WaitFor([] { return WatchRows() == std::vector<std::string>{"A = 1", "B = 0", "C = 0", "D = 0"}; });
+        Press("F8");
+        WaitFor([&] {
+            drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
+            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped &&
+                   tavrin::CurCPU->CurLine == LineOf(program, "  Bump;") && process && process->EvaluatorBusy();
+        });
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key_F8);
+        QTest::keyClick(focus, Qt::Key_F8);
+        const auto readAt = [&](int line, const std::vector<std::string>& rows, TWhere where) {
+            WaitFor(
+                [&] {
+                    drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
+                    return DebugMgr->GetProcessState() == TOTAProcessState::Stopped &&
+                           tavrin::CurCPU->CurLine == line && process && !process->EvaluatorBusy() &&
+                           !process->RunRequested() && WatchRows() == rows;
+                },
+                where);
+            Settle();
+            EXPECT_EQ(tavrin::CurCPU->CurLine, line) << Join(WatchRows(), ", ");
+        };
+        readAt(hit, {"A = 1", "B = 2", "C = 0", "D = 0"}, TWhere::current());
+        // The step from the breakpoint is the one pressed now: had the second key's step gone from the breakpoint,
+        // this one would end past the next line.
+        StepOver();
+        readAt(hit + 1, {"A = 1", "B = 2", "C = 0", "D = 4"}, TWhere::current());
+        EXPECT_EQ(DebugMgr->GetProcessState(), TOTAProcessState::Stopped);
+        EXPECT_EQ(tavrin::CurCPU->CurLine, hit + 1);
+        EndProcess();
+    });
+}
+
 // F9 pressed while a step over a slow call runs abandons the step: the program runs on to the next breakpoint, past
 // the line where the step would have ended.
 TEST_F(DebugWindows, RunPressedWhileAStepRunsGoesOnToTheNextBreakpoint) {
