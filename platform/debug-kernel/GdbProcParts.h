@@ -114,13 +114,6 @@ public:
     /// an exception unwinds returns to its own frame, which the line that it left cannot tell in a routine that calls
     /// itself.
     void ExceptionLetPass() { FExceptionsPass = true; }
-    /// Whether a step is under way: running, or between the commands that it sends gdb.
-    bool UnderWay() const { return FStep || FStatementStep || FStepCutShort || FLanding; }
-    /// The user ran the program on while a step was under way: the step is abandoned where it would have ended.
-    void RunOnWanted() { FRunOnWanted = true; }
-    /// At a stop that is told, with its flags: where it ends a step that the user ran on from, the step's own
-    /// breakpoints go and the program runs on, which answers true. Any told stop ends the wish.
-    bool RunsOnInstead(uint32_t flags);
     /// Deletes the breakpoints at the handlers' ends: the program runs without a step, which would go on through them.
     void DropHandlerExits();
 
@@ -187,7 +180,6 @@ private:
     /// The breakpoint at the entry of the language's exception handlers while a step waits for one; 0 for none.
     int FLanding = 0;
     bool FExceptionsPass = false;
-    bool FRunOnWanted = false;
     /// The breakpoints at the handlers' ends, for the thread of the step that last ended in a handler.
     struct THandlerExits {
         uint32_t Thread = 0;

@@ -370,12 +370,6 @@ TResult TProc::GetHostId(THostId& host) {
 }
 
 TResult TProc::Run() {
-    // Asked while a step runs or weighs how it goes on: the step is abandoned, and the program runs on from where it
-    // would have ended, to the next breakpoint or its end.
-    if ((FRunning || FRunPosted) && FStepping.UnderWay() && !FGone) {
-        FStepping.RunOnWanted();
-        return Ok;
-    }
     // No step goes on through a handler's end: a later re-raise passes without stopping the program.
     if (!FRunning && !FRunPosted)
         FStepping.DropHandlerExits();

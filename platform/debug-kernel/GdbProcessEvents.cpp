@@ -435,8 +435,6 @@ void TProc::ReportStop(const mi::TValue& results) {
                 thread->FException = FStopDetails.Fault(*thread, signal, results.Get("signal-meaning"), addr);
         }
     }
-    if (FStepping.RunsOnInstead(flags))
-        return;
     StopTold();
     thread->FStopFlags = flags;
     if (thread->Client)

@@ -236,8 +236,6 @@ void TStepping::GoOnWithStep(const TStep& step, size_t depth, bool ownHit) {
     // The frame that the step ends in: its own, or its caller's for a step out of the routine.
     const size_t target = step.Kind == TStepKind::Return ? step.Depth - 1 : step.Depth;
     if (depth == 0 || depth <= target) {
-        if (RunsOnInstead(stop::Stepped))
-            return;
         FProc.StopTold();
         thread->FStopFlags = stop::Stepped;
         if (thread->Client)
@@ -449,16 +447,6 @@ bool TStepping::GoOnFromHandlerExit(uint32_t by) {
 void TStepping::DropLanding() {
     if (const int landing = std::exchange(FLanding, 0); landing && FProc.LinkAlive())
         FProc.Post(Format("-break-delete %d", landing), [](std::optional<TReply>) {});
-}
-
-bool TStepping::RunsOnInstead(uint32_t flags) {
-    if (!std::exchange(FRunOnWanted, false) || flags != stop::Stepped || !FProc.LinkAlive())
-        return false;
-    Forget();
-    DropLanding();
-    DropHandlerExits();
-    FProc.RunOn();
-    return true;
 }
 
 void TStepping::StepOnToSource(uint32_t thread, std::string_view command) {

@@ -91,28 +91,6 @@ TEST_F(GdbKernel, StopsOnTheMainProgramsFirstLineThenStepsIntoOverAndOut) {
     EXPECT_TRUE(Client->Gone);
 }
 
-// A run asked as soon as a step is, while its commands are still on their way to gdb and a hit in the call that it
-// passes over takes it on with more of them: the step is abandoned, and the program runs on to its end, where the
-// hits in the call run on as before.
-TEST_F(GdbKernel, ARunAskedWhileAStepGoesOnAbandonsTheStepAndRunsOn) {
-    const auto proc = Start("values");
-    const auto thread = MainThread(*proc);
-    const auto call = RunToLine(*proc, "values", 41);
-    const auto runOn = [](IVornThread&) { return TBkptAction::Continue; };
-    call->OnHit = runOn;
-    const auto inside = New<TBreakpointClient>(Source("values"), 25);
-    inside->OnHit = runOn;
-    Ref<IVornSrcBkPt> insideBkpt;
-    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(inside, insideBkpt))) << LastError();
-    const int stops = Client->Stops;
-    ASSERT_TRUE(IsOk(thread->StepOver(-1))) << LastError();
-    ASSERT_TRUE(IsOk(proc->Run())) << LastError();
-    EXPECT_TRUE(WaitFor([&] { return Client->Gone; })) << Join(Client->Events, ", ");
-    EXPECT_EQ(Client->Stops, stops);
-    EXPECT_EQ(call->Hits, 5);
-    EXPECT_EQ(inside->Hits, 5);
-}
-
 TEST_F(GdbKernel, AStepOverACallThatEndsItsLineEndsOnTheNextLineThoughABreakpointInTheCallDoesNotBreak) {
     const auto proc = Start("values");
     const auto thread = MainThread(*proc);

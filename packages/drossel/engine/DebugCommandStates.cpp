@@ -10,7 +10,7 @@
 namespace drossel {
 
 TDebugCommandSituation DebugCommandSituationNow(bool hasProcess, TProcessState state, bool anyProcess,
-                                                bool runRequested, bool stepping) {
+                                                bool runRequested) {
     const auto project = ActiveDebugProject();
     const bool integrated = DebuggerManagerServices && DebuggerManagerServices->GetIntegratedDebuggingOption();
     const auto projectHas = [&](tavrin::TProjectState projectState) {
@@ -23,7 +23,6 @@ TDebugCommandSituation DebugCommandSituationNow(bool hasProcess, TProcessState s
             .HasProcess = hasProcess,
             .EventPending = DebuggerKernel() && DebuggerKernel()->EventPending(),
             .RunRequested = runRequested,
-            .Stepping = stepping,
             .State = state,
             .AnyProcess = anyProcess,
             .ResetAlways = DebuggerManagerServices && DebuggerManagerServices->GetMarrowGoodies()};
@@ -52,9 +51,6 @@ TDebugCommands EnabledDebugCommands(const TDebugCommandSituation& situation) {
                 commands.Set(command);
     };
     enable((a || p) && !r && !b && !d, {TDebugCommand::Run, TDebugCommand::RunNoDebug});
-    // Run pressed while a step runs abandons the step and runs on: the key is not lost.
-    enable(p && s == TProcessState::Running && situation.Stepping && !situation.RunRequested && !b,
-           {TDebugCommand::Run});
     enable(((a && i) || p) && !r && !b && !d, {TDebugCommand::StepOver, TDebugCommand::StepInto,
                                                TDebugCommand::StepToNextSource, TDebugCommand::RunToCursor});
     enable(p && !r && !d, {TDebugCommand::StepOut});

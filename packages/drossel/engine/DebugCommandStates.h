@@ -20,8 +20,6 @@ struct TDebugCommandSituation {
     bool EventPending = false;
     /// A run or step of the process was asked for and is not yet told to run: the state still reads as before it.
     bool RunRequested = false;
-    /// The process runs a step that the user took: Run abandons it, and the program runs on.
-    bool Stepping = false;
     /// The state of the process asked about, or else the debugger's.
     TProcessState State = TProcessState::NoProcess;
     /// The question is about the debugger as a whole, not about one process.
@@ -33,11 +31,11 @@ struct TDebugCommandSituation {
 /// The situation now, as the active project, the debugger manager's options and the kernel give it, for a debugger
 /// with or without processes and the state of the process asked about (anyProcess: of the debugger as a whole).
 TDebugCommandSituation DebugCommandSituationNow(bool hasProcess, TProcessState state, bool anyProcess,
-                                                bool runRequested = false, bool stepping = false);
+                                                bool runRequested = false);
 
 /// The run commands that may be chosen: nothing starts or steps while a program runs or a run of it is asked for and
 /// not yet under way, a compile runs in the background or the kernel has events to report (but for a stopped program,
-/// whose step goes once they are told); Run also while a step runs, which it abandons; Pause only while it runs;
+/// whose step goes once they are told); Pause only while it runs;
 /// Reset and Detach while it runs or is paused.
 TDebugCommands EnabledDebugCommands(const TDebugCommandSituation& situation);
 

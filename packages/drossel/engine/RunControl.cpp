@@ -208,13 +208,6 @@ void TRunControl::Run(const Ref<tavrin::ICustomProject>& project, TOTARunMode mo
         return;
     }
     const TProcessState state = FHost.Processes.GetProcessState();
-    // Run asked while a step runs: the kernel abandons the step where it would have ended, and the program runs on.
-    if (state == TProcessState::Running && (projectDebugging || !project) && mode == TOTARunMode::Run && Current() &&
-        Current()->FStepping && !Current()->FInstrStepping && !Current()->FRunRequested) {
-        if (vorn::IsOk(Current()->VornProcess().Run()))
-            Current()->FStepping = false;
-        return;
-    }
     if (state == TProcessState::Running || state == TProcessState::Stopping)
         return;
     FInCriticalSection = true;

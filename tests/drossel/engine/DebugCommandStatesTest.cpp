@@ -59,9 +59,6 @@ TEST(DebugCommandStates, FollowTheProjectTheProcessAndWhatTheKernelHasWaiting) {
                    C::ShowExecutionPoint, C::Reset, C::Detach})},
         {"running, with answers awaited", with(process(TProcessState::Running), [](auto& s) { s.EventPending = true; }),
          Commands({C::Pause, C::Reset, C::Detach})},
-        // Run abandons the step and runs on.
-        {"running a step", with(process(TProcessState::Running), [](auto& s) { s.Stepping = true; }),
-         Commands({C::Run, C::Pause, C::Reset, C::Detach})},
         {"ended", process(TProcessState::Terminated), {}},
         // The state reads stopped until the kernel tells that the program runs, and the run control refuses another
         // run meanwhile: it is not offered.

@@ -627,24 +627,6 @@ TEST_F(DebugWindows, TwoStepsPressedWhereTheFirstMeetsABreakpointStopAtTheBreakp
     });
 }
 
-// F9 pressed while a step over a slow call runs abandons the step: the program runs on to the next breakpoint, past
-// the line where the step would have ended.
-TEST_F(DebugWindows, RunPressedWhileAStepRunsGoesOnToTheNextBreakpoint) {
-    const std::string program =
-        Write("hurry/Hurry.spr",
-              "program Hurry;\n\nuses\n  SysUtils;\n\nvar\n  Count: Integer;\n\nbegin\n"
-              "  Count := 1;\n  Sleep(1500);\n  Count := 2;\n  Count := 3;\n  Writeln(Count);\nend.\n");
-    StopAt(program, "Sleep(1500)", [&] {
-        DebugMgr->ToggleBreakpoint(program, LineOf(program, "Count := 3"));
-        StepOver();
-        WaitFor([] { return DebugMgr->GetProcessState() == TOTAProcessState::Running; });
-        Press("F9");
-        WaitFor([] { return DebugMgr->GetProcessState() == TOTAProcessState::Stopped; });
-        EXPECT_EQ(tavrin::CurCPU->CurLine, LineOf(program, "Count := 3"));
-        EndProcess();
-    });
-}
-
 // A step shows the call stack's new rows in place of the old ones, without greying it meanwhile; a program that runs
 // on for longer greys it until it stops again.
 TEST_F(DebugWindows, TheCallStackKeepsItsRowsThroughAStepAndGreysThemWhileTheProgramRunsOn) {
