@@ -33,8 +33,9 @@ std::vector<const mi::TValue*> Places(const mi::TValue& description) {
 
 /// Why a source breakpoint that gdb answered for cannot stand: a line of a file that the program has, where gdb found
 /// no code or placed it at another line, the next one with code. Such a breakpoint would stop where the user set none.
+/// The file is told as the user named it, `shown`, not as gdb spells it, `file`, which may carry "//" or "..".
 std::string SourceRefusal(TBreakpoint& placed, const TReply& reply, bool known, const std::string& file,
-                          uint32_t line) {
+                          const std::string& shown, uint32_t line) {
     if (!known)
         return {};
     if (placed.GetVerified()) {
@@ -45,10 +46,10 @@ std::string SourceRefusal(TBreakpoint& placed, const TReply& reply, bool known, 
                 lines.push_back(static_cast<uint32_t>(ParseNumber(place->Get("line")).value_or(0)));
         if (std::ranges::none_of(lines, [&](uint32_t at) { return at != 0 && at != line; }))
             return {};
-        return Format("No code at line %d in file \"%s\".", line, file);
+        return Format("No code at line %d in file \"%s\".", line, shown);
     }
-    const std::string why = Trim(reply.Log);
-    return why.empty() ? Format("No line %d in file \"%s\".", line, file) : why;
+    const std::string why = ReplaceStr(Trim(reply.Log), Format("\"%s\"", file), Format("\"%s\"", shown));
+    return why.empty() ? Format("No line %d in file \"%s\".", line, shown) : why;
 }
 
 }  // namespace
@@ -253,14 +254,15 @@ TResult TBreakpointTable::Insert(TBreakpoint& bkpt, const std::string& command,
 TResult TBreakpointTable::NewSource(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) {
     if (!client)
         return FProc.Fail(TKernelError::InvalidRequest, "A breakpoint needs its callbacks");
-    const std::string file = FProc.FSources.GdbSpelling(client->GetFn());
+    const std::string shown = client->GetFn();
+    const std::string file = FProc.FSources.GdbSpelling(shown);
     const uint32_t line = client->GetLn();
     auto created = New<TBreakpoint>(FProc, client);
     // A file that the program does not have may come with a library later; a line of one that it has, never.
-    const bool known = FProc.FSources.GdbNamed(client->GetFn());
+    const bool known = FProc.FSources.GdbNamed(shown);
     const TResult result =
         Insert(*created, Format("-break-insert -f --source %s --line %d", mi::Quote(file), line),
-               [&](const TReply& reply) { return SourceRefusal(*created, reply, known, file, line); });
+               [&](const TReply& reply) { return SourceRefusal(*created, reply, known, file, shown, line); });
     if (!IsOk(result))
         return result;
     bkpt = created;
@@ -285,13 +287,14 @@ TResult TBreakpointTable::PostSource(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkP
         const auto source = Ref<ISrcBkPtClient>(dynamic_cast<ISrcBkPtClient*>(placing->FClient.Get()));
         if (!source)
             return;
-        const std::string file = self->Sources().GdbSpelling(source->GetFn());
+        const std::string shown = source->GetFn();
+        const std::string file = self->Sources().GdbSpelling(shown);
         const uint32_t line = source->GetLn();
-        const bool known = self->FSources.GdbNamed(source->GetFn());
+        const bool known = self->FSources.GdbNamed(shown);
         self->FBreakpointTable.PostInsertion(placing,
                                              Format("-break-insert -f --source %s --line %d", mi::Quote(file), line),
-                                             [known, file, line](TBreakpoint& placed, const TReply& answer) {
-                                                 return SourceRefusal(placed, answer, known, file, line);
+                                             [known, file, shown, line](TBreakpoint& placed, const TReply& answer) {
+                                                 return SourceRefusal(placed, answer, known, file, shown, line);
                                              });
     });
     bkpt = created;

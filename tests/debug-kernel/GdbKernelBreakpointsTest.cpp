@@ -213,6 +213,53 @@ TEST_F(GdbKernel, ABreakpointThatGdbCannotPlaceIsRefusedWithItsReasonAndRunsGoOn
     EXPECT_FALSE(Client->Gone);
 }
 
+TEST_F(GdbKernel, ARefusedBreakpointInAUnitOfASubfolderNamesTheFileAsTheIdeDoes) {
+    // fpc names a unit that it found through a unit path after the folder it was compiled in, which ends in "/", and
+    // gdb joins the two as they stand.
+    const std::string unit = Folder + "/Con/Shapes.pas";
+    ForceDirectories(Folder + "/Con");
+    CopyFile(Format("%s/tests/debug-kernel/shapes.pas", LINTERA_SOURCE_DIR), unit, TOverwrite::Yes);
+    TProcessStart start{.ExeName = Compile("shaper", {"-g", "-O-", "-Fu" + Folder + "/Con/"}),
+                        .Terminal = Terminal.SlaveName()};
+    uint32_t id = 0;
+    const int stops = Client->Stops;
+    ASSERT_TRUE(Started(Session->CreateProcess(id, Client, LocalHost, start))) << LastError();
+    Ref<IVornProc> proc;
+    Session->GetProcess(id, proc);
+    ASSERT_TRUE(WaitFor([&] { return Client->Stops > stops; })) << Join(Client->Events, ", ");
+    for (const uint32_t line : {12u, 9999u}) {
+        Ref<IVornSrcBkPt> waited, posted;
+        EXPECT_EQ(ErrCode(proc->NewSourceBreakpoint(New<TBreakpointClient>(unit, line), waited)),
+                  static_cast<uint16_t>(TKernelError::InvalidRequest));
+        EXPECT_THAT(LastError(), HasSubstr(Format("line %d in file \"%s\"", line, unit)));
+        EXPECT_THAT(LastError(), Not(HasSubstr("//")));
+        ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(New<TBreakpointClient>(unit, line), posted))) << LastError();
+        ASSERT_TRUE(WaitFor([&] { return posted->GetError() != 0; }));
+        EXPECT_THAT(LastError(), HasSubstr(Format("line %d in file \"%s\"", line, unit)));
+        EXPECT_THAT(LastError(), Not(HasSubstr("//")));
+    }
+    // The stop in the unit and the call stack under it are told by the same names.
+    const auto inArea = New<TBreakpointClient>(unit, 13);
+    Ref<IVornSrcBkPt> bkpt;
+    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(inArea, bkpt))) << LastError();
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_EQ(inArea->Hits, 1);
+    const auto thread = MainThread(*proc);
+    ASSERT_TRUE(thread);
+    TStrings files;
+    for (const uint32_t frame : {1u, 2u}) {
+        TProcAddr addr;
+        TCodePos pos;
+        thread->GetCallPos(frame, addr, pos);
+        Ref<IVornLinkUnit> linkUnit;
+        std::string file;
+        if (pos.FileIndex && IsOk(proc->GetLinkUnit(pos.SymtabNo, linkUnit)))
+            linkUnit->GetFileName(pos.FileIndex, file);
+        files.push_back(Format("%s:%d", file, pos.LineNo));
+    }
+    EXPECT_THAT(files, ElementsAre(unit + ":13", Source("shaper") + ":7"));
+}
+
 TEST_F(GdbKernel, APostedBreakpointComesAtOnceAndGdbsAnswerVerifiesRefusesOrDeletesIt) {
     const auto proc = Start("values");
     // Each comes back before gdb has answered for it.

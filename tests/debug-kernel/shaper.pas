@@ -1,0 +1,8 @@
+program shaper;
+
+uses
+  Shapes;
+
+begin
+  WriteLn(Area(3, 4));
+end.
