@@ -88,6 +88,20 @@ TProgram& Unwound() {
     return unwound;
 }
 
+/// The same loop inside a routine that the main program calls, one line further down: most of a user's steps are in
+/// routines, where a step over may need how deep it begins, as the routine may recur.
+std::string InRoutineSource() {
+    std::string source = VariedSource("program inroutine;", "\nprocedure Loop;\nbegin\n");
+    source.replace(source.rfind("end."), 4, "end;\nbegin\n  Loop;\nend.");
+    return source;
+}
+constexpr uint32_t InRoutineLoopLine = LoopLine + 1;
+
+TProgram& InRoutine() {
+    static TProgram inRoutine("inroutine", InRoutineSource());
+    return inRoutine;
+}
+
 /// A form's handler, as a program with forms has one: the form and the button that sent the event are objects of
 /// classes with ancestors, fields of every kind and properties. It is the tests' program, told to click on forever.
 constexpr uint32_t HandlerLine = 41;
@@ -506,6 +520,23 @@ void KernelStepOverAgainstBareGdb(benchmark::State& state) {
     KernelStepOverAgainstBareGdbIn(state, Stepper(), LoopLine);
 }
 
+/// A step over a line of a routine, not of the main program, beside bare gdb's in turn; the main program's step above
+/// is its neighbour in the same run. A step over in a routine needs how deep it begins, as the routine may recur.
+///
+/// Last measured (release, 15 cores under a load of 33 to 34; three rounds of three builds in turn, each round this
+/// bench and the main program's step above): with the depth asked as the step began, before its command, 1.52 to 1.60
+/// times bare gdb at the median, the kernel's step 0.50 to 0.54 ms against 0.33 to 0.35 ms, where the main program's
+/// step stood at 1.19 to 1.28 times; with the depth asked as each stop in a routine is told (kept), 1.00 to 1.08
+/// times, 0.42 to 0.51 ms against 0.42 to 0.48 ms, the main program's step 1.17 to 1.27 times; with the depth not
+/// asked at all, as before recursion was weighed, 1.20 to 1.25 times, 0.40 to 0.47 ms against 0.33 to 0.39 ms, the
+/// main program's step 1.24 to 1.34 times. Asked at the stop, gdb answers while bare gdb steps beside it, which slows
+/// bare gdb's step: the kernel's own step is what it takes where nothing is asked, and the question is answered while
+/// the user looks at the stop. Two runs more under a load of 28, each build beside the one that asks nothing: as the
+/// step began 1.59 to 1.61 times against 1.25 to 1.31, at the stop 1.03 to 1.11 against 1.23 to 1.29.
+void KernelStepOverInARoutineAgainstBareGdb(benchmark::State& state) {
+    KernelStepOverAgainstBareGdbIn(state, InRoutine(), InRoutineLoopLine);
+}
+
 /// The kernel's settings of gdb, each added alone to bare gdb's, then all of them, as the kernel's start sends them.
 const TStrings KernelStartup = [] {
     TStrings startup = GdbStartupCommands();
@@ -619,6 +650,10 @@ BENCHMARK_ALONE(BareGdbStepOver)->Unit(benchmark::kMillisecond)->Iterations(200)
 BENCHMARK_ALONE(KernelStepOverBesideAWorker)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK_ALONE(BareGdbStepOverBesideAWorker)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK_ALONE(KernelStepOverAgainstBareGdb)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK_ALONE(KernelStepOverInARoutineAgainstBareGdb)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(400);
 BENCHMARK_ALONE(BareGdbStepOverWithAKernelSetting)
     ->DenseRange(0, static_cast<int64_t>(BareSettings().size()) - 1)
     ->UseManualTime()

@@ -439,8 +439,9 @@ void TProc::ReportStop(const mi::TValue& results) {
     thread->FStopFlags = flags;
     if (thread->Client)
         thread->Client->NtfyThread(TThreadReason::Stopped);
-    // What a step from here needs first, where a breakpoint may cut it short, read while the user looks at the stop.
-    if (!FRunning && !FRunPosted && !FGone && LinkAlive() && FStepping.MayBeCutShort())
+    // What a step from here needs first, where a breakpoint may cut it short or the routine may recur, read while the
+    // user looks at the stop, off the next step's way.
+    if (!FRunning && !FRunPosted && !FGone && LinkAlive() && (FStepping.MayBeCutShort() || !thread->FStopInMain))
         FStepping.AskStopDepth(threadId);
 }
 

@@ -27,11 +27,11 @@ constexpr std::string_view HandlerExits[] = {"fpc_reraise", "fpc_raise_nested"};
 TResult TStepping::Step(uint32_t thread, TStepKind kind, const std::function<TResult()>& post) {
     const uint64_t serial = ++FStepSerial;
     const TThread* stepping = FProc.FindThread(thread);
-    // Mostly asked as the stop was told; else now, before the step's own command, so answered before it can end. A
-    // step out always asks: a hit in the routine that it leaves tells nothing of the line that it left. So does a step
-    // over in a routine that may recur, where a breakpoint placed while it runs or the first exception let pass can
-    // stop it in a deeper activation at the line that it left. The main program never recurs, and stands outermost:
-    // gdb counts it as the one frame.
+    // Mostly asked as the stop was told, as it always is in a routine; else now, before the step's own command, so
+    // answered before it can end. A step out always asks: a hit in the routine that it leaves tells nothing of the line
+    // that it left. So does a step over in a routine that may recur, where a breakpoint placed while it runs or the
+    // first exception let pass can stop it in a deeper activation at the line that it left. The main program never
+    // recurs, and stands outermost: gdb counts it as the one frame.
     const bool inMain = stepping && stepping->FStopInMain && kind != TStepKind::Return;
     std::optional<size_t> depth;
     if (!FProc.FRunning && !FProc.FRunPosted && FProc.LinkAlive() &&

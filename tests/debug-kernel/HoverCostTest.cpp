@@ -610,5 +610,26 @@ TEST_F(GdbKernelStepCost, AStepSendsItsCommandAloneWhereNoBreakpointCanCutItShor
         testing::ElementsAre("-break-delete", "-exec-next", "-exec-next", "-break-insert", "-stack-info-depth"));
 }
 
+// A stop in a routine, which may recur, asks how deep the thread stands as it is told, while the user looks at it, so
+// that a step over from there sends gdb its command alone.
+TEST_F(GdbKernelStepCost, AStopInARoutineAsksItsDepthBeforeTheNextStepBegins) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    const auto inside = New<TBreakpointClient>(Source("values"), 25);
+    Ref<IVornSrcBkPt> insideBkpt;
+    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(inside, insideBkpt))) << LastError();
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_EQ(Where(*proc, *thread), "values.pas:25");
+    ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(insideBkpt)));
+    RunToStop([&] { return thread->StepOver(-1); });
+    ASSERT_EQ(Where(*proc, *thread), "values.pas:26");
+    EXPECT_TRUE(WaitFor([&] {
+        const TStrings words = CommandsFrom(Commands(), "-break-delete", 3);
+        return words.size() == 3 && !words.back().empty();
+    })) << Join(Commands(), ", ");
+    EXPECT_THAT(CommandsFrom(Commands(), "-break-delete", 3),
+                testing::ElementsAre("-break-delete", "-exec-next", "-stack-info-depth"));
+}
+
 }  // namespace
 }  // namespace vorn
