@@ -1,5 +1,6 @@
 #include "base/Text.h"
 
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -10,6 +11,17 @@ inline namespace tessel {
 namespace {
 
 constexpr size_t npos = std::string_view::npos;
+
+constexpr uint64_t EachByte(uint8_t value) {
+    return 0x0101010101010101u * value;
+}
+
+/// Eight ASCII bytes with their capitals made small, as AsciiLower makes one.
+constexpr uint64_t AsciiLower8(uint64_t bytes) {
+    const uint64_t fromA = bytes + EachByte(0x80 - 'A'), pastZ = bytes + EachByte(0x80 - 'Z' - 1);
+    return bytes | (fromA & ~pastZ & EachByte(0x80)) >> 2;
+}
+static_assert(AsciiLower8(0x405A415B7A61) == 0x407A615B7A61);
 
 /// Steps over one character and answers it without its case. An invalid byte equals only itself.
 char32_t NextFolded(std::string_view text, size_t& at) {
@@ -113,17 +125,25 @@ std::string UpperCase(std::string_view text) {
 int CompareText(std::string_view a, std::string_view b) {
     size_t inA = 0, inB = 0;
     while (inA < a.size() && inB < b.size()) {
-        // Most names are ASCII, whose letters fold without decoding, and those compared share long runs of the same
-        // bytes: the settings' keys alone are compared some hundred thousand times as the IDE starts.
-        uint64_t left8 = 0, right8 = 0;
-        if (inA + 8 <= a.size() && inB + 8 <= b.size()) {
-            std::memcpy(&left8, a.data() + inA, 8);
-            std::memcpy(&right8, b.data() + inB, 8);
-            if (left8 == right8 && (left8 & 0x8080808080808080) == 0) {
-                inA += 8, inB += 8;
-                continue;
+        // Most names are ASCII, whose letters fold eight at a time without decoding, and those compared share long
+        // runs of the same bytes: the settings' keys alone are compared some hundred thousand times as the IDE starts.
+        if constexpr (std::endian::native == std::endian::little)
+            if (inA + 8 <= a.size() && inB + 8 <= b.size()) {
+                uint64_t left8 = 0, right8 = 0;
+                std::memcpy(&left8, a.data() + inA, 8);
+                std::memcpy(&right8, b.data() + inB, 8);
+                if (((left8 | right8) & EachByte(0x80)) == 0) {
+                    if (left8 != right8) {
+                        left8 = AsciiLower8(left8), right8 = AsciiLower8(right8);
+                        if (left8 != right8) {
+                            const int first = std::countr_zero(left8 ^ right8) & ~7;
+                            return ((left8 >> first) & 0xFF) < ((right8 >> first) & 0xFF) ? -1 : 1;
+                        }
+                    }
+                    inA += 8, inB += 8;
+                    continue;
+                }
             }
-        }
         if (const auto x = static_cast<unsigned char>(a[inA]), y = static_cast<unsigned char>(b[inB]); (x | y) < 0x80) {
             if (x != y) {
                 const char left = AsciiLower(a[inA]), right = AsciiLower(b[inB]);

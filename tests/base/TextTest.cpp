@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <random>
+
 #include <gmock/gmock.h>
 
 #include "base/Encodings.h"
@@ -37,10 +40,37 @@ TEST(Text, OrdersTextWithoutCaseWhereverTheFirstDifferenceLies) {
         {"Schlüssel mit Ä", "Schlüssel mit Ö", -1},
         {"abcdefghijklmnoÄ", "abcdefghijklmnop", 1},
         {"abcdefghijklmno\xFF", "abcdefghijklmno\xFE", 1},
+        {"ABCDEFGX", "abcdefgy", -1},
+        {"abcdefg[", "ABCDEFGA", -1},  // The bytes beside the capitals do not fold.
+        {"@ABCDEFGHI", "`abcdefghi", -1},
+        {"Editor\\Source\\Options", "eDITOR\\sOURCE\\oPTIONS\\", -1},
     };
     for (const auto& [a, b, order] : cases) {
         EXPECT_EQ(CompareText(a, b), order) << a << " / " << b;
         EXPECT_EQ(CompareText(b, a), -order) << b << " / " << a;
+    }
+}
+
+TEST(Text, OrdersAsciiTextAsItsLettersMadeSmallCompare) {
+    // The letters' neighbours on either side of both cases, in names long enough to be compared a word at a time.
+    constexpr std::string_view letters = "aAzZ@[`{_0";
+    std::mt19937 random(7);
+    const auto name = [&] {
+        std::string text(random() % 20, ' ');
+        for (char& c : text)
+            c = letters[random() % letters.size()];
+        return text;
+    };
+    const auto small = [](std::string text) {
+        std::ranges::transform(text, text.begin(), AsciiLower);
+        return text;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string a = name(), b = i % 2 ? small(a) + name() : name();
+        if (i % 3 == 0 && !b.empty())
+            b[random() % b.size()] = letters[random() % letters.size()];
+        const int order = small(a).compare(small(b));
+        EXPECT_EQ(CompareText(a, b), (order > 0) - (order < 0)) << a << " / " << b;
     }
 }
 
