@@ -57,6 +57,9 @@
 // million instructions): beside the build before both changes at loads of 27 to 38, 111.4, 166.5, 159.5 and 137.6 ms
 // against 129.3, 157.4, 162.2 and 134.8 and the bare window's 83.4, 95.8, 99.9 and 91.1, inside the noise of those
 // loads; the peak 44.0 to 44.1 MB against 44.5 to 44.6.
+// Names compared without case folded eight ASCII letters at a time (the start's 30,900 comparisons 3.56 -> 2.91 million
+// instructions): beside the build before in 30 interleaved rounds at a load of 34 to 38, 152.2 ms against 153.4 and
+// the bare window's 93.9 (1.62 against 1.63 times), inside the noise; the peak 44.0 MB against 44.3.
 // bench/README.md keeps the accounting; the earlier notes of this head, what was tried and dropped among them, are
 // in its history.
 #include <benchmark/benchmark.h>
