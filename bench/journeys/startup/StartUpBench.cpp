@@ -60,6 +60,9 @@
 // Names compared without case folded eight ASCII letters at a time (the start's 30,900 comparisons 3.56 -> 2.91 million
 // instructions): beside the build before in 30 interleaved rounds at a load of 34 to 38, 152.2 ms against 153.4 and
 // the bare window's 93.9 (1.62 against 1.63 times), inside the noise; the peak 44.0 MB against 44.3.
+// With the list of the start's functions made again, at a load of 9.5 to 8.7, 30 rounds: 66.3 ms against 66.1 without
+// it, 66.5 for the build before both and the bare window's 49.7 (1.335, 1.331 and 1.340 times); the peak 44.0 MB
+// against 45.2, 44.3 and 33.1.
 // bench/README.md keeps the accounting; the earlier notes of this head, what was tried and dropped among them, are
 // in its history.
 #include <benchmark/benchmark.h>
