@@ -18,6 +18,7 @@
 #include "controls/TabSet.h"
 #include "controls/VirtualTree.h"
 #include "debug-interface/KernelHolder.h"
+#include "debug-interface/ValueComing.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
 #include "jostrin/DbgInsp.h"
@@ -519,6 +520,75 @@ TEST_F(DebugWindows, AWatchOnAnObjectThatWasNilExpandsIntoItsFieldsOnceAStepHasM
         });
         StepOver();
         WaitFor([] { return WatchRows().size() == 2 && WatchRows()[1] == "N = 2"; });
+        EndProcess();
+    });
+}
+
+// A watch expanded into its fields keeps its rows through each step, painted once with their new values and never
+// as values yet to come, and stays expanded; a local that goes out of scope shows the debugger's error for it.
+TEST_F(DebugWindows, AnExpandedWatchKeepsItsRowsAndStaysExpandedThroughSteps) {
+    const std::string program =
+        Write("fields/Fields.spr",
+              "program Fields;\n\ntype\n  TPair = record\n    X, Y: Integer;\n  end;\n\nvar\n  P: TPair;\n"
+              "  N: Integer;\n\nprocedure Bump;\nvar\n  Local: Integer;\nbegin\n  Local := 5;\n"
+              "  P.X := P.X + Local;\n  P.Y := P.Y + Local;\nend;\n\nbegin\n  P.X := 1;\n  P.Y := 2;\n  Bump;\n"
+              "  N := 2;\nend.\n");
+    StopAt(program, "P.X := P.X + Local", [&] {
+        AddWatches({"P", "Local"});
+        auto& tree = Get<TWatchWindow>("WatchWindow").Tree();
+        WaitFor([&] {
+            return WatchRows().size() == 2 && WatchRows()[1] == "Local = 5" && tree.Child(nullptr, 0)->HasChildren();
+        });
+        TVirtualNode* pair = tree.Child(nullptr, 0);
+        tree.SetExpanded(pair, true);
+        const auto fields = [&] {
+            std::vector<std::string> texts;
+            for (int index = 0; index < tree.ChildCount(pair); ++index)
+                texts.push_back(tree.OnGetText(*tree.Child(pair, index), 0) + " = " +
+                                tree.OnGetText(*tree.Child(pair, index), 1));
+            return texts;
+        };
+        WaitFor([&] { return fields() == std::vector<std::string>{"X = 1", "Y = 2"}; });
+        // A busy machine may keep a step's values longer than the delay, and the rows may then show that the values
+        // are coming; never sooner after the step began.
+        std::chrono::steady_clock::time_point stepped;
+        std::vector<std::string> early;
+        int paints = 0, collapsed = 0;
+        TEventWatcher watcher(*tree.viewport(), QEvent::Paint, [&] {
+            ++paints;
+            if (!pair->Expanded() || tree.ChildCount(pair) != 2)
+                ++collapsed;
+            if (std::chrono::steady_clock::now() - stepped >= StunDelay)
+                return;
+            std::vector<std::string> rows = WatchRows();
+            for (const std::string& field : fields())
+                rows.push_back(field);
+            for (const std::string& row : rows)
+                if (row.ends_with(vorn::CallValueComing) || row.ends_with("[process not accessible]"))
+                    early.push_back(row);
+        });
+        for (const auto& [line, values] :
+             {std::pair{LineOf(program, "P.Y := P.Y + Local"), std::vector<std::string>{"X = 6", "Y = 2"}},
+              std::pair{LineOf(program, "P.Y := P.Y + Local") + 1, std::vector<std::string>{"X = 6", "Y = 7"}}}) {
+            stepped = std::chrono::steady_clock::now();
+            StepOver();
+            WaitFor([&] { return tavrin::CurCPU->CurLine == line && fields() == values; });
+            EXPECT_EQ(WatchRows()[1], "Local = 5");
+        }
+        stepped = std::chrono::steady_clock::now();
+        StepOver();
+        WaitFor([&] {
+            const std::string local = WatchRows()[1];
+            return local != "Local = 5" && !local.ends_with(vorn::CallValueComing) &&
+                   DebugMgr->GetProcessState() == TOTAProcessState::Stopped;
+        });
+        EXPECT_THAT(WatchRows()[1], testing::HasSubstr("Local"));
+        EXPECT_FALSE(tree.Child(nullptr, 1)->HasChildren());
+        EXPECT_EQ(fields(), (std::vector<std::string>{"X = 6", "Y = 7"}));
+        EXPECT_TRUE(pair->Expanded());
+        EXPECT_THAT(early, testing::IsEmpty());
+        EXPECT_EQ(collapsed, 0);
+        EXPECT_GT(paints, 0);
         EndProcess();
     });
 }

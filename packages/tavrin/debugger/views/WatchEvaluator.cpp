@@ -47,6 +47,8 @@ void TWatchEvaluator::Step() {
             watch->VisualizerValue.clear();
         } else if (!watch->Evaluated && !Evaluate(watch, DebugMgr->GetCurrentThread())) {
             return;
+        } else {
+            DropMembersOnError(watch);
         }
         if (stopped && !watch->EvalErr && !watch->Plain && !Inspect(watch, DebugMgr->GetCurrentThread()))
             return;
@@ -138,9 +140,19 @@ void TWatchEvaluator::EvaluateComplete(const std::string&, const TOTAEvaluation&
     EndWait();
     if (watch) {
         Store(*watch, result);
+        DropMembersOnError(watch);
         Show(watch);
     }
     FView.Continue();
+}
+
+void TWatchEvaluator::DropMembersOnError(const PWatchItem& watch) {
+    if (!watch->EvalErr || !watch->ExpressionInspector)
+        return;
+    watch->ExpressionInspector = nullptr;
+    watch->Inspected = false;
+    if (FView.Reinit)
+        FView.Reinit(watch);
 }
 
 bool TWatchEvaluator::Inspect(const PWatchItem& watch, const Ref<IOTAThread>& thread) {

@@ -77,6 +77,8 @@ private:
     /// Answers false when the step must wait.
     bool Evaluate(const PWatchItem& watch, const Ref<IOTAThread>& thread);
     void Store(TWatchItem& watch, const TOTAEvaluation& result);
+    /// A value that has gone, as out of its scope, has no members: the node loses those of the stop before.
+    void DropMembersOnError(const PWatchItem& watch);
     /// Makes or refreshes the watch's inspector. Answers false when the step must wait.
     bool Inspect(const PWatchItem& watch, const Ref<IOTAThread>& thread);
     /// Answers whether the row shows otherwise now; `plain` when the value had no members before.

@@ -77,44 +77,62 @@ TWatchWindow::TWatchWindow()
     : TDockableForm(WatchSection, WatchCaption),
       FTree(new TVirtualTree("WatchTree")),
       FTabs(new TTabSet("WatchTabs", TTabSet::TEdge::Bottom)),
-      FEvaluator(WatchGroups(), {.Repaint = [this](const PWatchItem& watch) { RepaintWatch(watch); },
-                                 .SetWaiting =
-                                     [this](bool waiting) {
-                                         // A wait as short as a step's leaves the rows as they are, so that a
-                                         // step paints them once for each value that comes and never greyed.
-                                         if (!waiting) {
-                                             FGreyLater->Stop();
-                                             Grey(false);
-                                         } else if (!FGreyLater->Running()) {
-                                             FGreyLater->StartOnce(StunDelay);
-                                         }
-                                     },
-                                 .RetryWhenIdle =
-                                     [this] {
-                                         DebugMgr->DebuggerActionQueue.Add(this, "EvaluateWatches",
-                                                                           [this] { FEvaluator.Step(); });
-                                     },
-                                 .Continue =
-                                     [this] {
-                                         if (isVisible())
-                                             Post(this, [this] { FEvaluator.Step(); });
-                                     },
-                                 .PassEnded =
-                                     [this] {
-                                         FLoadingTreeState = true;
-                                         Guarded([&] { LoadTreeViewState(*FTree, FTreeState, FTreeStateTopNode); });
-                                         FLoadingTreeState = false;
-                                     },
-                                 .Reinit =
-                                     [this](const PWatchItem& watch) {
-                                         // The expanded nodes come back at the end of the pass.
-                                         FLoadingTreeState = true;
-                                         if (TVirtualNode* node = NodeOf(watch))
-                                             FTree->ResetNode(node);
-                                         FLoadingTreeState = false;
-                                     },
-                                 .MembersArrived = [this](const PWatchItem& watch) { MembersArrived(watch); }}),
-      FGreyLater(std::make_unique<TTimer>([this] { Grey(FEvaluator.Waiting()); })) {
+      FEvaluator(
+          WatchGroups(),
+          {.Repaint = [this](const PWatchItem& watch) { RepaintWatch(watch); },
+           .SetWaiting =
+               [this](bool waiting) {
+                   // A wait as short as a step's leaves the rows as they are, so that a step paints them once for
+                   // each value that comes and never greyed.
+                   if (!waiting) {
+                       FGreyLater->Stop();
+                       Grey(false);
+                   } else if (!FGreyLater->Running()) {
+                       FGreyLater->StartOnce(StunDelay);
+                   }
+               },
+           .RetryWhenIdle =
+               [this] { DebugMgr->DebuggerActionQueue.Add(this, "EvaluateWatches", [this] { FEvaluator.Step(); }); },
+           .Continue =
+               [this] {
+                   if (isVisible())
+                       Post(this, [this] { FEvaluator.Step(); });
+               },
+           .PassEnded =
+               [this] {
+                   ReleaseRows();
+                   FLoadingTreeState = true;
+                   Guarded([&] { LoadTreeViewState(*FTree, FTreeState, FTreeStateTopNode); });
+                   FLoadingTreeState = false;
+               },
+           .Reinit =
+               [this](const PWatchItem& watch) {
+                   TVirtualNode* node = NodeOf(watch);
+                   if (!node)
+                       return;
+                   // Members read again by the inspector that they came from stay as they are, and so does what is
+                   // expanded of them; a node made anew gets its expanded nodes back at the end of the pass.
+                   const auto inspector = InspectorOf(*node);
+                   const TVirtualNode* first = FTree->Child(node, 0);
+                   if (inspector && first && first->DataOr<TWatchMember>().Parent == inspector &&
+                       FTree->ChildCount(node) ==
+                           inspector->GetMemberCount(TExpressionInspectorMemberType::DataMembers)) {
+                       FTree->InvalidateNode(node);
+                       return;
+                   }
+                   FLoadingTreeState = true;
+                   FTree->ResetNode(node);
+                   FLoadingTreeState = false;
+               },
+           .MembersArrived = [this](const PWatchItem& watch) { MembersArrived(watch); }}),
+      FGreyLater(std::make_unique<TTimer>([this] { Grey(FEvaluator.Waiting()); })),
+      FReleaseLater(std::make_unique<TTimer>([this] {
+          const bool standing = std::exchange(FHeldStandIn, false);
+          FHeldTexts.clear();
+          if (!std::exchange(FHeld, false) && !standing)
+              return;
+          FTree->Invalidate();
+      })) {
     DefaultEdge = TDockEdge::BottomCenter;
     SetHelpContext(this, WatchListHelp);
     FTree->AddColumn("Watch Name", 120);
@@ -721,6 +739,21 @@ void TWatchWindow::RepaintWatch(const PWatchItem& watch) {
 }
 
 std::string TWatchWindow::ValueText(TVirtualNode& node) {
+    if (FHeldTexts.empty())
+        return CurrentValueText(node);
+    const auto held = FHeldTexts.find(NodePath(*FTree, &node));
+    if (held == FHeldTexts.end())
+        return CurrentValueText(node);
+    if (FHeld)
+        return held->second;
+    std::string text = CurrentValueText(node);
+    if (text != vorn::CallValueComing)
+        return text;
+    FHeldStandIn = true;
+    return held->second;
+}
+
+std::string TWatchWindow::CurrentValueText(TVirtualNode& node, bool atStop) {
     TVirtualNode* top = &node;
     while (top->Parent())
         top = top->Parent();
@@ -729,7 +762,7 @@ std::string TWatchWindow::ValueText(TVirtualNode& node) {
         return {};
     if (!watch->Enabled)
         return Disabled;
-    const TOTAProcessState state = DebugMgr->GetProcessState();
+    const TOTAProcessState state = atStop ? TOTAProcessState::Stopped : DebugMgr->GetProcessState();
     if (ShowsNoProcess(state))
         return NoProcess;
     if (state != TOTAProcessState::Stopped && state != TOTAProcessState::Exception)
@@ -751,17 +784,43 @@ void TWatchWindow::UpdateWatches() {
         Post(this, [this] { FEvaluator.Step(); });
 }
 
+void TWatchWindow::HoldRows() {
+    if (!FHeld) {
+        FHeldTexts.clear();
+        // The event comes once the program runs: the texts are those that the stop showed, of values read there.
+        for (TVirtualNode* node = FTree->First(TWalk::Visible); node; node = FTree->Next(node, TWalk::Visible)) {
+            TVirtualNode* top = node;
+            while (top->Parent())
+                top = top->Parent();
+            if (const auto watch = top->DataOr<PWatchItem>(); watch && watch->Evaluated)
+                FHeldTexts.emplace(NodePath(*FTree, node), CurrentValueText(*node, true));
+        }
+        FHeld = true;
+    }
+    FReleaseLater->StartOnce(StunDelay);
+}
+
+void TWatchWindow::ReleaseRows() {
+    if (std::exchange(FHeld, false))
+        FTree->Invalidate();
+}
+
 void TWatchWindow::DebugUpdate() {
     SyncTabs();
     for (auto& group : WatchGroups().Items())
         for (const PWatchItem& watch : group.Watches)
             watch->Evaluated = watch->Inspected = false;
-    FTree->Invalidate();
+    // Held rows are painted once their new values have come.
+    if (!FHeld)
+        FTree->Invalidate();
     UpdateWatches();
     UpdateCaption();
 }
 
 void TWatchWindow::ResetNodes() {
+    FReleaseLater->Stop();
+    FHeld = false;
+    FHeldTexts.clear();
     for (auto& group : WatchGroups().Items())
         for (const PWatchItem& watch : group.Watches) {
             watch->Inspected = false;
@@ -785,7 +844,8 @@ void TWatchWindow::Subscribe() {
         return;
     const TObject* on = &FListener.emplace();
     TDebuggerMgr& manager = *DebugMgr;
-    manager.GetProcessEvent(TOTAProcessState::Running).Add(on, [this] { ResetNodes(), DebugUpdate(); });
+    // The inspectors stay, so that the next stop reads them again and keeps what is expanded.
+    manager.GetProcessEvent(TOTAProcessState::Running).Add(on, [this] { HoldRows(), DebugUpdate(); });
     for (const auto state : {TOTAProcessState::Stopped, TOTAProcessState::Exception})
         manager.GetProcessEvent(state).Add(on, [this] { DebugUpdate(); });
     manager.GetProcessEvent(TOTAProcessState::Terminated).Add(on, [this] { ResetAndUpdate(); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include "plugin-api/DockForm.h"
@@ -77,13 +78,20 @@ private:
     void SetAllEnabled(bool enabled);
     void SetSelectedEnabled(bool enabled);
     void RepaintWatch(const PWatchItem& watch);
+    /// The program runs: the rows in view keep the texts of the stop before until the new values come, for as long as
+    /// a step takes, so that a step paints each row once, with its new value.
+    void HoldRows();
+    void ReleaseRows();
     /// Members that the debugger answered later have come: the rows below the watch show them.
     void MembersArrived(const PWatchItem& watch);
     TVirtualNode* NodeOf(const PWatchItem& watch) const;
     /// The watches of the selected nodes, each once.
     std::vector<PWatchItem> SelectedWatches() const;
     std::vector<PWatchItem>& CurWatches() const;
+    /// What the row shows, which may be the held text of the stop before.
     std::string ValueText(TVirtualNode& node);
+    /// `atStop` reads it as the stop showed it, whatever the process does now.
+    std::string CurrentValueText(TVirtualNode& node, bool atStop = false);
     void FillMoveMenu(TMenu& menu);
 
     TVirtualTree* FTree;
@@ -91,6 +99,13 @@ private:
     TWatchEvaluator FEvaluator;
     /// Greys the rows unless the value asked for has come by then.
     std::unique_ptr<TTimer> FGreyLater;
+    /// The value texts of the stop before, by node path; all of them stand in while the rows are held, and each one
+    /// where its row's new value has not come yet, until the timer ends them.
+    std::map<std::string, std::string> FHeldTexts;
+    bool FHeld = false;
+    /// A held text stood in for a value that had not come once the rows were released.
+    bool FHeldStandIn = false;
+    std::unique_ptr<TTimer> FReleaseLater;
     TTreeNodeArray FTreeState;
     std::string FTreeStateTopNode;
     bool FLoadingTreeState = false;
