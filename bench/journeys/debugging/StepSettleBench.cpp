@@ -393,6 +393,15 @@ JOURNEY_BENCHMARK(StepOverALineInARealWindow)->Unit(benchmark::kMillisecond)->It
 // settled after 2.6 to 3.2 ms in both, in the real window 3.1 to 4.2 ms. Each value is still asked once the one before
 // it is in, through a turn of the main thread: five turns before the rows show for four watches, the array's walk
 // among them, and the three other walks after.
+//
+// Again, now that a step keeps the Watches' rows of the stop before until their new values come, and keeps the
+// watches' inspectors from stop to stop, where every row was painted with its value coming and the program not
+// accessible before the values came (release; 15 cores under a load of 9 to 24; three runs of 30 steps each, the build
+// of after, before and after in turn, beside the editor alone in the same runs): settled after 5.4 and 5.8 ms at the
+// median with the Watches against 6.5 ms, and in the real window (2) after 6.9 and 6.9 ms against 8.2 ms, under the
+// 10 ms limit; the longest settle in the real window 8.8 and 14.9 ms against 16.4 ms; 20 widgets painted a step
+// against 22; the first paint 1.9 to 2.7 ms after the key in both. The editor alone settled after 2.4 to 2.8 ms in
+// the same runs, in the real window 2.7 to 3.0 ms.
 void StepOverALineWithTheDebugWindows(benchmark::State& state) {
     TStepJourney journey;
     if (state.range(0) >= 2)
