@@ -593,6 +593,36 @@ TEST_F(DebugWindows, AnExpandedWatchKeepsItsRowsAndStaysExpandedThroughSteps) {
     });
 }
 
+// A record within a local record, expanded two levels deep, shows its field's new value after a step and stays
+// expanded.
+TEST_F(DebugWindows, ARecordExpandedWithinALocalRecordShowsItsNewFieldAfterAStep) {
+    const std::string program =
+        Write("boxes/Boxes.spr",
+              "program Boxes;\n\ntype\n  TPair = record\n    X, Y: Integer;\n  end;\n  TBox = record\n"
+              "    Pair: TPair;\n  end;\n\nprocedure Fill;\nvar\n  Box: TBox;\nbegin\n  Box.Pair.X := 1;\n"
+              "  Box.Pair.Y := 2;\n  Box.Pair.X := 3;\n  Writeln(Box.Pair.X);\nend;\n\nbegin\n  Fill;\nend.\n");
+    StopAt(program, "Box.Pair.X := 3", [&] {
+        AddWatches({"Box"});
+        auto& tree = Get<TWatchWindow>("WatchWindow").Tree();
+        WaitFor([&] { return tree.Child(nullptr, 0)->HasChildren(); });
+        TVirtualNode* box = tree.Child(nullptr, 0);
+        tree.SetExpanded(box, true);
+        WaitFor([&] { return tree.ChildCount(box) == 1 && tree.Child(box, 0)->HasChildren(); });
+        tree.SetExpanded(tree.Child(box, 0), true);
+        const auto x = [&] {
+            TVirtualNode* pair = tree.Child(box, 0);
+            return pair && pair->Expanded() && tree.ChildCount(pair) == 2
+                       ? tree.OnGetText(*tree.Child(pair, 0), 0) + " = " + tree.OnGetText(*tree.Child(pair, 0), 1)
+                       : std::string();
+        };
+        WaitFor([&] { return x() == "X = 1"; });
+        StepOver();
+        WaitFor([&] { return x() == "X = 3"; });
+        EXPECT_TRUE(box->Expanded());
+        EndProcess();
+    });
+}
+
 // F8 pressed three times in quick succession at a stop with four watches takes three steps: a step asked while the
 // watches are read goes once they are in, and Step Over is never greyed at a stop meanwhile.
 TEST_F(DebugWindows, ThreeQuickStepsWhileTheWatchesAreReadAreAllTaken) {

@@ -117,6 +117,7 @@ TWatchWindow::TWatchWindow()
                    if (inspector && first && first->DataOr<TWatchMember>().Parent == inspector &&
                        FTree->ChildCount(node) ==
                            inspector->GetMemberCount(TExpressionInspectorMemberType::DataMembers)) {
+                       RenewDroppedMembers(*node);
                        FTree->InvalidateNode(node);
                        return;
                    }
@@ -729,6 +730,20 @@ void TWatchWindow::MembersArrived(const PWatchItem& watch) {
         watch->ExpressionInspector->GetCanExpand())
         FTree->SetHasChildren(top, true);
     FTree->Invalidate();
+}
+
+void TWatchWindow::RenewDroppedMembers(TVirtualNode& top) {
+    FLoadingTreeState = true;
+    for (TVirtualNode* node = FTree->Next(&top); node && node->IsWithin(&top); node = FTree->Next(node)) {
+        const auto* member = std::any_cast<TWatchMember>(&node->Data);
+        if (!member || !member->Parent || !member->Inspector)
+            continue;
+        TOTAEvaluateResult result;
+        if (member->Parent->SubInspectMember(TExpressionInspectorMemberType::DataMembers, member->Index, result) !=
+            member->Inspector)
+            FTree->ResetNode(node);
+    }
+    FLoadingTreeState = false;
 }
 
 void TWatchWindow::RepaintWatch(const PWatchItem& watch) {

@@ -84,6 +84,9 @@ private:
     void ReleaseRows();
     /// Members that the debugger answered later have come: the rows below the watch show them.
     void MembersArrived(const PWatchItem& watch);
+    /// A refresh of the watch's inspector may make its members' inspectors anew: their nodes are made anew, and get
+    /// what was expanded of them back at the end of the pass.
+    void RenewDroppedMembers(TVirtualNode& top);
     TVirtualNode* NodeOf(const PWatchItem& watch) const;
     /// The watches of the selected nodes, each once.
     std::vector<PWatchItem> SelectedWatches() const;

@@ -48,6 +48,23 @@ TEST_F(WatchWindow, ShowsEachWatchsStateInItsValue) {
     EXPECT_EQ(Cell(0, 1), "[process not accessible]");
 }
 
+// A step shows the value of the stop before until the new one has come, and a run that lasts longer than a step shows
+// that the process cannot be read while it runs.
+TEST_F(WatchWindow, ARunKeepsTheValueOfTheStopBeforeForAsLongAsAStepTakes) {
+    Thread().Values["i"] = {.Result = TOTAEvaluateResult::Ok, .Text = "42"};
+    Window->AddWatch("i");
+    Window->Show();
+    ASSERT_TRUE(WaitUntil([&] { return Cell(0, 1) == "42"; }));
+    Thread().Values["i"].Text = "43";
+    Debugger->SetState(TOTAProcessState::Running);
+    EXPECT_EQ(Cell(0, 1), "42");
+    Debugger->SetState(TOTAProcessState::Stopped);
+    EXPECT_EQ(Cell(0, 1), "42");
+    ASSERT_TRUE(WaitUntil([&] { return Cell(0, 1) == "43"; }));
+    Debugger->SetState(TOTAProcessState::Running);
+    ASSERT_TRUE(WaitUntil([&] { return Cell(0, 1) == "[process not accessible]"; }));
+}
+
 TEST_F(WatchWindow, TakesInputAgainWhenTheProcessEndsBeforeADeferredValue) {
     Thread().Values["slow"] = {.Result = TOTAEvaluateResult::Deferred};
     Window->Show();
