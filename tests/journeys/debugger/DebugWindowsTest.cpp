@@ -166,13 +166,13 @@ protected:
             WaitForDialogs();
         }
     }
-    /// What the Watches window shows, as "expression = value".
-    static std::vector<std::string> WatchRows() {
+    /// What the Watches window shows, as "expression = value", of the watches or of the members below a row.
+    static std::vector<std::string> WatchRows(const TVirtualNode* parent = nullptr) {
         auto& tree = Get<TWatchWindow>("WatchWindow").Tree();
         std::vector<std::string> texts;
-        for (int index = 0; index < tree.RootNodeCount(); ++index)
-            texts.push_back(tree.OnGetText(*tree.Child(nullptr, index), 0) + " = " +
-                            tree.OnGetText(*tree.Child(nullptr, index), 1));
+        for (int index = 0; index < tree.ChildCount(parent); ++index)
+            texts.push_back(tree.OnGetText(*tree.Child(parent, index), 0) + " = " +
+                            tree.OnGetText(*tree.Child(parent, index), 1));
         return texts;
     }
     static std::string ConsoleText() { return FromQt(Get<QPlainTextEdit>("ConsoleOutput").toPlainText()); }
@@ -541,13 +541,7 @@ TEST_F(DebugWindows, AnExpandedWatchKeepsItsRowsAndStaysExpandedThroughSteps) {
         });
         TVirtualNode* pair = tree.Child(nullptr, 0);
         tree.SetExpanded(pair, true);
-        const auto fields = [&] {
-            std::vector<std::string> texts;
-            for (int index = 0; index < tree.ChildCount(pair); ++index)
-                texts.push_back(tree.OnGetText(*tree.Child(pair, index), 0) + " = " +
-                                tree.OnGetText(*tree.Child(pair, index), 1));
-            return texts;
-        };
+        const auto fields = [&] { return WatchRows(pair); };
         WaitFor([&] { return fields() == std::vector<std::string>{"X = 1", "Y = 2"}; });
         // A busy machine may keep a step's values longer than the delay, and the rows may then show that the values
         // are coming; never sooner after the step began.
@@ -1039,7 +1033,7 @@ TEST_F(DebugWindows, StoppedInAFunctionThatBuildsADynamicArrayTheWatchesShowItsE
                                       "begin\n  SquaresUpTo(4);\nend.\n");
     StopAt(program, "Writeln(Length(Result))", [&] {
         AddWatches({"Result", "Result[Count - 1]", "Length(Result)"});
-        const auto rows = WatchRows;
+        const auto rows = [] { return WatchRows(); };
         WaitFor([&] { return rows().size() == 3 && rows()[2] == "Length(Result) = 4"; });
         EXPECT_THAT(rows(), ElementsAre("Result = (0, 1, 4, 9)", "Result[Count - 1] = 9", "Length(Result) = 4"));
         Screenshot("dynamic-array-watches");
@@ -1062,7 +1056,7 @@ TEST_F(DebugWindows, StoppedInARoutineThatTakesOpenArraysTheWatchesAndEvaluateSh
                                       "begin\n  Sum([3, 1, 4, 1, 5], ['pi', '', 'e'], []);\nend.\n");
     StopAt(program, "Writeln(Result", [&] {
         AddWatches({"A", "Length(A)", "Names", "None"});
-        const auto rows = WatchRows;
+        const auto rows = [] { return WatchRows(); };
         WaitFor([&] { return rows().size() == 4 && rows()[3].starts_with("None = ("); });
         EXPECT_THAT(rows(),
                     ElementsAre("A = (3, 1, 4, 1, 5)", "Length(A) = 5", "Names = ('pi', '', 'e')", "None = ()"));
@@ -1115,7 +1109,7 @@ TEST_F(DebugWindows, OpenArraysOfRecordsOfAClassAndOfConstShowTheirElementsAndAV
               "begin\n  Outer([5, 6]);\nend.\n");
     StopAt(program, "Writeln(V[1], Length", [&] {
         AddWatches({"V", "P", "O", "C", "C[3]", "C[5]"});
-        const auto rows = WatchRows;
+        const auto rows = [] { return WatchRows(); };
         WaitFor([&] {
             return rows().size() == 6 &&
                    std::ranges::none_of(rows(), [](auto& row) { return row.ends_with("[Evaluating...]"); });
@@ -1154,7 +1148,7 @@ TEST_F(DebugWindows, ViewLocalsAskedWhileTheWatchesAreReadAndThenResetOpensNothi
                                       "begin\n  Sum([3, 1, 4, 1, 5]);\nend.\n");
     StopAt(program, "Writeln(Result", [&] {
         AddWatches({"A", "K", "Result"});
-        const auto rows = WatchRows;
+        const auto rows = [] { return WatchRows(); };
         WaitFor([&] {
             return rows().size() == 3 && rows()[0] == "A = (3, 1, 4, 1, 5)" &&
                    std::ranges::none_of(rows(), [](auto& row) { return row.ends_with("[Evaluating...]"); });
@@ -1260,7 +1254,7 @@ TEST_F(DebugWindows, APointersWatchShowsItsWholeAddress) {
               "begin\n  P := @Counter;\n  New(Q);\n  Writeln(HexStr(P), ' ', HexStr(Q));\nend.\n");
     StopAt(program, "Writeln(HexStr(P)", [&] {
         AddWatches({"P", "Q", "@Counter"});
-        const auto rows = WatchRows;
+        const auto rows = [] { return WatchRows(); };
         WaitFor([&] {
             return rows().size() == 3 &&
                    std::ranges::none_of(rows(), [](auto& row) { return row.ends_with("[Evaluating...]"); });
@@ -1310,7 +1304,7 @@ TEST_F(DebugWindows, AWatchOnAPropertyNamesTheMethodThatTheClassDeclaresItReadsB
                                       "  Part.FName := 'wheel';\n  Writeln(Part.Text);\nend.\n");
     StopAt(program, "Writeln(Part.Text)", [&] {
         AddWatches({"Part.Text", "Part.FName"});
-        const auto rows = WatchRows;
+        const auto rows = [] { return WatchRows(); };
         WaitFor([&] { return rows().size() == 2 && rows()[1] == "Part.FName = 'wheel'"; });
         EXPECT_THAT(rows()[0], testing::AllOf(HasSubstr("Part.Text is read by calling TPart.GetText"),
                                               HasSubstr("side effects and function calls are allowed")));
@@ -1386,7 +1380,7 @@ TEST_F(DebugWindows, EachWatchFormatWithARepeatCountAndDigitsShowsTheValueSoShap
             ASSERT_TRUE(Get<TAction>("AddWatchItem").Execute());
             WaitForDialogs();
         }
-        const auto rows = WatchRows;
+        const auto rows = [] { return WatchRows(); };
         WaitFor([&] {
             return rows().size() == std::size(watches) &&
                    std::ranges::none_of(rows(), [](auto& row) { return row.ends_with("[Evaluating...]"); });
@@ -1835,7 +1829,7 @@ TEST_F(DebugWindows, AtAnExceptionWatchesReadTheRaisingFrameAndAChosenFrameIsRea
         Settle();
         EXPECT_EQ(Page().GetEditBuffer()->FileName(), program);
         AddWatches({"AName", "I"});
-        const auto rows = WatchRows;
+        const auto rows = [] { return WatchRows(); };
         WaitFor([&] { return rows() == std::vector<std::string>{"AName = 'rent'", "I = 7"}; });
 
         // The main program's frame, as a click in the Call Stack chooses it.
