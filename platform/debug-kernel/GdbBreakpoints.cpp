@@ -465,7 +465,7 @@ TBreakpoint* TBreakpointTable::Find(int number) {
 }
 
 void TBreakpointTable::DeleteDropped(int number) {
-    FDropped[number] = false;
+    FDropped[number] = TDeletion::Asked;
     // gdb tells no hit of it after its answer, and what it told before the answer is read in the same turn of the
     // events, after the answers: then, once the program runs, or has run since the answer came in that turn, none of
     // those hits waits to be told any more.
@@ -474,28 +474,44 @@ void TBreakpointTable::DeleteDropped(int number) {
         if (!self)
             return;
         auto& dropped = self->FBreakpointTable.FDropped;
+        const auto entry = dropped.find(number);
+        if (entry == dropped.end() || entry->second != TDeletion::Answered)
+            return;
         if (self->FRunning || self->FStopSerial != stopsAtAnswer)
-            dropped.erase(number);
-        else if (const auto entry = dropped.find(number); entry != dropped.end())
-            entry->second = true;
+            dropped.erase(entry);
     };
     FProc.Post(Format("-break-delete %d", number),
                [proc = TWeak<TProc>(&FProc), number, answered](std::optional<TReply>) {
                    TProc* self = proc.Get();
                    if (!self)
                        return;
+                   const auto entry = self->FBreakpointTable.FDropped.find(number);
+                   if (entry == self->FBreakpointTable.FDropped.end())
+                       return;
+                   // Answered while the program runs, as when the deletion went after a run: gdb may have met the
+                   // breakpoint before it took the deletion, and the stop that tells it may come after the answer,
+                   // or be read after the run's report, which comes before the answer from gdb: it is known by its
+                   // number until that stop has been read and the program runs on.
+                   if (self->FRunning) {
+                       entry->second = TDeletion::AnsweredRunning;
+                       return;
+                   }
                    // Answered, it can no more cut a step short: a stop read in this turn asks no depth for it. Its hits
                    // told before the answer are still known by its number until the turn's end, or until the program
                    // runs on.
-                   if (const auto entry = self->FBreakpointTable.FDropped.find(number);
-                       entry != self->FBreakpointTable.FDropped.end())
-                       entry->second = true;
+                   entry->second = TDeletion::Answered;
                    self->Later([answered, stops = self->FStopSerial] { answered(stops); });
                });
 }
 
 void TBreakpointTable::RunsOn() {
-    std::erase_if(FDropped, [](const auto& entry) { return entry.second; });
+    std::erase_if(FDropped, [](const auto& entry) { return entry.second == TDeletion::Answered; });
+}
+
+void TBreakpointTable::Stopped() {
+    for (auto& [number, deletion] : FDropped)
+        if (deletion == TDeletion::AnsweredRunning)
+            deletion = TDeletion::Answered;
 }
 
 bool TBreakpointTable::AnyMayHit() {
@@ -504,7 +520,7 @@ bool TBreakpointTable::AnyMayHit() {
         return !bkpt || !bkpt->FInserting;
     });
     return !FBreakpoints.empty() || !FPlacing.empty() || FInsertionsPosted > 0 ||
-           std::ranges::any_of(FDropped, [](const auto& entry) { return !entry.second; });
+           std::ranges::any_of(FDropped, [](const auto& entry) { return entry.second != TDeletion::Answered; });
 }
 
 TBreakpoint* TBreakpointTable::PlacedAt(const TProcAddr& addr) {

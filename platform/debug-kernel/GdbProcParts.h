@@ -619,6 +619,9 @@ public:
     bool Dropped(int number) const { return FDropped.contains(number); }
     /// The program runs on: the breakpoints let go of whose deletion gdb has answered can be hit no more.
     void RunsOn();
+    /// gdb reports a stop: the breakpoints whose deletion it answered while the program ran may be named by this
+    /// stop, and by none after it.
+    void Stopped();
     /// Whether any of the program's breakpoints may stop it: one that gdb has placed, or one that it is placing, also
     /// where it was let go of before gdb answered, until gdb has answered its deletion.
     bool AnyMayHit();
@@ -646,10 +649,18 @@ private:
 
     TProc& FProc;
     std::map<int, Ref<TBreakpoint>> FBreakpoints;
-    /// Breakpoints deleted whose deletion gdb may not have taken yet, and whether gdb has answered it since, while the
-    /// program stood: then only a hit that gdb reported before its answer can still name one, which is told
-    /// before the program runs on, when the entry goes.
-    std::map<int, bool> FDropped;
+    /// How far gdb has taken the deletion of a breakpoint deleted that it may still name at a stop.
+    enum class TDeletion {
+        /// Not answered yet.
+        Asked,
+        /// Answered while the program ran: the stop that ends that run may still name it.
+        AnsweredRunning,
+        /// Answered while the program stood: only a hit that gdb reported before its answer can still name it,
+        /// which is told before the program runs on, when the entry goes.
+        Answered,
+    };
+    /// Breakpoints deleted whose deletion gdb may not have taken yet, or whose hits gdb may still tell.
+    std::map<int, TDeletion> FDropped;
     /// Insertions posted to gdb that have no answer yet, of breakpoints let go of meanwhile as well.
     size_t FInsertionsPosted = 0;
     /// Breakpoints posted to gdb that may not have its answer yet.

@@ -178,6 +178,7 @@ void TProc::OnStopped(const mi::TValue& results) {
     }
     FRunning = false;
     FStopUntold = true;
+    FBreakpointTable.Stopped();
     const std::string reason = results.Get("reason");
     if (FHeldByStopSignal && FStraySignal != SIGSTOP && reason == "signal-received" &&
         results.Get("signal-name") == "SIGSTOP") {

@@ -330,12 +330,27 @@ TEST_F(GdbKernel, AHitThatGdbNamesByABreakpointDeletedWhileItPlacedItIsTheHitOfT
 /// was asked before a deletion's command went meets the breakpoint on its way.
 class GdbKernelDeletingLate : public GdbKernel {
 protected:
-    Ref<IVornProc> StartDeletingLate(std::string_view program) {
+    /// With `tellingRunWithDeletion`, gdb's report of the first run after a source breakpoint is placed, and all it
+    /// says until it answers the next command, reach the kernel at once: the answers come first to it, before the
+    /// run's report.
+    Ref<IVornProc> StartDeletingLate(std::string_view program, bool tellingRunWithDeletion = false) {
         const std::string gdb = Temporary / "gdb-that-deletes-late";
-        WriteFile(gdb, "#!/bin/sh\nwhile IFS= read -r line; do\n"
-                       "  case $line in *-break-delete*) sleep 1;; esac\n"
-                       "  printf '%s\\n' \"$line\"\n"
-                       "done | '" + GdbProgram() + "' \"$@\"\n");
+        const std::string holding = !tellingRunWithDeletion ? "" : R"( | while IFS= read -r out; do
+  case $out in
+    [0-9]*'^done,bkpt='*'original-location="-source'*) placed=1;;
+    [0-9]*'^running'*) if [ -n "$placed" ]; then placed=; held=1; fi;;
+  esac
+  if [ -z "$held" ]; then printf '%s\n' "$out"; continue; fi
+  kept="$kept$out
+"
+  case $out in [0-9]*'^done'*) printf '%s' "$kept"; held=;; esac
+done)";
+        WriteFile(gdb,
+                  "#!/bin/sh\nwhile IFS= read -r line; do\n"
+                  "  case $line in *-break-delete*) sleep 1;; esac\n"
+                  "  printf '%s\\n' \"$line\"\n"
+                  "done | '" +
+                      GdbProgram() + "' \"$@\"" + holding + "\n");
         chmod(gdb.c_str(), 0755);
         SetEnvironmentVariable("LINTERA_GDB", gdb);
         auto proc = Start(program);
@@ -370,6 +385,28 @@ TEST_F(GdbKernelDeletingLate, ABreakpointDeletedWhileGdbPlacedItIsForgottenOnceG
         EXPECT_EQ(inside->Hits, 0);
         EXPECT_FALSE(AnyHeldAsDeleted(*proc));
     }
+}
+
+// A breakpoint switched off and deleted before gdb has answered for it, and a run asked meanwhile: gdb meets it
+// before the deletion reaches gdb, and the answers to the run and to the deletion are read before gdb's report of the
+// run and of the stop. The stop is still known as the deleted one's, and the run goes on to the next breakpoint.
+TEST_F(GdbKernelDeletingLate,
+       ARunThatMeetsABreakpointDeletedWhilePlacedRunsOnThoughGdbsAnswersAreReadBeforeItsReports) {
+    const auto proc = StartDeletingLate("values", true);
+    ASSERT_TRUE(proc);
+    const auto dropped = New<TBreakpointClient>(Source("values"), 41);
+    const auto placed = New<TBreakpointClient>(Source("values"), 42);
+    Ref<IVornSrcBkPt> first, second;
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(placed, second))) << LastError();
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(dropped, first))) << LastError();
+    EXPECT_TRUE(IsOk(first->Enable(false)));
+    EXPECT_TRUE(IsOk(proc->DeleteBreakpoint(first)));
+    first = nullptr;
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_FALSE(Client->Gone);
+    EXPECT_EQ(Where(*proc, *MainThread(*proc)), "values.pas:42") << Join(Client->Events, ", ");
+    EXPECT_EQ(dropped->Hits, 0);
+    EXPECT_EQ(placed->Hits, 1);
 }
 
 // A step that meets such a breakpoint on its way, with no other breakpoint at its place, goes on as from a hit that
