@@ -723,9 +723,7 @@ TEST_F(DebugWindows, TwoStepsPressedWhereTheFirstMeetsABreakpointStopAtTheBreakp
 
 // F8, then Run to Cursor and F8 again, pressed at one stop while its watches are read: the run stops at the caret's
 // line, which is where it was asked to end, and the last press steps on from there as the user asked.
-// TODO(drossel): the program stops one line on from the stop, short of the caret's line, and the run to the cursor is
-// lost; once the queued run to the cursor ends at its line and the step after it goes on, this test is enabled.
-TEST_F(DebugWindows, DISABLED_RunToCursorAndAStepPressedWhileTheWatchesAreReadBothGo) {
+TEST_F(DebugWindows, RunToCursorAndAStepPressedWhileTheWatchesAreReadBothGo) {
     StopWithFourWatches("cursor/Fours.spr", [&](const std::string& program) {
         Press("F8");
         WaitFor([&] {
@@ -733,7 +731,9 @@ TEST_F(DebugWindows, DISABLED_RunToCursorAndAStepPressedWhileTheWatchesAreReadBo
             return DebugMgr->GetProcessState() == TOTAProcessState::Stopped &&
                    tavrin::CurCPU->CurLine == LineOf(program, "C := 3") && process && process->EvaluatorBusy();
         });
-        TypeBefore("A := 5", "");
+        // The caret goes to the later line at once, as the user's click does, while the reads are still under way.
+        TEditBuffer& buffer = *Page().GetEditBuffer();
+        ShowText(buffer, -1, static_cast<int>(buffer.GetText().find("A := 5")));
         ASSERT_TRUE(CurrentDebugger().ProcessList().Current()->EvaluatorBusy());
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
@@ -742,7 +742,7 @@ TEST_F(DebugWindows, DISABLED_RunToCursorAndAStepPressedWhileTheWatchesAreReadBo
         WaitFor([&] {
             drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
             return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && process && !process->EvaluatorBusy() &&
-                   !process->RunRequested() && tavrin::CurCPU->CurLine > LineOf(program, "C := 3");
+                   !process->RunRequested() && tavrin::CurCPU->CurLine > LineOf(program, "A := 5");
         });
         Settle();
         EXPECT_EQ(tavrin::CurCPU->CurLine, LineOf(program, "B := 6"));
