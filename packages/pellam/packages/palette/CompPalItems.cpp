@@ -273,9 +273,11 @@ std::string TComponentPalettePageItem::GetHelpName() {
 std::optional<QImage> TComponentPalettePageItem::GetImage(TPaintIconSize size) {
     if (const std::string bytes = std::exchange(FCachedIcons[size], {}); !bytes.empty()) {
         // The cache's entry was a PNG when it was read; one whose data is damaged shows the class's own icon.
-        QImage image;
-        if (image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())))
-            FImages[size] = std::move(image);
+        // Read as a PNG: Qt's reader, left to find the kind, would map every image plugin on the first icon.
+        try {
+            FImages[size] = DecodeImage(bytes).toImage();
+        } catch (const EConvertError&) {
+        }
     }
     if (FImages[size])
         return FImages[size];

@@ -276,9 +276,12 @@ void TTemplatePalettePageItemDelegate::LoadFromLibrary(std::string_view chunks, 
     const std::string_view units = version > OldVersion ? reader.Chunk() : std::string_view();
     auto& item = FTemplatePalettePageItem;
     if (!icon.empty()) {
-        QImage bitmap;
-        if (bitmap.loadFromData(reinterpret_cast<const uchar*>(icon.data()), static_cast<int>(icon.size())))
+        // Read by its own kind: Qt's reader, left to find it, would map every image plugin on the first icon.
+        try {
+            const QImage bitmap = DecodeImage(icon).toImage();
             item.AllocateImages(&bitmap);
+        } catch (const EConvertError&) {
+        }
     }
     const std::string buffer(components);
     item.AllocateBuffer(&buffer);
