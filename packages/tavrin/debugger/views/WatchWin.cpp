@@ -759,9 +759,12 @@ std::string TWatchWindow::ValueText(TVirtualNode& node) {
     const auto held = FHeldTexts.find(NodePath(*FTree, &node));
     if (held == FHeldTexts.end())
         return CurrentValueText(node);
+    std::string text = CurrentValueText(node);
+    // A watch disabled since the stop shows so at once.
+    if (text == Disabled)
+        return text;
     if (FHeld)
         return held->second;
-    std::string text = CurrentValueText(node);
     if (text != vorn::CallValueComing)
         return text;
     FHeldStandIn = true;

@@ -65,6 +65,18 @@ TEST_F(WatchWindow, ARunKeepsTheValueOfTheStopBeforeForAsLongAsAStepTakes) {
     ASSERT_TRUE(WaitUntil([&] { return Cell(0, 1) == "[process not accessible]"; }));
 }
 
+// A watch disabled while a step runs shows so at once, not the value of the stop before.
+TEST_F(WatchWindow, AWatchDisabledWhileAStepRunsShowsItIsDisabled) {
+    Thread().Values["i"] = {.Result = TOTAEvaluateResult::Ok, .Text = "42"};
+    Window->AddWatch("i");
+    Window->Show();
+    ASSERT_TRUE(WaitUntil([&] { return Cell(0, 1) == "42"; }));
+    Debugger->SetState(TOTAProcessState::Running);
+    Window->Tree().SetChecked(Window->Tree().Child(nullptr, 0), false);
+    Window->Tree().OnChecked.Send(*Window->Tree().Child(nullptr, 0));
+    EXPECT_EQ(Cell(0, 1), "<disabled>");
+}
+
 TEST_F(WatchWindow, TakesInputAgainWhenTheProcessEndsBeforeADeferredValue) {
     Thread().Values["slow"] = {.Result = TOTAEvaluateResult::Deferred};
     Window->Show();
