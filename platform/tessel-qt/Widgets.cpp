@@ -70,7 +70,12 @@ QWidget* MakeWidget(int32_t kind) {
             return combo;
         }
         case TQ_SCROLLBAR: return new QScrollBar(Qt::Horizontal);
-        case TQ_GROUPBOX: return new QGroupBox;
+        case TQ_GROUPBOX: {
+            // A group box hides what lies behind it, as a panel does.
+            auto* box = new QGroupBox;
+            box->setAutoFillBackground(true);
+            return box;
+        }
         case TQ_PANEL: {
             auto* panel = new TPanelWidget(nullptr);
             panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -662,7 +667,8 @@ TQ_API int32_t tq_set_color(tq_handle widget, uint32_t color) {
             palette.setColor(role, value.isValid() ? value : standard.color(role));
         painted->setPalette(palette);
         // A label or paint box is transparent until it is given a colour of its own.
-        painted->setAutoFillBackground(value.isValid() || KindOf(target) == TQ_PANEL);
+        const int kind = KindOf(target);
+        painted->setAutoFillBackground(value.isValid() || kind == TQ_PANEL || kind == TQ_GROUPBOX);
         if (painted != target)
             target->setPalette(palette);
     });

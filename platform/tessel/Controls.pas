@@ -331,6 +331,7 @@ type
     procedure Loaded; override;
     procedure ParentFontChanged; override;
     procedure ParentColorChanged; override;
+    procedure ApplyColor; override;
     procedure InsertControl(AControl: TControl); virtual;
     procedure RemoveControl(AControl: TControl); virtual;
     property OnEnter: TNotifyEvent read FOnEnter write FOnEnter;
@@ -1491,7 +1492,11 @@ begin
       AControl.ApplyFont;
   end;
   if AControl.FParentColor then
+  begin
     AControl.FColor := FColor;
+    if (AControl is TWinControl) and (AControl.HandleKind = TQ_CUSTOM) then
+      AControl.ApplyColor;
+  end;
   if not (csLoading in ComponentState) then
   begin
     AControl.UpdateHint;
@@ -1874,8 +1879,20 @@ var
   I: Integer;
 begin
   inherited ParentColorChanged;
+  if FParentColor and (HandleKind = TQ_CUSTOM) then
+    ApplyColor;
   for I := 0 to ControlCount - 1 do
     Controls[I].ParentColorChanged;
+end;
+
+{ A windowed control that paints itself hides what lies behind it, in its parent's colour while it has none of its own;
+  only a graphic control lets its parent show through. }
+procedure TWinControl.ApplyColor;
+begin
+  if FParentColor and (HandleKind = TQ_CUSTOM) then
+    Check(tq_set_color(FHandle, UInt32(FColor)))
+  else
+    inherited ApplyColor;
 end;
 
 procedure TWinControl.SetBounds(ALeft, ATop, AWidth, AHeight: Integer);

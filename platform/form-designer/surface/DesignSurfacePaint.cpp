@@ -88,6 +88,10 @@ void TDesignSurface::PaintGrid(QPainter& painter) {
         const TGrid& grid = SurfaceGrid();
         const auto& items = FLayout.Items();
         FGridDots.clear();
+        std::vector<std::vector<int>> controls(items.size());
+        for (int child = 1; child < static_cast<int>(items.size()); ++child)
+            if (items[child].Control && items[child].Parent >= 0)
+                controls[items[child].Parent].push_back(child);
         for (int container = 0; container < static_cast<int>(items.size()); ++container) {
             if (!items[container].Container)
                 continue;
@@ -95,12 +99,15 @@ void TDesignSurface::PaintGrid(QPainter& painter) {
             const TPoint origin = FLayout.ClientOrigin(container);
             const TRect& box = items[container].Bounds;
             const QRect bounds(origin.X, origin.Y, box.Width, box.Height - (origin.Y - box.Top));
-            // Dots lie on the container itself, not on the controls it holds where they are shown now: a drag
-            // uncovers where a control was.
+            // Dots lie on the container itself, not on the controls it holds where they are shown now (a drag
+            // uncovers where a control was), nor under a control that lies in front of it or of what holds it.
             std::vector<QRect> covered;
-            for (int child = 1; child < static_cast<int>(items.size()); ++child)
-                if (child != container && items[child].Parent == container && items[child].Control)
-                    covered.push_back(ToQt(Shown(child)));
+            for (int child : controls[container])
+                covered.push_back(ToQt(Shown(child)));
+            for (int below = container; below > 0; below = items[below].Parent)
+                for (int sibling : controls[items[below].Parent])
+                    if (items[sibling].Stacking > items[below].Stacking)
+                        covered.push_back(ToQt(Shown(sibling)));
             for (int y = bounds.top(); y <= bounds.bottom(); y += grid.Y)
                 for (int x = bounds.left(); x <= bounds.right(); x += grid.X)
                     if (std::ranges::none_of(covered, [&](const QRect& rect) { return rect.contains(x, y); }))

@@ -227,5 +227,105 @@ TEST_F(SurfaceFormTest, DeleteSelectsWhatHeldTheControlAndUndoBringsItBack) {
     EXPECT_THAT(Names(designer->GetSelection()), testing::ElementsAre("Panel1"));
 }
 
+constexpr char Covered[] = R"(object Form1: TForm1
+  Width = 400
+  Height = 300
+  object Panel1: TPanel
+    Left = 0
+    Top = 0
+    Width = 400
+    Height = 41
+    Align = alTop
+    Caption = 'Panel1'
+  end
+  object Memo1: TMemo
+    Left = 0
+    Top = 41
+    Width = 400
+    Height = 259
+    Align = alClient
+    Lines.Strings = (
+      'Memo1')
+  end
+  object Panel2: TPanel
+    Left = 160
+    Top = 120
+    Width = 200
+    Height = 120
+  end
+  object GroupBox1: TGroupBox
+    Left = 16
+    Top = 248
+    Width = 120
+    Height = 40
+  end
+  object Memo2: TMemo
+    Left = 200
+    Top = 160
+    Width = 120
+    Height = 56
+  end
+end
+)";
+
+constexpr char CoveringFrame[] = R"(object Frame2: TFrame2
+  Width = 320
+  Height = 240
+  object Label1: TLabel
+    Left = 8
+    Top = 8
+    Caption = 'Label1'
+  end
+end
+)";
+
+/// What lies in front hides what lies behind it, as in the running program: a frame placed over a panel and a memo
+/// shows its own background over their captions and text, a group box over the memo its face, and a memo over a
+/// panel none of the panel's grid dots.
+TEST_F(DesignerTest, AControlInFrontHidesWhatLiesBehindIt) {
+    const auto frame = OpenFrame(CoveringFrame, "Frame2Unit.sfm");
+    const auto root = Open(Covered);
+    auto* surface = dynamic_cast<design::TDesignSurface*>(root->GetDesigner()->GetSurface());
+    ASSERT_NE(surface, nullptr);
+    surface->resize(600, 400);
+    surface->show();
+    QApplication::processEvents();
+    const QColor face = QApplication::palette().color(QPalette::Window);
+    const QColor dot = surface->Overlay()->palette().color(QPalette::Mid);
+    // The pixels of the area that are neither of the colour nor a grid dot.
+    const auto others = [&](const QImage& shown, QRect area, const QColor& colour) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count +=
+                    QColor(shown.pixel(x, y)).rgb() != colour.rgb() && QColor(shown.pixel(x, y)).rgb() != dot.rgb();
+        return count;
+    };
+    const QImage before = surface->FormHost()->grab().toImage();
+    const QColor memo = before.pixel(100, 100);
+    ASSERT_NE(memo.rgb(), face.rgb());
+    ASSERT_GT(others(before, {150, 12, 100, 18}, face), 0) << "the panel's caption";
+    ASSERT_GT(others(before, {2, 43, 60, 16}, memo), 0) << "the memo's text";
+    int memoShown = 0;
+    for (int y = 256; y < 280; ++y)
+        for (int x = 22; x < 122; ++x)
+            memoShown += QColor(before.pixel(x, y)).rgb() == memo.rgb();
+    EXPECT_EQ(memoShown, 0) << "the group box hides the memo behind it";
+    int dotsOverMemo = 0;
+    for (int x = 208; x <= 312; x += 8)
+        dotsOverMemo += QColor(before.pixel(x, 184)).rgb() == dot.rgb();
+    EXPECT_EQ(dotsOverMemo, 0) << "no dot of the panel behind it over the memo";
+    EXPECT_EQ(QColor(before.pixel(168, 232)).rgb(), dot.rgb()) << "the panel's own dots where nothing covers it";
+
+    const auto placed = root->GetDesigner()->CreateComponent("TFrame2", nullptr, TRect{0, 0, 0, 0});
+    ASSERT_TRUE(placed);
+    QApplication::processEvents();
+    const QImage shown = surface->FormHost()->grab().toImage();
+    EXPECT_EQ(others(shown, {150, 12, 100, 18}, face), 0) << "the panel's caption under the frame";
+    EXPECT_EQ(others(shown, {2, 43, 60, 16}, face), 0) << "the memo's text under the frame";
+    EXPECT_GT(others(shown, {8, 8, 40, 14}, face), 0) << "the frame's label";
+    EXPECT_NE(QColor(shown.pixel(330, 100)).rgb(), face.rgb()) << "the memo beside the frame";
+}
+
 }  // namespace
 }  // namespace designer
