@@ -50,6 +50,14 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
     result.Expr = std::string(expr);
     if (FProc.Running())
         return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
+    // Work aside whose thread has ended is under way until ProcessEvents has told its answer, and gdb, free again,
+    // would read what is asked meanwhile: it is refused as it is while the work goes on, however late it comes.
+    if (FProc.WorkAside().Going() && FProc.WorkAside().Done()) {
+        FProc.Fail(TKernelError::InvalidRequest, "The debugger is evaluating an expression");
+        result.ReturnCode = 1;
+        result.Result = FProc.LastErrorText();
+        return Ok;
+    }
     uint32_t frame = FrameAt(place);
     return EvaluateFrom(expr, formats, sideEffects, frame, result);
 }
