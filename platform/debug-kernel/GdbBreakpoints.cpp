@@ -56,9 +56,7 @@ std::string SourceRefusal(TBreakpoint& placed, const TReply& reply, bool known, 
 
 void TBreakpoint::Update(const mi::TValue& description) {
     FNumber = static_cast<int>(ParseNumber(description.Get("number")).value_or(FNumber));
-    // Switched on or off and not answered yet, it is as the user asked: a hit that gdb tells meanwhile says what it
-    // was before.
-    if (const std::string enabled = description.Get("enabled"); !enabled.empty() && !FSwitching)
+    if (const std::string enabled = description.Get("enabled"); !enabled.empty())
         FEnabled = enabled == "y";
     if (FWatch) {
         FVerified = true;
@@ -464,11 +462,6 @@ TResult TBreakpointTable::Delete(const Ref<IVornBkPt>& bkpt) {
 TBreakpoint* TBreakpointTable::Find(int number) {
     const auto found = FBreakpoints.find(number);
     return found == FBreakpoints.end() ? nullptr : found->second.Get();
-}
-
-bool TBreakpointTable::LetGo(int number) const {
-    const auto found = FBreakpoints.find(number);
-    return found == FBreakpoints.end() ? Dropped(number) : !found->second->FEnabled;
 }
 
 void TBreakpointTable::DeleteDropped(int number) {

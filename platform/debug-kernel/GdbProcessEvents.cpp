@@ -387,10 +387,10 @@ void TProc::ReportStop(const mi::TValue& results) {
         // its deletion did. gdb names the first of the breakpoints at the place, and another may stand there still,
         // such as the one that took the deleted one's place when its line moved: the stop is that one's hit. With
         // none, the program goes on as from a hit that does not break: a step goes on to end where it would have, a
-        // run runs on. So does the hit of one switched off that gdb met before it took that, as while the program ran.
-        const bool dropped = FBreakpointTable.LetGo(hit);
-        if (dropped)
-            bkpt = watch ? nullptr : FBreakpointTable.PlacedAt(addr);
+        // run runs on.
+        const bool dropped = !bkpt && FBreakpointTable.Dropped(hit);
+        if (dropped && !watch)
+            bkpt = FBreakpointTable.PlacedAt(addr);
         if (dropped && !bkpt) {
             if (!stepGoesOn())
                 return;

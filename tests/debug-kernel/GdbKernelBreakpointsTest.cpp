@@ -347,7 +347,7 @@ protected:
 done)";
         WriteFile(gdb,
                   "#!/bin/sh\nwhile IFS= read -r line; do\n"
-                  "  case $line in *-break-delete*|*-break-disable*) sleep 1;; esac\n"
+                  "  case $line in *-break-delete*) sleep 1;; esac\n"
                   "  printf '%s\\n' \"$line\"\n"
                   "done | '" +
                       GdbProgram() + "' \"$@\"" + holding + "\n");
@@ -406,24 +406,6 @@ TEST_F(GdbKernelDeletingLate,
     ASSERT_FALSE(Client->Gone);
     EXPECT_EQ(Where(*proc, *MainThread(*proc)), "values.pas:42") << Join(Client->Events, ", ");
     EXPECT_EQ(dropped->Hits, 0);
-    EXPECT_EQ(placed->Hits, 1);
-}
-
-// A breakpoint only switched off before gdb has answered for it, and a run asked meanwhile: its switching off reaches
-// gdb after the run, which meets it first. The hit is not the user's, and the run goes on to the next breakpoint.
-TEST_F(GdbKernelDeletingLate, ARunThatMeetsABreakpointSwitchedOffWhilePlacedRunsOnToTheNextBreakpoint) {
-    const auto proc = StartDeletingLate("values", true);
-    ASSERT_TRUE(proc);
-    const auto off = New<TBreakpointClient>(Source("values"), 41);
-    const auto placed = New<TBreakpointClient>(Source("values"), 42);
-    Ref<IVornSrcBkPt> first, second;
-    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(placed, second))) << LastError();
-    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(off, first))) << LastError();
-    EXPECT_TRUE(IsOk(first->Enable(false)));
-    RunToStop([&] { return proc->Run(); });
-    ASSERT_FALSE(Client->Gone);
-    EXPECT_EQ(Where(*proc, *MainThread(*proc)), "values.pas:42") << Join(Client->Events, ", ");
-    EXPECT_EQ(off->Hits, 0);
     EXPECT_EQ(placed->Hits, 1);
 }
 
