@@ -12,6 +12,8 @@
 #include "debug-kernel/DwarfUnits.h"
 #include "debug-kernel/ElfImage.h"
 #include "debug-kernel/FrameTable.h"
+#include "debug-kernel/GdbExpressions.h"
+#include "debug-kernel/GdbImages.h"
 #include "debug-kernel/GdbLink.h"
 #include "debug-kernel/GdbProcParts.h"
 
@@ -21,87 +23,6 @@ namespace vorn::gdb {
 class TSession;
 class TProc;
 class TThread;
-
-/// The text of an address for gdb: "0x…".
-std::string Hex(uint64_t value);
-
-/// The program file that a running process runs, as the system still knows it.
-struct TRunningProgram {
-    /// Its full path, without the mark that the system adds to it once the file has been deleted or replaced.
-    std::string Path;
-    /// The file no longer is at its path, as when it was rebuilt while the program runs: only the system still
-    /// holds it, under the process's own entry, which is where its symbols are read from.
-    bool Deleted = false;
-    /// The path that gdb and the readers of the image read the program from.
-    std::string ReadPath;
-    /// The file can still be read, so that the program can be attached to with its symbols.
-    bool Readable = true;
-};
-/// Nothing for a process that is not ours to see, for a kernel thread, and for one whose program is no file of a
-/// folder at all, as one run from memory.
-std::optional<TRunningProgram> RunningProgram(uint32_t pid);
-
-/// A loaded image: the program or a shared library.
-class TLinkUnit : public IVornLinkUnit {
-public:
-    /// `readPath`, where not empty, is where the image is read from, where `path` is only the name shown for it.
-    TLinkUnit(TProc& proc, uint32_t id, std::string path, bool hasDebug, uint64_t base, std::string readPath = {});
-
-    uint32_t GetId() override { return FId; }
-    TResult GetModName(std::string& name) override;
-    TResult GetPathName(std::string& path, int64_t& fileAge) override;
-    bool GetHasDebug() override { return FHasDebug; }
-    TResult GetEntryPoint(TProcAddr& addr) override;
-    TResult GetBaseAddress(TProcAddr& addr) override;
-    TResult GetSymbolFileName(std::string& name) override;
-    uint32_t GetFileCount() override;
-    TResult GetFileName(uint32_t fileIndex, std::string& name) override;
-    TResult SetFileName(uint32_t fileIndex, std::string_view name) override;
-    uint32_t GetFileIndex(std::string_view name) override;
-    TResult GetCompUnits(std::vector<TCompUnit>& units) override;
-    TResult GetFuncEntries(std::vector<TFuncEntry>& entries) override;
-    bool PrepareFuncEntries(std::function<void()> ready) override;
-    /// Hears, from ProcessEvents, whoever waits for the image that was read aside.
-    void TakeImageRead();
-
-    const std::string& Path() const { return FPath; }
-    /// Where the image's file is read: its path, or the process's own entry for a program whose file was replaced.
-    const std::string& ReadPath() const { return FReadPath; }
-    /// The index of a file that gdb names by its full path; 0 when the unit has no such file.
-    uint32_t IndexOfFullName(std::string_view fullName);
-    /// The full path by which gdb knows a file of this unit.
-    std::string FullName(uint32_t fileIndex);
-    /// The frame records of the image's file, where it loaded, read once.
-    const TFrameTable& FrameTable();
-    Ref<ILinkUnitClient> Client;
-
-private:
-    void LoadFiles();
-    /// Read once.
-    const std::vector<TDwarfUnit>& DwarfUnits();
-    /// The image's file, read once: here or, for PrepareFuncEntries, aside. Nothing where it cannot be read.
-    const std::optional<TElfImage>& Image();
-
-    /// Keeps the process for as long as the engine holds this.
-    Ref<IVornProc> FKeep;
-    TProc& FProc;
-    uint32_t FId;
-    std::string FPath, FReadPath;
-    bool FHasDebug;
-    uint64_t FBase;
-    bool FFilesLoaded = false;
-    /// Full paths as gdb knows them, and the names that the user gave them instead.
-    std::vector<std::string> FFullNames, FNames;
-    std::optional<std::vector<TDwarfUnit>> FDwarfUnits;
-    std::optional<std::optional<TElfImage>> FImage;
-    std::optional<TFrameTable> FFrameTable;
-    std::optional<uint64_t> FFirstLoad;
-    /// What the reading aside read, handed over once it has arrived; the thread ends before it goes.
-    std::optional<TElfImage> FImageRead;
-    std::atomic<bool> FImageArrived = false;
-    std::unique_ptr<TWorkerThread> FImageReader;
-    std::vector<std::function<void()>> FImageWaiters;
-};
 
 class TEvaluator : public IVornEvaluator {
 public:
@@ -981,28 +902,5 @@ inline TLinkUnit::TLinkUnit(TProc& proc, uint32_t id, std::string path, bool has
 inline TBreakpoint::TBreakpoint(TProc& proc, Ref<IBkPtClient> client)
     : FKeep(&proc), FProc(proc), FClient(std::move(client)) {}
 inline TThread::TThread(TProc& proc, uint32_t id) : FKeep(&proc), FProc(proc), FId(id) {}
-
-/// A source file's name as gdb gives it, without "//", "./" or "..": the form in which all names are compared.
-std::string SourcePath(std::string_view name);
-/// An expression in the upper case that gdb's C knows the program's names by; quoted text keeps its case.
-std::string UpperCaseNames(std::string_view expr);
-/// Whether gdb's C names a dynamic array by this type: a pointer to elements of no known count, "T (*)[]".
-bool IsDynamicArrayType(std::string_view type);
-/// An index taken through a dynamic array's pointer as gdb's C writes it: "A^[i]" as "(*A)[i]".
-std::string DereferencesInC(std::string text);
-/// Where the operand ends before this position begins: names, fields, dereferences and whole brackets or parentheses.
-size_t OperandStart(std::string_view text, size_t end);
-/// Whether an expression assigns (":=" outside quotes).
-bool HasAssignment(std::string_view expr);
-/// Whether gdb answered an address alone, "0x..." and nothing else.
-bool IsBarePointer(std::string_view value);
-/// Whether a Pascal expression means the same in gdb's C and cannot change the program there, where "=" assigns.
-bool IsSafeInC(std::string_view text);
-/// The most elements of a dynamic array that a value shows.
-constexpr uint64_t MaxArrayElements = 200;
-/// A program's exit code as gdb reports it: in octal, "0331" for 217.
-std::optional<uint64_t> ParseExitCode(std::string_view text);
-/// A text as a string of Python's.
-std::string PythonString(std::string_view text);
 
 }  // namespace vorn::gdb
