@@ -56,7 +56,9 @@ std::string SourceRefusal(TBreakpoint& placed, const TReply& reply, bool known, 
 
 void TBreakpoint::Update(const mi::TValue& description) {
     FNumber = static_cast<int>(ParseNumber(description.Get("number")).value_or(FNumber));
-    if (const std::string enabled = description.Get("enabled"); !enabled.empty())
+    // Switched on or off and not answered yet, it is as the user asked: a hit that gdb tells meanwhile says what it
+    // was before.
+    if (const std::string enabled = description.Get("enabled"); !enabled.empty() && !FSwitching)
         FEnabled = enabled == "y";
     if (FWatch) {
         FVerified = true;
@@ -462,6 +464,11 @@ TResult TBreakpointTable::Delete(const Ref<IVornBkPt>& bkpt) {
 TBreakpoint* TBreakpointTable::Find(int number) {
     const auto found = FBreakpoints.find(number);
     return found == FBreakpoints.end() ? nullptr : found->second.Get();
+}
+
+bool TBreakpointTable::LetGo(int number) const {
+    const auto found = FBreakpoints.find(number);
+    return found == FBreakpoints.end() ? Dropped(number) : !found->second->FEnabled;
 }
 
 void TBreakpointTable::DeleteDropped(int number) {

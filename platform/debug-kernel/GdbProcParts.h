@@ -617,6 +617,9 @@ public:
     /// for it, or deleted once placed, as while the program runs. Until its deletion reaches gdb, a hit goes on as
     /// the program went, as one that does not break.
     bool Dropped(int number) const { return FDropped.contains(number); }
+    /// Whether a hit that gdb names by `number` is none of the user's: the breakpoint was deleted, or switched off and
+    /// gdb met it before it took that.
+    bool LetGo(int number) const;
     /// The program runs on: the breakpoints let go of whose deletion gdb has answered can be hit no more.
     void RunsOn();
     /// gdb reports a stop: the breakpoints whose deletion it answered while the program ran may be named by this

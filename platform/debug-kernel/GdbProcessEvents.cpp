@@ -131,8 +131,12 @@ void TProc::OnRecord(const mi::TRecord& record) {
     } else if (record.Class == "breakpoint-modified") {
         if (const mi::TValue* description = results.Find("bkpt"))
             if (TBreakpoint* bkpt = FBreakpointTable.Find(ParseNumber(description->Get("number")).value_or(0))) {
-                const bool wasVerified = bkpt->FVerified;
+                const bool wasVerified = bkpt->FVerified, wasEnabled = bkpt->FEnabled;
                 bkpt->Update(*description);
+                // gdb switches no breakpoint on of its own: where it tells one on that the user switched off, it tells
+                // what was before it took that, as the report of a hit that it met first does, read in the turn of
+                // its answer, after it.
+                bkpt->FEnabled = bkpt->FEnabled && wasEnabled;
                 if (!wasVerified && bkpt->FVerified)
                     bkpt->FClient->OnVerified(bkpt->FEnabled, false);
             }
@@ -387,10 +391,10 @@ void TProc::ReportStop(const mi::TValue& results) {
         // its deletion did. gdb names the first of the breakpoints at the place, and another may stand there still,
         // such as the one that took the deleted one's place when its line moved: the stop is that one's hit. With
         // none, the program goes on as from a hit that does not break: a step goes on to end where it would have, a
-        // run runs on.
-        const bool dropped = !bkpt && FBreakpointTable.Dropped(hit);
-        if (dropped && !watch)
-            bkpt = FBreakpointTable.PlacedAt(addr);
+        // run runs on. So does the hit of one switched off that gdb met before it took that, as while the program ran.
+        const bool dropped = FBreakpointTable.LetGo(hit);
+        if (dropped)
+            bkpt = watch ? nullptr : FBreakpointTable.PlacedAt(addr);
         if (dropped && !bkpt) {
             if (!stepGoesOn())
                 return;

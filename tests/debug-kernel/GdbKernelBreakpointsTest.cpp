@@ -332,22 +332,30 @@ class GdbKernelDeletingLate : public GdbKernel {
 protected:
     /// With `tellingRunWithDeletion`, gdb's report of the first run after a source breakpoint is placed, and all it
     /// says until it answers the next command, reach the kernel at once: the answers come first to it, before the
-    /// run's report.
-    Ref<IVornProc> StartDeletingLate(std::string_view program, bool tellingRunWithDeletion = false) {
+    /// run's report. With `tellingRunWithTable`, that lasts until gdb answers for its table of breakpoints, as it
+    /// does last when one is switched on or off, and all its answers meanwhile come before its reports, as they are
+    /// read when they come in one turn of the events.
+    Ref<IVornProc> StartDeletingLate(std::string_view program, bool tellingRunWithDeletion = false,
+                                     bool tellingRunWithTable = false) {
         const std::string gdb = Temporary / "gdb-that-deletes-late";
+        const std::string released = tellingRunWithTable ? "[0-9]*'^done,BreakpointTable='*" : "[0-9]*'^done'*";
+        const std::string keeping = tellingRunWithTable ? R"(case $out in [0-9]*) answers="$answers$out
+";; *) kept="$kept$out
+";; esac)"
+                                                        : R"(kept="$kept$out
+")";
         const std::string holding = !tellingRunWithDeletion ? "" : R"( | while IFS= read -r out; do
   case $out in
     [0-9]*'^done,bkpt='*'original-location="-source'*) placed=1;;
     [0-9]*'^running'*) if [ -n "$placed" ]; then placed=; held=1; fi;;
   esac
   if [ -z "$held" ]; then printf '%s\n' "$out"; continue; fi
-  kept="$kept$out
-"
-  case $out in [0-9]*'^done'*) printf '%s' "$kept"; held=;; esac
+  )" + keeping + R"(
+  case $out in )" + released + R"() printf '%s' "$answers$kept"; held=;; esac
 done)";
         WriteFile(gdb,
                   "#!/bin/sh\nwhile IFS= read -r line; do\n"
-                  "  case $line in *-break-delete*) sleep 1;; esac\n"
+                  "  case $line in *-break-delete*|*-break-disable*) sleep 1;; esac\n"
                   "  printf '%s\\n' \"$line\"\n"
                   "done | '" +
                       GdbProgram() + "' \"$@\"" + holding + "\n");
@@ -409,9 +417,39 @@ TEST_F(GdbKernelDeletingLate,
     EXPECT_EQ(placed->Hits, 1);
 }
 
-// A step that meets such a breakpoint on its way, with no other breakpoint at its place, goes on as from a hit that
-// does not break, and ends where it would have: F8 over a call does not become a run.
-TEST_F(GdbKernelDeletingLate, AStepOverACallWhoseBreakpointWasDeletedWhileGdbPlacedItEndsWhereTheStepEnds) {
+// A breakpoint only switched off before gdb has answered for it, and a run asked meanwhile: its switching off reaches
+// gdb after the run, which meets it first, and gdb's report of that hit, which tells the breakpoint on, is read with
+// the answers to the switching. The hit is not the user's, the run goes on to the next breakpoint, and the breakpoint
+// stays off.
+TEST_F(GdbKernelDeletingLate, ARunThatMeetsABreakpointSwitchedOffWhilePlacedRunsOnToTheNextBreakpoint) {
+    const auto proc = StartDeletingLate("values", true, true);
+    ASSERT_TRUE(proc);
+    const auto thread = MainThread(*proc);
+    const auto off = New<TBreakpointClient>(Source("values"), 41);
+    const auto inside = New<TBreakpointClient>(Source("values"), 25);
+    Ref<IVornSrcBkPt> first, second;
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(inside, second))) << LastError();
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(off, first))) << LastError();
+    EXPECT_TRUE(IsOk(first->PostEnable(false)));
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_FALSE(Client->Gone);
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:25") << Join(Client->Events, ", ");
+    EXPECT_EQ(Evaluate(*thread, "Counter"), "0");
+    EXPECT_EQ(off->Hits, 0);
+    EXPECT_FALSE(dynamic_cast<gdb::TBreakpoint&>(*first).FEnabled) << "the hit's report switched it back on";
+    // The loop's next round passes it again.
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_FALSE(Client->Gone);
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:25");
+    EXPECT_EQ(Evaluate(*thread, "Counter"), "1");
+    EXPECT_EQ(off->Hits, 0);
+    EXPECT_EQ(inside->Hits, 2);
+}
+
+// A step that meets such a breakpoint on its way, or one switched off likewise, with no other breakpoint at its place,
+// goes on as from a hit that does not break, and ends where it would have: F8 over a call does not become a run.
+TEST_F(GdbKernelDeletingLate,
+       AStepOverACallWhoseBreakpointWasDeletedOrSwitchedOffWhileGdbPlacedItEndsWhereTheStepEnds) {
     const auto proc = StartDeletingLate("values");
     ASSERT_TRUE(proc);
     const auto thread = MainThread(*proc);
@@ -423,13 +461,21 @@ TEST_F(GdbKernelDeletingLate, AStepOverACallWhoseBreakpointWasDeletedWhileGdbPla
         ASSERT_EQ(Where(*proc, *thread), "values.pas:41");
         ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(callBkpt)));
     }
-    for (const std::string counter : {"1", "3"}) {
-        // Placed in the call and deleted before gdb has answered, and the step over the call asked at once.
+    struct TLetGo {
+        std::string Counter;
+        bool Deleted;
+    };
+    for (const auto& [counter, deleted] : {TLetGo{"1", true}, TLetGo{"3", true}, TLetGo{"6", false}}) {
+        // Placed in the call and deleted, or switched off, before gdb has answered, and the step over the call asked
+        // at once.
         const auto inside = New<TBreakpointClient>(Source("values"), 25);
         Ref<IVornSrcBkPt> bkpt;
         ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(inside, bkpt))) << LastError();
-        ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(bkpt)));
-        bkpt = nullptr;
+        if (deleted) {
+            ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(bkpt)));
+            bkpt = nullptr;
+        } else
+            ASSERT_TRUE(IsOk(bkpt->PostEnable(false)));
         RunToStop([&] { return thread->StepOver(-1); });
         ASSERT_FALSE(Client->Gone) << "the step ran the program to its end";
         EXPECT_EQ(Where(*proc, *thread), "values.pas:40");
