@@ -63,6 +63,14 @@
 // With the list of the start's functions made again, at a load of 9.5 to 8.7, 30 rounds: 66.3 ms against 66.1 without
 // it, 66.5 for the build before both and the bare window's 49.7 (1.335, 1.331 and 1.340 times); the peak 44.0 MB
 // against 45.2, 44.3 and 33.1.
+// Measured again on 2027-01-04 (release, 15 cores, load 5.8 to 6.4, three runs of 7 interleaved rounds, medians):
+// WithoutSplash 56.2, 58.9 and 59.5 ms against the bare window's 41.7, 43.8 and 42.2 to the title (1.35, 1.35 and 1.41
+// times), 44.5 MB against 32.5; the race tool at 6.6 to 6.8, 15 runs each, 0.06 s against 0.05 to the saved
+// character, 47 MB against 33. The limit is not met; before main the loader looks up 17,343 names against the bare
+// window's 10,691 (27.7 against 15.4 million instructions, callgrind), each the import of a library from Qt or from
+// another of ours; stopped once loaded and relocated, before any initializer of Qt or ours, the IDE has spent 15.2 ms
+// and 1,216 page faults against the bare window's 8.6 ms and 710: besides the look-ups, the read-only data that
+// relocation copies, 1.3 MB in Tavrin, half of it construction vtables (bench/README.md).
 // bench/README.md keeps the accounting; the earlier notes of this head, what was tried and dropped among them, are
 // in its history.
 #include <benchmark/benchmark.h>
