@@ -280,6 +280,8 @@ public:
     /// The thread that the last stop was heard of, whose place and line came with it.
     TWeak<TThread> FStopThread;
     Ref<TBreakpoint> FTempBreakpoint;
+    /// The last stop was at the place that a run to it asked for, which ends that run as a step's end ends a step.
+    bool FReachedTempBreakpoint = false;
     std::string FDebugSourcePath, FDebugSearchPath, FProjectCurrentDir;
     std::string FSymbolSearchPath;
     bool FLoadAllSymbols = true, FLoadUnspecifiedSymbols = false;

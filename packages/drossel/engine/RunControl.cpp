@@ -281,7 +281,8 @@ void TRunControl::TakeAskedStep() {
 bool TRunControl::EndedAStep(TProcess& process) {
     TThread* thread = process.CurrentThread();
     try {
-        return thread && (thread->VornThread().GetStopFlags() & vorn::stop::Stepped);
+        return process.FReachedTempBreakpoint ||
+               (thread && (thread->VornThread().GetStopFlags() & vorn::stop::Stepped));
     } catch (...) {
         return false;  // The thread is gone.
     }

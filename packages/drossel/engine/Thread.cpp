@@ -526,6 +526,9 @@ void TThread::Stopped() {
         ignore = unexpectedBreak && process->DebugOptions().IgnoreNonUserBreakpoints();
     }
     if (!ignore) {
+        // A user's breakpoint met on the way is not the place that the run was asked to.
+        process->FReachedTempBreakpoint =
+            process->FTempBreakpoint && debugger.LastBreakpoint() == process->FTempBreakpoint.Get();
         debugger.BkptAddressList().FreeTemporary();
         process->FTempBreakpoint = nullptr;
     }

@@ -6,6 +6,7 @@
 #include "tavrin/debugger/LoadProcessDlg.h"
 #include "tavrin/debugger/MakeBeforeRun.h"
 #include "tavrin/debugger/ProcessStates.h"
+#include "tavrin/editor/window/EditWindowCommands.h"
 #include "tavrin/services/BackgroundCompile.h"
 
 namespace tavrin {
@@ -20,6 +21,11 @@ constexpr TDebugCommands AllButSetNextStatement =
 // Run and step
 
 void TRunCommands::Run() {
+    // After the keys pressed before it, as a step goes.
+    {
+        const TScopedValue withDebugger(FWithoutDebugger, false);
+        TEditWindowCommands::RunWaiting();
+    }
     if (!FHost.Current())
         return;
     FHost.Making.CheckProjectDependencies();
@@ -45,6 +51,8 @@ void TRunCommands::RunNoDebug() {
 }
 
 void TRunCommands::RunMade(void (IOTADebugger::*command)()) {
+    // A key pressed before this one, whose command the editor posted, such as its Run to Cursor, goes first.
+    TEditWindowCommands::RunWaiting();
     if (!FHost.Current())
         return;
     FHost.RunRequested.Send();

@@ -721,6 +721,36 @@ TEST_F(DebugWindows, TwoStepsPressedWhereTheFirstMeetsABreakpointStopAtTheBreakp
     });
 }
 
+// F8, then Run to Cursor from the editor's key and F8 again, pressed at one stop while its watches are read: the run
+// stops at the caret's line, which is where it was asked to end, and the last press steps on from there as pressed.
+TEST_F(DebugWindows, RunToCursorAndAStepPressedWhileTheWatchesAreReadGoInTheOrderPressed) {
+    StopWithFourWatches("cursor/Fours.spr", [&](const std::string& program) {
+        Press("F8");
+        WaitFor([&] {
+            drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
+            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped &&
+                   tavrin::CurCPU->CurLine == LineOf(program, "C := 3") && process && process->EvaluatorBusy();
+        });
+        // The caret goes to the later line at once, as the user's click does, while the reads are still under way.
+        TEditBuffer& buffer = *Page().GetEditBuffer();
+        ShowText(buffer, -1, static_cast<int>(buffer.GetText().find("A := 5")));
+        ASSERT_TRUE(CurrentDebugger().ProcessList().Current()->EvaluatorBusy());
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key_F4);
+        QTest::keyClick(focus, Qt::Key_F8);
+        WaitFor([&] {
+            drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
+            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && process && !process->EvaluatorBusy() &&
+                   !process->RunRequested() && tavrin::CurCPU->CurLine > LineOf(program, "A := 5");
+        });
+        Settle();
+        EXPECT_EQ(tavrin::CurCPU->CurLine, LineOf(program, "B := 6"));
+        WaitFor([] { return WatchRows() == std::vector<std::string>{"A = 5", "B = 2", "C = 3", "D = 4"}; });
+        EndProcess();
+    });
+}
+
 // A step shows the call stack's new rows in place of the old ones, without greying it meanwhile; a program that runs
 // on for longer greys it until it stops again.
 TEST_F(DebugWindows, TheCallStackKeepsItsRowsThroughAStepAndGreysThemWhileTheProgramRunsOn) {

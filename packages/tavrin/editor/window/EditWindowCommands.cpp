@@ -36,17 +36,37 @@ constexpr std::pair<TWindowCommand, std::string_view> MainCommands[] = {
     {TWindowCommand::AddWatch, "RunAddWatchCommand"},
 };
 
+/// Those of every edit window whose posted command waits, in the order posted.
+std::vector<TEditWindowCommands*> Waiting;
+
 }  // namespace
 
 // Window commands
 
+TEditWindowCommands::~TEditWindowCommands() {
+    std::erase(Waiting, this);
+}
+
 void TEditWindowCommands::Post(TWindowCommand command, int parameter) {
-    if (std::exchange(FPosted, true))
+    if (FPosted)
         return;
-    tessel::Post(&FHost.Form, [=, this] {
-        FPosted = false;
-        Run(command, parameter);
-    });
+    FPosted.emplace(command, parameter);
+    Waiting.push_back(this);
+    tessel::Post(&FHost.Form, [this] { RunPosted(); });
+}
+
+void TEditWindowCommands::RunPosted() {
+    // None when it ran before its turn.
+    const auto posted = std::exchange(FPosted, std::nullopt);
+    if (!posted)
+        return;
+    std::erase(Waiting, this);
+    Run(posted->first, posted->second);
+}
+
+void TEditWindowCommands::RunWaiting() {
+    while (!Waiting.empty())
+        Waiting.front()->RunPosted();
 }
 
 void TEditWindowCommands::Run(TWindowCommand command, int parameter) {

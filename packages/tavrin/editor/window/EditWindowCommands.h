@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "plugin-api/EditHandler.h"
 #include "tavrin/editor-core/views/CustomEditView.h"
@@ -37,10 +39,14 @@ public:
     };
 
     explicit TEditWindowCommands(THost host) : FHost(std::move(host)) {}
+    ~TEditWindowCommands();
 
     void Run(TWindowCommand command, int parameter = 0);
     /// Runs it from the event loop, unless another is waiting.
     void Post(TWindowCommand command, int parameter = 0);
+    /// Runs the commands that the edit windows have posted and that still wait, in the order posted. For a command run
+    /// at once, as by a menu item's key, that must go after the keys pressed before it.
+    static void RunWaiting();
 
     TEditState EditState() const;
     bool EditAction(TEditAction action) const;
@@ -48,8 +54,11 @@ public:
 private:
     bool RunOwn(TWindowCommand command);
 
+    void RunPosted();
+
     THost FHost;
-    bool FPosted = false;
+    /// The command posted, while it waits.
+    std::optional<std::pair<TWindowCommand, int>> FPosted;
 };
 
 }  // namespace tavrin
