@@ -143,6 +143,30 @@ protected:
         });
         ASSERT_TRUE(Get<TAction>("RunStepOverItem").Execute());
     }
+    /// At the stop of F8 from the stop at "B := 2", while its watches are read: the caret on "A := 5", then F4 (Run to
+    /// Cursor, a key of the editor) and F8 in one go; waits until the program stands still past the line of that part
+    /// and nothing is asked.
+    void PressRunToCursorAndAStep(const std::string& program, std::string_view past) {
+        Press("F8");
+        WaitFor([&] {
+            drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
+            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped &&
+                   tavrin::CurCPU->CurLine == LineOf(program, "C := 3") && process && process->EvaluatorBusy();
+        });
+        // The caret goes to the later line at once, as the user's click does, while the reads are still under way.
+        TEditBuffer& buffer = *Page().GetEditBuffer();
+        ShowText(buffer, -1, static_cast<int>(buffer.GetText().find("A := 5")));
+        ASSERT_TRUE(CurrentDebugger().ProcessList().Current()->EvaluatorBusy());
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key_F4);
+        QTest::keyClick(focus, Qt::Key_F8);
+        WaitFor([&] {
+            drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
+            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && process && !process->EvaluatorBusy() &&
+                   !process->RunRequested() && tavrin::CurCPU->CurLine > LineOf(program, past);
+        });
+    }
     static void EndProcess() {
         Menu("RunResetItem");
         WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
@@ -725,28 +749,34 @@ TEST_F(DebugWindows, TwoStepsPressedWhereTheFirstMeetsABreakpointStopAtTheBreakp
 // stops at the caret's line, which is where it was asked to end, and the last press steps on from there as pressed.
 TEST_F(DebugWindows, RunToCursorAndAStepPressedWhileTheWatchesAreReadGoInTheOrderPressed) {
     StopWithFourWatches("cursor/Fours.spr", [&](const std::string& program) {
-        Press("F8");
-        WaitFor([&] {
-            drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
-            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped &&
-                   tavrin::CurCPU->CurLine == LineOf(program, "C := 3") && process && process->EvaluatorBusy();
-        });
-        // The caret goes to the later line at once, as the user's click does, while the reads are still under way.
-        TEditBuffer& buffer = *Page().GetEditBuffer();
-        ShowText(buffer, -1, static_cast<int>(buffer.GetText().find("A := 5")));
-        ASSERT_TRUE(CurrentDebugger().ProcessList().Current()->EvaluatorBusy());
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        QTest::keyClick(focus, Qt::Key_F4);
-        QTest::keyClick(focus, Qt::Key_F8);
-        WaitFor([&] {
-            drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
-            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && process && !process->EvaluatorBusy() &&
-                   !process->RunRequested() && tavrin::CurCPU->CurLine > LineOf(program, "A := 5");
-        });
+        PressRunToCursorAndAStep(program, "A := 5");
         Settle();
         EXPECT_EQ(tavrin::CurCPU->CurLine, LineOf(program, "B := 6"));
         WaitFor([] { return WatchRows() == std::vector<std::string>{"A = 5", "B = 2", "C = 3", "D = 4"}; });
+        EndProcess();
+    });
+}
+
+// The same keys where the run to the cursor meets a user's breakpoint on the way: the program stays at the
+// breakpoint, which the user had not seen when the last key came, and the step asked after the run is not taken.
+TEST_F(DebugWindows, RunToCursorThatMeetsABreakpointStaysThereAndTheStepAskedAfterItIsNotTaken) {
+    StopWithFourWatches("cursor-meets/Fours.spr", [&](const std::string& program) {
+        const int hit = LineOf(program, "D := 4");
+        DebugMgr->ToggleBreakpoint(program, hit);
+        PressRunToCursorAndAStep(program, "C := 3");
+        Settle();
+        EXPECT_EQ(tavrin::CurCPU->CurLine, hit);
+        // The step from the breakpoint is the one pressed now: had the last key's step gone from the breakpoint, this
+        // one would end past the next line.
+        StepOver();
+        WaitFor([&] {
+            drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
+            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && process && !process->EvaluatorBusy() &&
+                   !process->RunRequested() && tavrin::CurCPU->CurLine > hit;
+        });
+        Settle();
+        EXPECT_EQ(tavrin::CurCPU->CurLine, hit + 1);
+        WaitFor([] { return WatchRows() == std::vector<std::string>{"A = 1", "B = 2", "C = 3", "D = 4"}; });
         EndProcess();
     });
 }
