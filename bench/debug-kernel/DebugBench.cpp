@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "base/Files.h"
@@ -368,25 +369,42 @@ void BareGdbStepOverIn(benchmark::State& state, const TProgram& program, uint32_
 }
 
 /// The kernel's step and bare gdb's in turn, one of each at a time over the same program, so that a load that comes
-/// and goes slows both alike: "vs_bare_gdb" is the kernel's median step over bare gdb's.
+/// and goes slows both alike: "vs_bare_gdb" is the kernel's median step over bare gdb's. With a reader, bare gdb read
+/// by a thread of its own and set up as the kernel sets it up steps in the same turns: "vs_bare_gdb_read" is the
+/// kernel's median step over that one's.
 template <typename TStepper>
-void StepsInTurn(benchmark::State& state, TStepper& ours, TBareStepper& bare, const std::string& oursName) {
-    std::vector<double> timed, bareTimed;
+void StepsInTurn(benchmark::State& state, TStepper& ours, TBareStepper& bare, const std::string& oursName,
+                 TBareStepper* read = nullptr) {
+    std::vector<double> timed, bareTimed, readTimed;
     for (auto _ : state) {
         timed.push_back(bench::MillisecondsOf([&] { ours.StepOver(); }));
         bareTimed.push_back(bench::MillisecondsOf([&] { bare.StepOver(); }));
+        if (read)
+            readTimed.push_back(bench::MillisecondsOf([&] { read->StepOver(); }));
         state.SetIterationTime(timed.back() / 1000);
     }
     state.counters[oursName + "_median_ms"] = bench::Median(timed);
     state.counters["bare_gdb_median_ms"] = bench::Median(bareTimed);
     state.counters["vs_bare_gdb"] = bench::Median(timed) / bench::Median(bareTimed);
+    if (read) {
+        state.counters["bare_gdb_read_median_ms"] = bench::Median(readTimed);
+        state.counters["vs_bare_gdb_read"] = bench::Median(timed) / bench::Median(readTimed);
+    }
 }
 
-void KernelStepOverAgainstBareGdbIn(benchmark::State& state, const TProgram& program, uint32_t loopLine) {
+void KernelStepOverAgainstBareGdbIn(benchmark::State& state, const TProgram& program, uint32_t loopLine,
+                                    const TBareSetting* read = nullptr) {
     TKernelStepper kernel(program, loopLine);
     TBareStepper gdb(program, loopLine);
-    StepsInTurn(state, kernel, gdb, "kernel");
+    std::optional<TBareStepper> readGdb;
+    if (read)
+        readGdb.emplace(program, loopLine, *read);
+    StepsInTurn(state, kernel, gdb, "kernel", readGdb ? &*readGdb : nullptr);
 }
+
+/// Bare gdb's ways of being set up: none, then each of the kernel's settings alone, then all of them read by a thread
+/// of its own ("all", the last).
+const std::vector<TBareSetting>& BareSettings();
 
 /// A hint on a value at a stop in a form's handler: its text, and the walk that gives the hint its expand button, read
 /// as the editor asks for them. The program runs on to the breakpoint again before each round, so that each round
@@ -516,8 +534,28 @@ void BareGdbStepOverBesideAWorker(benchmark::State& state) {
 /// with the build before: 1.22 to 1.33 times, 1.27 the median of the rounds, against 1.23 to 1.38 and 1.33; the fewer
 /// wakes count for more the busier the processors are. The kernel's step now lies 0.02 to 0.1 over bare gdb read by a
 /// thread of its own; 1.2 times is missed by what one hand-off from the reader costs.
+///
+/// Again on 2027-01-04 (release; 15 cores under a load of 4.2 to 4.4; nine rounds in three runs, bare gdb with every
+/// setting and a reader thread now stepping in the same turns as "bare_gdb_read"): 0.96 to 1.27 times bare gdb at the
+/// median, 1.23 the median of the rounds, the kernel's step 0.313 to 0.359 ms against 0.247 to 0.332 ms; 0.95 to 1.14
+/// times that peer, 1.09 the median of the rounds (0.289 to 0.336 ms). Timed inside the kernel (medians of 400 steps,
+/// three rounds under a load of 6): the step's command written 1.9 to 2.6 us after the step is asked; gdb's stop read
+/// by the reader 272 to 282 us after the command, longer than plain bare gdb's whole step (238 to 258 us); the stop's
+/// line parsed and queued and the engine's thread told 2.2 to 3.2 us after it was read, and that thread running
+/// 16 to 20 us after that. The peer's reader wakes its waiter in 8 to 10 us, as it has woken it for gdb's answer that
+/// the program runs and its record of the run a moment before; woken for the stop alone, 10 to 18 us, and its step no
+/// faster or slower. What lies over bare gdb is thus a wake of a thread that has slept through gdb's step, 16 to
+/// 20 us, and gdb's own step under the kernel's settings, the reader's wake included, 20 to 35 us longer than bare
+/// gdb's; the kernel's own code on the step's way takes 5 us. Tried, and not kept: the thread that tells the stop
+/// reading gdb's output itself, woken by gdb's pipe without a reader between (the reader kept still once the program
+/// had stopped at its breakpoint); nine rounds in turn with the build as it stands, under a load of 6.8 to 6.9: 1.10
+/// to 1.34 times bare gdb, 1.17 the median of the rounds, the kernel's step 0.285 to 0.327 ms, and 0.91 to 1.18 times
+/// the peer with a reader thread, 1.00 the median; as it stands, 1.04 to 1.29 times, 1.24 the median, 0.309 to
+/// 0.348 ms, and 1.07 to 1.14 times that peer, 1.11 the median. Reading where the stop is told meets 1.2 times; it
+/// needs the engine to watch gdb's output on its own event loop and to read it there without blocking, while the
+/// commands that wait for their answers on other threads are read for by the link's reader.
 void KernelStepOverAgainstBareGdb(benchmark::State& state) {
-    KernelStepOverAgainstBareGdbIn(state, Stepper(), LoopLine);
+    KernelStepOverAgainstBareGdbIn(state, Stepper(), LoopLine, &BareSettings().back());
 }
 
 /// A step over a line of a routine, not of the main program, beside bare gdb's in turn; the main program's step above
