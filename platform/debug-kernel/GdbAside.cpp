@@ -8,7 +8,9 @@ namespace vorn::gdb {
 TWorkAside::~TWorkAside() = default;
 
 bool TWorkAside::Elsewhere() const {
-    return FThread && !FDone && std::this_thread::get_id() != FThreadId.load();
+    // Work whose thread has ended goes on until Finish has told its answer: gdb, free again by then, is not asked
+    // meanwhile, or what was asked would be answered before the work it came after.
+    return FThread && std::this_thread::get_id() != FThreadId.load();
 }
 
 TResult TWorkAside::Run(TErrInfoKind kind, Ref<IInterface> keep, std::function<void(TErrInfo&)> work,

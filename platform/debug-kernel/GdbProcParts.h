@@ -440,7 +440,7 @@ public:
                 std::function<void(bool)> finished = {});
     /// Calls `call` from ProcessEvents once the work is over; at once where none goes on.
     void After(std::function<void()> call);
-    /// Whether work goes on and the calling thread is not the one that does it.
+    /// Whether work goes on, until its answer is told, and the calling thread is not the one that does it.
     bool Elsewhere() const;
     /// Whether work goes on or waits to.
     bool Busy() const { return FThread || !FQueue.empty(); }

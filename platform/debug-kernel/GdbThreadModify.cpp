@@ -50,9 +50,8 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
     result.Expr = std::string(expr);
     if (FProc.Running())
         return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
-    // Work aside whose thread has ended is under way until ProcessEvents has told its answer, and gdb, free again,
-    // would read what is asked meanwhile: it is refused as it is while the work goes on, however late it comes.
-    if (FProc.WorkAside().Going() && FProc.WorkAside().Done()) {
+    // Refused while work goes on aside, before anything of the expression is prepared for gdb.
+    if (FProc.WorkAside().Elsewhere()) {
         FProc.Fail(TKernelError::InvalidRequest, "The debugger is evaluating an expression");
         result.ReturnCode = 1;
         result.Result = FProc.LastErrorText();

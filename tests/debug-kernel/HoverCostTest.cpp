@@ -3,9 +3,11 @@
 #include <thread>
 
 #include "base/Scope.h"
+#include "debug-kernel/GdbKernel.h"
 #include "debug-kernel/GdbLink.h"
 #include "pellam/source-model/project/PropertyDeclReader.h"
 #include "tests/debug-kernel/Debuggee.h"
+#include "tests/debug-kernel/GdbKernel.h"
 #include "tests/support/CountedGdb.h"
 
 namespace vorn {
@@ -336,6 +338,53 @@ TEST_F(GdbKernelKeptValues, WhatIsAskedWhileAnEvaluationGoesOnAsideLeavesWhatWas
     EXPECT_EQ(Evaluate(*thread, "Cells"), "(0, 0, 0)");
     EXPECT_EQ(Evaluate(*thread, "Counter + 1"), "1");
     EXPECT_EQ(CommandsSent(), before);
+}
+
+// Once the work aside has ended on its thread, its answer is told by the next round of events; what else is asked in
+// between does not reach gdb either: a write is refused and leaves the variable as it was, code, its symbols and
+// source lines not read at the stop are not read, and a breakpoint posted waits; once it is told, they read as before.
+TEST_F(GdbKernelKeptValues, WhatElseIsAskedOnceTheWorkAsideHasEndedAndBeforeItsAnswerIsToldDoesNotReachGdb) {
+    const auto [proc, thread] = StartAndRunToLine("kept", 45);
+    const auto routine = ParseNumberText(Evaluate(*thread, "@Next"));
+    ASSERT_TRUE(routine);
+    const TProcAddr code = GetNativeProcAddr(*routine);
+    const gdb::TWorkAside& aside = dynamic_cast<gdb::TProc&>(*proc).WorkAside();
+    const size_t completions = Client->Completions.size();
+    TEvalResultInfo asked;
+    ASSERT_TRUE(IsDeferred(thread->EvaluateAside("Counter + 1", "", TSideEffects::None, {}, asked))) << LastError();
+    // The events are not let in meanwhile, so that the answer stays untold.
+    for (int round = 0; round < 600 && !aside.Done(); ++round) {
+        Client->Pending.Reset();
+        if (!aside.Done())
+            Client->Pending.Wait(TMilliseconds(100));
+    }
+    ASSERT_TRUE(aside.Done());
+    const size_t before = CommandsSent();
+    std::string written;
+    int32_t writtenCode = 0;
+    const TResult modify = thread->Modify("Counter", "5", {}, written, writtenCode);
+    EXPECT_TRUE(!IsOk(modify) || writtenCode != 0) << written;
+    std::string text, name;
+    uint32_t size = 0, lineSize = 0;
+    TSymbolKind kind{};
+    TProcAddr lineStart;
+    TCodePos line;
+    EXPECT_FALSE(IsOk(proc->Disassemble(code, text, size))) << text;
+    proc->GetSymbol(code, name, kind);
+    EXPECT_EQ(name, "");
+    EXPECT_FALSE(IsOk(proc->FindSourceLine(code, lineStart, lineSize, line)));
+    // A breakpoint posted meanwhile waits, and is placed once the answer is told.
+    const auto placed = New<TBreakpointClient>(Source("kept"), 17);
+    Ref<IVornSrcBkPt> bkpt;
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(placed, bkpt))) << LastError();
+    EXPECT_EQ(CommandsSent(), before);
+    ASSERT_TRUE(WaitFor([&] { return Client->Completions.size() > completions && placed->Answers; }));
+    EXPECT_EQ(Client->Completions.back().EvalResult.Result, "1");
+    EXPECT_TRUE(placed->Verified);
+    EXPECT_EQ(Evaluate(*thread, "Counter"), "0");
+    ASSERT_TRUE(IsOk(proc->Disassemble(code, text, size))) << LastError();
+    proc->GetSymbol(code, name, kind);
+    EXPECT_THAT(name, testing::HasSubstr("NEXT"));
 }
 
 class GdbKernelSharedProperties : public Debuggee {
