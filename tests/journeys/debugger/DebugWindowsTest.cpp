@@ -171,12 +171,16 @@ protected:
         Menu("RunResetItem");
         WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
     }
-    /// Adds each through the Watches window's menu and the Watch Properties dialog.
-    void AddWatches(std::initializer_list<const char*> expressions) {
+    /// Adds each through the Watches window's menu and the Watch Properties dialog, where `fill` sets what else the
+    /// dialog asks of the watch of that place in the list.
+    void AddWatches(std::initializer_list<const char*> expressions, const std::function<void(int)>& fill = {}) {
         Menu("DebugWatchesCommand");
+        int place = 0;
         for (const char* expr : expressions) {
             ExpectDialog("Watch Properties", [&](QWidget&) {
                 Fill("edExpression", expr);
+                if (fill)
+                    fill(place);
                 Click("OKButton");
             });
             // While the watch before is being evaluated the window takes no changes: the menu offers the item again
@@ -188,6 +192,7 @@ protected:
             if (!Get<TAction>("AddWatchItem").Execute())
                 throw Exception("Add Watch is not available");
             WaitForDialogs();
+            ++place;
         }
     }
     /// What the Watches window shows, as "expression = value", of the watches or of the members below a row.
@@ -637,6 +642,37 @@ TEST_F(DebugWindows, ARecordExpandedWithinALocalRecordShowsItsNewFieldAfterAStep
         StepOver();
         WaitFor([&] { return x() == "X = 3"; });
         EXPECT_TRUE(box->Expanded());
+        EndProcess();
+    });
+}
+
+// Two watches of one variable, one of them in hexadecimal, each keep their own value of the stop before through a
+// step, and never show the other's until their new values come.
+TEST_F(DebugWindows, TwoWatchesOfOneVariableInTwoFormatsKeepTheirOwnValuesThroughAStep) {
+    const std::string program = Write("formats/Formats.spr",
+                                      "program Formats;\n\nvar\n  Counter: Integer;\n\nbegin\n  Counter := 65;\n"
+                                      "  Counter := 66;\n  Counter := 67;\nend.\n");
+    StopAt(program, "Counter := 66", [&] {
+        AddWatches({"Counter", "Counter"}, [](int place) { Get<QRadioButton>(place ? "rbHex" : "rbDefault").click(); });
+        WaitFor([] { return WatchRows() == std::vector<std::string>{"Counter = 65", "Counter = $41"}; });
+        // What the rows show once the step has begun, while they are held, and at every paint of the step.
+        std::vector<std::vector<std::string>> seen;
+        const TObject listener;
+        DebugMgr->GetProcessEvent(TOTAProcessState::Running).Add(&listener, [&] {
+            Post(&listener, [&] { seen.push_back(WatchRows()); });
+        });
+        TEventWatcher watcher(*Get<TWatchWindow>("WatchWindow").Tree().viewport(), QEvent::Paint,
+                              [&] { seen.push_back(WatchRows()); });
+        Press("F8");
+        WaitFor([&] {
+            return !seen.empty() && DebugMgr->GetProcessState() == TOTAProcessState::Stopped &&
+                   WatchRows() == std::vector<std::string>{"Counter = 66", "Counter = $42"};
+        });
+        for (const auto& rows : seen) {
+            ASSERT_EQ(rows.size(), 2u);
+            EXPECT_THAT(rows[0], testing::Not(testing::HasSubstr("$"))) << rows[1];
+            EXPECT_THAT(rows[1], testing::Not(testing::AnyOf("Counter = 65", "Counter = 66"))) << rows[0];
+        }
         EndProcess();
     });
 }

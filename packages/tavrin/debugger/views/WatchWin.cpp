@@ -533,7 +533,8 @@ void TWatchWindow::RepaintWatch(const PWatchItem& watch) {
 std::string TWatchWindow::ValueText(TVirtualNode& node) {
     if (FHeldTexts.empty())
         return CurrentValueText(node);
-    const auto held = FHeldTexts.find(NodePath(*FTree, &node));
+    const auto row = HeldRowOf(node);
+    const auto held = row ? FHeldTexts.find(*row) : FHeldTexts.end();
     if (held == FHeldTexts.end())
         return CurrentValueText(node);
     std::string text = CurrentValueText(node);
@@ -583,16 +584,22 @@ void TWatchWindow::HoldRows() {
     if (!FHeld) {
         FHeldTexts.clear();
         // The event comes once the program runs: the texts are those that the stop showed, of values read there.
-        for (TVirtualNode* node = FTree->First(TWalk::Visible); node; node = FTree->Next(node, TWalk::Visible)) {
-            TVirtualNode* top = node;
-            while (top->Parent())
-                top = top->Parent();
-            if (const auto watch = top->DataOr<PWatchItem>(); watch && watch->Evaluated)
-                FHeldTexts.emplace(NodePath(*FTree, node), CurrentValueText(*node, true));
-        }
+        for (TVirtualNode* node = FTree->First(TWalk::Visible); node; node = FTree->Next(node, TWalk::Visible))
+            if (auto row = HeldRowOf(*node); row && row->Watch->Evaluated)
+                FHeldTexts.emplace(std::move(*row), CurrentValueText(*node, true));
         FHeld = true;
     }
     FReleaseLater->StartOnce(StunDelay);
+}
+
+std::optional<TWatchWindow::THeldRow> TWatchWindow::HeldRowOf(TVirtualNode& node) {
+    TVirtualNode* top = &node;
+    while (top->Parent())
+        top = top->Parent();
+    const auto watch = top->DataOr<PWatchItem>();
+    if (!watch)
+        return std::nullopt;
+    return THeldRow{watch.get(), watch->Format.Bits(), NodePath(*FTree, &node)};
 }
 
 void TWatchWindow::ReleaseRows() {

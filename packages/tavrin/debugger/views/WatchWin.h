@@ -102,9 +102,19 @@ private:
     TWatchEvaluator FEvaluator;
     /// Greys the rows unless the value asked for has come by then.
     std::unique_ptr<TTimer> FGreyLater;
-    /// The value texts of the stop before, by node path; all of them stand in while the rows are held, and each one
-    /// where its row's new value has not come yet, until the timer ends them.
-    std::map<std::string, std::string> FHeldTexts;
+    /// A row as it was held: its watch itself, in the format that the watch had then, and the path of its node, so
+    /// that two watches of one expression, or a watch whose format has changed since, never take another's text.
+    struct THeldRow {
+        const TWatchItem* Watch;
+        uint64_t Format;
+        std::string Path;
+        auto operator<=>(const THeldRow&) const = default;
+    };
+    /// The held row of a node of a watch; none for a node without one.
+    std::optional<THeldRow> HeldRowOf(TVirtualNode& node);
+    /// The value texts of the stop before, by row; all of them stand in while the rows are held, and each one where
+    /// its row's new value has not come yet, until the timer ends them.
+    std::map<THeldRow, std::string> FHeldTexts;
     bool FHeld = false;
     /// A held text stood in for a value that had not come once the rows were released.
     bool FHeldStandIn = false;
