@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygon>
@@ -11,6 +10,7 @@
 
 #include "tessel-qt/Registry.h"
 #include "tessel-qt/Widgets.h"
+#include "ui/Images.h"
 #include "ui/QtText.h"
 
 using namespace tesselqt;
@@ -57,12 +57,11 @@ TQ_API int32_t tq_image_load(const void* data, int32_t size, tq_handle* result) 
         CheckOut(result);
         if (!data || size <= 0)
             Fail(TQ_BAD_ARGUMENT, "There is no image data");
-        QByteArray bytes = QByteArray::fromRawData(static_cast<const char*>(data), size);
-        QBuffer buffer(&bytes);
-        QImageReader reader(&buffer);
-        auto image = std::make_unique<QImage>(reader.read());
+        std::string error;
+        auto image =
+            std::make_unique<QImage>(ReadImage({static_cast<const char*>(data), size_t(size)}, nullptr, &error));
         if (image->isNull())
-            Fail(TQ_FAILED, "The image cannot be read: " + FromQt(reader.errorString()));
+            Fail(TQ_FAILED, "The image cannot be read: " + error);
         *result = Registry().AddImage(std::move(image));
     });
 }

@@ -32,6 +32,7 @@
 #include "base/Paths.h"
 #include "base/Resources.h"
 #include "base/Streams.h"
+#include "base/Text.h"
 #include "base/Threads.h"
 #include "base/WritesAside.h"
 #include "ui/Application.h"
@@ -691,15 +692,38 @@ const char* PictureFormat(std::string_view bytes) {
 
 }  // namespace
 
-QPixmap DecodeImage(std::string_view bytes) {
+QImage ReadImage(std::string_view bytes, const char* format, std::string* error) {
     QByteArray data = QByteArray::fromRawData(bytes.data(), std::ssize(bytes));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    const char* format = PictureFormat(bytes);
+    if (!format)
+        format = PictureFormat(bytes);
     QImageReader reader(&buffer, format);
     // Even with the kind given, the reader would first ask every plugin whether it reads it.
     reader.setAutoDetectImageFormat(!format);
     QImage picture = reader.read();
+    if (picture.isNull() && error)
+        *error = FromQt(reader.errorString());
+    return picture;
+}
+
+QImage ReadImageFile(const std::string& path, QSize size) {
+    const std::string extension = LowerCase(ExtractFileExt(path));
+    const QByteArray format = extension.size() > 1 ? QByteArray(extension.c_str() + 1) : QByteArray();
+    const auto read = [&](bool byExtension) {
+        QImageReader reader(ToQt(path), byExtension ? format : QByteArray());
+        reader.setAutoDetectImageFormat(!byExtension);
+        if (size.isValid())
+            reader.setScaledSize(size);
+        return reader.read();
+    };
+    QImage picture = format.isEmpty() ? QImage() : read(true);
+    // A file named for another kind than it holds is read as Qt finds it.
+    return picture.isNull() ? read(false) : picture;
+}
+
+QPixmap DecodeImage(std::string_view bytes) {
+    QImage picture = ReadImage(bytes);
     if (picture.isNull())
         throw EConvertError("The picture is damaged, or of an unknown kind");
     return QPixmap::fromImage(std::move(picture));

@@ -14,7 +14,15 @@ bool ThemeIconExists(std::string_view name);
 /// Whether the files of every icon made so far have been looked up, as they are ahead of the icon's first showing.
 bool ThemeIconFilesLookedUp();
 
-/// Decodes a PNG, JPEG, BMP or other picture. Throws EConvertError.
+/// The picture that the bytes hold, read as the kind given (a name of Qt's readers: "PNG", "DIB"), else as the kind
+/// that their first bytes say (PNG, JPEG, GIF, BMP, ICO), else as Qt's reader finds it. Null if none reads it, and
+/// `error` then says why. Left to find the kind, or even given it, Qt's reader first asks every image plug-in whether
+/// it reads that kind, loading each library: given a kind here, it asks none.
+QImage ReadImage(std::string_view bytes, const char* format = nullptr, std::string* error = nullptr);
+/// The picture of the file, read as the kind its extension names, scaled to `size` where that is valid; a file whose
+/// extension names no kind, or another kind than it holds, is read as Qt's reader finds it. Null if none reads it.
+QImage ReadImageFile(const std::string& path, QSize size = {});
+/// Decodes a PNG, JPEG, BMP or other picture, as ReadImage. Throws EConvertError.
 QPixmap DecodeImage(std::string_view bytes);
 /// The image as PNG bytes, empty for a null image. Qt's own writer would load every image plugin first.
 std::string EncodePng(const QImage& image);

@@ -378,6 +378,37 @@ TEST(Images, APictureWrittenAsABitmapFileComesBackAsItWasWithoutLoadingAnImagePl
     ExpectSucceedsInAProcessOfItsOwn(WritePicturesAsBmp);
 }
 
+/// A bitmap of a resource (a bitmap file without its file header) and picture files read by the kinds they are
+/// given or named for load no image plugin; a file named for another kind than it holds is still read.
+void ReadPicturesByTheirKinds() {
+    NeedApplication();
+    QImage image(5, 4, QImage::Format_RGB32);
+    image.fill(QColor(1, 2, 3));
+    image.setPixelColor(4, 3, QColor(250, 128, 7));
+    constexpr size_t FileHeaderSize = 14;
+    if (ReadImage(EncodeBmp(image).substr(FileHeaderSize), "DIB").convertToFormat(QImage::Format_RGB32) != image)
+        Fail("A resource's bitmap came back changed");
+    char folder[] = "/tmp/images-test-XXXXXX";
+    if (!mkdtemp(folder))
+        Fail("No folder for the files");
+    const std::string png = std::string(folder) + "/picture.PNG", named = std::string(folder) + "/picture.gif";
+    WriteFile(png, EncodePng(image));
+    WriteFile(named, EncodePng(image));
+    if (ReadImageFile(png).convertToFormat(QImage::Format_RGB32) != image ||
+        ReadImageFile(png, QSize(10, 8)).size() != QSize(10, 8))
+        Fail("A file read by its kind came back changed");
+    if (ImagePluginsMapped() != 0)
+        Fail("An image plugin was loaded");
+    if (ReadImageFile(named).convertToFormat(QImage::Format_RGB32) != image)
+        Fail("A file named for another kind was not read");
+    std::filesystem::remove_all(folder);
+    std::_Exit(EXIT_SUCCESS);
+}
+
+TEST(Images, APictureOfAKindThatIsKnownIsReadWithoutLoadingAnImagePlugin) {
+    ExpectSucceedsInAProcessOfItsOwn(ReadPicturesByTheirKinds);
+}
+
 TEST(Images, APictureKeptAtAnEarlierStartIsShownWhileItsSourceIsAsItWas) {
     ExpectSucceedsInAProcessOfItsOwn(ShowThePicturesKeptAtAnEarlierStart);
 }

@@ -1,6 +1,5 @@
 #include "pellam/packages/palette/PaletteIcons.h"
 
-#include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -78,10 +77,7 @@ std::optional<std::string> FindBitmap(std::string_view resourceName) {
 }
 
 QImage ReadBitmap(const std::string& path, std::optional<int> pixels = {}) {
-    QImageReader reader(ToQt(path));
-    if (pixels)
-        reader.setScaledSize(QSize(*pixels, *pixels));
-    return reader.read();
+    return ReadImageFile(path, pixels ? QSize(*pixels, *pixels) : QSize());
 }
 
 }  // namespace

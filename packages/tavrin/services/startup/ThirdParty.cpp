@@ -8,6 +8,7 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/RootMacros.h"
 #include "tavrin/services/resources/ResUtils.h"
+#include "ui/Images.h"
 
 namespace tavrin {
 namespace {
@@ -27,10 +28,8 @@ public:
         const TResId name = value.Kind == TSettingValue::TKind::Integer
                                 ? TResId(static_cast<uint16_t>(StrToIntDef(value.Data, 0)))
                                 : TResId(value.Data);
-        QPixmap image;
-        if (const TResEntry* entry = FResources.Find(BitmapResType, name))
-            image.loadFromData(QByteArray::fromStdString(entry->Data()), "DIB");
-        return image;
+        const TResEntry* entry = FResources.Find(BitmapResType, name);
+        return entry ? QPixmap::fromImage(ReadImage(entry->Data(), "DIB")) : QPixmap();
     }
 
     /// The value is the string's number.
