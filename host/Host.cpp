@@ -42,6 +42,7 @@
 #include "tavrin/workbench/desktop/DesktopStates.h"
 #include "tavrin/workbench/options/EnvironmentFile.h"
 #include "ui/Application.h"
+#include "ui/Images.h"
 #include "ui/LoopJobs.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
@@ -81,6 +82,7 @@ void SaveEnvOptionsWhenIdle(const TObject& receiver, std::unique_ptr<TKeptJob>& 
                 ReleaseExceptionTablePages();
                 ReleaseSymbolTablePages();
                 RemoveStaleTempDirectories();
+                LoadImageFormatPlugIns();
                 // The code that the start did not run, and the packages that load on demand (the designer's, as the
                 // first form opens), would be read from the disk at their first call, a page at a time, while the
                 // window waits: 150 ms for one page of the design runtime on a busy disk. Their files go to the

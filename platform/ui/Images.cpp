@@ -722,6 +722,11 @@ QImage ReadImageFile(const std::string& path, QSize size) {
     return picture.isNull() ? read(false) : picture;
 }
 
+void LoadImageFormatPlugIns() {
+    // Listing the formats asks each plug-in what it reads, which loads it; Qt hands its instance to the main thread.
+    (void)QImageReader::supportedImageFormats();
+}
+
 QPixmap DecodeImage(std::string_view bytes) {
     QImage picture = ReadImage(bytes);
     if (picture.isNull())

@@ -22,6 +22,10 @@ QImage ReadImage(std::string_view bytes, const char* format = nullptr, std::stri
 /// The picture of the file, read as the kind its extension names, scaled to `size` where that is valid; a file whose
 /// extension names no kind, or another kind than it holds, is read as Qt's reader finds it. Null if none reads it.
 QImage ReadImageFile(const std::string& path, QSize size = {});
+/// Loads every image format plug-in of Qt, for a worker once the window is ready. Qt's own icons (those of the file
+/// dialog among them) are read with the kind left to find, and the first such picture loads all of the plug-ins and
+/// what they link, on the thread that reads it: some milliseconds of the main thread's as the first Save dialog opens.
+void LoadImageFormatPlugIns();
 /// Decodes a PNG, JPEG, BMP or other picture, as ReadImage. Throws EConvertError.
 QPixmap DecodeImage(std::string_view bytes);
 /// The image as PNG bytes, empty for a null image. Qt's own writer would load every image plugin first.

@@ -13,9 +13,11 @@
 #include <filesystem>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
@@ -250,6 +252,27 @@ TEST_F(FileMenu, TheOpenDialogShowsEachColumnWhole) {
             WaitForDialogs();
         }
     });
+}
+
+// Qt reads the file dialog's own icons through its image format plug-ins, and the first picture that it reads so
+// loads all of them: a worker loads them once the window is idle, so that the first Save dialog finds them there.
+TEST_F(FileMenu, TheImageReadersOfTheFirstSaveDialogAreLoadedAsideOnceTheWindowIsIdle) {
+    const auto plugIns = QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/imageformats").entryList(QDir::Files);
+    ASSERT_FALSE(plugIns.isEmpty());
+    const auto loaded = [&] {
+        const std::string maps = ReadFile("/proc/self/maps");
+        return std::ranges::count_if(plugIns, [&](const QString& file) {
+            return maps.find("/imageformats/" + FromQt(file)) != std::string::npos;
+        });
+    };
+    Run({"-NS", Write("src/a.txt", "old")}, [&] {
+        WaitFor([&] { return loaded() == plugIns.size(); });
+        ExpectFileDialog({Path("src/b.txt")});
+        Menu("FileSaveAsItem");
+        WaitForDialogs();
+        WaitFor([&] { return FileExists(Path("src/b.txt")); });
+    });
+    EXPECT_EQ(Read("src/b.txt"), "old");
 }
 
 // A path typed fast and Enter leave Open Project before the dialog has read the folder the path is in: the names that
