@@ -27,30 +27,6 @@ namespace {
 using testing::Contains;
 using testing::HasSubstr;
 
-/// Every gdb of the IDE's, stopped as the system stops a process until Resume: what the IDE posts to gdb meanwhile
-/// is answered only after it.
-class THeldGdbs {
-public:
-    THeldGdbs() : FIds(ChildIds("gdb")) {
-        for (const pid_t id : FIds)
-            kill(id, SIGSTOP);
-    }
-    ~THeldGdbs() { Resume(); }
-    THeldGdbs(const THeldGdbs&) = delete;
-    THeldGdbs& operator=(const THeldGdbs&) = delete;
-    bool Holds() const {
-        // One that has ended answers nothing either.
-        return !FIds.empty() && std::ranges::all_of(FIds, [](pid_t id) { return StateOf(id).value_or('T') == 'T'; });
-    }
-    void Resume() {
-        for (const pid_t id : std::exchange(FIds, {}))
-            kill(id, SIGCONT);
-    }
-
-private:
-    std::vector<pid_t> FIds;
-};
-
 TStrings LogLines(std::string_view part) {
     TStrings lines;
     for (const auto& line : tavrin::DebugMgr->LogStringList())

@@ -2,10 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+
 #include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Files.h"
@@ -101,6 +105,30 @@ inline std::string WithAWorker(std::string_view name, std::string_view units, st
                    ";\n\ntype\n  TWorker = class(TThread)\n  protected\n    procedure Execute; override;\n  end;\n",
                    rest});
 }
+
+/// Every gdb of the IDE's, stopped as the system stops a process until Resume: what the IDE posts to gdb meanwhile
+/// is answered only after it.
+class THeldGdbs {
+public:
+    THeldGdbs() : FIds(ChildIds("gdb")) {
+        for (const pid_t id : FIds)
+            kill(id, SIGSTOP);
+    }
+    ~THeldGdbs() { Resume(); }
+    THeldGdbs(const THeldGdbs&) = delete;
+    THeldGdbs& operator=(const THeldGdbs&) = delete;
+    bool Holds() const {
+        // One that has ended answers nothing either.
+        return !FIds.empty() && std::ranges::all_of(FIds, [](pid_t id) { return StateOf(id).value_or('T') == 'T'; });
+    }
+    void Resume() {
+        for (const pid_t id : std::exchange(FIds, {}))
+            kill(id, SIGCONT);
+    }
+
+private:
+    std::vector<pid_t> FIds;
+};
 
 struct Debugging : PascalProjects {
     /// Gives a command and waits until the program pauses again, or ends. The command is a step of the user's, such
