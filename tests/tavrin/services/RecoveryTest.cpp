@@ -490,6 +490,26 @@ TEST_F(Recovery, ASetWrittenAgainIsOfferedAsOfItsLastEditNotOfItsRewrite) {
     EXPECT_EQ(copies[0].Written, hourAgo);
 }
 
+/// Each copy of a set tells when its own edits were made, and the set still stands together among the others.
+TEST_F(Recovery, EachCopyOfASetIsOfferedAsOfItsOwnEdit) {
+    {
+        TRecoveryKeeper keeper;
+        keeper.KeepNow({Unit, Form});
+    }
+    const TTimeStamp now = FileAge(RecoveryCopies().front().Copy);
+    const auto setTime = [](const std::string& file, TTimeStamp time) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {time / NanosecondsPerSecond, time % NanosecondsPerSecond}};
+        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    };
+    const TTimeStamp unitTime = now - 3600 * NanosecondsPerSecond, formTime = now - 7200 * NanosecondsPerSecond;
+    for (const TRecoveryCopy& copy : RecoveryCopies())
+        setTime(copy.Copy, copy.Original == Unit.Original ? unitTime : formTime);
+    const auto copies = RecoveryCopies();
+    ASSERT_EQ(copies.size(), 2u);
+    for (const TRecoveryCopy& copy : copies)
+        EXPECT_EQ(copy.Written, copy.Original == Unit.Original ? unitTime : formTime) << copy.Original;
+}
+
 /// A place line belongs to the text line right before it: one after a line of a kind unknown here, or after a line
 /// that was not read, is no other text's; one that a later version wrote with more fields still gives the place.
 TEST_F(Recovery, APlaceLineIsReadForTheTextRightBeforeItAlone) {

@@ -306,6 +306,8 @@ std::vector<TRecoveryCopy> ListCopies(bool take) {
     // Each start asks once, aside as its window shows: the folder is listed once, and what goes meanwhile is looked for
     // again.
     const std::vector<TFileInfo> listed = ListDirectory(folder);
+    // The time of each set's newest copy, by manifest.
+    std::map<std::string, TTimeStamp> setWritten;
     const auto named = [&](std::string_view extension) {
         return listed |
                std::views::filter([extension](const TFileInfo& file) { return EndsText(file.Name, extension); });
@@ -336,19 +338,17 @@ std::vector<TRecoveryCopy> ListCopies(bool take) {
             RemoveSaved(folder, manifest, entries);
             RemoveLeftovers(folder, session, entries);
             const auto project = std::ranges::find(entries, TRecoveryKind::Project, &TManifestLine::Kind);
-            // The set is offered as of its last edit, the time of its newest copy: the manifest is written again as
-            // copies leave it, here or at a start that ended before the user had answered.
-            TTimeStamp written = NoTime;
-            const size_t first = copies.size();
+            // Each copy tells when its own edits were made, and the set takes its place among the others as of its
+            // last edit, the time of its newest copy: the manifest is written again as copies leave it, here or at a
+            // start that ended before the user had answered.
+            TTimeStamp& newest = setWritten[manifest];
             for (const auto& entry : entries)
                 if (const std::string copy = JoinPath(folder, entry.Copy);
                     !entry.Copy.empty() && FileExists(copy) && !BeingReplaced(copy)) {
-                    copies.push_back({entry.Original, copy, NoTime, entry.Kind, manifest,
+                    copies.push_back({entry.Original, copy, FileAge(copy), entry.Kind, manifest,
                                       project != entries.end() ? project->Original : std::string(), entry.Place});
-                    written = std::max(written, FileAge(copy));
+                    newest = std::max(newest, copies.back().Written);
                 }
-            for (size_t at = first; at < copies.size(); ++at)
-                copies[at].Written = written;
         } catch (const EOSError&) {
         }
     }
@@ -359,7 +359,9 @@ std::vector<TRecoveryCopy> ListCopies(bool take) {
             RemoveLeftovers(folder, session, {});
     }
     RemoveStaleSaveTemporaries(folder);
-    std::ranges::stable_sort(copies, {}, &TRecoveryCopy::Written);
+    std::ranges::stable_sort(copies, {}, [&setWritten](const TRecoveryCopy& copy) {
+        return copy.Manifest.empty() ? copy.Written : setWritten[copy.Manifest];
+    });
     return copies;
 }
 
