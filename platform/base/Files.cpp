@@ -154,6 +154,14 @@ std::optional<TFileInfo> GetInfoOfFileAsItWillBe(std::string_view path) {
     return GetTargetInfo(path);
 }
 
+std::optional<TFileSignature> SignatureOf(const std::optional<TFileInfo>& info) {
+    return info ? std::optional(TFileSignature{info->Size, info->Device, info->Inode}) : std::nullopt;
+}
+
+bool AnotherFile(const std::optional<TFileSignature>& noted, const std::optional<TFileSignature>& now) {
+    return noted && now && *noted != *now;
+}
+
 std::shared_ptr<void> AgeOfFileToCome(std::string target, std::string coming) {
     TFilesToCome& files = FilesToCome();
     std::pair<std::string, std::string> entry{std::move(target), std::move(coming)};

@@ -39,6 +39,18 @@ void FileSetReadOnly(std::string_view path, bool readOnly);
 TTimeStamp FileAge(std::string_view path);
 /// As GetTargetInfo, but a file whose saved new one waits to take its name answers the new one's, as FileAge does.
 std::optional<TFileInfo> GetInfoOfFileAsItWillBe(std::string_view path);
+/// What the file system tells of a file besides its time: its size and which file it is. Two looks at a file of the
+/// same time that find another identity saw two files, as where a program rewrote it within the time's tick, or kept
+/// or put back its time.
+struct TFileSignature {
+    int64_t Size = 0;
+    uint64_t Device = 0, Inode = 0;
+    bool operator==(const TFileSignature&) const = default;
+};
+/// Nothing where there is no file.
+std::optional<TFileSignature> SignatureOf(const std::optional<TFileInfo>& info);
+/// Whether the file now is another than the one noted, of the same time or not; false where either is unknown.
+bool AnotherFile(const std::optional<TFileSignature>& noted, const std::optional<TFileSignature>& now);
 /// Until the answer is dropped, FileAge of `target` (a real path) answers that of `coming`, a save's new file that is
 /// about to replace it, and the target's own once `coming` has gone: so that an editor that saved the file does not
 /// take the save for another program's change, while another IDE's hold of the folder keeps the new file waiting.

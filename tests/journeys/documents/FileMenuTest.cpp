@@ -416,6 +416,57 @@ TEST_F(FileMenu, AChangeOutsideThatKeepsTheFilesTimeIsAskedAboutAndReadAgain) {
     });
 }
 
+// A unit's form file and a program's project file, which the IDE wrote itself, are changed by another program that
+// leaves the time as it was: the user's return asks about each, where it went unseen and the next save wrote over
+// the program's change. A save of the IDE's own is no change to ask about.
+TEST_F(FileMenu, AFormOrProjectFileChangedOutsideWithItsTimeKeptIsAskedAbout) {
+    const std::string unit = WritePanel(), form = Path("panel/Panel.sfm"), projectFile = Path("follow/Follow.sproj");
+    const std::string program = Write("follow/Follow.spr", "program Follow;\nbegin\nend.\n");
+    const auto rewriteKeepingTime = [&](std::string_view name, std::string_view text) {
+        const TTimeStamp age = FileAge(Path(name));
+        Write(name, text);
+        FileSetAge(Path(name), age);
+        ASSERT_EQ(FileAge(Path(name)), age);
+    };
+    Run({"-NS", program, unit}, [&] {
+        WaitForDesignLibrary();
+        ClickFileTab("Panel");
+        if (InFront("ViewBar") != "Design")
+            Press("F12");
+        WaitFor([] { return InFront("ViewBar") == "Design" && ActiveRoot(); });
+        TDocModule& project = *GetProjectList().front();
+        ASSERT_EQ(project.GetFileName(), projectFile);
+        WaitFor([&] { return !project.Saves().AnyOnItsWay() && FileExists(projectFile); });
+
+        // The IDE's own saves of both files.
+        Prepend("panel/Panel.pas", "{ Mine. }\n");
+        Menu("FileSaveItem");
+        project.Modified();
+        Menu("FileSaveAllItem");
+        ReturnToWindow();
+        WaitForDialogs();
+
+        ExpectMessage(Concat({"Module ", form, "'s time/date changed. Reload?"}), "YesButton");
+        rewriteKeepingTime("panel/Panel.sfm", PanelForm("123456"));
+        ReturnToWindow();
+        WaitForDialogs();
+        WaitFor([] { return InFront("ViewBar") == "Design" && ActiveRoot(); });
+        EXPECT_THAT(ActiveRoot()->GetStream(true), HasSubstr("Tag = 123456"));
+
+        ExpectMessage(Concat({"Module ", projectFile, "'s time/date changed. Reload?"}), "YesButton");
+        rewriteKeepingTime("follow/Follow.sproj", ReplaceStr(Read("follow/Follow.sproj"), "<SarvikCompile ",
+                                                             R"(<None Include="theirs.txt"/><SarvikCompile )"));
+        ReturnToWindow();
+        WaitForDialogs();
+        EXPECT_FALSE(project.GetModified());
+        // What the IDE writes now is what it read.
+        project.Modified();
+        Menu("FileSaveAllItem");
+        WaitFor([&] { return !project.Saves().AnyOnItsWay(); });
+        EXPECT_THAT(Read("follow/Follow.sproj"), HasSubstr("theirs.txt"));
+    });
+}
+
 // The user comes back to the IDE again and again while a save of theirs is slow to reach the disk: each return checks
 // the files' dates, and the checks wait for the save as one, which asks once about the change made outside meanwhile.
 TEST_F(FileMenu, ReturnsToTheIDEDuringASlowSaveWaitForItAsOneCheckThatAsksOnce) {

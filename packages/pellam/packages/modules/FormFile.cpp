@@ -17,30 +17,50 @@ bool IsFormFileByItself(std::string_view fileName) {
            std::ranges::any_of(CFormExtensions, [&](std::string_view form) { return SameText(ext.substr(1), form); });
 }
 
-void TFormFile::Record(IRoot* root) {
-    FAge = root ? FileAge(root->GetFileName()) : NoTime;
-}
-
 namespace {
 
-TTimeStamp AgeOnDisk(IRoot* root) {
-    return root ? FileAge(root->GetFileName()) : NoTime;
+std::optional<TFileInfo> OnDisk(IRoot* root) {
+    return root ? GetInfoOfFileAsItWillBe(root->GetFileName()) : std::nullopt;
 }
 
 }  // namespace
 
+void TFormFile::Record(IRoot* root) {
+    const auto info = OnDisk(root);
+    FAge = info ? info->Modified : NoTime;
+    FIdentity = SignatureOf(info);
+}
+
+std::optional<TFormFile::TLook> TFormFile::ChangedLook(IRoot* root) const {
+    const auto info = OnDisk(root);
+    if (!info)
+        return std::nullopt;
+    // A file of the same time is another where the file system tells of another size or file.
+    TLook now{info->Modified, SignatureOf(info)};
+    if (now.Age == FAge && !AnotherFile(FIdentity, now.Identity))
+        return std::nullopt;
+    return now;
+}
+
 bool TFormFile::Changed(IRoot* root) const {
-    const TTimeStamp age = AgeOnDisk(root);
-    return age != NoTime && age != FAge;
+    return ChangedLook(root).has_value();
 }
 
 bool TFormFile::Gone(IRoot* root) const {
-    return root && FAge != NoTime && AgeOnDisk(root) == NoTime;
+    return root && FAge != NoTime && !OnDisk(root);
 }
 
 bool TFormFile::ChangeToTell(IRoot* root) {
-    const TTimeStamp age = AgeOnDisk(root);
-    return age != NoTime && age != FAge && std::exchange(FToldAge, age) != age;
+    const auto now = ChangedLook(root);
+    return now && std::exchange(FTold, *now) != *now;
+}
+
+void TFormFile::WriteUndone(IRoot* root, TTimeStamp before, TTimeStamp written) {
+    if (FAge != written)
+        return;
+    FAge = before;
+    // The old file that was put back, which may be a copy of the one read.
+    FIdentity = SignatureOf(OnDisk(root));
 }
 
 TEditBuffer* TFormFile::Buffer(IRoot* root, TSourceModule* module, const TEditBuffer* source) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "base/DateTime.h"
+#include "base/Files.h"
 #include "pellam/Pellam.h"
 #include "plugin-api/DesignIntf.h"
 
@@ -39,10 +41,7 @@ public:
     TTimeStamp Age() const { return FAge; }
     /// A save that wrote the file at `written` was undone, which put back the file that was there `before`: that one
     /// is the one last written, unless another write has been noted since.
-    void WriteUndone(TTimeStamp before, TTimeStamp written) {
-        if (FAge == written)
-            FAge = before;
-    }
+    void WriteUndone(IRoot* root, TTimeStamp before, TTimeStamp written);
 
     /// The module's buffer of the root's file, when it holds one that is not the unit's own source.
     static TEditBuffer* Buffer(IRoot* root, TSourceModule* module, const TEditBuffer* source);
@@ -51,9 +50,21 @@ public:
     static void Sync(IRoot* root, TSourceModule* module, const TEditBuffer* source);
 
 private:
+    /// What a look at the file on disk saw: its age, and what the file system told of it besides.
+    struct TLook {
+        TTimeStamp Age = NoTime;
+        std::optional<TFileSignature> Identity;
+        bool operator==(const TLook&) const = default;
+    };
+    /// The file as it is on disk, where it is another than the one last read or written.
+    std::optional<TLook> ChangedLook(IRoot* root) const;
+
     TTimeStamp FAge = NoTime;
-    /// The age on disk that ChangeToTell last told of.
-    TTimeStamp FToldAge = NoTime;
+    /// What else the file system told of the file when FAge was noted, so that a file that another program rewrote
+    /// within the time's tick, or with its time kept or put back, is seen to have changed.
+    std::optional<TFileSignature> FIdentity;
+    /// The file on disk that ChangeToTell last told of.
+    TLook FTold;
 };
 
 }  // namespace pellam

@@ -36,7 +36,7 @@ void TPascalCodeMgrModHandler::SaveFile() {
                 [self = TWeak(this), before, written = FFormFile.Age(), modified = FModified] {
                     if (!self)
                         return;
-                    self->FFormFile.WriteUndone(before, written);
+                    self->FFormFile.WriteUndone(self->FRoot.Get(), before, written);
                     self->FModified = self->FModified || modified;
                 });
     }

@@ -407,9 +407,8 @@ void TEditBuffer::ReloadFile() {
     UpdateViews(true);
 }
 
-std::optional<TEditBuffer::TDiskFile> TEditBuffer::DiskFileNow() const {
-    const auto info = FFileSystem->FileDetails(FFileName);
-    return info ? std::optional(TDiskFile{info->Size, info->Device, info->Inode}) : std::nullopt;
+std::optional<TFileSignature> TEditBuffer::DiskFileNow() const {
+    return SignatureOf(FFileSystem->FileDetails(FFileName));
 }
 
 void TEditBuffer::NoteDiskAge() {
@@ -438,8 +437,8 @@ bool TEditBuffer::CheckFileDate() {
     if (age == NoTime)
         return false;
     // A file of the same time is another where the file system tells of another size or file.
-    const std::optional<TDiskFile> file = DiskFileNow();
-    const bool changed = std::exchange(DiskAge, age) != age || (FDiskFile && file && *FDiskFile != *file);
+    const std::optional<TFileSignature> file = DiskFileNow();
+    const bool changed = std::exchange(DiskAge, age) != age || AnotherFile(FDiskFile, file);
     FDiskFile = file;
     return changed;
 }

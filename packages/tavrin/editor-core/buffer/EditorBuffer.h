@@ -8,6 +8,7 @@
 
 #include "base/DateTime.h"
 #include "base/Event.h"
+#include "base/Files.h"
 #include "base/Text.h"
 #include "base/Threads.h"
 #include "edit-engine/text/TextChange.h"
@@ -275,13 +276,8 @@ private:
     /// What the file system told of the file besides its time when DiskAge was taken: its size and which file it is,
     /// so that a change made within the time's tick, or by a program that keeps the time, is seen too. Nothing where
     /// the file system does not tell, or where the file is yet to be looked at, as after a save written aside.
-    struct TDiskFile {
-        int64_t Size = 0;
-        uint64_t Device = 0, Inode = 0;
-        bool operator==(const TDiskFile&) const = default;
-    };
-    std::optional<TDiskFile> FDiskFile;
-    std::optional<TDiskFile> DiskFileNow() const;
+    std::optional<TFileSignature> FDiskFile;
+    std::optional<TFileSignature> DiskFileNow() const;
 
     /// The pages, and the same as views: each page's Page().
     std::vector<IBufferPage*> FPages;

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "base/DateTime.h"
+#include "base/Files.h"
 #include "plugin-api/Projects.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/project/ProjectIntf.h"
@@ -504,6 +505,11 @@ protected:
     /// Of the content in memory and of the file; they differ while there is something to save.
     TTimeStamp FFileAge = NoTime;
     TTimeStamp FDiskAge = NoTime;
+    /// What else the file system told of the file when FDiskAge was taken, so that a file that another program
+    /// rewrote within the time's tick, or with its time kept or put back, is seen to have changed.
+    std::optional<TFileSignature> FDiskFile;
+    /// Takes FDiskAge, and what else the file system tells of the file, from the file as it is now.
+    void NoteDiskAge();
 
 private:
     friend TProjectLocalFile;

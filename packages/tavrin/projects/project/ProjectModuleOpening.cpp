@@ -78,8 +78,10 @@ void TProjectOpening::Begin() {
     project.FFileSystem = NewFileSystem(project.FFileSystemId);
     if (FNewlyCreated)
         CreateDocument();
-    else
-        project.FFileAge = project.FDiskAge = project.FFileSystem->FileAge(project.FProjectFileName);
+    else {
+        project.NoteDiskAge();
+        project.FFileAge = project.FDiskAge;
+    }
     if (!project.FSupportMSBuild)
         project.FProjectGUID =
             TGuid::Parse(GetPersonalityInfoOptionValue(project.FProjectDocument, "GUID")).value_or(TGuid{});

@@ -137,15 +137,20 @@ void TProjectFile::Write() {
     if (!FProject.FSupportMSBuild) {
         WriteEditorStream(FProject.FProjectFileName, *FProject.FFileSystem, FProject.FFileAge, FProject.FDiskAge,
                           [this](TStream& stream) { WriteProjectXml(stream, FProject.FProjectDocument->Xml()); });
+        FProject.NoteDiskAge();
     } else {
         FProject.FMSProjectFile->SaveToFile(FProject.FProjectFileName);
-        FProject.FFileAge = FProject.FDiskAge = FileAge(FProject.FProjectFileName);
+        FProject.NoteDiskAge();
+        FProject.FFileAge = FProject.FDiskAge;
     }
     // A save that is undone puts the old file back, with the time it had: the disk holds what it held before this
     // write, unless a later save has written the file since.
     FProject.Saves().WhenUndone([&project = FProject, before, written = FProject.FDiskAge] {
-        if (project.FDiskAge == written)
-            project.FDiskAge = before;
+        if (project.FDiskAge != written)
+            return;
+        project.FDiskAge = before;
+        // The old file that was put back, which may be a copy of the one read.
+        project.FDiskFile = SignatureOf(project.FFileSystem->FileDetails(project.FProjectFileName));
     });
 }
 
@@ -225,11 +230,22 @@ bool TCustomProject::SaveProjectFile(bool changeName) {
 
 // Reloading
 
+void TBaseProject::NoteDiskAge() {
+    FDiskAge = FFileSystem->FileAge(FProjectFileName);
+    FDiskFile = SignatureOf(FFileSystem->FileDetails(FProjectFileName));
+}
+
 bool TBaseProject::CheckFileDate() {
     if (FDiskAge != NoTime && !IsUnnamed) {
-        TTimeStamp age = FFileSystem->FileAge(FProjectFileName);
-        if (age != NoTime && std::exchange(FDiskAge, age) != age)
-            return true;
+        const TTimeStamp age = FFileSystem->FileAge(FProjectFileName);
+        // A file of the same time is another where the file system tells of another size or file.
+        if (age != NoTime) {
+            const std::optional<TFileSignature> file = SignatureOf(FFileSystem->FileDetails(FProjectFileName));
+            const bool changed = std::exchange(FDiskAge, age) != age || AnotherFile(FDiskFile, file);
+            FDiskFile = file;
+            if (changed)
+                return true;
+        }
     }
     return TDocModule::CheckFileDate();
 }
@@ -255,7 +271,8 @@ void TBaseProject::ReloadFile() {
     }
     if (IProjectPart* part = FTarget.GetPart())
         part->Load();
-    FFileAge = FDiskAge = FFileSystem->FileAge(FProjectFileName);
+    NoteDiskAge();
+    FFileAge = FDiskAge;
     TProjectTreeUpdate update;
     FNodes.ClearChildLists();
     if (auto tree = Service<IProjectTree>())
