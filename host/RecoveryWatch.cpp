@@ -27,7 +27,9 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
+#include "tavrin/editor-core/views/DesktopEditWindows.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor-core/views/EditWindowIntf.h"
 #include "tavrin/editor-core/views/PagePlace.h"
 #include "tavrin/projects/documents/DesktopFormHandlers.h"
 #include "tavrin/projects/documents/DocModule.h"
@@ -650,6 +652,36 @@ TRecoveryPlace PlaceInEditor(const TEditBuffer& buffer) {
     return {place.Cursor.LineNum, place.Cursor.Col, place.TopLine, place.LeftCol};
 }
 
+/// The view tab that the page of the module's own file shows, or shows again when the user turns to it, by its
+/// identifier; empty where no page shows the file.
+std::string ShownViewTab(TDocModule& module) {
+    TEditBuffer* buffer = FindEditBuffer(module.GetFileName());
+    if (!buffer || buffer->Views().empty())
+        return {};
+    TEditView& page = *buffer->Views().front();
+    if (IEditWindow* window = page.GetOwner(); window && window->SelectedPage() == &page)
+        if (const auto desktop = Supports<IDesktopEditWindow>(window))
+            desktop->SaveCurrentViewTab();
+    return page.GetSavedViewIdentifier();
+}
+
+/// Turns the page of the form's unit to the view tab that it showed, once the form is back.
+void ShowViewTabAsLeft(const TRecoveryCopy& form) {
+    for (const auto& weak : ModuleSnapshot()) {
+        TDocModule* module = weak.Get();
+        const auto root = module ? RootOf(*module) : nullptr;
+        if (!root || !SameFileName(root->GetFileName(), form.Original))
+            continue;
+        TEditBuffer* buffer = FindEditBuffer(module->GetFileName());
+        if (!buffer || buffer->Views().empty())
+            return;
+        TEditView& page = *buffer->Views().front();
+        if (IEditWindow* window = page.GetOwner())
+            window->SelectEditView(page, form.Place.View);
+        return;
+    }
+}
+
 /// What UnsavedWork takes; without `wait`, nothing as soon as a form could not be written without waiting.
 std::optional<TRecoverySnapshot> TakeUnsavedWork(std::string_view debugStateOf, bool wait) {
     TRecoverySnapshot snapshot;
@@ -713,9 +745,10 @@ std::optional<TRecoverySnapshot> TakeUnsavedWork(std::string_view debugStateOf, 
                        (module->GetModified() && !FileExists(root->GetFileName()));
             };
             if (root && !root->GetFileName().empty() && unsavedForm()) {
-                if (auto stream = wait ? root->GetStream(false) : root->GetStreamUnlessWaiting())
+                if (auto stream = wait ? root->GetStream(false) : root->GetStreamUnlessWaiting()) {
                     snapshot.push_back({TRecoveryKind::Form, root->GetFileName(), std::move(*stream)});
-                else
+                    snapshot.back().Place.View = ShownViewTab(*module);
+                } else
                     waits = true;
             }
             if (auto group = UnsavedGroup(*module))
@@ -774,8 +807,14 @@ struct TRestoring {
 
     /// At the end of the call, or of the last form that ends later.
     void OneLess() {
-        if (--Pending == 0)
-            Done(OutOfMemory ? std::vector<TRecoveryCopy>{} : std::move(Back), Failure);
+        if (--Pending != 0)
+            return;
+        // The units whose forms are back show them as the user left them, on their Design tab, say.
+        if (!OutOfMemory)
+            for (const TRecoveryCopy& copy : Back)
+                if (copy.Kind == TRecoveryKind::Form && !copy.Place.View.empty())
+                    ShowViewTabAsLeft(copy);
+        Done(OutOfMemory ? std::vector<TRecoveryCopy>{} : std::move(Back), Failure);
     }
 
     static std::string What(const std::exception_ptr& failure) {

@@ -24,6 +24,7 @@
 #include "controls/InspListBox.h"
 #include "host/RecoveryWatch.h"
 #include "host/SessionEnd.h"
+#include "pellam/packages/designer/EmbeddedDesignerForm.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/EditHandler.h"
 #include "plugin-api/EditorServices.h"
@@ -1030,6 +1031,40 @@ TEST_F(RecoverySet, SigkillLosesNeitherTypingNorADesignerChange) {
     EXPECT_EQ(Read("notes.txt"), "typed notes\n");
     EXPECT_THAT(Read("App/Unit1.pas"), Not(HasSubstr("Button2")));
     EXPECT_THAT(Read("App/Unit1.sfm"), Not(HasSubstr("Button2")));
+}
+
+// The IDE killed while the user had the unit on its Design tab: the unit comes back on that tab, as it was left; left
+// on its code, where the user typed after the designer's change, it comes back on its code.
+TEST_F(RecoverySet, AUnitComesBackOnTheViewTabThatItWasLeftOn) {
+    for (const bool onDesign : {true, false}) {
+        SCOPED_TRACE(onDesign ? "left on Design" : "left on Code");
+        ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
+        RunUntilEnded(
+            {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
+            [&] {
+                DeleteButton2();
+                if (!onDesign) {
+                    ClickViewTab("Code");
+                    Source("App/Unit1.pas")->GetUndoableWriter()->Insert("{ typed }");
+                }
+                WaitFor([&] {
+                    const std::string sets = LiveSets();
+                    const std::string view = onDesign ? pellam::FormDesignerViewIdentifier : Path("App/Unit1.pas");
+                    return ContainsStr(sets, Concat({"view\t", view, "\n"})) &&
+                           (onDesign || TheNamedCopyHolds(Path("App/Unit1.pas"), "{ typed }"));
+                });
+                kill(getpid(), SIGKILL);
+            },
+            SIGKILL);
+        OpenTheSetAndSaveAll([&] {
+            const auto& tabs = Get<QTabBar>("ViewBar");
+            WaitFor([&] {
+                Settle();
+                return FromQt(tabs.tabText(tabs.currentIndex())) == (onDesign ? "Design" : "Code");
+            });
+        });
+        EXPECT_THAT(Read("App/Unit1.sfm"), Not(HasSubstr("Button2")));
+    }
 }
 
 TEST_F(RecoverySet, AFormWhoseSaveIsOnItsWayToTheDiskStaysInTheSetWithItsUnit) {

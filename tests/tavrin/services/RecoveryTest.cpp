@@ -490,6 +490,31 @@ TEST_F(Recovery, ASetWrittenAgainIsOfferedAsOfItsLastEditNotOfItsRewrite) {
     EXPECT_EQ(copies[0].Written, hourAgo);
 }
 
+/// A form's copy keeps the view tab that its unit's page showed; a manifest of an earlier session, without it, reads
+/// as before.
+TEST_F(Recovery, AFormsCopyKeepsTheViewTabOfItsUnit) {
+    TRecoveryItem form = Form;
+    form.Place.View = "Designer.View";
+    {
+        TRecoveryKeeper keeper;
+        keeper.KeepNow({Unit, form});
+    }
+    const auto viewOf = [](const std::vector<TRecoveryCopy>& copies, TRecoveryKind kind) {
+        const auto copy = std::ranges::find(copies, kind, &TRecoveryCopy::Kind);
+        return copy != copies.end() ? copy->Place.View : "(none)";
+    };
+    EXPECT_EQ(viewOf(RecoveryCopies(), TRecoveryKind::Form), "Designer.View");
+    EXPECT_EQ(viewOf(RecoveryCopies(), TRecoveryKind::Text), "");
+    for (const TFileInfo& file : ListDirectory(RecoveryDirectory(), "*.set")) {
+        const std::string manifest = JoinPath(RecoveryDirectory(), file.Name);
+        const std::string old = ReplaceStr(ReadFile(manifest), "view\tDesigner.View\n", "");
+        ASSERT_NE(old, ReadFile(manifest));
+        WriteFile(manifest, old);
+    }
+    EXPECT_EQ(viewOf(RecoveryCopies(), TRecoveryKind::Form), "");
+    EXPECT_EQ(RecoveryCopies().size(), 2u);
+}
+
 /// Each copy of a set tells when its own edits were made, and the set still stands together among the others.
 TEST_F(Recovery, EachCopyOfASetIsOfferedAsOfItsOwnEdit) {
     {

@@ -39,6 +39,9 @@ constexpr std::string_view PlaceLine = "place";
 /// A line "nopage" after a text's line says that no editor page showed it; sessions that do not know it pass over it
 /// too, and open the text in a page.
 constexpr std::string_view NoPageLine = "nopage";
+/// A line "view\t<identifier>" after a form's line names the view tab that its unit's page showed; sessions that do
+/// not know it pass over it, and open the unit on its code.
+constexpr std::string_view ViewLine = "view";
 
 std::string NoteOf(std::string_view copy) {
     return Concat({copy, NoteExtension});
@@ -113,6 +116,12 @@ std::vector<TManifestLine> ReadManifest(const std::string& manifest) {
                 entries.back().Place.InPage = false;
             continue;
         }
+        if (fields.size() == 2 && fields[0] == ViewLine) {
+            if (!entries.empty() && entries.back().Kind == TRecoveryKind::Form && !entries.back().Copy.empty())
+                entries.back().Place.View = fields[1];
+            placeFollowsText = false;
+            continue;
+        }
         if (const auto place = PlaceRead(fields)) {
             if (std::exchange(placeFollowsText, false))
                 entries.back().Place = *place;
@@ -163,6 +172,9 @@ void WriteManifest(const std::string& manifest, const std::vector<TManifestLine>
                            std::max(place.LeftColumn, 1));
         if (entry.Kind == TRecoveryKind::Text && !entry.Place.InPage)
             text += Concat({NoPageLine, "\n"});
+        if (entry.Kind == TRecoveryKind::Form && !entry.Place.View.empty() && !ContainsStr(entry.Place.View, "\n") &&
+            !ContainsStr(entry.Place.View, "\t"))
+            text += Concat({ViewLine, "\t", entry.Place.View, "\n"});
     }
     switch (how) {
         case TManifestWrite::Durable: return WritePrivate(manifest, text);

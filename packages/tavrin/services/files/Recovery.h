@@ -37,6 +37,9 @@ enum class TRecoveryKind { Text, Form, Options, Resources, Group, Debug, Project
 struct TRecoveryPlace {
     int Line = 0, Column = 0, TopLine = 0, LeftColumn = 0;
     bool InPage = true;
+    /// Of a form: the view tab that its unit's page showed, or showed again when the user turned to it, by its
+    /// identifier; empty where that is unknown.
+    std::string View;
 
     bool Kept() const { return Line > 0 && Column > 0; }
     bool operator==(const TRecoveryPlace&) const = default;
