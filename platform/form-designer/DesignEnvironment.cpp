@@ -350,7 +350,10 @@ void TDesignEnvironment::PruneKept() {
     if (std::ranges::find(FUsedLibraries, inUse) == FUsedLibraries.end())
         FUsedLibraries.push_back(inUse);
     const auto made = FFolderUnits.find(ExtractFileDir(inUse));
-    if (FPruning || made == FFolderUnits.end())
+    // Each library that the session takes into use prunes again, once the pruning before it has ended, what nothing
+    // can load any more, such as the folder of a build that failed meanwhile; the libraries that the session mapped
+    // stay, as they are never unmapped. One that comes while a pruning runs leaves it to the next.
+    if ((FPruning && !FPruning->Finished()) || made == FFolderUnits.end())
         return;
     FPruning = SharedWorkers().Run(
         "Design library pruning",

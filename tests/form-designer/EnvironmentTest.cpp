@@ -520,6 +520,35 @@ TEST(DesignEnvironment, TheFolderOfAFailedBuildGoesOnceItsUnitsChanged) {
     EXPECT_TRUE(FileExists(next.Runtime().Library().Path()));
 }
 
+/// A second library taken into use in one session, as a package changes, prunes again: the folder of a build that
+/// failed meanwhile goes at once rather than at the next session, and the library that the session mapped stays.
+TEST(DesignEnvironment, ASecondLibraryOfTheSessionPrunesWhatNothingCanLoadAnyMore) {
+    NeedApplication();
+    TTempDirectory cache, packages;
+    const std::vector<ormic::TDesignUnit> extra{{.Name = "Extra", .Directory = packages.Path(), .Registers = false}};
+    TDesignEnvironment environment(cache / "design", {}, FpcDesignLibrary());
+    environment.Require();
+    WaitForDesignLibrary(environment);
+    ASSERT_TRUE(WaitUntil([&] { return environment.Pruned(); }, TMilliseconds(30'000)));
+    const std::string first = environment.Runtime().Library().Path();
+
+    WriteFile(packages / "Extra.pas", "unit Extra;\n\ninterface\n\nimplementation\n\nbegin nonsense\nend.\n");
+    const std::string failed = environment.LibraryFolder(extra);
+    environment.SetUnits(extra);
+    ASSERT_TRUE(WaitUntil([&] { return !environment.Building(); }, TMilliseconds(120'000)));
+    EXPECT_THAT(environment.LastError(), testing::HasSubstr("could not be built"));
+    ASSERT_TRUE(DirectoryExists(failed));
+
+    WriteFile(packages / "Extra.pas", "unit Extra;\n\ninterface\n\nimplementation\n\nend.\n");
+    ASSERT_NE(environment.LibraryFolder(extra), failed);
+    environment.SetUnits(extra);
+    ASSERT_TRUE(WaitUntil([&] { return !environment.Building(); }, TMilliseconds(120'000)));
+    EXPECT_EQ(environment.LastError(), "");
+    EXPECT_NE(environment.Runtime().Library().Path(), first);
+    EXPECT_TRUE(WaitUntil([&] { return !DirectoryExists(failed); }, TMilliseconds(30'000)));
+    EXPECT_TRUE(FileExists(first)) << "a library that the session mapped";
+}
+
 TEST(DesignEnvironment, AFormWhoseLibraryFailsWaitsForTheNextOne) {
     NeedApplication();
     TTempDirectory cache, packages;
