@@ -234,7 +234,12 @@ TEST_F(Building, TheMessagesHaveTheirScrollBarsAgainAfterABuildThatWasPrevented)
         EXPECT_EQ(tree.horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         prevent = false;
         during.reset();
-        WriteProgram("app/App.spr", "WriteLn('built');");
+        // Written anew behind the IDE's back, as another program would: the IDE asks about it once it looks.
+        ExpectMessage(
+            Concat({"Module ", WriteProgram("app/App.spr", "WriteLn('built');"), "'s time/date changed. Reload?"}),
+            "YesButton");
+        CheckFileDates();
+        WaitForDialogs();
         ASSERT_TRUE(Compile()) << BuildMessages();
         EXPECT_EQ(during, Qt::ScrollBarAlwaysOff);
         EXPECT_EQ(tree.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
