@@ -1,10 +1,14 @@
 #include "tavrin/debugger/DebuggersEnding.h"
 
 #include "tavrin/debugger/EndingDebugger.h"
+#include "tavrin/editor/window/EditWindowCommands.h"
 
 namespace tavrin {
 
 void TDebuggersEnding::Reset() const {
+    // A key pressed before this one, whose command the editor posted, such as its Run to Cursor, goes first: the
+    // program then ends as the last key asked.
+    TEditWindowCommands::RunWaiting();
     const Ref<IOTADebugger> current = FHost.Current();
     if (const auto ending = Supports<IEndingDebugger>(current))
         ending->EndCurrentThen(true, false, {});
@@ -13,6 +17,7 @@ void TDebuggersEnding::Reset() const {
 }
 
 void TDebuggersEnding::Detach() const {
+    TEditWindowCommands::RunWaiting();
     const Ref<IOTADebugger> current = FHost.Current();
     if (const auto ending = Supports<IEndingDebugger>(current))
         ending->EndCurrentThen(false, true, {});

@@ -72,6 +72,8 @@ void TRunCommands::InstructionStepOver() { RunMade(&IOTADebugger::InstructionSte
 void TRunCommands::InstructionStepInto() { RunMade(&IOTADebugger::InstructionStepInto); }
 
 void TRunCommands::Pause() {
+    // After the keys pressed before it, as a run goes.
+    TEditWindowCommands::RunWaiting();
     if (const Ref<IOTADebugger> current = FHost.Current())
         current->Pause();
 }

@@ -29,6 +29,7 @@
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor/actions/EditorActions.h"
+#include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/control/paint/GutterPainter.h"
 #include "tests/journeys/debugging/CurrentDebugger.h"
 #include "tests/journeys/pascal/PascalProjects.h"
@@ -790,6 +791,27 @@ TEST_F(DebugWindows, RunToCursorAndAStepPressedWhileTheWatchesAreReadGoInTheOrde
         EXPECT_EQ(tavrin::CurCPU->CurLine, LineOf(program, "B := 6"));
         WaitFor([] { return WatchRows() == std::vector<std::string>{"A = 5", "B = 2", "C = 3", "D = 4"}; });
         EndProcess();
+    });
+}
+
+// F4 with the caret on a later line, then Ctrl+F2 (Program Reset, a key of the menu) in one go: the reset goes after
+// the run to the cursor that the editor posted, and the program ends reset and stays so.
+TEST_F(DebugWindows, RunToCursorThenResetPressedInOneGoEndsTheProgramAndItStaysEnded) {
+    StopWithFourWatches("cursor-reset/Fours.spr", [&](const std::string&) {
+        TEditBuffer& buffer = *Page().GetEditBuffer();
+        ShowText(buffer, -1, static_cast<int>(buffer.GetText().find("A := 5")));
+        // Without a window manager nobody hands the window back the focus when the watch's dialog closes.
+        QWidget& window = FrontWindow();
+        window.activateWindow();
+        WaitFor([&] { return window.isActiveWindow(); });
+        QWidget* editor = tavrin::LastEditControl();
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_F4);
+        QTest::keyClick(editor, Qt::Key_F2, Qt::ControlModifier);
+        WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
+        Settle();
+        Settle();
+        EXPECT_EQ(DebugMgr->GetProcessCount(), 0);
     });
 }
 
