@@ -31,6 +31,8 @@
 #include "tavrin/editor/actions/EditorActions.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/control/paint/GutterPainter.h"
+#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowList.h"
 #include "tests/journeys/debugging/CurrentDebugger.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Actions.h"
@@ -144,10 +146,8 @@ protected:
         });
         ASSERT_TRUE(Get<TAction>("RunStepOverItem").Execute());
     }
-    /// At the stop of F8 from the stop at "B := 2", while its watches are read: the caret on "A := 5", then F4 (Run to
-    /// Cursor, a key of the editor) and F8 in one go; waits until the program stands still past the line of that part
-    /// and nothing is asked.
-    void PressRunToCursorAndAStep(const std::string& program, std::string_view past) {
+    /// F8 from the stop at "B := 2", and at its stop, while its watches are read, the caret on "A := 5".
+    void StepAndPutTheCaretFurther(const std::string& program) {
         Press("F8");
         WaitFor([&] {
             drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
@@ -158,6 +158,14 @@ protected:
         TEditBuffer& buffer = *Page().GetEditBuffer();
         ShowText(buffer, -1, static_cast<int>(buffer.GetText().find("A := 5")));
         ASSERT_TRUE(CurrentDebugger().ProcessList().Current()->EvaluatorBusy());
+    }
+    /// At the stop of F8 from the stop at "B := 2", while its watches are read: the caret on "A := 5", then F4 (Run to
+    /// Cursor, a key of the editor) and F8 in one go; waits until the program stands still past the line of that part
+    /// and nothing is asked.
+    void PressRunToCursorAndAStep(const std::string& program, std::string_view past) {
+        StepAndPutTheCaretFurther(program);
+        if (HasFatalFailure())
+            return;
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
         QTest::keyClick(focus, Qt::Key_F4);
@@ -835,6 +843,42 @@ TEST_F(DebugWindows, RunToCursorThatMeetsABreakpointStaysThereAndTheStepAskedAft
         Settle();
         EXPECT_EQ(tavrin::CurCPU->CurLine, hit + 1);
         WaitFor([] { return WatchRows() == std::vector<std::string>{"A = 1", "B = 2", "C = 3", "D = 4"}; });
+        EndProcess();
+    });
+}
+
+// Run to Cursor pressed in one edit window and F8 in a second one, keys of the editor both, while the stop's watches
+// are read: the run goes first, though its command lets the commands that the editor's keys posted before it go
+// first, and stops at the caret's line, the program's only stop; the step, asked once the run was, is not taken.
+TEST_F(DebugWindows, RunToCursorInOneEditWindowAndAStepInAnotherDoNotSwapTheirTurns) {
+    StopWithFourWatches("two-windows/Fours.spr", [&](const std::string& program) {
+        TEditWindow& first = GetTopEditWindow();
+        Menu("ViewNewEditWindowItem");
+        TEditWindow& second = GetTopEditWindow();
+        ASSERT_NE(&first, &second);
+        StepAndPutTheCaretFurther(program);
+        if (HasFatalFailure())
+            return;
+        int stops = 0;
+        bool paused = true;
+        drossel::TDebugger& debugger = CurrentDebugger();
+        const auto handler = debugger.EvProcessStateChanged.Add(nullptr, [&](drossel::TProcess* process) {
+            const bool now = process && drossel::IsPausedState(process->GetProcessState());
+            stops += now && !std::exchange(paused, now);
+            paused = now;
+        });
+        const TFinally done([&] { debugger.EvProcessStateChanged.Remove(handler); });
+        // As the keys of the two windows post them.
+        first.PostWindowCommand(TWindowCommand::RunToHere);
+        second.PostWindowCommand(TWindowCommand::Step);
+        WaitFor([&] {
+            drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
+            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && process && !process->EvaluatorBusy() &&
+                   !process->RunRequested() && tavrin::CurCPU->CurLine == LineOf(program, "A := 5");
+        });
+        Settle();
+        EXPECT_EQ(stops, 1) << "the step went before the run";
+        EXPECT_EQ(tavrin::CurCPU->CurLine, LineOf(program, "A := 5"));
         EndProcess();
     });
 }

@@ -1,5 +1,6 @@
 #include "tavrin/editor/window/EditWindowCommands.h"
 
+#include "base/Scope.h"
 #include "base/Threads.h"
 #include "plugin-api/DockForm.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
@@ -38,6 +39,8 @@ constexpr std::pair<TWindowCommand, std::string_view> MainCommands[] = {
 
 /// Those of every edit window whose posted command waits, in the order posted.
 std::vector<TEditWindowCommands*> Waiting;
+/// A posted command runs: those still waiting were posted after it, and wait for their turn.
+bool RunningPosted = false;
 
 }  // namespace
 
@@ -61,11 +64,12 @@ void TEditWindowCommands::RunPosted() {
     if (!posted)
         return;
     std::erase(Waiting, this);
+    const TScopedValue running(RunningPosted, true);
     Run(posted->first, posted->second);
 }
 
 void TEditWindowCommands::RunWaiting() {
-    while (!Waiting.empty())
+    while (!RunningPosted && !Waiting.empty())
         Waiting.front()->RunPosted();
 }
 
