@@ -599,7 +599,8 @@ std::optional<TWatchWindow::THeldRow> TWatchWindow::HeldRowOf(TVirtualNode& node
     const auto watch = top->DataOr<PWatchItem>();
     if (!watch)
         return std::nullopt;
-    return THeldRow{watch.get(), watch->Format.Bits(), NodePath(*FTree, &node)};
+    return THeldRow{watch.get(),        watch->Expr,   watch->Format.Bits(),
+                    watch->RepeatCount, watch->Digits, NodePath(*FTree, &node)};
 }
 
 void TWatchWindow::ReleaseRows() {

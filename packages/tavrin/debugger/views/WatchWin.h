@@ -102,11 +102,15 @@ private:
     TWatchEvaluator FEvaluator;
     /// Greys the rows unless the value asked for has come by then.
     std::unique_ptr<TTimer> FGreyLater;
-    /// A row as it was held: its watch itself, in the format that the watch had then, and the path of its node, so
-    /// that two watches of one expression, or a watch whose format has changed since, never take another's text.
+    /// A row as it was held: its watch itself, in the expression, format, count of values and digits that the watch
+    /// had then, and the path of its node, so that two watches of one expression, or a watch changed since in its
+    /// properties, never take another's text.
     struct THeldRow {
         const TWatchItem* Watch;
+        std::string Expr;
         uint64_t Format;
+        int RepeatCount;
+        int Digits;
         std::string Path;
         auto operator<=>(const THeldRow&) const = default;
     };

@@ -1,3 +1,6 @@
+#include <QComboBox>
+#include <QLineEdit>
+
 #include "base/IniFile.h"
 #include "controls/VirtualTree.h"
 #include "tavrin/debugger/views/WatchWin.h"
@@ -75,6 +78,32 @@ TEST_F(WatchWindow, AWatchDisabledWhileAStepRunsShowsItIsDisabled) {
     Window->Tree().SetChecked(Window->Tree().Child(nullptr, 0), false);
     Window->Tree().OnChecked.Send(*Window->Tree().Child(nullptr, 0));
     EXPECT_EQ(Cell(0, 1), "<disabled>");
+}
+
+// A watch changed in its properties while a step runs, to another expression, count of values or digits, never shows
+// what it showed at the stop before, which was another value's text.
+TEST_F(WatchWindow, AWatchChangedWhileAStepRunsNeverShowsWhatItShowedAtTheStopBefore) {
+    for (const char* field : {"edExpression", "edRepeatCount", "edDigits"}) {
+        Thread().Values["i"] = {.Result = TOTAEvaluateResult::Ok, .Text = "42"};
+        Window->AddWatch("i");
+        Window->Show();
+        ASSERT_TRUE(WaitUntil([&] { return Cell(0, 1) == "42"; })) << field;
+        Debugger->SetState(TOTAProcessState::Running);
+        ASSERT_EQ(Cell(0, 1), "42") << field;
+        OnNextDialog([&](QWidget& dialog) {
+            if (std::string_view(field) == "edExpression")
+                dialog.findChild<QComboBox*>(field)->setEditText("j");
+            else
+                dialog.findChild<QLineEdit*>(field)->setText("2");
+            ClickButton(dialog, "OKButton");
+        });
+        Window->Tree().SelectOnly(Window->Tree().Child(nullptr, 0));
+        Window->EditWatch();
+        EXPECT_NE(Cell(0, 1), "42") << field;
+        Debugger->SetState(TOTAProcessState::Stopped);
+        EXPECT_NE(Cell(0, 1), "42") << field;
+        Window->DeleteWatch();
+    }
 }
 
 TEST_F(WatchWindow, TakesInputAgainWhenTheProcessEndsBeforeADeferredValue) {
