@@ -182,7 +182,18 @@ TEST_F(GdbKernelHover, NoRunIsSentWhileGdbReadsInC) {
 namespace vorn {
 namespace {
 
-class GdbKernelKeptValues : protected TCountedGdb, public Debuggee {};
+class GdbKernelKeptValues : protected TCountedGdb, public Debuggee {
+protected:
+    /// Lets the work aside end on its thread without letting the events in, so that its answer stays untold.
+    void AwaitAsideUntold(const gdb::TWorkAside& aside) {
+        for (int round = 0; round < 600 && !aside.Done(); ++round) {
+            Client->Pending.Reset();
+            if (!aside.Done())
+                Client->Pending.Wait(TMilliseconds(100));
+        }
+        ASSERT_TRUE(aside.Done());
+    }
+};
 
 // Once the program has been told to run, what was read at the stop before is not shown as its value: a hint that
 // comes before gdb has reported the run is asked of gdb again.
@@ -352,18 +363,13 @@ TEST_F(GdbKernelKeptValues, WhatElseIsAskedOnceTheWorkAsideHasEndedAndBeforeItsA
     const size_t completions = Client->Completions.size();
     TEvalResultInfo asked;
     ASSERT_TRUE(IsDeferred(thread->EvaluateAside("Counter + 1", "", TSideEffects::None, {}, asked))) << LastError();
-    // The events are not let in meanwhile, so that the answer stays untold.
-    for (int round = 0; round < 600 && !aside.Done(); ++round) {
-        Client->Pending.Reset();
-        if (!aside.Done())
-            Client->Pending.Wait(TMilliseconds(100));
-    }
-    ASSERT_TRUE(aside.Done());
+    AwaitAsideUntold(aside);
     const size_t before = CommandsSent();
     std::string written;
     int32_t writtenCode = 0;
     const TResult modify = thread->Modify("Counter", "5", {}, written, writtenCode);
     EXPECT_TRUE(!IsOk(modify) || writtenCode != 0) << written;
+    EXPECT_EQ(written, "The debugger is evaluating an expression");
     std::string text, name;
     uint32_t size = 0, lineSize = 0;
     TSymbolKind kind{};
@@ -385,6 +391,39 @@ TEST_F(GdbKernelKeptValues, WhatElseIsAskedOnceTheWorkAsideHasEndedAndBeforeItsA
     ASSERT_TRUE(IsOk(proc->Disassemble(code, text, size))) << LastError();
     proc->GetSymbol(code, name, kind);
     EXPECT_THAT(name, testing::HasSubstr("NEXT"));
+}
+
+// A step asked once the work aside has ended and before its answer is told is taken once the answer is told; a
+// reset in that gap ends the program, and the work's own caller hears its value, or why it never comes, once.
+TEST_F(GdbKernelKeptValues, AStepOrAResetAskedOnceTheWorkAsideHasEndedAndBeforeItsAnswerIsToldIsTaken) {
+    for (const bool reset : {false, true}) {
+        const auto [proc, thread] = StartAndRunToLine("kept", 42);
+        const gdb::TWorkAside& aside = dynamic_cast<gdb::TProc&>(*proc).WorkAside();
+        const size_t completions = Client->Completions.size();
+        const int stops = Client->Stops;
+        TEvalResultInfo asked;
+        ASSERT_TRUE(IsDeferred(thread->EvaluateAside("Counter + 1", "", TSideEffects::None, {}, asked))) << LastError();
+        AwaitAsideUntold(aside);
+        if (reset) {
+            ASSERT_TRUE(IsOk(proc->Terminate(-1))) << LastError();
+            ASSERT_TRUE(WaitFor([&] { return Client->Gone && Client->Completions.size() > completions; }))
+                << Join(Client->Events, ", ");
+            // Its value, read before the end, or why it never comes.
+            const TEvalResultInfo& told = Client->Completions[completions].EvalResult;
+            EXPECT_TRUE(told.ReturnCode == 0 ? told.Result == "1" : !told.Result.empty()) << told.Result;
+            EXPECT_EQ(Client->Completions.size(), completions + 1);
+            ASSERT_TRUE(WaitFor([&] { return Client->Deleted; }));
+        } else {
+            ASSERT_TRUE(IsOk(thread->StepOver(-1))) << LastError();
+            ASSERT_TRUE(WaitFor([&] { return Client->Stops > stops; })) << Join(Client->Events, ", ");
+            ASSERT_GT(Client->Completions.size(), completions);
+            EXPECT_EQ(Client->Completions[completions].EvalResult.Result, "1");
+            EXPECT_EQ(Where(*proc, *thread), "kept.pas:43");
+            ASSERT_TRUE(IsOk(proc->Terminate(-1))) << LastError();
+            ASSERT_TRUE(WaitFor([&] { return Client->Deleted; }));
+        }
+        Client->Gone = Client->Deleted = false;
+    }
 }
 
 class GdbKernelSharedProperties : public Debuggee {
