@@ -468,7 +468,7 @@ TBreakpoint* TBreakpointTable::Find(int number) {
 
 bool TBreakpointTable::LetGo(int number) const {
     const auto found = FBreakpoints.find(number);
-    return found == FBreakpoints.end() ? Dropped(number) : !found->second->FEnabled;
+    return found == FBreakpoints.end() ? Dropped(number) : !found->second->WantedOn();
 }
 
 void TBreakpointTable::DeleteDropped(int number) {
@@ -532,7 +532,7 @@ bool TBreakpointTable::AnyMayHit() {
 
 TBreakpoint* TBreakpointTable::PlacedAt(const TProcAddr& addr) {
     for (const auto& [number, bkpt] : FBreakpoints)
-        if (bkpt->FEnabled && !bkpt->FWatch && !bkpt->FDeleted &&
+        if (bkpt->WantedOn() && !bkpt->FWatch && !bkpt->FDeleted &&
             std::ranges::any_of(bkpt->FAddresses, [&](const TProcAddr& at) { return SameAddr(at, addr); }))
             return bkpt.Get();
     return nullptr;

@@ -67,6 +67,9 @@ public:
     std::optional<bool> FWantEnabled;
     /// Switched on or off and gdb has not answered yet; what is asked meanwhile waits in FWantEnabled.
     bool FSwitching = false;
+
+    /// Whether the user has it on, also where that waits for gdb's answer to an earlier switching.
+    bool WantedOn() const { return FWantEnabled.value_or(FEnabled); }
 };
 
 /// The answers that a reading made of posted commands has had so far, per language and command (TProc::ReadFromBook).

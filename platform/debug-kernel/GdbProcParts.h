@@ -610,15 +610,15 @@ public:
                         Ref<IVornAddrBkPt>& bkpt);
     TResult Delete(const Ref<IVornBkPt>& bkpt);
     TBreakpoint* Find(int number);
-    /// A breakpoint that gdb has placed at the address and that is on, if there is one: gdb names only one of the
-    /// breakpoints that a stop at a place of several hit.
+    /// A breakpoint that gdb has placed at the address and that the user has on, if there is one: gdb names only one of
+    /// the breakpoints that a stop at a place of several hit.
     TBreakpoint* PlacedAt(const TProcAddr& addr);
     /// Whether gdb's breakpoint was deleted and gdb may still tell a hit of it: one let go of before gdb answered
     /// for it, or deleted once placed, as while the program runs. Until its deletion reaches gdb, a hit goes on as
     /// the program went, as one that does not break.
     bool Dropped(int number) const { return FDropped.contains(number); }
     /// Whether a hit that gdb names by `number` is none of the user's: the breakpoint was deleted, or switched off and
-    /// gdb met it before it took that.
+    /// gdb met it before it took that. One switched on again meanwhile is the user's.
     bool LetGo(int number) const;
     /// The program runs on: the breakpoints let go of whose deletion gdb has answered can be hit no more.
     void RunsOn();

@@ -446,6 +446,33 @@ TEST_F(GdbKernelDeletingLate, ARunThatMeetsABreakpointSwitchedOffWhilePlacedRuns
     EXPECT_EQ(inside->Hits, 2);
 }
 
+// A breakpoint switched off and, before gdb has answered for that, on again: a hit that gdb tells meanwhile is the
+// user's, who has it on, and the program stops there.
+TEST_F(GdbKernelDeletingLate, ARunThatMeetsABreakpointSwitchedOffAndOnAgainWhileGdbTookTheSwitchingStopsThere) {
+    const auto proc = StartDeletingLate("values", true);
+    ASSERT_TRUE(proc);
+    const auto thread = MainThread(*proc);
+    const auto again = New<TBreakpointClient>(Source("values"), 41);
+    const auto inside = New<TBreakpointClient>(Source("values"), 25);
+    Ref<IVornSrcBkPt> first, second;
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(inside, second))) << LastError();
+    ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(again, first))) << LastError();
+    EXPECT_TRUE(IsOk(first->PostEnable(false)));
+    RunToStop([&] {
+        const TResult run = proc->Run();
+        // Switched on again once its switching off is on its way to gdb, which meets it first.
+        EXPECT_TRUE(WaitFor([&] { return dynamic_cast<gdb::TBreakpoint&>(*first).FSwitching; }));
+        EXPECT_TRUE(IsOk(first->PostEnable(true)));
+        return run;
+    });
+    ASSERT_FALSE(Client->Gone);
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:41") << Join(Client->Events, ", ");
+    EXPECT_EQ(again->Hits, 1);
+    EXPECT_EQ(inside->Hits, 0);
+    ASSERT_TRUE(WaitFor([&] { return !dynamic_cast<gdb::TBreakpoint&>(*first).FSwitching; }));
+    EXPECT_TRUE(dynamic_cast<gdb::TBreakpoint&>(*first).FEnabled);
+}
+
 // A step that meets such a breakpoint on its way, or one switched off likewise, with no other breakpoint at its place,
 // goes on as from a hit that does not break, and ends where it would have: F8 over a call does not become a run.
 TEST_F(GdbKernelDeletingLate,
