@@ -89,6 +89,10 @@ TResult TBreakpoint::Enable(bool enabled) {
         if (const std::string refusal = FProc.Breakpoints().PlacementRefusal(*this); !refusal.empty())
             return FProc.Fail(TKernelError::InvalidRequest, refusal);
     }
+    // What was posted before is overtaken: the answers here tell what gdb did last.
+    ++FSwitchings;
+    FSwitching = false;
+    FWantEnabled.reset();
     // gdb reads a watched expression again when it is enabled, in the language of the moment: ours is C.
     if (FWatch)
         FProc.Send("-gdb-set language c");
@@ -127,10 +131,14 @@ TResult TBreakpoint::PostEnable(bool enabled) {
         return Ok;
     FSwitching = true;
     FEnabled = enabled;
-    const TWeak<TBreakpoint> self(this);
-    // Where gdb answers for the breakpoint, and what is still wanted of it then.
-    const auto settle = [self](std::string refused) {
+    // The breakpoint while this switching is its last: the answers to one that the waiting call overtook tell nothing.
+    const auto current = [self = TWeak<TBreakpoint>(this), switching = ++FSwitchings]() -> TBreakpoint* {
         TBreakpoint* bkpt = self.Get();
+        return bkpt && bkpt->FSwitchings == switching ? bkpt : nullptr;
+    };
+    // Where gdb answers for the breakpoint, and what is still wanted of it then.
+    const auto settle = [current](std::string refused) {
+        TBreakpoint* bkpt = current();
         if (!bkpt)
             return;
         bkpt->FSwitching = false;
@@ -144,8 +152,8 @@ TResult TBreakpoint::PostEnable(bool enabled) {
         if (const auto wanted = std::exchange(bkpt->FWantEnabled, std::nullopt); wanted && *wanted != bkpt->FEnabled)
             bkpt->PostEnable(*wanted);
     };
-    const auto send = [self, enabled, settle] {
-        TBreakpoint* bkpt = self.Get();
+    const auto send = [current, enabled, settle] {
+        TBreakpoint* bkpt = current();
         if (!bkpt)
             return;
         TProc& proc = bkpt->FProc;
@@ -162,8 +170,9 @@ TResult TBreakpoint::PostEnable(bool enabled) {
         if (bkpt->FWatch)
             proc.Post("-gdb-set language auto", [](std::optional<TReply>) {});
         // gdb may answer done without having done it, and say why only in its log: its table tells what it did.
-        proc.Post(Format("-break-info %d", number), [self, enabled, settle, log, number](std::optional<TReply> table) {
-            TBreakpoint* bkpt = self.Get();
+        proc.Post(Format("-break-info %d", number), [current, enabled, settle, log,
+                                                     number](std::optional<TReply> table) {
+            TBreakpoint* bkpt = current();
             if (!bkpt || !table)
                 return settle({});
             const mi::TValue* rows = table->Result.Results.Find("BreakpointTable");
@@ -190,8 +199,8 @@ TResult TBreakpoint::PostEnable(bool enabled) {
         const std::string at = Hex(GetFlatAddr(FAddresses[index]));
         const bool last = index + 1 == FAddresses.size();
         FProc.Post(Format("-data-read-memory-bytes %s 1", at),
-                   [self, unreadable, at, last, send, settle](std::optional<TReply> reply) {
-                       TBreakpoint* bkpt = self.Get();
+                   [current, unreadable, at, last, send, settle](std::optional<TReply> reply) {
+                       TBreakpoint* bkpt = current();
                        if (!bkpt)
                            return;
                        if (reply && !reply->Done() && unreadable->empty())

@@ -67,6 +67,8 @@ public:
     std::optional<bool> FWantEnabled;
     /// Switched on or off and gdb has not answered yet; what is asked meanwhile waits in FWantEnabled.
     bool FSwitching = false;
+    /// Counts the switchings sent to gdb, so that the answers to a posted one that a later one overtook are passed by.
+    uint32_t FSwitchings = 0;
 
     /// Whether the user has it on, also where that waits for gdb's answer to an earlier switching.
     bool WantedOn() const { return FWantEnabled.value_or(FEnabled); }

@@ -473,6 +473,27 @@ TEST_F(GdbKernelDeletingLate, ARunThatMeetsABreakpointSwitchedOffAndOnAgainWhile
     EXPECT_TRUE(dynamic_cast<gdb::TBreakpoint&>(*first).FEnabled);
 }
 
+// A breakpoint switched off, and on again through the call that waits for gdb's answer before gdb has answered for
+// the switching off, as a plug-in may: it is on, as gdb has it, and the next run stops there.
+TEST_F(GdbKernelDeletingLate, ABreakpointSwitchedOnByTheWaitingCallWhileItsSwitchingOffIsOnItsWayStaysOn) {
+    const auto proc = StartDeletingLate("values");
+    ASSERT_TRUE(proc);
+    const auto thread = MainThread(*proc);
+    const auto call = New<TBreakpointClient>(Source("values"), 41);
+    Ref<IVornSrcBkPt> bkpt;
+    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(call, bkpt))) << LastError();
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_EQ(Where(*proc, *thread), "values.pas:41");
+    ASSERT_TRUE(IsOk(bkpt->PostEnable(false)));
+    ASSERT_TRUE(IsOk(bkpt->Enable(true))) << LastError();
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_FALSE(Client->Gone) << "the run went past the breakpoint";
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:41");
+    EXPECT_EQ(Evaluate(*thread, "Counter"), "1");
+    EXPECT_EQ(call->Hits, 2);
+    EXPECT_TRUE(dynamic_cast<gdb::TBreakpoint&>(*bkpt).FEnabled);
+}
+
 // A step that meets such a breakpoint on its way, or one switched off likewise, with no other breakpoint at its place,
 // goes on as from a hit that does not break, and ends where it would have: F8 over a call does not become a run.
 TEST_F(GdbKernelDeletingLate,
