@@ -92,7 +92,6 @@ TResult TBreakpoint::Enable(bool enabled) {
     // What was posted before is overtaken: the answers here tell what gdb did last.
     ++FSwitchings;
     FSwitching = false;
-    FWantEnabled.reset();
     // gdb reads a watched expression again when it is enabled, in the language of the moment: ours is C.
     if (FWatch)
         FProc.Send("-gdb-set language c");
@@ -123,20 +122,18 @@ TResult TBreakpoint::Enable(bool enabled) {
 TResult TBreakpoint::PostEnable(bool enabled) {
     if (FProc.Gone() || FInserting || !FProc.LinkAlive())
         return Enable(enabled);
-    if (FSwitching) {
-        FWantEnabled = enabled;
-        return Ok;
-    }
+    // Asked again before gdb has answered, the switching goes at once, after the one before, so that what is asked
+    // next, such as a run, finds the breakpoint as the user left it.
     if (enabled == FEnabled)
         return Ok;
     FSwitching = true;
     FEnabled = enabled;
-    // The breakpoint while this switching is its last: the answers to one that the waiting call overtook tell nothing.
+    // The breakpoint while this switching is its last: the answers to one that a later one overtook tell nothing.
     const auto current = [self = TWeak<TBreakpoint>(this), switching = ++FSwitchings]() -> TBreakpoint* {
         TBreakpoint* bkpt = self.Get();
         return bkpt && bkpt->FSwitchings == switching ? bkpt : nullptr;
     };
-    // Where gdb answers for the breakpoint, and what is still wanted of it then.
+    // Where gdb answers for the breakpoint.
     const auto settle = [current](std::string refused) {
         TBreakpoint* bkpt = current();
         if (!bkpt)
@@ -149,8 +146,6 @@ TResult TBreakpoint::PostEnable(bool enabled) {
             if (bkpt->FClient)
                 Guarded([&] { bkpt->FClient->OnVerified(bkpt->FEnabled, true); });
         }
-        if (const auto wanted = std::exchange(bkpt->FWantEnabled, std::nullopt); wanted && *wanted != bkpt->FEnabled)
-            bkpt->PostEnable(*wanted);
     };
     const auto send = [current, enabled, settle] {
         TBreakpoint* bkpt = current();
@@ -477,7 +472,7 @@ TBreakpoint* TBreakpointTable::Find(int number) {
 
 bool TBreakpointTable::LetGo(int number) const {
     const auto found = FBreakpoints.find(number);
-    return found == FBreakpoints.end() ? Dropped(number) : !found->second->WantedOn();
+    return found == FBreakpoints.end() ? Dropped(number) : !found->second->FEnabled;
 }
 
 void TBreakpointTable::DeleteDropped(int number) {
@@ -541,7 +536,7 @@ bool TBreakpointTable::AnyMayHit() {
 
 TBreakpoint* TBreakpointTable::PlacedAt(const TProcAddr& addr) {
     for (const auto& [number, bkpt] : FBreakpoints)
-        if (bkpt->WantedOn() && !bkpt->FWatch && !bkpt->FDeleted &&
+        if (bkpt->FEnabled && !bkpt->FWatch && !bkpt->FDeleted &&
             std::ranges::any_of(bkpt->FAddresses, [&](const TProcAddr& at) { return SameAddr(at, addr); }))
             return bkpt.Get();
     return nullptr;

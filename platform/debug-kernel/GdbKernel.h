@@ -65,13 +65,10 @@ public:
     /// on, and whether it was deleted.
     bool FInserting = false, FDeleted = false;
     std::optional<bool> FWantEnabled;
-    /// Switched on or off and gdb has not answered yet; what is asked meanwhile waits in FWantEnabled.
+    /// Switched on or off and gdb has not answered yet; a switching asked meanwhile goes to gdb after it.
     bool FSwitching = false;
     /// Counts the switchings sent to gdb, so that the answers to a posted one that a later one overtook are passed by.
     uint32_t FSwitchings = 0;
-
-    /// Whether the user has it on, also where that waits for gdb's answer to an earlier switching.
-    bool WantedOn() const { return FWantEnabled.value_or(FEnabled); }
 };
 
 /// The answers that a reading made of posted commands has had so far, per language and command (TProc::ReadFromBook).

@@ -494,6 +494,28 @@ TEST_F(GdbKernelDeletingLate, ABreakpointSwitchedOnByTheWaitingCallWhileItsSwitc
     EXPECT_TRUE(dynamic_cast<gdb::TBreakpoint&>(*bkpt).FEnabled);
 }
 
+// A breakpoint switched off and at once on again, and a run asked then: gdb has it on again before it runs, and the
+// run stops there.
+TEST_F(GdbKernelDeletingLate, ARunAskedRightAfterABreakpointIsSwitchedOffAndOnAgainStopsThere) {
+    const auto proc = StartDeletingLate("values");
+    ASSERT_TRUE(proc);
+    const auto thread = MainThread(*proc);
+    const auto call = New<TBreakpointClient>(Source("values"), 41);
+    Ref<IVornSrcBkPt> bkpt;
+    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(call, bkpt))) << LastError();
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_EQ(Where(*proc, *thread), "values.pas:41");
+    ASSERT_TRUE(IsOk(bkpt->PostEnable(false)));
+    ASSERT_TRUE(IsOk(bkpt->PostEnable(true)));
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_FALSE(Client->Gone) << "the run went past the breakpoint";
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:41");
+    EXPECT_EQ(Evaluate(*thread, "Counter"), "1");
+    EXPECT_EQ(call->Hits, 2);
+    ASSERT_TRUE(WaitFor([&] { return !dynamic_cast<gdb::TBreakpoint&>(*bkpt).FSwitching; }));
+    EXPECT_TRUE(dynamic_cast<gdb::TBreakpoint&>(*bkpt).FEnabled);
+}
+
 // A step that meets such a breakpoint on its way, or one switched off likewise, with no other breakpoint at its place,
 // goes on as from a hit that does not break, and ends where it would have: F8 over a call does not become a run.
 TEST_F(GdbKernelDeletingLate,
