@@ -823,6 +823,66 @@ TEST_F(PascalInsight, AnOverloadedRoutineLeadsToTheOverloadThatTheCallChooses) {
     });
 }
 
+TEST_F(PascalInsight, HelpInsightOnAnOverloadedRoutineDescribesEachOverload) {
+    Write("Shop/Till.pas", Till);
+    const std::string program = Write("Shop/Shop.spr", Shop);
+    Run({"-NS", program}, [&] {
+        ShowEditor(*Page().GetEditBuffer(), true);
+        // Once the compiler's units have been read.
+        GotoLineCol(*Editor().EkView(), 12, 11);
+        AskForTheList();
+        Press("Escape");
+        // A unit's routine and a method, each declared twice.
+        const struct {
+            int Line, Column;
+            std::vector<std::string> Declarations;
+        } names[] = {
+            {14, 11, {"Total(Price: Currency): Currency", "Total(Price: Currency; Discount: Double): Currency"}},
+            {12, 11, {"Add(const Name: string)", "Add(const Name: string; Count: Integer)"}},
+        };
+        for (const auto& [line, column, declarations] : names) {
+            SCOPED_TRACE(testing::Message() << "the name on line " << line);
+            GotoLineCol(*Editor().EkView(), line, column);
+            Menu("ViewHelpInsight");
+            THelpInsightWindow* help = nullptr;
+            WaitFor([&] {
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (auto* window = dynamic_cast<THelpInsightWindow*>(widget); window && window->isVisible())
+                        help = window;
+                return help != nullptr;
+            });
+            const std::string page = help->Browser().Page();
+            for (const std::string& declaration : declarations)
+                EXPECT_THAT(page, HasSubstr(declaration));
+            EXPECT_THAT(page, HasSubstr("Till.pas (")) << page;
+            Press("Escape");
+            WaitFor([&] { return !help->isVisible(); });
+        }
+    });
+}
+
+TEST_F(PascalInsight, HelpInsightOnAnOverloadedRoutineOfTheCompilersUnitsDescribesEachOverload) {
+    RunTheListsProgram([&] {
+        AtEndOf(24);
+        Type("S := IntToStr");
+        Press("Left");
+        Menu("ViewHelpInsight");
+        THelpInsightWindow* help = nullptr;
+        WaitFor([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* window = dynamic_cast<THelpInsightWindow*>(widget); window && window->isVisible())
+                    help = window;
+            return help != nullptr;
+        });
+        const std::string page = help->Browser().Page();
+        // SysUtils declares it for each width of integer.
+        for (const char* parameter : {"Int64", "QWord"})
+            EXPECT_THAT(page, HasSubstr(Concat({"IntToStr(Value: ", parameter, ")"}))) << page;
+        Press("Escape");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(PascalInsight, AMethodsHeadingInItsClassLeadsToItsBodyAndBack) {
     const std::string unit = Write("Pens/Pens.pas", R"(unit Pens;
 

@@ -251,9 +251,9 @@ void UnregisterPascalKibitzManager();
 /// their order; none when its type is unknown or no enumeration.
 std::vector<std::string> EnumerationValuesAt(const std::string& fileName, TLineCol at, std::string_view expression);
 
-/// The Help Insight page of a symbol: its declaration, the comment above it, its unit and a link to where it is
-/// declared.
-std::string HelpInsightPage(TSymbolBrowser& browser, PSymbol symbol);
+/// The Help Insight page of a symbol, or of the overloads of one routine, first the one asked about: each one's
+/// declaration, the comment above it and a link to where it is declared, and their unit.
+std::string HelpInsightPage(TSymbolBrowser& browser, const TSymList& symbols);
 /// What describes the symbols of a Pascal file to Help Insight; the file's module offers it, and tells its file.
 Ref<IOTAHelpInsight> CreatePascalHelpInsight(std::function<std::string()> fileName);
 

@@ -404,23 +404,26 @@ std::string TPascalKibitzManager::GetHelpInsightHtml() try {
         return {};
     }
     const TCompilerLock lock;
-    return HelpInsightPage(*BoundBrowser(), symbol);
+    return HelpInsightPage(*BoundBrowser(), {symbol});
 } catch (const std::exception&) {
     return {};
 }
 
-std::string HelpInsightPage(TSymbolBrowser& browser, PSymbol symbol) {
+std::string HelpInsightPage(TSymbolBrowser& browser, const TSymList& symbols) {
     using tavrin::EscapeHtml;
-    std::string page =
-        "<html><body><p><b>" + EscapeHtml(browser.GetSymbolText(symbol, symtext::Declaration)) + "</b></p>";
-    if (const std::string doc = browser.GetSymbolDocumentation(symbol); !doc.empty())
-        page += "<p>" + ReplaceStr(EscapeHtml(doc), "\n", "<br>") + "</p>";
-    if (symbol->Unit && symbol->Kind != TSymbolKind::Unit)
-        page += "<p>Unit: " + EscapeHtml(symbol->Unit->Name) + "</p>";
-    if (const TSourceSpot spot = browser.FindDeclaration(symbol); spot.Known() && !spot.File.empty())
-        page += "<p><a href=\"helpinsight:/filelink:" + EncodeLinkName(spot.File) + "?" + std::to_string(spot.Line) +
-                "," + std::to_string(std::max(spot.Column, 1)) + "\">" + EscapeHtml(ExtractFileName(spot.File)) + " (" +
-                std::to_string(spot.Line) + ")</a></p>";
+    std::string page = "<html><body>";
+    for (const PSymbol symbol : symbols) {
+        page += "<p><b>" + EscapeHtml(browser.GetSymbolText(symbol, symtext::Declaration)) + "</b></p>";
+        if (const std::string doc = browser.GetSymbolDocumentation(symbol); !doc.empty())
+            page += "<p>" + ReplaceStr(EscapeHtml(doc), "\n", "<br>") + "</p>";
+        // Overloads share their unit: it is told once, beside the first.
+        if (symbol == symbols.front() && symbol->Unit && symbol->Kind != TSymbolKind::Unit)
+            page += "<p>Unit: " + EscapeHtml(symbol->Unit->Name) + "</p>";
+        if (const TSourceSpot spot = browser.FindDeclaration(symbol); spot.Known() && !spot.File.empty())
+            page += "<p><a href=\"helpinsight:/filelink:" + EncodeLinkName(spot.File) + "?" +
+                    std::to_string(spot.Line) + "," + std::to_string(std::max(spot.Column, 1)) + "\">" +
+                    EscapeHtml(ExtractFileName(spot.File)) + " (" + std::to_string(spot.Line) + ")</a></p>";
+    }
     return page + "</body></html>";
 }
 
@@ -461,7 +464,7 @@ public:
                 return;
             const TCompilerLock lock;
             if (const PSymbol symbol = compiler->Browser().FindSymbol(typeName, nullptr))
-                page = HelpInsightPage(compiler->Browser(), symbol);
+                page = HelpInsightPage(compiler->Browser(), {symbol});
         };
         IsMainThread() ? find() : Synchronize(find);
         return page;
@@ -508,7 +511,8 @@ private:
             return {};
         col = start;
         width = end - start;
-        return HelpInsightPage(compiler->Browser(), symbol);
+        // A name of overloaded routines stands for each of them.
+        return HelpInsightPage(compiler->Browser(), compiler->Browser().GetOverloads(nullptr, symbol));
     }
 
     /// The module's file, which a Save As changes; empty once the module has gone.
