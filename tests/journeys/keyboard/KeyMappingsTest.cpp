@@ -1,4 +1,5 @@
 #include <QListWidget>
+#include <QMenu>
 
 #include "base/Paths.h"
 #include "controls/TabSet.h"
@@ -6,6 +7,7 @@
 #include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tests/journeys/Journey.h"
 #include "tests/tavrin/keyboard/Keyboards.h"
+#include "ui/Components.h"
 
 namespace {
 
@@ -94,6 +96,26 @@ TEST_F(KeyboardJourney, TracedKeysShowAsMessagesAndTheirWindowHasKeysOfItsOwn) {
         tabs.SetTabIndex(0);
         Press("Ctrl+PgUp Ctrl+L");
         EXPECT_EQ(LineBufferList().AddList("Key Tracing")->GetCount(), 0);
+    });
+}
+
+TEST_F(KeyboardJourney, EveryKeyThatAMappingGivesAnItemOfTheViewMenuHasThatItemToRun) {
+    Run({"-NS", Write("a.txt", "one\n")}, [&] {
+        // The editor window holds those items of the View menu that act on its page.
+        const auto someMenuHas = [](std::string_view name) {
+            const QList<QWidget*> widgets = QApplication::allWidgets();
+            return std::ranges::any_of(widgets, [&](const QWidget* widget) {
+                return qobject_cast<const QMenu*>(widget) && FindMenuItem(widget, name);
+            });
+        };
+        for (const char* mapping : {"Quorvel.Default", "Quorvel.Classic", "Quorvel.Brief", "Quorvel.Epsilon",
+                                    "Quorvel.VisualStudio", "Quorvel.VisualBasic", "Quorvel.Marrow32"}) {
+            EnvironmentOptions().EditorEmulation.Set(mapping);
+            // The View menu's items are named "View...Item", as the main menu's others are after their menu.
+            for (const auto& [name, hotKey] : KbdMac->HotKeys())
+                if (StartsText(name, "View") && EndsText(name, "Item"))
+                    EXPECT_TRUE(FindItem(name) || someMenuHas(name)) << mapping << " gives a key to " << name;
+        }
     });
 }
 

@@ -156,6 +156,8 @@ public:
 
     void AddHotKey(const THotKey& hotKey);
     std::optional<THotKey> LookUpHotKeyByName(std::string_view name) const;
+    /// The hot keys of the mapping, by the name of the item or action that each is the shortcut of.
+    const TTextMap<THotKey>& HotKeys() const { return FHotKeys; }
     /// Gives numbers to the hot keys as they are now, for LookUpHotKey.
     void RegisterHotKeys(std::span<const THotKeyEntry> commands);
     std::optional<THotKey> LookUpHotKey(int cmdID) const;
