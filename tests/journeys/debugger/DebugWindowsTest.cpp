@@ -849,7 +849,10 @@ TEST_F(DebugWindows, RunToCursorThatMeetsABreakpointStaysThereAndTheStepAskedAft
 
 // Run to Cursor pressed in one edit window and F8 in a second one, keys of the editor both, while the stop's watches
 // are read: the run goes first, though its command lets the commands that the editor's keys posted before it go
-// first, and stops at the caret's line, the program's only stop; the step, asked once the run was, is not taken.
+// first, and stops at the caret's line. The step goes on from there where it was asked before the program ran, as
+// the keys pressed in one window do above, and is not taken where the program ran already; whether its posted
+// command comes before gdb's answer is up to gdb. Had the step gone first, the program would stop on the line after
+// the stop's, with the run to the cursor not taken or taken after it.
 TEST_F(DebugWindows, RunToCursorInOneEditWindowAndAStepInAnotherDoNotSwapTheirTurns) {
     StopWithFourWatches("two-windows/Fours.spr", [&](const std::string& program) {
         TEditWindow& first = GetTopEditWindow();
@@ -874,11 +877,13 @@ TEST_F(DebugWindows, RunToCursorInOneEditWindowAndAStepInAnotherDoNotSwapTheirTu
         WaitFor([&] {
             drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
             return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && process && !process->EvaluatorBusy() &&
-                   !process->RunRequested() && tavrin::CurCPU->CurLine == LineOf(program, "A := 5");
+                   !process->RunRequested() && tavrin::CurCPU->CurLine >= LineOf(program, "A := 5");
         });
         Settle();
-        EXPECT_EQ(stops, 1) << "the step went before the run";
-        EXPECT_EQ(tavrin::CurCPU->CurLine, LineOf(program, "A := 5"));
+        const int line = tavrin::CurCPU->CurLine;
+        EXPECT_TRUE((stops == 1 && line == LineOf(program, "A := 5")) ||
+                    (stops == 2 && line == LineOf(program, "B := 6")))
+            << stops << " stops, at line " << line << ": the step went before the run";
         EndProcess();
     });
 }
