@@ -142,6 +142,14 @@ void TProgramConsole::TakePending() {
             dropped = FPieces.front().back();
         FPieces.erase(FPieces.begin());
     }
+    // A piece larger than most, from a chunk that gathered while the main thread was busy, is cut too, so that what is
+    // kept stays within a piece of the bound.
+    if (kept > KeptBytes + PieceSize) {
+        const size_t excess = kept - KeptBytes;
+        dropped = FPieces.front()[excess - 1];
+        FPieces.front().erase(0, excess);
+        kept -= excess;
+    }
     if (dropped && *dropped != '\n') {
         // Half a line, or half a character, is not kept: a line without end is kept from its first whole character.
         std::string& front = FPieces.front();

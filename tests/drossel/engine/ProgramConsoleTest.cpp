@@ -79,5 +79,45 @@ TEST(ProgramConsole, WhatItKeepsOfAProgramThatPrintsMoreBeginsWithAWholeLineOrCh
     EXPECT_EQ(endless.size() % 4, 2u);
 }
 
+// Output that gathered while the main thread was busy comes to the console in one large chunk; once newer output
+// follows, what is kept stays within a megabyte of the bound, where that chunk was kept whole.
+TEST(ProgramConsole, ALargeChunkGatheredWhileTheMainThreadWasBusyIsCutLikeTheRest) {
+    NeedApplication();
+    TProgramConsole console;
+    const int slave = open(console.Begin().c_str(), O_WRONLY | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    const std::string line = "a line of forty bytes that a program ..\n";
+    const auto print = [&](size_t lines) {
+        std::string printed;
+        for (size_t i = 0; i < lines; ++i)
+            printed += line;
+        for (size_t done = 0; done < printed.size();) {
+            const ssize_t wrote = write(slave, printed.data() + done, std::min<size_t>(printed.size() - done, 7777));
+            ASSERT_GT(wrote, 0);
+            done += static_cast<size_t>(wrote);
+        }
+    };
+    size_t printed = 0;
+    const auto taken = [&] { return WaitUntil([&] { return console.Size() == printed; }, TMilliseconds(60'000)); };
+    // A megabyte and a half as the console takes it, then two and a half while the main thread serves nothing.
+    std::thread first([&] { print(40'000); });
+    printed += 40'000 * line.size();
+    EXPECT_TRUE(taken());
+    first.join();
+    std::thread([&] { print(65'000); }).join();
+    printed += 65'000 * line.size();
+    EXPECT_TRUE(taken());
+    // Then three more as the console takes it.
+    std::thread last([&] { print(75'000); });
+    printed += 75'000 * line.size();
+    EXPECT_TRUE(taken());
+    last.join();
+    close(slave);
+    EXPECT_LE(console.Text().size(), TProgramConsole::KeptBytes + (size_t{1} << 20));
+    EXPECT_EQ(console.Text().size(), console.Size() - console.First());
+    EXPECT_TRUE(console.Text().starts_with(line));
+    EXPECT_EQ(console.Text().size() % line.size(), 0u);
+}
+
 }  // namespace
 }  // namespace drossel::test
