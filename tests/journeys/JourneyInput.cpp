@@ -10,11 +10,13 @@
 #include "base/Environment.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Text.h"
 #include "base/Utf8.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/JourneyParts.h"
 #include "tests/support/Gui.h"
+#include "ui/Application.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
 
@@ -149,6 +151,14 @@ void Journey::ExpectCancelledProgress(std::string pickedFile, std::string label,
 void Journey::WaitForDialogs(TWhere where) {
     WaitFor([this] { return FScript.empty(); }, where);
 }
+
+void Journey::AnswerReload(std::string_view module, TWhere where) {
+    ExpectMessage(Concat({"Module ", module, "'s time/date changed. Reload?"}), "YesButton");
+    // As the user comes back to the IDE from the program that wrote it.
+    Call("the return to the IDE", [] { Application().Activated.Send(); }, where);
+    WaitForDialogs(where);
+}
+
 QAction* Journey::FindItem(std::string_view item) {
     QMenuBar* bar = tavrin::QuorvelIDE->GetMainMenu();
     return ContainsStr(item, "|") ? FindByCaptions(bar, Split(item, "|")) : FindByName(bar, item);

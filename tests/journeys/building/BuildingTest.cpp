@@ -235,11 +235,7 @@ TEST_F(Building, TheMessagesHaveTheirScrollBarsAgainAfterABuildThatWasPrevented)
         prevent = false;
         during.reset();
         // Written anew behind the IDE's back, as another program would: the IDE asks about it once it looks.
-        ExpectMessage(
-            Concat({"Module ", WriteProgram("app/App.spr", "WriteLn('built');"), "'s time/date changed. Reload?"}),
-            "YesButton");
-        CheckFileDates();
-        WaitForDialogs();
+        AnswerReload(WriteProgram("app/App.spr", "WriteLn('built');"));
         ASSERT_TRUE(Compile()) << BuildMessages();
         EXPECT_EQ(during, Qt::ScrollBarAlwaysOff);
         EXPECT_EQ(tree.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);

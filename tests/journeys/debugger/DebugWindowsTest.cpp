@@ -233,10 +233,7 @@ protected:
     }
     /// Writes the file anew behind the IDE's back, and lets the IDE read it again as the user answers its question.
     void ReloadChanged(const std::string& relative, const std::string& text) {
-        Write(relative, text);
-        ExpectMessage("time/date changed. Reload?", "YesButton");
-        CheckFileDates();
-        WaitForDialogs();
+        AnswerReload(Write(relative, text));
         const std::string firstLine = text.substr(0, text.find('\n'));
         ASSERT_EQ(Page().GetEditBuffer()->GetText().substr(0, firstLine.size()), firstLine) << "not read again";
     }
