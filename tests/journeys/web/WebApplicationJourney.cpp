@@ -188,11 +188,12 @@ TEST_F(WebApplication, TheWizardsMakeAProjectWithPageModulesThatBuildsAndServesT
         EXPECT_THAT(Read("site/Unit4.sfm"), HasSubstr("object DataSetPageProducer: TDataSetPageProducer"));
         EXPECT_THAT(Read("site/Unit3.pas"), HasSubstr("caDestroy"));
         ASSERT_TRUE(Compile()) << BuildMessages();
-        // The prices page gets a server-side script, which the program runs on each request.
-        WriteFile(Path("site/Unit2.html"),
-                  "<html><head><title><#PageTitle></title></head><body>"
-                  "<p>Sum: <%= [1, 2, 3].reduce(function (a, b) { return a + b; }) %></p>"
-                  "</body></html>");
+        // The prices page gets a server-side script, which the program runs on each request, written in another
+        // editor: the IDE, which has the page loaded, reads it again as the user comes back.
+        AnswerReload(Write("site/Unit2.html",
+                           "<html><head><title><#PageTitle></title></head><body>"
+                           "<p>Sum: <%= [1, 2, 3].reduce(function (a, b) { return a + b; }) %></p>"
+                           "</body></html>"));
 
         const int port = FreePort();
         // Started where the templates lie, beside the units.
