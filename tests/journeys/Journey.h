@@ -124,11 +124,15 @@ protected:
     /// A modal window that needs no answer and goes by itself, such as one that shows progress.
     void Tolerate(std::string name) { FTolerated.push_back(std::move(name)); }
     void WaitForDialogs(TWhere where = TWhere::current());
+    /// The IDE's question about a module whose file changed on the disk: the plain one, or the one for a module whose
+    /// changes in memory the reload would drop.
+    enum class TReloadQuestion { Plain, OverChangesInMemory };
     /// After the test wrote a file that the IDE has loaded anew behind its back, as another program would: the IDE
     /// looks at its files, as it does when the user comes back to it, and the user answers Yes to its question about
     /// the module, named by its file (a form file's module is its unit's), so that the IDE has read it again before
     /// the next step, and no question comes in the middle of one.
-    void AnswerReload(std::string_view module, TWhere where = TWhere::current());
+    void AnswerReload(std::string_view module, TReloadQuestion question = TReloadQuestion::Plain,
+                      TWhere where = TWhere::current());
 
     // Steps.
 

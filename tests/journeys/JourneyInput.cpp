@@ -152,8 +152,11 @@ void Journey::WaitForDialogs(TWhere where) {
     WaitFor([this] { return FScript.empty(); }, where);
 }
 
-void Journey::AnswerReload(std::string_view module, TWhere where) {
-    ExpectMessage(Concat({"Module ", module, "'s time/date changed. Reload?"}), "YesButton");
+void Journey::AnswerReload(std::string_view module, TReloadQuestion question, TWhere where) {
+    ExpectMessage(Concat({"Module ", module,
+                          question == TReloadQuestion::Plain ? "'s time/date changed. Reload?"
+                                                             : "'s time/date on disk has changed."}),
+                  "YesButton");
     // As the user comes back to the IDE from the program that wrote it.
     Call("the return to the IDE", [] { Application().Activated.Send(); }, where);
     WaitForDialogs(where);

@@ -1367,13 +1367,12 @@ void RecoverySet::EndUnit2sSleepingFormBeforeItReads(const std::function<void(TD
 TEST_F(RecoverySet, ASleepingFormWhoseFileIsReloadedKeepsItsUnreadCopyOnOffer) {
     EndUnit2sSleepingFormBeforeItReads([this](TDocModule& unit) {
         const std::string form = Path("App/Unit2.sfm");
-        ExpectMessage(Concat({"Module ", form, "'s time/date on disk has changed."}), "YesButton");
+        const std::string moved = ReplaceStr(Read("App/Unit2.sfm"), "Top = 48", "Top = 96");
         const TTimeStamp before = FileAge(form);
         do
-            Write("App/Unit2.sfm", ReplaceStr(Read("App/Unit2.sfm"), "Top = 48", "Top = 96"));
+            Write("App/Unit2.sfm", moved);
         while (FileAge(form) == before);
-        Application().Activated.Send();  // as the user comes back from another program
-        WaitForDialogs();
+        AnswerReload(form, TReloadQuestion::OverChangesInMemory);
         const auto root = Supports<IRoot>(&unit);
         ASSERT_TRUE(root);
         EXPECT_THAT(root->GetStream(true), AllOf(HasSubstr("Button2"), HasSubstr("Top = 96")))
