@@ -318,10 +318,11 @@ TEST_F(PascalProjects, DamagedFilesAreReportedOnceAndCanBeMended) {
 TEST_F(PascalProjects, AProjectChangedOnDiskIsReadAgain) {
     WriteUnit("Words.pas", "Word1", "one");
     Run({"-NS", WriteProgram("Say.spr", "")}, [&] {
+        const std::string project =
+            ReplaceStr(Read("Say.sproj"), "<SarvikCompile ", R"(<None Include="a.txt"/><SarvikCompile )");
+        // Both written by another program: the question names the project file.
         WriteProgram("Say.spr", "Writeln(Word1);", "Words in 'Words.pas'");
-        Write("Say.sproj",
-              ReplaceStr(Read("Say.sproj"), "<SarvikCompile ", R"(<None Include="a.txt"/><SarvikCompile )"));
-        Project().ReloadFile();
+        AnswerReload(Write("Say.sproj", project));
         EXPECT_THAT(ListedFiles(), ElementsAre("Words.pas", "a.txt"));
         EXPECT_EQ(CompileAndRun(), "one\n");
     });
