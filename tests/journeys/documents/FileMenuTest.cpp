@@ -75,11 +75,17 @@ protected:
     /// The page that the editor shows.
     static IOTAEditView& View() { return *FindTopEditView()->GetOTAEditView(); }
 
-    void ChangeOutside(std::string_view name, std::string_view text) {
+    /// Written anew by another program, with a time of its own; answers the full path.
+    std::string WriteOutside(std::string_view name, std::string_view text) {
         const TTimeStamp before = FileAge(Path(name));
         do
             Write(name, text);
         while (FileAge(Path(name)) == before);
+        return Path(name);
+    }
+    /// The same, and the user comes back to the IDE.
+    void ChangeOutside(std::string_view name, std::string_view text) {
+        WriteOutside(name, text);
         ReturnToWindow();
     }
     /// As the user comes back to the IDE from another program.
@@ -343,9 +349,7 @@ TEST_F(FileMenu, AProgramsSourceChangedOutsideIsNamedAndReadAgainIntoItsProject)
         const std::string projectFile = projects.front()->GetFileName();
         ASSERT_NE(projectFile, program);
 
-        ExpectMessage(Concat({"Module ", program, "'s time/date changed. Reload?"}), "YesButton");
-        ChangeOutside("follow/Follow.spr", "program Follow;\n{ Changed elsewhere. }\nbegin\nend.\n");
-        WaitForDialogs();
+        AnswerReload(WriteOutside("follow/Follow.spr", "program Follow;\n{ Changed elsewhere. }\nbegin\nend.\n"));
 
         const TEditView& page = *FindTopEditView();
         EXPECT_EQ(page.GetEditBuffer()->FileName(), program);
@@ -404,12 +408,10 @@ TEST_F(FileMenu, AChangeOutsideThatKeepsTheFilesTimeIsAskedAboutAndReadAgain) {
     };
     Run({"-NS", file}, [&] {
         for (const auto& [how, theirs, change] : changes) {
-            ExpectMessage(Concat({"Module ", file, "'s time/date changed. Reload?"}), "YesButton");
             const TTimeStamp age = FileAge(file);
             change(theirs);
             ASSERT_EQ(FileAge(file), age) << how;
-            ReturnToWindow();
-            WaitForDialogs();
+            AnswerReload(file);
             EXPECT_EQ(TextOf("a.txt"), theirs) << how;
             EXPECT_FALSE(FindDocModule(file)->GetModified()) << how;
         }
@@ -446,18 +448,14 @@ TEST_F(FileMenu, AFormOrProjectFileChangedOutsideWithItsTimeKeptIsAskedAbout) {
         ReturnToWindow();
         WaitForDialogs();
 
-        ExpectMessage(Concat({"Module ", form, "'s time/date changed. Reload?"}), "YesButton");
         rewriteKeepingTime("panel/Panel.sfm", PanelForm("123456"));
-        ReturnToWindow();
-        WaitForDialogs();
+        AnswerReload(form);
         WaitFor([] { return InFront("ViewBar") == "Design" && ActiveRoot(); });
         EXPECT_THAT(ActiveRoot()->GetStream(true), HasSubstr("Tag = 123456"));
 
-        ExpectMessage(Concat({"Module ", projectFile, "'s time/date changed. Reload?"}), "YesButton");
         rewriteKeepingTime("follow/Follow.sproj", ReplaceStr(Read("follow/Follow.sproj"), "<SarvikCompile ",
                                                              R"(<None Include="theirs.txt"/><SarvikCompile )"));
-        ReturnToWindow();
-        WaitForDialogs();
+        AnswerReload(projectFile);
         EXPECT_FALSE(project.GetModified());
         // What the IDE writes now is what it read.
         project.Modified();
@@ -560,9 +558,7 @@ TEST_F(FileMenu, AUnitsFormChangedOutsideIsNamedAndReadAgainIntoItsModule) {
         TDocModule* module = FindDocModule(unit);
         ASSERT_TRUE(module);
 
-        ExpectMessage(formChanged, "YesButton");
-        ChangeOutside("panel/Panel.sfm", formText("9"));
-        WaitForDialogs();
+        AnswerReload(WriteOutside("panel/Panel.sfm", formText("9")));
         designShows("9");
         EXPECT_EQ(FindDocModule(unit), module);
         EXPECT_EQ(module->GetFileName(), unit);
@@ -571,9 +567,7 @@ TEST_F(FileMenu, AUnitsFormChangedOutsideIsNamedAndReadAgainIntoItsModule) {
         // On the Code page, the user stays on the code.
         Press("F12");
         WaitFor([&] { return page() == "Code"; });
-        ExpectMessage(formChanged, "YesButton");
-        ChangeOutside("panel/Panel.sfm", formText("10"));
-        WaitForDialogs();
+        AnswerReload(WriteOutside("panel/Panel.sfm", formText("10")));
         EXPECT_EQ(page(), "Code");
         Press("F12");
         designShows("10");
@@ -585,28 +579,24 @@ TEST_F(FileMenu, AUnitsFormChangedOutsideIsNamedAndReadAgainIntoItsModule) {
         ReturnToWindow();
         designShows("10");
 
-        ExpectMessage(formChanged, "YesButton");
-        ChangeOutside("panel/Panel.sfm", formText("12"));
-        WaitForDialogs();
+        AnswerReload(WriteOutside("panel/Panel.sfm", formText("12")));
         designShows("12");
 
         // Both changed: the question names the unit, and one answer goes for both files.
         const auto changeBoth = [&](std::string_view tag) {
-            const TTimeStamp before = FileAge(form);
-            do
-                Write("panel/Panel.sfm", formText(tag));
-            while (FileAge(form) == before);
-            ChangeOutside("panel/Panel.pas", Concat({Read("panel/Panel.pas"), "{ Changed elsewhere. }\n"}));
+            const std::string source = Concat({Read("panel/Panel.pas"), "{ Changed elsewhere. }\n"});
+            WriteOutside("panel/Panel.sfm", formText(tag));
+            WriteOutside("panel/Panel.pas", source);
         };
         ExpectMessage(Concat({"Module ", unit, "'s time/date changed. Reload?"}), "NoButton");
         changeBoth("13");
+        ReturnToWindow();
         WaitForDialogs();
         ReturnToWindow();
         designShows("12");
 
-        ExpectMessage(Concat({"Module ", unit, "'s time/date changed. Reload?"}), "YesButton");
         changeBoth("14");
-        WaitForDialogs();
+        AnswerReload(unit);
         designShows("14");
         EXPECT_THAT(module->GetEditorBuffer(unit)->GetText(),
                     HasSubstr("{ Changed elsewhere. }\n{ Changed elsewhere. }"));
@@ -634,9 +624,7 @@ TEST_F(FileMenu, AUnitsFormChangedOutsideBehindAnotherFileIsReadAgainWhereItIs) 
         WaitFor([] { return InFront("TabControl").starts_with("Notes"); });
         Prepend("Notes.pas", "{ Mine. }\n");
 
-        ExpectMessage(Concat({"Module ", Path("panel/Panel.sfm"), "'s time/date changed. Reload?"}), "YesButton");
-        ChangeOutside("panel/Panel.sfm", PanelForm("9"));
-        WaitForDialogs();
+        AnswerReload(WriteOutside("panel/Panel.sfm", PanelForm("9")));
         EXPECT_THAT(InFront("TabControl"), StartsWith("Notes"));
         EXPECT_EQ(InFront("ViewBar"), "Code");
         // What the IDE works on is still the file in front: Save saves it.
@@ -680,9 +668,7 @@ TEST_F(FileMenu, AUnitsFormDeletedOutsideIsKeptAndWrittenAgainBySaving) {
         ReturnToWindow();
         designShows("7");
 
-        ExpectMessage(Concat({"Module ", form, "'s time/date changed. Reload?"}), "YesButton");
-        ChangeOutside("panel/Panel.sfm", PanelForm("9"));
-        WaitForDialogs();
+        AnswerReload(WriteOutside("panel/Panel.sfm", PanelForm("9")));
         designShows("9");
     });
 }
