@@ -189,26 +189,30 @@ TResult TBreakpoint::PostEnable(bool enabled) {
         send();
         return Ok;
     }
+    // The memory is read first, and the switching on goes with the reads, so that what is asked next, such as a run,
+    // finds it on. Where the memory cannot be written, it goes off again at once.
     auto unreadable = std::make_shared<std::string>();
     for (size_t index = 0; index < FAddresses.size(); ++index) {
         const std::string at = Hex(GetFlatAddr(FAddresses[index]));
         const bool last = index + 1 == FAddresses.size();
-        FProc.Post(Format("-data-read-memory-bytes %s 1", at),
-                   [current, unreadable, at, last, send, settle](std::optional<TReply> reply) {
-                       TBreakpoint* bkpt = current();
-                       if (!bkpt)
-                           return;
-                       if (reply && !reply->Done() && unreadable->empty())
-                           *unreadable = Format("Cannot insert breakpoint %d. Cannot access memory at address %s",
-                                                bkpt->FNumber, at);
-                       if (!last)
-                           return;
-                       if (unreadable->empty())
-                           return send();
-                       bkpt->FEnabled = false;
-                       settle(*unreadable);
-                   });
+        FProc.Post(
+            Format("-data-read-memory-bytes %s 1", at), [current, unreadable, at, last](std::optional<TReply> reply) {
+                TBreakpoint* bkpt = current();
+                if (!bkpt)
+                    return;
+                if (reply && !reply->Done() && unreadable->empty())
+                    *unreadable =
+                        Format("Cannot insert breakpoint %d. Cannot access memory at address %s", bkpt->FNumber, at);
+                if (!last || unreadable->empty() || bkpt->FDeleted)
+                    return;
+                // Overtakes the switching on, whose answers then tell nothing.
+                bkpt->PostEnable(false);
+                bkpt->FProc.Fail(TKernelError::InvalidRequest, *unreadable);
+                if (bkpt->FClient)
+                    Guarded([&] { bkpt->FClient->OnVerified(false, true); });
+            });
     }
+    send();
     return Ok;
 }
 

@@ -516,6 +516,25 @@ TEST_F(GdbKernelDeletingLate, ARunAskedRightAfterABreakpointIsSwitchedOffAndOnAg
     EXPECT_TRUE(dynamic_cast<gdb::TBreakpoint&>(*bkpt).FEnabled);
 }
 
+// A breakpoint switched off and on again, and deleted before gdb has answered for either: the late answers find it
+// gone, and the run goes past its place to the program's end.
+TEST_F(GdbKernelDeletingLate, ABreakpointDeletedWhileItsSwitchingsAreUnansweredIsGoneAndTheRunGoesPastIt) {
+    const auto proc = StartDeletingLate("values");
+    ASSERT_TRUE(proc);
+    const auto call = New<TBreakpointClient>(Source("values"), 41);
+    Ref<IVornSrcBkPt> bkpt;
+    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(call, bkpt))) << LastError();
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_EQ(Where(*proc, *MainThread(*proc)), "values.pas:41");
+    ASSERT_TRUE(IsOk(bkpt->PostEnable(false)));
+    ASSERT_TRUE(IsOk(bkpt->PostEnable(true)));
+    ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(bkpt)));
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_TRUE(Client->Gone) << Join(Client->Events, ", ");
+    EXPECT_EQ(call->Hits, 1);
+    EXPECT_FALSE(call->Refused);
+}
+
 // A step that meets such a breakpoint on its way, or one switched off likewise, with no other breakpoint at its place,
 // goes on as from a hit that does not break, and ends where it would have: F8 over a call does not become a run.
 TEST_F(GdbKernelDeletingLate,
@@ -669,6 +688,32 @@ TEST_F(GdbKernel, PostedAddressBreakpointsAndSwitchesComeAtOnceAndGdbsAnswerSett
     RunToStop([&] { return proc->Run(); });
     EXPECT_EQ(code->Hits, 0);
     EXPECT_TRUE(Client->Gone);
+    EXPECT_FALSE(code->Refused);
+}
+
+// A breakpoint at the code of a line, switched off and at once on again, and a run asked then: gdb has it on before
+// the run reaches gdb, though its memory is read first, and the run stops there.
+TEST_F(GdbKernel, ARunAskedRightAfterAnAddressBreakpointIsSwitchedOffAndOnAgainStopsThere) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    Ref<IVornSrcBkPt> line;
+    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(New<TBreakpointClient>(Source("values"), 41), line)));
+    std::vector<TProcAddr> addresses;
+    line->GetAddresses(addresses);
+    ASSERT_EQ(addresses.size(), 1u);
+    ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(line)));
+    const auto code = New<TBreakpointClient>("", 0);
+    Ref<IVornAddrBkPt> at;
+    ASSERT_TRUE(IsOk(proc->NewAddressBreakpoint(code, addresses.front(), 1, TAccessType::Execute, at)));
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_EQ(Where(*proc, *thread), "values.pas:41");
+    ASSERT_TRUE(IsOk(at->PostEnable(false)));
+    ASSERT_TRUE(IsOk(at->PostEnable(true)));
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_FALSE(Client->Gone) << "the run went past the breakpoint";
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:41");
+    EXPECT_EQ(Evaluate(*thread, "Counter"), "1");
+    EXPECT_EQ(code->Hits, 2);
     EXPECT_FALSE(code->Refused);
 }
 
