@@ -1,4 +1,5 @@
 #include <QCursor>
+#include <regex>
 
 #include "base/Environment.h"
 #include "base/Files.h"
@@ -16,6 +17,7 @@
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/insight/help-insight/HelpInsight.h"
+#include "tavrin/insight/help-insight/HelpInsightPages.h"
 #include "tavrin/services/ui/TokenWindow.h"
 #include "tests/journeys/insight/CompletionWindows.h"
 #include "tests/journeys/insight/HeldCompiler.h"
@@ -823,40 +825,112 @@ TEST_F(PascalInsight, AnOverloadedRoutineLeadsToTheOverloadThatTheCallChooses) {
     });
 }
 
-TEST_F(PascalInsight, HelpInsightOnAnOverloadedRoutineDescribesEachOverload) {
+TEST_F(PascalInsight, HelpInsightOnAnOverloadedRoutineDescribesEachOverloadOnceTheOneCalledFirst) {
     Write("Shop/Till.pas", Till);
-    const std::string program = Write("Shop/Shop.spr", Shop);
+    // The program adds an overload of its own to those of the unit that it uses, and one in a descendant of its class.
+    const std::string program = Write("Shop/Shop.spr", ReplaceStr(ReplaceStr(std::string(Shop), "\nbegin\n", R"(
+type
+  TTill = class(TBasket)
+    procedure Add(Count: Integer); overload;
+  end;
+
+var
+  Counter: TTill;
+
+procedure TTill.Add(Count: Integer);
+begin
+end;
+
+function Total(Price: Currency; Count: Integer; Discount: Double): Currency; overload;
+begin
+  Result := Total(Price * Count, Discount);
+end;
+
+begin
+)"),
+                                                                  "\nend.\n", R"(
+  Counter.Add(3);
+  Counter.Add('pen', 2);
+end.
+)"));
     Run({"-NS", program}, [&] {
         ShowEditor(*Page().GetEditBuffer(), true);
         // Once the compiler's units have been read.
-        GotoLineCol(*Editor().EkView(), 12, 11);
+        GotoLineCol(*Editor().EkView(), 29, 11);
         AskForTheList();
         Press("Escape");
-        // A unit's routine and a method, each declared twice.
+        // A unit's routine and a method, each declared twice, and the method overloaded again in a descendant, asked
+        // about from calls that choose one overload: each overload's heading and the place of its declaration, in
+        // order.
+        const std::string totalOf1 = "Total(Price: Currency): Currency";
+        const std::string totalOf2 = "Total(Price: Currency; Discount: Double): Currency";
+        const std::string totalOf3 = "Total(Price: Currency; Count: Integer; Discount: Double): Currency";
+        const std::pair<std::string, std::string> addOf1 = {"Add(const Name: string)", "Till.pas (7)"},
+                                                  addOf2 = {"Add(const Name: string; Count: Integer)", "Till.pas (8)"},
+                                                  addOfCount = {"Add(Count: Integer)", "Shop.spr (12)"};
         const struct {
             int Line, Column;
-            std::vector<std::string> Declarations;
+            std::vector<std::pair<std::string, std::string>> Overloads;
         } names[] = {
-            {14, 11, {"Total(Price: Currency): Currency", "Total(Price: Currency; Discount: Double): Currency"}},
-            {12, 11, {"Add(const Name: string)", "Add(const Name: string; Count: Integer)"}},
+            {31, 11, {{totalOf2, "Till.pas (12)"}, {totalOf1, "Till.pas (11)"}, {totalOf3, "Shop.spr (22)"}}},
+            {32, 11, {{totalOf1, "Till.pas (11)"}, {totalOf2, "Till.pas (12)"}, {totalOf3, "Shop.spr (22)"}}},
+            {29, 11, {addOf2, addOf1}},
+            {30, 11, {addOf1, addOf2}},
+            {35, 12, {addOfCount, addOf1, addOf2}},
+            {36, 12, {addOf2, addOfCount, addOf1}},
         };
-        for (const auto& [line, column, declarations] : names) {
-            SCOPED_TRACE(testing::Message() << "the name on line " << line);
+        // Help Insight at the name: each overload's heading, the place of its declaration and the link to it.
+        struct TShown {
+            std::vector<std::pair<std::string, std::string>> Overloads;
+            std::vector<std::string> Links;
+            THelpInsightWindow* Window = nullptr;
+        };
+        const auto helpAt = [&](int line, int column) {
             GotoLineCol(*Editor().EkView(), line, column);
             Menu("ViewHelpInsight");
-            THelpInsightWindow* help = nullptr;
+            TShown shown;
             WaitFor([&] {
                 for (QWidget* widget : QApplication::topLevelWidgets())
                     if (auto* window = dynamic_cast<THelpInsightWindow*>(widget); window && window->isVisible())
-                        help = window;
-                return help != nullptr;
+                        shown.Window = window;
+                return shown.Window != nullptr;
             });
-            const std::string page = help->Browser().Page();
-            for (const std::string& declaration : declarations)
-                EXPECT_THAT(page, HasSubstr(declaration));
-            EXPECT_THAT(page, HasSubstr("Till.pas (")) << page;
+            const std::string page = shown.Window->Browser().Page();
+            static const std::regex overload(
+                R"re(<p><b>[^<]*?(\w+\([^<]*\)[^<]*)</b></p>(?:(?!<b>).)*?<a href="([^"]+)">([^<>]+ \(\d+\))</a>)re");
+            for (auto it = std::sregex_iterator(page.begin(), page.end(), overload); it != std::sregex_iterator();
+                 ++it) {
+                shown.Overloads.emplace_back(Trim((*it)[1].str()), (*it)[3].str());
+                shown.Links.push_back((*it)[2].str());
+            }
+            return shown;
+        };
+        for (const auto& [line, column, overloads] : names) {
+            SCOPED_TRACE(testing::Message() << "the name on line " << line);
+            const TShown shown = helpAt(line, column);
+            ASSERT_FALSE(shown.Overloads.empty()) << shown.Window->Browser().Page();
+            EXPECT_EQ(shown.Overloads.front(), overloads.front()) << shown.Window->Browser().Page();
+            EXPECT_THAT(shown.Overloads, testing::UnorderedElementsAreArray(overloads))
+                << shown.Window->Browser().Page();
             Press("Escape");
-            WaitFor([&] { return !help->isVisible(); });
+            WaitFor([&] { return !shown.Window->isVisible(); });
+        }
+        // Each overload's link opens the file of its declaration at that line.
+        for (size_t index = 0; index < 3; ++index) {
+            SCOPED_TRACE(testing::Message() << "the link of overload " << index);
+            WaitFor([] { return ExtractFileName(File()) == "Shop.spr"; });
+            const TShown shown = helpAt(36, 12);
+            ASSERT_EQ(shown.Links.size(), 3u);
+            const auto& [heading, place] = shown.Overloads[index];
+            // As a click on the link.
+            shown.Window->Browser().OnLink(HelpInsightRequestName(shown.Links[index]));
+            const std::string file = place.substr(0, place.find(' '));
+            const int declared = std::stoi(place.substr(place.find('(') + 1));
+            WaitFor([&] { return ExtractFileName(File()) == file; });
+            EXPECT_EQ(Editor().PageState().CaretY(), declared) << shown.Links[index];
+            EXPECT_THAT(GetLineText(*Editor().EkView(), declared), HasSubstr(heading.substr(0, heading.find(')'))));
+            if (file != "Shop.spr")
+                Press("Alt+Left");
         }
     });
 }

@@ -163,17 +163,40 @@ TSymList TSymbolBrowser::GetOverloads(PSymbol scope, PSymbol symbol) {
     if (!symbol)
         return list;
     auto add = [&](PSymbol m) {
-        if (m->Kind == TSymbolKind::Routine && std::ranges::find(list, m) == list.end())
+        // A method's body outside its class is that method, not a routine of the unit.
+        if (m->Kind == TSymbolKind::Routine && (symbol->Owner || !m->Routine || m->Routine->ClassPath().empty()) &&
+            std::ranges::find(list, m) == list.end())
             list.push_back(m);
     };
+    // Of another unit than the symbol's, only routines declared as overloads join those of a routine declared so.
+    const auto addOfUnit = [&](const TCodeUnit& unit, bool implementation) {
+        const bool other = &unit != symbol->Unit;
+        const auto addOne = [&](PSymbol m) {
+            if (!other || (m->Routine && m->Routine->Overload))
+                add(m);
+        };
+        for (auto* m : unit.Interface.FindAll(symbol->Name))
+            addOne(m);
+        if (implementation)
+            for (auto* m : unit.Implementation.FindAll(symbol->Name))
+                addOne(m);
+    };
     if (symbol->Owner) {
-        for (auto* m : symbol->Owner->FindMembers(symbol->Name))
+        // A method's overloads go on into the ancestors of its class.
+        for (auto* m : FResolver ? FResolver->MembersNamed(*symbol->Owner, symbol->Name)
+                                 : symbol->Owner->FindMembers(symbol->Name))
             add(m);
     } else if (symbol->Unit) {
-        for (auto* m : symbol->Unit->Interface.FindAll(symbol->Name))
-            add(m);
-        for (auto* m : symbol->Unit->Implementation.FindAll(symbol->Name))
-            add(m);
+        addOfUnit(*symbol->Unit, true);
+        // A routine of a unit may be overloaded in the others that the compiled file sees, and in that file.
+        const TCodeUnit* own = FResolver ? FResolver->Unit().Unit.get() : nullptr;
+        if (own && symbol->Kind == TSymbolKind::Routine && symbol->Routine && symbol->Routine->Overload) {
+            addOfUnit(*own, true);
+            for (const auto* uses : {&own->Interface.Uses, &own->Implementation.Uses})
+                for (const TUsedUnit& used : *uses)
+                    if (const TCodeUnit* unit = FResolver->FindUnit(used.Name))
+                        addOfUnit(*unit, false);
+        }
     }
     if (scope && scope->Routine && FResolver)
         for (PSymbol m : FResolver->LocalsOf(*scope))

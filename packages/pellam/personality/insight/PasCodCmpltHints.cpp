@@ -511,8 +511,18 @@ private:
             return {};
         col = start;
         width = end - start;
-        // A name of overloaded routines stands for each of them.
-        return HelpInsightPage(compiler->Browser(), compiler->Browser().GetOverloads(nullptr, symbol));
+        // A name of overloaded routines stands for each of them, first the one that the call or heading there means.
+        // They are those of the routine that the name finds: a method chosen from an ancestor has no overloads of
+        // the descendant's.
+        TSymList overloads = compiler->Browser().GetOverloads(nullptr, symbol);
+        const auto editors = Service<IOTAEditorServices>();
+        if (const auto view = editors ? editors->GetTopView() : nullptr;
+            view && view->GetBuffer() && SameFileName(view->GetBuffer()->GetFileName(), fileName))
+            if (const auto chosen = std::ranges::find(
+                    overloads, ChosenOverload(compiler->Browser(), symbol, *view, fileName, line, end));
+                chosen != overloads.end())
+                std::rotate(overloads.begin(), chosen, chosen + 1);
+        return HelpInsightPage(compiler->Browser(), overloads);
     }
 
     /// The module's file, which a Save As changes; empty once the module has gone.

@@ -105,6 +105,9 @@ public:
     /// helper wins, as only one is active for a type.
     std::vector<const TCodeSymbol*> Members(const TCodeType& type, const TCodeType* viewer, bool staticOnly = false,
                                             const TCodeType* through = nullptr);
+    /// The members of the type that bear the name: a helper's in scope, else the type's own, and its ancestors' as long
+    /// as all those found are overloads.
+    std::vector<const TCodeSymbol*> MembersNamed(const TCodeType& type, std::string_view name, bool withHelpers = true);
     /// The helper that is active for a type where this unit is, null for none.
     const TCodeType* ActiveHelper(const TCodeType& type);
     /// A unit by name: this one, or one found through the lookup.
@@ -173,7 +176,6 @@ private:
     /// `seenFrom`, the unit's own declarations that are not in its scope are passed over too.
     std::vector<const TCodeSymbol*> LookupInUnit(const TCodeUnit& unit, std::string_view name, bool own,
                                                  size_t arity = 0, const TScopeEntry* seenFrom = nullptr);
-    std::vector<const TCodeSymbol*> MembersNamed(const TCodeType& type, std::string_view name, bool withHelpers = true);
     std::vector<const TCodeSymbol*> MembersOf(const TCodeType& type, const TCodeType* viewer, bool staticOnly,
                                               bool withHelpers, const TCodeType* through);
     TValue Evaluate(const std::vector<TScopeEntry>& chain, size_t first, size_t end);
