@@ -99,22 +99,29 @@ TEST_F(KeyboardJourney, TracedKeysShowAsMessagesAndTheirWindowHasKeysOfItsOwn) {
     });
 }
 
-TEST_F(KeyboardJourney, EveryKeyThatAMappingGivesAnItemOfTheViewMenuHasThatItemToRun) {
+TEST_F(KeyboardJourney, EveryKeyThatAMappingGivesAnItemHasThatItemToRun) {
     Run({"-NS", Write("a.txt", "one\n")}, [&] {
-        // The editor window holds those items of the View menu that act on its page.
-        const auto someMenuHas = [](std::string_view name) {
+        // The tool windows' local menus hold their items once the windows are open.
+        for (const char* window : {"ViewPrjMgrItem", "ViewWatchesItem", "ViewBreakpointsItem", "ViewMessagesItem"})
+            Menu(window);
+        const auto someWindowHas = [](const std::string& name) {
             const QList<QWidget*> widgets = QApplication::allWidgets();
             return std::ranges::any_of(widgets, [&](const QWidget* widget) {
-                return qobject_cast<const QMenu*>(widget) && FindMenuItem(widget, name);
+                return (qobject_cast<const QMenu*>(widget) && FindMenuItem(widget, name)) ||
+                       widget->findChild<QAction*>(QString::fromStdString(name));
             });
+        };
+        // The editor's local menu makes its actions as it opens, and the CPU window opens only on a process.
+        const auto madeLater = [](const std::string& name) {
+            return name.starts_with("ec") || StartsText(name, "Cpu") || StartsText(name, "Register") ||
+                   StartsText(name, "Dump");
         };
         for (const char* mapping : {"Quorvel.Default", "Quorvel.Classic", "Quorvel.Brief", "Quorvel.Epsilon",
                                     "Quorvel.VisualStudio", "Quorvel.VisualBasic", "Quorvel.Marrow32"}) {
             EnvironmentOptions().EditorEmulation.Set(mapping);
-            // The View menu's items are named "View...Item", as the main menu's others are after their menu.
             for (const auto& [name, hotKey] : KbdMac->HotKeys())
-                if (StartsText(name, "View") && EndsText(name, "Item"))
-                    EXPECT_TRUE(FindItem(name) || someMenuHas(name)) << mapping << " gives a key to " << name;
+                if (!madeLater(name))
+                    EXPECT_TRUE(FindItem(name) || someWindowHas(name)) << mapping << " gives a key to " << name;
         }
     });
 }

@@ -187,7 +187,7 @@ TEST_F(KeyboardServices, AToolWindowGetsItsMapAndItsLocalMenu) {
     auto* tool = new QWidget(Window.get());
     auto* edit = new QLineEdit("text", tool);
     auto* menu = new TMenu("Local", {}, tool);
-    menu->Add({.Name = "refreshItem", .Execute = [&] { Log += "refresh "; }})->setVisible(false);
+    menu->Add({.Name = "CPUToggleBreakpointItem", .Execute = [&] { Log += "breakpoint "; }})->setVisible(false);
     menu->Add({.Name = "AddWatchItem", .Execute = [&] { Log += "taken from the edit "; }});
     RegisterMenu(menu);
     SetKeyMapName(*tool, "projectMgr");
@@ -196,11 +196,11 @@ TEST_F(KeyboardServices, AToolWindowGetsItsMapAndItsLocalMenu) {
 
     edit->setFocus();
     Press("F5 F2 Ctrl+A 'new'");
-    EXPECT_EQ(Log, "refresh tool ");
+    EXPECT_EQ(Log, "breakpoint tool ");
     EXPECT_EQ(Text(edit), "new");
     Control->setFocus();
     Press("F2 'a'");
-    EXPECT_EQ(Log + Shown(), "refresh tool a|\n");
+    EXPECT_EQ(Log + Shown(), "breakpoint tool a|\n");
 }
 
 }  // namespace
