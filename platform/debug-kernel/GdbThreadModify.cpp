@@ -301,6 +301,13 @@ TResult TThread::Modify(std::string_view expr, std::string_view value, const TCo
                         int32_t& returnCode) {
     if (FProc.Running())
         return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
+    // Refused while work goes on aside, before anything is asked or dropped: what was read at the stop still holds.
+    if (FProc.WorkAside().Elsewhere()) {
+        FProc.Fail(TKernelError::InvalidRequest, "The debugger is evaluating an expression");
+        result = FProc.LastErrorText();
+        returnCode = 1;
+        return Ok;
+    }
     // Written where Evaluate reads it: in the frame of pos, or of a routine around it that declares the name.
     uint32_t frame = FrameAt(pos);
     {

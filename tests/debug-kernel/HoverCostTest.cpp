@@ -393,6 +393,34 @@ TEST_F(GdbKernelKeptValues, WhatElseIsAskedOnceTheWorkAsideHasEndedAndBeforeItsA
     EXPECT_THAT(name, testing::HasSubstr("NEXT"));
 }
 
+// A write refused in that gap leaves what was read at the stop as it was: the values and the call stack read again
+// afterwards cost gdb nothing.
+TEST_F(GdbKernelKeptValues, AWriteRefusedOnceTheWorkAsideHasEndedLeavesWhatWasReadAsItWas) {
+    const auto [proc, thread] = StartAndRunToLine("kept", 45);
+    EXPECT_EQ(Evaluate(*thread, "Cells"), "(0, 0, 0)");
+    const uint32_t calls = thread->GetCallCount();
+    ASSERT_GE(calls, 1u);
+    const gdb::TWorkAside& aside = dynamic_cast<gdb::TProc&>(*proc).WorkAside();
+    const size_t completions = Client->Completions.size();
+    TEvalResultInfo asked;
+    ASSERT_TRUE(IsDeferred(thread->EvaluateAside("Counter + 1", "", TSideEffects::None, {}, asked))) << LastError();
+    AwaitAsideUntold(aside);
+    const size_t before = CommandsSent();
+    std::string written;
+    int32_t writtenCode = 0;
+    ASSERT_TRUE(IsOk(thread->Modify("Counter", "5", {}, written, writtenCode)));
+    EXPECT_EQ(writtenCode, 1);
+    EXPECT_EQ(written, "The debugger is evaluating an expression");
+    EXPECT_EQ(CommandsSent(), before);
+    ASSERT_TRUE(WaitFor([&] { return Client->Completions.size() > completions; }));
+    EXPECT_EQ(Client->Completions.back().EvalResult.Result, "1");
+    const size_t told = CommandsSent();
+    EXPECT_EQ(Evaluate(*thread, "Cells"), "(0, 0, 0)");
+    EXPECT_EQ(Evaluate(*thread, "Counter + 1"), "1");
+    EXPECT_EQ(thread->GetCallCount(), calls);
+    EXPECT_EQ(CommandsSent(), told);
+}
+
 // A step asked once the work aside has ended and before its answer is told is taken once the answer is told; a
 // reset in that gap ends the program, and the work's own caller hears its value, or why it never comes, once.
 TEST_F(GdbKernelKeptValues, AStepOrAResetAskedOnceTheWorkAsideHasEndedAndBeforeItsAnswerIsToldIsTaken) {
