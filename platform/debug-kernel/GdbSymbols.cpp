@@ -22,13 +22,15 @@ bool TLineTable::Begins(uint64_t at) const {
 }
 
 const TLineTable& TLinkUnits::LineTable(const std::string& fullName) {
-    if (FProc.FWorkAside.Elsewhere()) {
-        // Not read meanwhile, and so not kept as empty.
-        static const TLineTable none;
+    // Not read meanwhile, and so not kept as empty; one read before answers once the work's thread has finished.
+    static const TLineTable none;
+    const bool aside = FProc.FWorkAside.Elsewhere();
+    if (aside && !FProc.FWorkAside.Done())
         return none;
-    }
     if (const auto found = FLineTables.find(fullName); found != FLineTables.end())
         return found->second;
+    if (aside)
+        return none;
     TakeLineTable(fullName, FProc.Send(FProc.FSources.LineTableCommand(fullName)));
     return FLineTables[fullName];
 }
@@ -57,9 +59,14 @@ TCodePos TLinkUnits::PosOf(std::string_view fullName, uint32_t line) const {
 
 TResult TProc::FindSourceLine(const TProcAddr& addr, TProcAddr& lineStart, uint32_t& lineSize, TCodePos& pos) {
     pos = {};
-    if (FWorkAside.Elsewhere())
-        return Fail(TKernelError::InvalidRequest, "The debugger is evaluating an expression");
     const uint64_t at = GetFlatAddr(addr);
+    if (FWorkAside.Elsewhere()) {
+        // Once the work's thread has finished, a line read at the stop, in a table that is known, answers from
+        // there; whatever would need gdb is refused until the work's answer is told.
+        const TInstructionCache::TLine* line = FWorkAside.Done() ? FCode.LineOf(at) : nullptr;
+        if (!line || (!line->FullName.empty() && !FLinkUnits.KnownLineTable(FSources.SourceName(line->FullName))))
+            return Fail(TKernelError::InvalidRequest, "The debugger is evaluating an expression");
+    }
     TInstructionCache::TLine known;
     if (const TResult result = FCode.SourceLine(at, known); !IsOk(result))
         return result;

@@ -379,13 +379,23 @@ TResult TThread::GetCallPos(uint32_t frame, TProcAddr& addr, TCodePos& pos) {
     std::optional<TProcAddr> at = FStopAddr;
     if (!at && FContext)
         at = FContext->CurrAddr;
-    if (frame == 1 && !FFrames && at && !FEnded && !FProc.RunSent() && !FProc.WorkAside().Elsewhere())
-        if (const TSourceLine* line = FProc.Code().LineOf(GetFlatAddr(*at))) {
+    // While work goes on aside, the stack is not read; once its thread has finished, what the stop read still
+    // answers, for it needs nothing of gdb and the work touches it no more.
+    const bool aside = FProc.WorkAside().Elsewhere();
+    if (frame == 1 && !FEnded && !FProc.RunSent() && (!aside || FProc.WorkAside().Done())) {
+        if (aside && FFrames && !FFrames->empty()) {
+            const TFrame& innermost = FFrames->front();
+            addr = innermost.Addr;
+            pos = innermost.FullName.empty() ? TCodePos{} : FProc.Units().PosOf(innermost.FullName, innermost.Line);
+            return Ok;
+        }
+        if (const TSourceLine* line = !FFrames && at ? FProc.Code().LineOf(GetFlatAddr(*at)) : nullptr) {
             addr = *at;
             pos = line->FullName.empty() ? TCodePos{}
                                          : FProc.Units().PosOf(FProc.Sources().SourceName(line->FullName), line->Line);
             return Ok;
         }
+    }
     const auto& frames = Frames();
     if (frame < 1 || frame > frames.size())
         return FProc.Fail(TKernelError::InvalidRequest, Format("There is no call frame %d", frame));

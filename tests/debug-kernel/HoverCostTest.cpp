@@ -393,13 +393,19 @@ TEST_F(GdbKernelKeptValues, WhatElseIsAskedOnceTheWorkAsideHasEndedAndBeforeItsA
     EXPECT_THAT(name, testing::HasSubstr("NEXT"));
 }
 
-// A write refused in that gap leaves what was read at the stop as it was: the values and the call stack read again
-// afterwards cost gdb nothing.
+// A write refused in that gap leaves what was read at the stop as it was: the values, the call stack and the stop's
+// line read again afterwards cost gdb nothing. The stop's own frame and line are told in the gap itself, from what
+// was read.
 TEST_F(GdbKernelKeptValues, AWriteRefusedOnceTheWorkAsideHasEndedLeavesWhatWasReadAsItWas) {
     const auto [proc, thread] = StartAndRunToLine("kept", 45);
     EXPECT_EQ(Evaluate(*thread, "Cells"), "(0, 0, 0)");
     const uint32_t calls = thread->GetCallCount();
     ASSERT_GE(calls, 1u);
+    TProcAddr stop, lineStart;
+    TCodePos here, line;
+    uint32_t lineSize = 0;
+    ASSERT_TRUE(IsOk(thread->GetCallPos(1, stop, here))) << LastError();
+    ASSERT_TRUE(IsOk(proc->FindSourceLine(stop, lineStart, lineSize, line))) << LastError();
     const gdb::TWorkAside& aside = dynamic_cast<gdb::TProc&>(*proc).WorkAside();
     const size_t completions = Client->Completions.size();
     TEvalResultInfo asked;
@@ -411,6 +417,13 @@ TEST_F(GdbKernelKeptValues, AWriteRefusedOnceTheWorkAsideHasEndedLeavesWhatWasRe
     ASSERT_TRUE(IsOk(thread->Modify("Counter", "5", {}, written, writtenCode)));
     EXPECT_EQ(writtenCode, 1);
     EXPECT_EQ(written, "The debugger is evaluating an expression");
+    TProcAddr addr;
+    TCodePos pos, again;
+    ASSERT_TRUE(IsOk(thread->GetCallPos(1, addr, pos))) << LastError();
+    EXPECT_EQ(GetFlatAddr(addr), GetFlatAddr(stop));
+    EXPECT_EQ(pos.LineNo, here.LineNo);
+    ASSERT_TRUE(IsOk(proc->FindSourceLine(stop, lineStart, lineSize, again))) << LastError();
+    EXPECT_EQ(again.LineNo, 45u);
     EXPECT_EQ(CommandsSent(), before);
     ASSERT_TRUE(WaitFor([&] { return Client->Completions.size() > completions; }));
     EXPECT_EQ(Client->Completions.back().EvalResult.Result, "1");
