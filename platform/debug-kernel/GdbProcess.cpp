@@ -645,7 +645,8 @@ void TProc::Ended(std::string reason) {
 
 void TProc::Shutdown() {
     FStart.Cancel();
-    FWorkAside.Cancel();
+    // Whoever holds the debugger for a value asked aside hears that it never comes.
+    FWorkAside.Cancel("The debug session ended before the value was read");
     // A program that is let go, at its stop if it still runs, goes with its gdb to a thread of its own, which lets it
     // go there: the session does not wait for the stop or for gdb. A program that we started and that does not stop
     // in time is ended, as gdb would end it.

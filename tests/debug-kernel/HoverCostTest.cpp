@@ -467,6 +467,22 @@ TEST_F(GdbKernelKeptValues, AStepOrAResetAskedOnceTheWorkAsideHasEndedAndBeforeI
     }
 }
 
+// A value evaluated aside when the session ends is told to its caller as never read, so that whoever holds the
+// debugger for it, as a hint or the watches do, lets go.
+TEST_F(GdbKernelKeptValues, AValueEvaluatedAsideWhenTheSessionEndsIsToldAsNeverRead) {
+    const auto [proc, thread] = StartAndRunToLine("kept", 45);
+    const size_t completions = Client->Completions.size();
+    TEvalResultInfo asked;
+    ASSERT_TRUE(IsDeferred(thread->EvaluateAside("Counter + 1", "", TSideEffects::None, {}, asked))) << LastError();
+    ASSERT_TRUE(proc->EvaluatorBusy());
+    Session->EndSession();
+    ASSERT_EQ(Client->Completions.size(), completions + 1);
+    const TErrInfo& told = Client->Completions.back();
+    EXPECT_EQ(told.Kind, TErrInfoKind::EvalResult);
+    EXPECT_EQ(told.EvalResult.ReturnCode, 1);
+    EXPECT_EQ(told.EvalResult.Result, "The debug session ended before the value was read");
+}
+
 class GdbKernelSharedProperties : public Debuggee {
 protected:
     GdbKernelSharedProperties() { pellam::InitPropertyDeclReader(); }
