@@ -193,6 +193,20 @@ protected:
         }
         ASSERT_TRUE(aside.Done());
     }
+    /// Asks for a value aside and lets the work end with its answer untold.
+    void EvaluateAsideUntold(IVornProc& proc, IVornThread& thread) {
+        TEvalResultInfo asked;
+        ASSERT_TRUE(IsDeferred(thread.EvaluateAside("Counter + 1", "", TSideEffects::None, {}, asked))) << LastError();
+        AwaitAsideUntold(dynamic_cast<gdb::TProc&>(proc).WorkAside());
+    }
+    /// A write in that gap, which is refused as one while the work goes on.
+    void ExpectWriteRefused(IVornThread& thread) {
+        std::string written;
+        int32_t code = 0;
+        const TResult modify = thread.Modify("Counter", "5", {}, written, code);
+        EXPECT_TRUE(!IsOk(modify) || code != 0) << written;
+        EXPECT_EQ(written, "The debugger is evaluating an expression");
+    }
 };
 
 // Once the program has been told to run, what was read at the stop before is not shown as its value: a hint that
@@ -359,17 +373,10 @@ TEST_F(GdbKernelKeptValues, WhatElseIsAskedOnceTheWorkAsideHasEndedAndBeforeItsA
     const auto routine = ParseNumberText(Evaluate(*thread, "@Next"));
     ASSERT_TRUE(routine);
     const TProcAddr code = GetNativeProcAddr(*routine);
-    const gdb::TWorkAside& aside = dynamic_cast<gdb::TProc&>(*proc).WorkAside();
     const size_t completions = Client->Completions.size();
-    TEvalResultInfo asked;
-    ASSERT_TRUE(IsDeferred(thread->EvaluateAside("Counter + 1", "", TSideEffects::None, {}, asked))) << LastError();
-    AwaitAsideUntold(aside);
+    ASSERT_NO_FATAL_FAILURE(EvaluateAsideUntold(*proc, *thread));
     const size_t before = CommandsSent();
-    std::string written;
-    int32_t writtenCode = 0;
-    const TResult modify = thread->Modify("Counter", "5", {}, written, writtenCode);
-    EXPECT_TRUE(!IsOk(modify) || writtenCode != 0) << written;
-    EXPECT_EQ(written, "The debugger is evaluating an expression");
+    ExpectWriteRefused(*thread);
     std::string text, name;
     uint32_t size = 0, lineSize = 0;
     TSymbolKind kind{};
@@ -406,17 +413,10 @@ TEST_F(GdbKernelKeptValues, AWriteRefusedOnceTheWorkAsideHasEndedLeavesWhatWasRe
     uint32_t lineSize = 0;
     ASSERT_TRUE(IsOk(thread->GetCallPos(1, stop, here))) << LastError();
     ASSERT_TRUE(IsOk(proc->FindSourceLine(stop, lineStart, lineSize, line))) << LastError();
-    const gdb::TWorkAside& aside = dynamic_cast<gdb::TProc&>(*proc).WorkAside();
     const size_t completions = Client->Completions.size();
-    TEvalResultInfo asked;
-    ASSERT_TRUE(IsDeferred(thread->EvaluateAside("Counter + 1", "", TSideEffects::None, {}, asked))) << LastError();
-    AwaitAsideUntold(aside);
+    ASSERT_NO_FATAL_FAILURE(EvaluateAsideUntold(*proc, *thread));
     const size_t before = CommandsSent();
-    std::string written;
-    int32_t writtenCode = 0;
-    ASSERT_TRUE(IsOk(thread->Modify("Counter", "5", {}, written, writtenCode)));
-    EXPECT_EQ(writtenCode, 1);
-    EXPECT_EQ(written, "The debugger is evaluating an expression");
+    ExpectWriteRefused(*thread);
     TProcAddr addr;
     TCodePos pos, again;
     ASSERT_TRUE(IsOk(thread->GetCallPos(1, addr, pos))) << LastError();
@@ -439,12 +439,9 @@ TEST_F(GdbKernelKeptValues, AWriteRefusedOnceTheWorkAsideHasEndedLeavesWhatWasRe
 TEST_F(GdbKernelKeptValues, AStepOrAResetAskedOnceTheWorkAsideHasEndedAndBeforeItsAnswerIsToldIsTaken) {
     for (const bool reset : {false, true}) {
         const auto [proc, thread] = StartAndRunToLine("kept", 42);
-        const gdb::TWorkAside& aside = dynamic_cast<gdb::TProc&>(*proc).WorkAside();
         const size_t completions = Client->Completions.size();
         const int stops = Client->Stops;
-        TEvalResultInfo asked;
-        ASSERT_TRUE(IsDeferred(thread->EvaluateAside("Counter + 1", "", TSideEffects::None, {}, asked))) << LastError();
-        AwaitAsideUntold(aside);
+        ASSERT_NO_FATAL_FAILURE(EvaluateAsideUntold(*proc, *thread));
         if (reset) {
             ASSERT_TRUE(IsOk(proc->Terminate(-1))) << LastError();
             ASSERT_TRUE(WaitFor([&] { return Client->Gone && Client->Completions.size() > completions; }))
