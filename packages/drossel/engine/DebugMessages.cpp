@@ -40,8 +40,10 @@ void TDebugMessages::Handle(int message, const std::any& parameter) {
             bool stepEnds = false;
             vorn::CheckRetVal(process->VornProcess().GoOnFromHit(stepEnds));
             // The hit stands where the step ends: the step's stop is shown.
-            if (stepEnds)
+            if (stepEnds) {
+                process->TakeStop();
                 process->SetProcessState(TProcessState::Stopped);
+            }
         }
         break;
     case TDebugMsg::RunToFirstSource:
@@ -56,8 +58,13 @@ void TDebugMessages::Handle(int message, const std::any& parameter) {
             unit->Process()->EvLinkUnitCreated.Send(unit);
         break;
     case TDebugMsg::SetProcessStateStopped:
-        if (live())
+        // The stop of a hit that its breakpoint decided on later, which was not taken as the thread stopped.
+        if (live()) {
+            process->TakeStop();
+            if (IProcessDebugger* debugger = process->Debugger())
+                debugger->SetLastBreakpoint(nullptr);
             process->SetProcessState(TProcessState::Stopped);
+        }
         break;
     case TDebugMsg::ReInitSession:
         FHost.ReInitSession();

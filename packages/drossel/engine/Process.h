@@ -241,6 +241,9 @@ public:
     /// Whether GetCodePos answers without waiting for the kernel; if not, what it reads is asked for.
     bool CodePosReady();
     void ResetContext(bool resetCodePos);
+    /// A stop is taken, whichever thread made it and however late its breakpoint decided on it: it ends a run to the
+    /// cursor only at that run's own breakpoint, and the temporary breakpoints go.
+    void TakeStop();
     void SetExceptionTracing(bool value) { FExceptionTracing = value; }
     /// Hands the options that the kernel keeps for the process to it.
     void ProcessOptionsChanged();

@@ -4,6 +4,15 @@
 // The breakpoints of a process: which of them hold in it, and the address breakpoints that follow its modules.
 namespace drossel {
 
+void TProcess::TakeStop() {
+    IProcessDebugger* debugger = FDebugger.Get();
+    // A user's breakpoint met on the way is not the place that the run was asked to.
+    FReachedTempBreakpoint = FTempBreakpoint && debugger && debugger->LastBreakpoint() == FTempBreakpoint.Get();
+    if (debugger)
+        debugger->BkptAddressList().FreeTemporary();
+    FTempBreakpoint = nullptr;
+}
+
 bool TProcess::BreakpointIsValid(const Ref<IOTASourceBreakpoint>& breakpoint) {
     TBreakpoint* own = FDebugger ? FDebugger->Breakpoints().Find(breakpoint) : nullptr;
     return own && own->ValidIn(*this);

@@ -525,13 +525,8 @@ void TThread::Stopped() {
                           (!FExceptBkPt || !FExceptBkPtTriggered);
         ignore = unexpectedBreak && process->DebugOptions().IgnoreNonUserBreakpoints();
     }
-    if (!ignore) {
-        // A user's breakpoint met on the way is not the place that the run was asked to.
-        process->FReachedTempBreakpoint =
-            process->FTempBreakpoint && debugger.LastBreakpoint() == process->FTempBreakpoint.Get();
-        debugger.BkptAddressList().FreeTemporary();
-        process->FTempBreakpoint = nullptr;
-    }
+    if (!ignore)
+        process->TakeStop();
     ReleaseExceptionBreakpoint();
 
     if (flags & (stop::Breakpoint | stop::BreakpointOther | stop::Initial | stop::Stepped | stop::OtherBreak)) {

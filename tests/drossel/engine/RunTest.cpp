@@ -359,6 +359,59 @@ TEST_F(RunControl, AStopNoBreakpointExplainsIsLoggedOrPassedOver) {
     EXPECT_EQ(State(), TOTAProcessState::Running);
 }
 
+// Run to Cursor in a program of two threads: whichever thread reaches the caret's line ends the run there, and a stop
+// of another thread at a user's breakpoint on the way is that breakpoint's, also where its condition is answered
+// later, and no run to the cursor's end.
+TEST_F(RunControl, ARunToTheCursorEndsAtItsLineWhicheverThreadStopsAndAUsersBreakpointOnTheWayIsNotItsEnd) {
+    Kernel.Session->Answers["slow"] = {.ReturnCode = -1, .Deferred = true};
+    Break(4);
+    Break(5, {.Expression = "slow"});
+    TProcess& process = Start();
+    Kernel.Session->Queue.push_back([this] { Proc().AddThread(2, "worker"); });
+    Pump();
+    Reach(Line4);
+    ASSERT_EQ(State(), TOTAProcessState::Stopped);
+    const auto runToLine6 = [&] {
+        Debugger->RunControl().Run(nullptr, TOTARunMode::RunToCursor, {}, {.FileName = Source, .Line = 6});
+        Pump();
+        ASSERT_EQ(State(), TOTAProcessState::Running);
+    };
+    const auto expectStop = [&](uint32_t thread, int line, bool atTheCursor, const char* how) {
+        EXPECT_EQ(State(), TOTAProcessState::Stopped) << how;
+        ASSERT_TRUE(process.CurrentThread()) << how;
+        EXPECT_EQ(process.CurrentThread()->VornThread().GetId(), thread) << how;
+        EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, line) << how;
+        EXPECT_EQ(process.FReachedTempBreakpoint, atTheCursor) << how;
+        EXPECT_FALSE(process.FTempBreakpoint) << how;
+    };
+
+    runToLine6();
+    Reach(Line6, 2);
+    expectStop(2, 6, true, "the worker at the cursor's line");
+
+    runToLine6();
+    const size_t hits = Log("Source Breakpoint at ").size();
+    Reach(Line4);
+    expectStop(1, 4, false, "the main thread at the breakpoint of line 4");
+    EXPECT_EQ(Log("Source Breakpoint at ").size(), hits + 1);
+
+    runToLine6();
+    Reach(Line6);
+    expectStop(1, 6, true, "the main thread at the cursor's line");
+
+    runToLine6();
+    Reach(Line5, 2);
+    Kernel.Session->Complete(1);
+    Pump();
+    expectStop(2, 5, false, "the worker at the breakpoint of line 5, once its condition held");
+
+    // The cursor's breakpoint went with the stop at the user's: a plain run goes past line 6.
+    Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
+    Pump();
+    Reach(Line6);
+    EXPECT_EQ(State(), TOTAProcessState::Running);
+}
+
 TEST_F(RunControl, AttachPauseAndDetachLetTheProgramRunOn) {
     const auto running = Debugger->RunControl().GetRunningProcessList({}, {}, false);
     ASSERT_EQ(running.size(), 1u);  // Only the kinds this debugger debugs.
