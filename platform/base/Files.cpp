@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,31 +63,45 @@ int RenameUnlessTaken(const char* from, const char* to) {
 
 namespace {
 
-TFileInfo InfoOf(std::string_view path, const struct stat& status, bool isLink) {
+TTimeStamp TimeOf(const statx_timestamp& time) {
+    return time.tv_sec * NanosecondsPerSecond + time.tv_nsec;
+}
+
+/// One look at the path, or at what it leads to unless `flags` holds AT_SYMLINK_NOFOLLOW.
+std::optional<struct statx> StatusAndBirth(std::string_view path, int flags = 0) {
+    struct statx status{};
+    if (statx(AT_FDCWD, std::string(path).c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, &status) != 0)
+        return std::nullopt;
+    return status;
+}
+
+TFileInfo InfoOf(std::string_view path, const struct statx& status, bool isLink) {
     return TFileInfo{.Name = std::string(path.substr(path.rfind('/') + 1)),
-                     .Modified = status.st_mtim.tv_sec * NanosecondsPerSecond + status.st_mtim.tv_nsec,
-                     .Size = status.st_size,
-                     .Device = status.st_dev,
-                     .Inode = status.st_ino,
-                     .IsDirectory = S_ISDIR(status.st_mode),
-                     .IsRegular = S_ISREG(status.st_mode),
+                     .Modified = TimeOf(status.stx_mtime),
+                     .Size = int64_t(status.stx_size),
+                     .Device = makedev(status.stx_dev_major, status.stx_dev_minor),
+                     .Inode = status.stx_ino,
+                     .Changed = TimeOf(status.stx_ctime),
+                     .Born = (status.stx_mask & STATX_BTIME) != 0 ? TimeOf(status.stx_btime) : NoTime,
+                     .IsDirectory = S_ISDIR(status.stx_mode),
+                     .IsRegular = S_ISREG(status.stx_mode),
                      .IsLink = isLink};
 }
 
 }  // namespace
 
 std::optional<TFileInfo> GetFileInfo(std::string_view path) {
-    auto status = Status(path, AT_SYMLINK_NOFOLLOW);
-    const bool isLink = status && S_ISLNK(status->st_mode);
+    auto status = StatusAndBirth(path, AT_SYMLINK_NOFOLLOW);
+    const bool isLink = status && S_ISLNK(status->stx_mode);
     if (isLink)
-        status = Status(path);
+        status = StatusAndBirth(path);
     if (!status)
         return std::nullopt;
     return InfoOf(path, *status, isLink);
 }
 
 std::optional<TFileInfo> GetTargetInfo(std::string_view path) {
-    const auto status = Status(path);
+    const auto status = StatusAndBirth(path);
     if (!status)
         return std::nullopt;
     return InfoOf(path, *status, false);
@@ -155,11 +170,20 @@ std::optional<TFileInfo> GetInfoOfFileAsItWillBe(std::string_view path) {
 }
 
 std::optional<TFileSignature> SignatureOf(const std::optional<TFileInfo>& info) {
-    return info ? std::optional(TFileSignature{info->Size, info->Device, info->Inode}) : std::nullopt;
+    return info ? std::optional(
+                      TFileSignature{info->Modified, info->Size, info->Device, info->Inode, info->Born, info->Changed})
+                : std::nullopt;
 }
 
 bool AnotherFile(const std::optional<TFileSignature>& noted, const std::optional<TFileSignature>& now) {
-    return noted && now && *noted != *now;
+    if (!noted || !now)
+        return false;
+    if (noted->Size != now->Size)
+        return true;
+    // A file put in place of another, or written anew under its name, which may then take the number that the old
+    // one had, has a change time of its own; where that is not told, the number and birth have to do.
+    const bool otherFile = noted->Device != now->Device || noted->Inode != now->Inode || noted->Born != now->Born;
+    return otherFile && (noted->Changed != now->Changed || now->Changed == NoTime);
 }
 
 std::shared_ptr<void> AgeOfFileToCome(std::string target, std::string coming) {

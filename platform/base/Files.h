@@ -18,6 +18,11 @@ struct TFileInfo {
     int64_t Size = 0;
     /// Which file it is: a file put in its place under its name, as a save does, is another.
     uint64_t Device = 0, Inode = 0;
+    /// When the file itself, its bytes or what the file system keeps of it, last changed; a time that no program can
+    /// set. NoTime where the file system does not tell.
+    TTimeStamp Changed = NoTime;
+    /// When the file was made; NoTime where the file system does not tell.
+    TTimeStamp Born = NoTime;
     /// These two describe the target of a symbolic link.
     bool IsDirectory = false;
     bool IsRegular = false;
@@ -39,17 +44,22 @@ void FileSetReadOnly(std::string_view path, bool readOnly);
 TTimeStamp FileAge(std::string_view path);
 /// As GetTargetInfo, but a file whose saved new one waits to take its name answers the new one's, as FileAge does.
 std::optional<TFileInfo> GetInfoOfFileAsItWillBe(std::string_view path);
-/// What the file system tells of a file besides its time: its size and which file it is. Two looks at a file of the
-/// same time that find another identity saw two files, as where a program rewrote it within the time's tick, or kept
-/// or put back its time.
+/// What the file system tells of a file: its time, its size, which file it is, when it was made and when the file
+/// system last changed it. Two looks that find the same signature saw the same file with the same bytes.
 struct TFileSignature {
+    TTimeStamp Modified = NoTime;
     int64_t Size = 0;
     uint64_t Device = 0, Inode = 0;
+    TTimeStamp Born = NoTime, Changed = NoTime;
     bool operator==(const TFileSignature&) const = default;
 };
 /// Nothing where there is no file.
 std::optional<TFileSignature> SignatureOf(const std::optional<TFileInfo>& info);
-/// Whether the file now is another than the one noted, of the same time or not; false where either is unknown.
+/// Whether the file now is another than the one noted, of the same time or not, as where a program rewrote it within
+/// the time's tick, or kept or put back its time: it has another size, or it is another file, by its number or its
+/// birth, that the file system changed since; a change of its mode alone is none. An inode number alone that differs is
+/// no change, as file systems that make up their inode numbers give an untouched file another one now and then. False
+/// where either is unknown.
 bool AnotherFile(const std::optional<TFileSignature>& noted, const std::optional<TFileSignature>& now);
 /// Until the answer is dropped, FileAge of `target` (a real path) answers that of `coming`, a save's new file that is
 /// about to replace it, and the target's own once `coming` has gone: so that an editor that saved the file does not

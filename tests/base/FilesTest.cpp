@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "PrivateTemporaries.h"
 #include "base/Environment.h"
@@ -47,6 +49,69 @@ TEST(Files, SavingFollowsLinksKeepsModeAndIsAllOrNothing) {
 
     FileSetReadOnly(folder / "real", true);
     EXPECT_THROW(WriteFile(folder / "link", "refused"), EOSError);
+}
+
+// Another program changes a file and puts its time back, or changes nothing: the file now is another where its size
+// or the file under its name is another, and not where only the number that the file system gives it is.
+TEST(Files, AFileIsAnotherWhereItsBytesOrTheFileItselfAreNotWhereOnlyItsNumberIs) {
+    const TTempDirectory folder;
+    const std::string file = folder / "unit.pas";
+    const auto putBackTime = [&](TTimeStamp time) { FileSetAge(file, time); };
+    const auto untilTheClockHasMoved = [](TTimeStamp from) {
+        // A change made within the file system's tick would keep the change time; another program's comes later.
+        for (timespec now{}; clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 &&
+                             now.tv_sec * NanosecondsPerSecond + now.tv_nsec <= from;)
+            sched_yield();
+    };
+    struct TCase {
+        const char* What;
+        std::function<void(TTimeStamp)> Change;
+        bool Another;
+        /// As a file system that makes up its inode numbers does now and then, for a file that it looks at again.
+        bool Renumbered = false;
+    };
+    const std::vector<TCase> cases{
+        {"looked at again", [](TTimeStamp) {}, false},
+        {"given another number", [](TTimeStamp) {}, false, true},
+        {"its mode changed", [&](TTimeStamp) { FileSetReadOnly(file, true); }, false},
+        {"rewritten longer in place",
+         [&](TTimeStamp time) {
+             std::ofstream(file, std::ios::app) << "end.\n";
+             putBackTime(time);
+         },
+         true},
+        {"replaced by a rename",
+         [&](TTimeStamp time) {
+             WriteFile(folder / "new.tmp", "unit B;");
+             FileSetAge(folder / "new.tmp", time);
+             ASSERT_EQ(rename((folder / "new.tmp").c_str(), file.c_str()), 0);
+         },
+         true},
+        {"deleted and written again",
+         [&](TTimeStamp time) {
+             DeleteFile(file);
+             WriteFile(file, "unit B;");
+             putBackTime(time);
+         },
+         true},
+    };
+    for (const TCase& change : cases) {
+        SCOPED_TRACE(change.What);
+        if (FileExists(file))
+            FileSetReadOnly(file, false);
+        WriteFile(file, "unit A;");
+        const auto noted = SignatureOf(GetTargetInfo(file));
+        ASSERT_TRUE(noted);
+        untilTheClockHasMoved(noted->Changed);
+        change.Change(noted->Modified);
+        auto now = SignatureOf(GetTargetInfo(file));
+        ASSERT_TRUE(now);
+        if (change.Renumbered)
+            ++now->Inode;
+        EXPECT_EQ(now->Modified, noted->Modified);
+        EXPECT_EQ(AnotherFile(noted, now), change.Another);
+        EXPECT_FALSE(AnotherFile(std::nullopt, now));
+    }
 }
 
 TEST(Files, ATargetsInfoIsWhatTheLinkLeadsTo) {

@@ -52,7 +52,12 @@ bool TFormFile::Gone(IRoot* root) const {
 
 bool TFormFile::ChangeToTell(IRoot* root) {
     const auto now = ChangedLook(root);
-    return now && std::exchange(FTold, *now) != *now;
+    if (!now)
+        return false;
+    // The file told of, seen again, is told of once; even where the file system gave it another number since.
+    const bool another = now->Age != FTold.Age || AnotherFile(FTold.Identity, now->Identity);
+    FTold = *now;
+    return another;
 }
 
 void TFormFile::WriteUndone(IRoot* root, TTimeStamp before, TTimeStamp written) {

@@ -54,7 +54,6 @@ private:
     struct TLook {
         TTimeStamp Age = NoTime;
         std::optional<TFileSignature> Identity;
-        bool operator==(const TLook&) const = default;
     };
     /// The file as it is on disk, where it is another than the one last read or written.
     std::optional<TLook> ChangedLook(IRoot* root) const;
