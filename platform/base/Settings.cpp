@@ -1,7 +1,5 @@
 #include "base/Settings.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <condition_variable>
 
@@ -66,23 +64,9 @@ struct TKey {
 };
 
 /// Which file a name leads to and which bytes it holds: another process that writes the file gives it a new inode
-/// (a save renames a new file over it), a new time or a new size.
-struct TFileIdentity {
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    off_t Size = 0;
-    int64_t Modified = 0, Changed = 0;
-    bool operator==(const TFileIdentity&) const = default;
-};
-
-/// Nothing where there is no file.
-std::optional<TFileIdentity> IdentityOf(const std::string& fileName) {
-    struct stat status{};
-    if (stat(fileName.c_str(), &status) != 0)
-        return std::nullopt;
-    const auto nanoseconds = [](const timespec& time) { return time.tv_sec * 1'000'000'000 + time.tv_nsec; };
-    return TFileIdentity{status.st_dev, status.st_ino, status.st_size, nanoseconds(status.st_mtim),
-                         nanoseconds(status.st_ctim)};
+/// (a save renames a new file over it), a new time or a new size. Nothing where there is no file.
+std::optional<TFileSignature> IdentityOf(const std::string& fileName) {
+    return SignatureOf(GetTargetInfo(fileName));
 }
 
 TStrings KeyPath(std::string_view key) {
@@ -325,7 +309,7 @@ struct TSettingsStore::TState {
         bool Done = false, Taken = false;
         /// The file's identity, the same before and after the worker read it, where it read the file whole and found
         /// no damage in it: a damaged file is for Load to set aside.
-        std::optional<TFileIdentity> Identity;
+        std::optional<TFileSignature> Identity;
         TKey Root;
     };
     std::shared_ptr<TReadAhead> Ahead;
@@ -380,7 +364,7 @@ struct TSettingsStore::TState {
     /// a file that another process wrote since is read again, and the changes go on top of what it holds.
     /// Guarded by Writing; unknown until the first flush, and again after one that failed.
     struct TOnDisk {
-        std::optional<TFileIdentity> Identity;
+        std::optional<TFileSignature> Identity;
         TKey Root;
         std::string Text;
     };
@@ -530,7 +514,7 @@ void TSettingsStore::ReadAhead() {
     FState->AheadJob =
         SharedWorkers().Run("Settings read ahead", [ahead, fileName = FState->FileName](const TKeptJob&) {
             TKey root;
-            std::optional<TFileIdentity> identity;
+            std::optional<TFileSignature> identity;
             try {
                 if (const auto before = IdentityOf(fileName))
                     if (Parse(ReadFile(fileName), root) == 0 && IdentityOf(fileName) == before)
@@ -569,7 +553,7 @@ void TSettingsStore::FlushChanges() {
     ForceDirectories(ExtractFileDir(FileName()));
     const TFileLock otherProcesses(FileName() + ".lock");
     auto& onDisk = FState->OnDisk;
-    const std::optional<TFileIdentity> identity = IdentityOf(FileName());
+    const std::optional<TFileSignature> identity = IdentityOf(FileName());
     const bool readAgain = !onDisk || onDisk->Identity != identity;
     if (readAgain) {
         onDisk.reset();
