@@ -13,6 +13,8 @@
 #include "tests/support/Sanitized.h"
 #include "ui/Hints.h"
 
+#include <QApplication>
+
 /// What a user sees of code completion: its list with the rows it offers, and the hints of a call's parameters.
 struct CompletionWindows {
     static tavrin::TCodeCompletionManager& Manager() { return *tavrin::CodeCompletionManager(); }
@@ -48,6 +50,13 @@ struct CompletionWindows {
         if (auto* help = dynamic_cast<tavrin::THelpInsightWindow*>(hint))
             return help->Browser().Page();
         return hint->text().toStdString();
+    }
+    /// The window of the View menu's Help Insight, while it shows; null when none does.
+    static tavrin::THelpInsightWindow* HelpInsightShown() {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = dynamic_cast<tavrin::THelpInsightWindow*>(widget); window && window->isVisible())
+                return window;
+        return nullptr;
     }
     static std::vector<std::string> Rows() {
         std::vector<std::string> rows;

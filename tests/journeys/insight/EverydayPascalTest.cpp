@@ -10,6 +10,7 @@
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/control/EditorStatus.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/editor/window/EditorStatusBar.h"
@@ -976,6 +977,35 @@ std::shared_ptr<THeldUnit> EverydayPascal::ADotWaitingForClasses(
     EXPECT_FALSE(ListShown());
     EXPECT_EQ(GetTopEditWindow().StatusBar().SimpleText(), "Reading compiled units for code completion...");
     return held;
+}
+
+/// Help Insight asked from the View menu at once after the program opens, on a name of a compiled unit that is still
+/// being read, shows its page once the unit has been read, without being asked again; where there is no name, the
+/// status bar says that nothing is known.
+TEST_F(EverydayPascal, HelpInsightAskedBeforeTheCompiledUnitsAreReadShowsOnceTheyAre) {
+    Run({"-NS", Write("Everyday/Everyday.spr", Everyday.substr(1))}, [&] {
+        const auto read = ormic::insight::DefaultCompiledUnitSource();
+        const auto held = std::make_shared<THeldUnit>(read, "Classes");
+        ormic::insight::SetDefaultCompiledUnitSource(held);
+        ShowEditor(*Page().GetEditBuffer(), true);
+        // On TStringList, in GetList's body.
+        GotoLineCol(*Editor().EkView(), 21, 15);
+        Menu("ViewHelpInsight");
+        EXPECT_FALSE(HelpInsightShown());
+        held->Let();
+        THelpInsightWindow* help = nullptr;
+        WaitFor([&] { return (help = HelpInsightShown()) != nullptr; });
+        EXPECT_THAT(help->Browser().Page(), HasSubstr("TStringList"));
+        EXPECT_THAT(help->Browser().Page(), HasSubstr("Unit: Classes"));
+        Press("Escape");
+        WaitFor([&] { return !help->isVisible(); });
+        ormic::insight::SetDefaultCompiledUnitSource(read);
+        // The empty line after the program's heading.
+        GotoLineCol(*Editor().EkView(), 2, 1);
+        Menu("ViewHelpInsight");
+        EXPECT_EQ(Editor().Status()->TempText(), "Help Insight knows nothing of the name at the cursor");
+        EXPECT_FALSE(HelpInsightShown());
+    });
 }
 
 /// A list that waits for a compiled unit opens once the unit has come, though parameter hints were asked for at the

@@ -415,12 +415,7 @@ TEST_F(PascalInsight, TheUserGoesToADeclarationInTheCompilersUnitAndBack) {
         Press("Escape");
         Press("Left");
         Menu("ViewHelpInsight");
-        auto* help = [] {
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* window = dynamic_cast<THelpInsightWindow*>(widget); window && window->isVisible())
-                    return window;
-            return static_cast<THelpInsightWindow*>(nullptr);
-        }();
+        THelpInsightWindow* help = HelpInsightShown();
         ASSERT_TRUE(help);
         EXPECT_THAT(help->Browser().Page(), HasSubstr("procedure Sort"));
         EXPECT_THAT(help->Browser().Page(), HasSubstr("Unit: Classes"));
@@ -889,12 +884,7 @@ end.
             GotoLineCol(*Editor().EkView(), line, column);
             Menu("ViewHelpInsight");
             TShown shown;
-            WaitFor([&] {
-                for (QWidget* widget : QApplication::topLevelWidgets())
-                    if (auto* window = dynamic_cast<THelpInsightWindow*>(widget); window && window->isVisible())
-                        shown.Window = window;
-                return shown.Window != nullptr;
-            });
+            WaitFor([&] { return (shown.Window = HelpInsightShown()) != nullptr; });
             const std::string page = shown.Window->Browser().Page();
             static const std::regex overload(
                 R"re(<p><b>[^<]*?(\w+\([^<]*\)[^<]*)</b></p>(?:(?!<b>).)*?<a href="([^"]+)">([^<>]+ \(\d+\))</a>)re");
@@ -942,12 +932,7 @@ TEST_F(PascalInsight, HelpInsightOnAnOverloadedRoutineOfTheCompilersUnitsDescrib
         Press("Left");
         Menu("ViewHelpInsight");
         THelpInsightWindow* help = nullptr;
-        WaitFor([&] {
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* window = dynamic_cast<THelpInsightWindow*>(widget); window && window->isVisible())
-                    help = window;
-            return help != nullptr;
-        });
+        WaitFor([&] { return (help = HelpInsightShown()) != nullptr; });
         const std::string page = help->Browser().Page();
         // SysUtils declares it for each width of integer.
         for (const char* parameter : {"Int64", "QWord"})

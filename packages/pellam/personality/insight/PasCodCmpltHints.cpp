@@ -8,6 +8,7 @@
 #include "pellam/personality/compiler/KibitzCompile.h"
 #include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
+#include "pellam/source-model/scanner/Conditionals.h"
 #include "pellam/source-model/semantics/Intrinsics.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/Exceptions.h"
@@ -435,6 +436,7 @@ bool AnswerOnceCompilerFree() {
     if (!IsMainThread() || !CompilerBusy())
         return false;
     static const bool waiter = false;
+    tavrin::HelpInsightAnswerLater();
     WhenCompilerFree(tavrin::HelpInsightAnswerReady, &waiter);
     return true;
 }
@@ -506,8 +508,12 @@ private:
         if (result.PartialIden.empty())
             return {};
         const PSymbol symbol = compiler->Browser().FindSymbol(result.PartialIden, nullptr);
-        // While units that the answer depends on are being read, the plain hint waits for them and asks again.
-        if (!symbol || compiler->Browser().AwaitsCompiledUnits())
+        // While units that the answer depends on are being read, it is asked for again once they are.
+        if (compiler->Browser().AwaitsCompiledUnits()) {
+            AnswerOnceUnitsRead(compiler->Browser());
+            return {};
+        }
+        if (!symbol)
             return {};
         col = start;
         width = end - start;
@@ -525,8 +531,33 @@ private:
         return HelpInsightPage(compiler->Browser(), overloads);
     }
 
+    /// Help Insight asks again once a unit that the browser waits for has been read, or the names that a condition
+    /// asks about have come.
+    void AnswerOnceUnitsRead(TSymbolBrowser& browser) {
+        tavrin::HelpInsightAnswerLater();
+        FAnswerWaits = true;
+        const auto arrived = [this] {
+            if (std::exchange(FAnswerWaits, false))
+                tavrin::HelpInsightAnswerReady();
+        };
+        if (const auto source = browser.CompiledUnits(); source && source->Notices()) {
+            ormic::insight::ICompiledUnitSource::TNotices& notices = *source->Notices();
+            notices.UnitRead.Remove(this);
+            notices.UnitRead.Add(this, [arrived](const std::string&) { arrived(); });
+            notices.UnitNamesListed.Remove(this);
+            notices.UnitNamesListed.Add(this, arrived);
+        }
+        browser.SourceRead.Remove(this);
+        browser.SourceRead.Add(this, arrived);
+        if (const auto finder = Service<IUnitNamesFinder>()) {
+            finder->Arrived.Remove(this);
+            finder->Arrived.Add(this, arrived);
+        }
+    }
+
     /// The module's file, which a Save As changes; empty once the module has gone.
     const std::function<std::string()> FFileName;
+    bool FAnswerWaits = false;
 };
 
 }  // namespace

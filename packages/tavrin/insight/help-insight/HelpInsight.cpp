@@ -15,7 +15,9 @@
 #include "plugin-api/Services.h"
 #include "plugin-api/SourceEditor.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/control/EditorStatus.h"
 #include "tavrin/insight/help-insight/HelpInsightPages.h"
 #include "tavrin/projects/documents/ShowSource.h"
 #include "tavrin/services/AppStrs.h"
@@ -38,6 +40,7 @@ constexpr TMilliseconds AskAgain{500};
 constexpr std::string_view ParsingHint = "Parsing...";
 constexpr TMilliseconds HoverHideTimeout{65535};
 constexpr std::string_view Scheme = "helpinsight";
+constexpr std::string_view NothingKnownText = "Help Insight knows nothing of the name at the cursor";
 
 struct THelpInsightResult {
     std::string Info;
@@ -53,6 +56,29 @@ std::string TypePageWaited;
 /// The place of a tip that had no page, in its control's coordinates.
 QPointer<QWidget> TipControl;
 QPoint TipAt;
+
+/// Set by a module, while it answers, when its answer is not known yet.
+bool AnswerComesLater = false;
+/// The View menu's request whose answer was not known yet: it is asked again once the module has it, while its page
+/// shows in that control with the caret where it was.
+struct TWaitingCommand {
+    TWeak<TCustomEditControl> Control;
+    Ref<IOTAHelpInsight> Help;
+    std::string FileName;
+    int Line = 0, CharIndex = 0;
+};
+std::optional<TWaitingCommand> WaitingCommand;
+
+std::string ShownFileName(const TCustomEditControl& control) {
+    return control.CurEditView() ? control.CurEditView()->GetFileName() : std::string();
+}
+
+/// Whether the control still shows the page and caret of the request.
+bool StillAsked(const TWaitingCommand& waiting) {
+    const TCustomEditControl* control = waiting.Control.Get();
+    return control && control->isVisible() && control->EkView() && ShownFileName(*control) == waiting.FileName &&
+           control->PageState().CaretY() == waiting.Line && control->PageState().CharXIndex() == waiting.CharIndex;
+}
 
 Ref<IOTAHelpInsight> CurrentHelpInsight() {
     const auto modules = Service<IOTAModuleServices>();
@@ -374,7 +400,14 @@ bool ShowHelpInsightTip(TCustomEditControl& control, const Ref<IOTAHelpInsight>&
     return true;
 }
 
+void HelpInsightAnswerLater() {
+    AnswerComesLater = true;
+}
+
 void HelpInsightAnswerReady() {
+    if (const auto waiting = std::exchange(WaitingCommand, std::nullopt);
+        waiting && StillAsked(*waiting) && !GetBackgroundCompileActive())
+        ShowEditorHelpInsightTip(*waiting->Control.Get(), waiting->Help);
     if (THelpInsightWindow* window = std::exchange(TypePageWaiter, nullptr); window && window->isVisible())
         window->FollowLink(std::exchange(TypePageWaited, {}));
     // Only while the mouse rests where it asked.
@@ -397,10 +430,19 @@ void ShowEditorHelpInsightTip(TCustomEditControl& control) {
 THelpInsightWindow* ShowEditorHelpInsightTip(TCustomEditControl& control, const Ref<IOTAHelpInsight>& help) {
     if (!control.EkView())
         return nullptr;
+    WaitingCommand.reset();
+    AnswerComesLater = false;
     int line = 0, col = 0, width = 100;
     const std::string html = help->QueryHelpInsight(line, col, width);
-    if (html.empty())
+    if (html.empty()) {
+        // The units that the answer needs are still being read: it shows once they are, unless the user has gone on.
+        if (std::exchange(AnswerComesLater, false))
+            WaitingCommand = TWaitingCommand{&control, help, ShownFileName(control), control.PageState().CaretY(),
+                                             control.PageState().CharXIndex()};
+        else if (TCustomStatus* status = control.Status())
+            status->SetTempText(NothingKnownText);
         return nullptr;
+    }
     if (line <= 0 || col <= 0) {
         line = control.PageState().CaretY();
         col = control.PageState().CharXIndex() + 1;
@@ -451,6 +493,7 @@ void InitHelpInsight() {
 void DoneHelpInsight() {
     EditorHelpInsightSlot.Remove();
     CancelHelpInsightTip();
+    WaitingCommand.reset();
     delete SharedHelpInsightWindow.data();
 }
 

@@ -98,10 +98,15 @@ bool ShowHelpInsightTip(TCustomEditControl& control, const Ref<IOTAHelpInsight>&
                         THintInfo& info);
 /// The mouse has left the place of a request that has not delivered.
 void CancelHelpInsightTip();
-/// For a module that answered nothing yet because the compiler was held: asks again for the type page that a help
-/// window waits for, and for the tip of the place where the mouse still rests.
+/// For a module that answers nothing now because what it needs is not there yet (the compiler is held, units are
+/// being read): said while it answers, it makes the View menu's request wait for HelpInsightAnswerReady, where an
+/// empty answer otherwise tells that nothing is known.
+void HelpInsightAnswerLater();
+/// For a module that answered nothing yet: asks again for the type page that a help window waits for, for the View
+/// menu's request that waits while its caret stays, and for the tip of the place where the mouse still rests.
 void HelpInsightAnswerReady();
-/// The View menu's command: the description of what the personality chooses, at once.
+/// The View menu's command: the description of what the personality chooses, or the answer that nothing is known of
+/// it in the status bar; one that the module cannot answer yet shows when it can.
 void ShowEditorHelpInsightTip(TCustomEditControl& control);
 /// The same with the description of that module; answers the window, or null when there is nothing to show.
 THelpInsightWindow* ShowEditorHelpInsightTip(TCustomEditControl& control, const Ref<IOTAHelpInsight>& help);
