@@ -8,21 +8,23 @@ namespace tavrin {
 void TDebuggersEnding::Reset() const {
     // A key pressed before this one, whose command the editor posted, such as its Run to Cursor, goes first: the
     // program then ends as the last key asked.
-    TEditWindowCommands::RunWaiting();
-    const Ref<IOTADebugger> current = FHost.Current();
-    if (const auto ending = Supports<IEndingDebugger>(current))
-        ending->EndCurrentThen(true, false, {});
-    else if (current)
-        current->Reset();
+    TEditWindowCommands::RunAfterWaiting([this] {
+        const Ref<IOTADebugger> current = FHost.Current();
+        if (const auto ending = Supports<IEndingDebugger>(current))
+            ending->EndCurrentThen(true, false, {});
+        else if (current)
+            current->Reset();
+    });
 }
 
 void TDebuggersEnding::Detach() const {
-    TEditWindowCommands::RunWaiting();
-    const Ref<IOTADebugger> current = FHost.Current();
-    if (const auto ending = Supports<IEndingDebugger>(current))
-        ending->EndCurrentThen(false, true, {});
-    else if (current)
-        current->Detach();
+    TEditWindowCommands::RunAfterWaiting([this] {
+        const Ref<IOTADebugger> current = FHost.Current();
+        if (const auto ending = Supports<IEndingDebugger>(current))
+            ending->EndCurrentThen(false, true, {});
+        else if (current)
+            current->Detach();
+    });
 }
 
 bool TDebuggersEnding::ResetAll() const {

@@ -21,11 +21,16 @@ constexpr TDebugCommands AllButSetNextStatement =
 // Run and step
 
 void TRunCommands::Run() {
-    // After the keys pressed before it, as a step goes.
-    {
-        const TScopedValue withDebugger(FWithoutDebugger, false);
-        TEditWindowCommands::RunWaiting();
-    }
+    // After the keys pressed before it, as a step goes; a run that they post themselves is a run with the debugger.
+    const bool withoutDebugger = FWithoutDebugger;
+    const TScopedValue withDebugger(FWithoutDebugger, false);
+    TEditWindowCommands::RunAfterWaiting([this, withoutDebugger] {
+        const TScopedValue keep(FWithoutDebugger, withoutDebugger);
+        RunInTurn();
+    });
+}
+
+void TRunCommands::RunInTurn() {
     if (!FHost.Current())
         return;
     FHost.Making.CheckProjectDependencies();
@@ -52,14 +57,15 @@ void TRunCommands::RunNoDebug() {
 
 void TRunCommands::RunMade(void (IOTADebugger::*command)()) {
     // A key pressed before this one, whose command the editor posted, such as its Run to Cursor, goes first.
-    TEditWindowCommands::RunWaiting();
-    if (!FHost.Current())
-        return;
-    FHost.RunRequested.Send();
-    // Compiling may end the debugger's session, or change the active debugger.
-    FHost.Making.MakeCurrentProject([this, command] {
-        if (const Ref<IOTADebugger> current = FHost.Current())
-            (*current.*command)();
+    TEditWindowCommands::RunAfterWaiting([this, command] {
+        if (!FHost.Current())
+            return;
+        FHost.RunRequested.Send();
+        // Compiling may end the debugger's session, or change the active debugger.
+        FHost.Making.MakeCurrentProject([this, command] {
+            if (const Ref<IOTADebugger> current = FHost.Current())
+                (*current.*command)();
+        });
     });
 }
 
@@ -73,9 +79,10 @@ void TRunCommands::InstructionStepInto() { RunMade(&IOTADebugger::InstructionSte
 
 void TRunCommands::Pause() {
     // After the keys pressed before it, as a run goes.
-    TEditWindowCommands::RunWaiting();
-    if (const Ref<IOTADebugger> current = FHost.Current())
-        current->Pause();
+    TEditWindowCommands::RunAfterWaiting([this] {
+        if (const Ref<IOTADebugger> current = FHost.Current())
+            current->Pause();
+    });
 }
 
 bool TRunCommands::ShowCurrentLocation() {

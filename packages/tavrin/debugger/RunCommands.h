@@ -72,6 +72,8 @@ public:
     bool WithoutDebugger() const { return FWithoutDebugger; }
 
 private:
+    /// Run's own work, in its turn after the commands that the editor posted before it.
+    void RunInTurn();
     /// A step or run to cursor on the active debugger, once the project is built.
     void RunMade(void (IOTADebugger::*command)());
 

@@ -32,6 +32,7 @@
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/control/paint/GutterPainter.h"
 #include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowCommands.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tests/journeys/debugging/CurrentDebugger.h"
 #include "tests/journeys/pascal/PascalProjects.h"
@@ -881,6 +882,67 @@ TEST_F(DebugWindows, RunToCursorInOneEditWindowAndAStepInAnotherDoNotSwapTheirTu
         EXPECT_TRUE((stops == 1 && line == LineOf(program, "A := 5")) ||
                     (stops == 2 && line == LineOf(program, "B := 6")))
             << stops << " stops, at line " << line << ": the step went before the run";
+        EndProcess();
+    });
+}
+
+// Two steps posted by one edit window at a stop while its watches are read, as its keys post them: both are taken,
+// each from the stop of the one before it.
+TEST_F(DebugWindows, TwoStepsPostedByOneEditWindowBeforeEitherRanAreBothTaken) {
+    StopWithFourWatches("one-window/Fours.spr", [&](const std::string& program) {
+        const int from = LineOf(program, "C := 3");
+        Press("F8");
+        WaitFor([&] {
+            drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
+            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && tavrin::CurCPU->CurLine == from &&
+                   process && process->EvaluatorBusy();
+        });
+        TEditWindow& window = GetTopEditWindow();
+        window.PostWindowCommand(TWindowCommand::Step);
+        window.PostWindowCommand(TWindowCommand::Step);
+        // As a key of the menu pressed at once lets them go first, while the reads are still under way.
+        tavrin::TEditWindowCommands::RunWaiting();
+        WaitFor([&] {
+            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && tavrin::CurCPU->CurLine == from + 2;
+        });
+        WaitFor([] { return WatchRows() == std::vector<std::string>{"A = 1", "B = 2", "C = 3", "D = 4"}; });
+        EXPECT_EQ(tavrin::CurCPU->CurLine, from + 2);
+        EndProcess();
+    });
+}
+
+// Add Watch posted by the editor, and F8, a key of the menu, pressed before it ran: the watch's dialog opens from the
+// event loop and not inside the step's command, and the step is taken once the dialog has closed, from where the
+// program stood.
+TEST_F(DebugWindows, ADialogCommandPostedByTheEditorOpensInItsTurnBeforeTheStepPressedAfterIt) {
+    StopWithFourWatches("dialog-first/Fours.spr", [&](const std::string& program) {
+        const int from = LineOf(program, "B := 2");
+        bool asked = false;
+        ExpectDialog("Watch Properties", [&](QWidget&) {
+            asked = true;
+            EXPECT_EQ(tavrin::CurCPU->CurLine, from);
+            EXPECT_FALSE(CurrentDebugger().ProcessList().Current()->RunRequested());
+            Fill("edExpression", "A + B");
+            Click("OKButton");
+        });
+        // Without a window manager nobody hands the window back the focus when the watch's dialog closes.
+        QWidget& front = FrontWindow();
+        front.activateWindow();
+        WaitFor([&] { return front.isActiveWindow(); });
+        QWidget* editor = tavrin::LastEditControl();
+        editor->setFocus();
+        GetTopEditWindow().PostWindowCommand(TWindowCommand::AddWatch);
+        QTest::keyClick(editor, Qt::Key_F8);
+        EXPECT_FALSE(asked) << "the dialog opened inside the step's command";
+        WaitForDialogs();
+        WaitFor([&] {
+            drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
+            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && process && !process->EvaluatorBusy() &&
+                   !process->RunRequested() && tavrin::CurCPU->CurLine == from + 1;
+        });
+        Settle();
+        EXPECT_EQ(tavrin::CurCPU->CurLine, from + 1);
+        WaitFor([] { return std::ranges::count(WatchRows(), std::string("A + B = 3")) == 1; });
         EndProcess();
     });
 }

@@ -1,5 +1,8 @@
 #include "tavrin/editor/window/EditWindowCommands.h"
 
+#include <algorithm>
+#include <deque>
+
 #include "base/Scope.h"
 #include "base/Threads.h"
 #include "plugin-api/DockForm.h"
@@ -37,40 +40,79 @@ constexpr std::pair<TWindowCommand, std::string_view> MainCommands[] = {
     {TWindowCommand::AddWatch, "RunAddWatchCommand"},
 };
 
-/// Those of every edit window whose posted command waits, in the order posted.
-std::vector<TEditWindowCommands*> Waiting;
-/// A posted command runs: those still waiting were posted after it, and wait for their turn.
+/// The window commands that wait for the user in a modal dialog (one that asks to save among them).
+constexpr TWindowCommand DialogCommands[] = {
+    TWindowCommand::ClosePage,  TWindowCommand::CloseAllOtherPages, TWindowCommand::OpenFile,
+    TWindowCommand::Quit,       TWindowCommand::ViewUnit,           TWindowCommand::ViewForm,
+    TWindowCommand::WindowList, TWindowCommand::AddWatch,           TWindowCommand::ModuleSelect,
+};
+
+bool OpensDialog(TWindowCommand command) {
+    return std::ranges::find(DialogCommands, command) != std::end(DialogCommands);
+}
+
+/// A command that waits for its turn: posted by an edit window, or asked for at once behind such commands.
+struct TWaitingCommand {
+    /// The window that posted it; null for one asked at once.
+    TEditWindowCommands* Window;
+    std::function<void()> Call;
+    bool OpensDialog;
+};
+
+/// Those that wait, in the order posted or asked. Each posted command is here until it has run.
+std::deque<TWaitingCommand> Waiting;
+/// A waiting command runs: those still waiting came after it, and wait for their turn.
 bool RunningPosted = false;
+
+/// Runs the first that waits. Answers false where none does.
+bool RunFirst() {
+    if (Waiting.empty())
+        return false;
+    const std::function<void()> call = std::move(Waiting.front().Call);
+    Waiting.pop_front();
+    const TScopedValue running(RunningPosted, true);
+    call();
+    return true;
+}
+
+/// From the event loop: runs all that wait, in turn. One that a command's dialog lets the loop reach meanwhile waits
+/// for the command to end, where its own run goes on with it.
+void RunInTurn() {
+    if (RunningPosted)
+        return;
+    while (RunFirst()) {
+    }
+}
 
 }  // namespace
 
 // Window commands
 
 TEditWindowCommands::~TEditWindowCommands() {
-    std::erase(Waiting, this);
+    std::erase_if(Waiting, [this](const TWaitingCommand& waiting) { return waiting.Window == this; });
 }
 
 void TEditWindowCommands::Post(TWindowCommand command, int parameter) {
-    if (FPosted)
-        return;
-    FPosted.emplace(command, parameter);
-    Waiting.push_back(this);
-    tessel::Post(&FHost.Form, [this] { RunPosted(); });
+    Waiting.push_back({this, [this, command, parameter] { Run(command, parameter); }, OpensDialog(command)});
+    tessel::Post(&FHost.Form, RunInTurn);
 }
 
-void TEditWindowCommands::RunPosted() {
-    // None when it ran before its turn.
-    const auto posted = std::exchange(FPosted, std::nullopt);
-    if (!posted)
-        return;
-    std::erase(Waiting, this);
-    const TScopedValue running(RunningPosted, true);
-    Run(posted->first, posted->second);
+bool TEditWindowCommands::RunWaiting() {
+    // Run from a command that waited, the others came after it.
+    if (RunningPosted)
+        return true;
+    // A dialog's command waits for the event loop, so that its dialog does not open in the middle of the command that
+    // asked.
+    while (!Waiting.empty() && !Waiting.front().OpensDialog)
+        RunFirst();
+    return Waiting.empty();
 }
 
-void TEditWindowCommands::RunWaiting() {
-    while (!RunningPosted && !Waiting.empty())
-        Waiting.front()->RunPosted();
+void TEditWindowCommands::RunAfterWaiting(std::function<void()> call) {
+    if (RunWaiting())
+        return call();
+    Waiting.push_back({nullptr, std::move(call), false});
+    tessel::Post(nullptr, RunInTurn);
 }
 
 void TEditWindowCommands::Run(TWindowCommand command, int parameter) {

@@ -42,11 +42,15 @@ public:
     ~TEditWindowCommands();
 
     void Run(TWindowCommand command, int parameter = 0);
-    /// Runs it from the event loop, unless another is waiting.
+    /// Runs it from the event loop, after the commands posted before it by any edit window.
     void Post(TWindowCommand command, int parameter = 0);
-    /// Runs the commands that the edit windows have posted and that still wait, in the order posted. For a command run
-    /// at once, as by a menu item's key, that must go after the keys pressed before it.
-    static void RunWaiting();
+    /// Runs the commands that the edit windows have posted and that still wait, in the order posted, up to one that
+    /// opens a modal dialog, which waits for the event loop. For a command run at once, as by a menu item's key, that
+    /// must go after the keys pressed before it. Answers whether none waits before it.
+    static bool RunWaiting();
+    /// Runs the call after the commands that wait: at once where RunWaiting leaves none, else from the event loop in
+    /// their turn.
+    static void RunAfterWaiting(std::function<void()> call);
 
     TEditState EditState() const;
     bool EditAction(TEditAction action) const;
@@ -54,11 +58,7 @@ public:
 private:
     bool RunOwn(TWindowCommand command);
 
-    void RunPosted();
-
     THost FHost;
-    /// The command posted, while it waits.
-    std::optional<std::pair<TWindowCommand, int>> FPosted;
 };
 
 }  // namespace tavrin
