@@ -49,7 +49,8 @@ bool IsParentOf(const Ref<IDesignComponent>& parent, const Ref<IDesignComponent>
 
 /// The items of one menu, in order, each under the item whose submenu it is, in a window beside the form that leaves
 /// the rest of the IDE to the user. Every change goes to the designer at once; a change made elsewhere, in the form or
-/// the Object Inspector, shows here, but for a caption being typed. The window goes with its menu or its designer.
+/// the Object Inspector, shows here, but for a caption being typed, and an item selected elsewhere is current here.
+/// The window goes with its menu or its designer.
 class TMenuDesignerForm : public TForm {
     class TNotification : public IDesignNotification {
     public:
@@ -65,6 +66,10 @@ class TMenuDesignerForm : public TForm {
         void ItemsModified(const Ref<IDesigner>& designer) override {
             if (auto* form = Ours(designer))
                 form->Refresh();
+        }
+        void SelectionChanged(const Ref<IDesigner>& designer, const TDesignSelection& selection) override {
+            if (auto* form = Ours(designer); form && selection.size() == 1)
+                form->Follow(selection.front()->GetName());
         }
         void DesignerClosed(const Ref<IDesigner>& designer, bool) override {
             if (auto* form = Ours(designer)) {
@@ -140,8 +145,13 @@ protected:
         if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
             const bool undo = event->matches(QKeySequence::Undo);
             const TScopedValue changing(FChanging, true);
-            if (FDesigner->EditAction(undo ? TEditAction::Undo : TEditAction::Redo))
+            FFollowed.clear();
+            if (FDesigner->EditAction(undo ? TEditAction::Undo : TEditAction::Redo)) {
+                // The item that the change selected, such as one brought back, before the list selects its own.
+                const std::string selected = std::exchange(FFollowed, {});
                 Fill(std::max(FList->currentRow(), 0));
+                GoTo(selected, true);
+            }
             event->accept();
             return;
         }
@@ -230,12 +240,43 @@ private:
             const QString typed = FCaption->text();
             const TScopedValue refreshing(FRefreshing, true);
             Fill(current);
+            // The item selected elsewhere becomes current, unless it would take the place of a caption being typed.
+            if (const std::string selected = std::exchange(FFollowed, {}); !typing)
+                GoTo(selected, false);
             const TEntry* now = Current();
             if (typing && now && SameText(now->Item->GetName(), current)) {
                 FCaption->setText(typed);
                 FCaption->setModified(true);
             }
         });
+    }
+
+    /// The designer selected an item elsewhere, in the Structure view, on the form, or by taking back a change: the
+    /// list makes it current once it shows it, so that what the window changes next is what the Object Inspector shows.
+    void Follow(std::string name) {
+        if (const TEntry* entry = Current(); entry && SameText(entry->Item->GetName(), name)) {
+            FFollowed.clear();
+            return;
+        }
+        FFollowed = std::move(name);
+        Refresh();
+    }
+
+    /// Makes the item of that name current, when the list has it, and selects it in the designer too if asked; a
+    /// name the list lacks, such as a control's, leaves the current item as it is.
+    void GoTo(const std::string& name, bool select) {
+        if (name.empty())
+            return;
+        for (size_t index = 0; index < FEntries.size(); ++index)
+            if (SameText(FEntries[index].Item->GetName(), name)) {
+                {
+                    const TScopedValue refreshing(FRefreshing, true);
+                    FList->setCurrentRow(static_cast<int>(index));
+                }
+                if (select)
+                    FDesigner->SelectComponent(FEntries[index].Item);
+                return;
+            }
     }
 
     /// A new item after the last of the current item's level, or at the end of its submenu.
@@ -319,6 +360,8 @@ private:
     Ref<IDesigner> FDesigner;
     Ref<IDesignComponent> FMenu;
     std::string FMenuName;
+    /// The name of the item that the designer selected last, until the list has made it current.
+    std::string FFollowed;
     std::vector<TEntry> FEntries;
     /// The names, lower case, that this window gave to the items it made, and those it gave them before: an item
     /// that has one of them was not named by the user.

@@ -310,6 +310,52 @@ TEST_F(MenusJourney, AnItemDeletedInTheMenuDesignerComesBackWithCtrlZThere) {
     });
 }
 
+/// An item deleted in the Menu Designer and brought back, with Edit|Undo of the IDE or with Ctrl+Z in the window, is
+/// the list's current item, as it is the Object Inspector's, so that the caption typed next is the one it shows.
+TEST_F(MenusJourney, AnItemBroughtBackIsTheMenuDesignersCurrentItem) {
+    Run({"-NS"}, [&] {
+        DesignNewMainMenu([](QWidget& dialog) {
+            AddItem(dialog, "&File");
+            AddSubitem(dialog, "&Open");
+            AddItem(dialog, "&Save");
+            auto* list = dialog.findChild<QListWidget*>("ItemList");
+            auto* caption = dialog.findChild<QLineEdit*>("CaptionEdit");
+            ASSERT_EQ(list->count(), 3);
+            const auto deleteOpen = [&] {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+                ASSERT_EQ(FromQt(caption->text()), "&Open");
+                Click("DeleteButton");
+                ASSERT_EQ(list->count(), 2);
+                ASSERT_EQ(FromQt(list->currentItem()->text()), "    &Save");
+            };
+            const auto openIsCurrent = [&] {
+                ASSERT_EQ(list->count(), 3);
+                EXPECT_EQ(FromQt(list->currentItem()->text()), "    &Open");
+                EXPECT_EQ(FromQt(caption->text()), "&Open");
+                EXPECT_EQ(Inspector().GetActiveComponentName(), "Open1");
+            };
+
+            deleteOpen();
+            MainWindow().activateWindow();
+            WaitFor([] { return MainWindow().isActiveWindow(); });
+            Menu("Edit|Undo");
+            WaitFor([&] { return list->count() == 3 && list->currentRow() == 1; });
+            openIsCurrent();
+
+            dialog.activateWindow();
+            WaitFor([&] { return dialog.isActiveWindow(); });
+            deleteOpen();
+            list->setFocus();
+            Press("Ctrl+Z");
+            openIsCurrent();
+            TypeCaption(dialog, "&Open...");
+        });
+        EXPECT_EQ(Component("Open1")->GetPropValue("Caption"), "&Open...");
+        EXPECT_EQ(Component("Save1")->GetPropValue("Caption"), "&Save");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 /// One Ctrl+Z in the Menu Designer takes back one Add Item, the item with the name and caption it was made with, as it
 /// takes back one caption typed; one Ctrl+Shift+Z makes the item again.
 TEST_F(MenusJourney, OneCtrlZTakesBackOneAddItem) {
