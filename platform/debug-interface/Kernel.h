@@ -502,6 +502,15 @@ struct IVornThread : virtual IInterface {
     virtual uint32_t GetId() = 0;
     virtual TThreadState GetState() = 0;
     virtual uint32_t GetStopFlags() = 0;
+    /// Whether the thread's last stop ended a step of its own: one told as a step's end, or a hit of one of the
+    /// program's breakpoints where the step would have ended anyway, in the frame that it began in or one that it
+    /// returned to, on a line other than the one that it left; never a hit in a routine that the step called. Nothing
+    /// where that is not known yet: it is asked without waiting, and `weighed` is called from ProcessEvents once it
+    /// is known, or once it cannot be.
+    virtual std::optional<bool> StopEndedStep(std::function<void()> weighed) {
+        (void)weighed;
+        return (GetStopFlags() & stop::Stepped) != 0;
+    }
     virtual TResult GetOsInfo(TThreadOsInfo& info) = 0;
     virtual TResult GetEvaluator(Ref<IVornEvaluator>& evaluator) = 0;
 

@@ -83,6 +83,8 @@ public:
     uint32_t GetId() override { return FId; }
     TThreadState GetState() override;
     uint32_t GetStopFlags() override { return FStopFlags; }
+    /// A hit is weighed by how deep the thread stands there, which the stop asked for as it was told.
+    std::optional<bool> StopEndedStep(std::function<void()> weighed) override;
     TResult GetOsInfo(TThreadOsInfo& info) override;
     TResult GetEvaluator(Ref<IVornEvaluator>& evaluator) override;
     TResult GetContext(TContext& context) override;

@@ -100,6 +100,10 @@ public:
         FStepCutShort = step;
         FCutShortBy = by;
     }
+    /// At a stop at a hit of one of the program's breakpoints: whether it lies where the thread's own step that it cut
+    /// short would have ended anyway, in the step's frame at a line other than the one that it left, or in a frame
+    /// that the step returned to. Nothing until gdb has told how deep the thread stands; `weighed` hears it then.
+    std::optional<bool> HitEndsStep(uint32_t thread, std::function<void()> weighed);
     /// Whether the breakpoint was one of ours that ends a run to a place; it is gone once hit.
     bool EndsRunTo(int number) { return FStepBreakpoints.erase(number) > 0; }
     /// Takes the step again from where its thread stands, as the same step.

@@ -100,6 +100,33 @@ TResult TStepping::GoOnFromHit(bool& stepEnds) {
     return Ok;
 }
 
+std::optional<bool> TStepping::HitEndsStep(uint32_t thread, std::function<void()> weighed) {
+    const TThread* stopped = FProc.FindThread(thread);
+    // A step that did not ask how deep it began, one that an exception unwinds, or another thread's hit tells nothing
+    // of where the step would have ended.
+    if (!FStepCutShort || FCutShortBy != thread || FStepCutShort->Thread != thread || FStepCutShort->Unwinding ||
+        FStepCutShort->Depth == 0 || !stopped || !stopped->FStopAddr || FProc.FRunning || FProc.FRunPosted ||
+        !FProc.LinkAlive())
+        return false;
+    const TStep& step = *FStepCutShort;
+    const auto depth = StopDepth(thread, [weighed = std::move(weighed)](size_t) {
+        if (weighed)
+            weighed();
+    });
+    if (!depth)
+        return std::nullopt;
+    // The frame that the step ends in: its own, or its caller's for a step out of the routine.
+    const size_t target = step.Kind == TStepKind::Return ? step.Depth - 1 : step.Depth;
+    if (*depth == 0 || *depth > target)
+        return false;
+    if (*depth < step.Depth)
+        return true;
+    // In its own frame the step ends where the thread reaches another line; the same one again is a loop's next turn.
+    const TInstructionCache::TLine* line = FProc.FCode.LineOf(GetFlatAddr(*stopped->FStopAddr));
+    return line && !line->FullName.empty() && step.FromLine != 0 &&
+           (line->Line != step.FromLine || FProc.FSources.SourceName(line->FullName) != step.FromFile);
+}
+
 void TStepping::GoOnFromTheLineItLeft(const TStep& step) {
     // Nothing else runs the program meanwhile.
     FProc.FRunPosted = true;

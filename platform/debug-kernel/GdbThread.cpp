@@ -111,6 +111,17 @@ TResult TThread::GetCurrentAddress(TProcAddr& addr) {
     return Ok;
 }
 
+std::optional<bool> TThread::StopEndedStep(std::function<void()> weighed) {
+    if (FStopFlags & stop::Stepped)
+        return true;
+    if (!(FStopFlags & stop::Breakpoint))
+        return false;
+    return FProc.Stepping().HitEndsStep(FId, [owner = TWeak<TThread>(this), weighed = std::move(weighed)] {
+        if (owner && weighed)
+            Guarded(weighed);
+    });
+}
+
 bool TThread::PrepareCurrentAddress(std::function<void()> ready) {
     // A place that gdb could not tell is asked for once a stop: GetCurrentAddress then reads the registers.
     if (FStopAddr || FContext || FPlaceAsked == FStops || FProc.Running() || !FProc.LinkAlive())

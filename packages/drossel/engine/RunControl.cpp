@@ -260,9 +260,16 @@ void TRunControl::TakeAskedStep() {
         return;
     }
     // A stop that the step before did not end, at a breakpoint, an exception or a pause, is where the user looks
-    // first: the steps asked before it was seen go no further.
-    if (std::exchange(FAskedSteps.Awaited, false) && !EndedAStep(*process))
-        return DropAskedSteps();
+    // first: the steps asked before it was seen go no further. A breakpoint on the line where the step ended is no
+    // such stop, which the kernel may have to weigh first.
+    if (FAskedSteps.Awaited) {
+        const std::optional<bool> ended = EndedAStep(*process, again);
+        if (!ended)
+            return;
+        FAskedSteps.Awaited = false;
+        if (!*ended)
+            return DropAskedSteps();
+    }
     // Free by the engine's count but not yet by the kernel's: once the kernel tells that its work is over.
     if (process->EvaluatorBusy()) {
         if (FHost.Evaluator.WhenFree(again) && process->VornProcess().WhenAsideDone(again))
@@ -278,11 +285,12 @@ void TRunControl::TakeAskedStep() {
         TakeAskedStep();
 }
 
-bool TRunControl::EndedAStep(TProcess& process) {
+std::optional<bool> TRunControl::EndedAStep(TProcess& process, const std::function<void()>& weighed) {
     TThread* thread = process.CurrentThread();
+    if (process.FReachedTempBreakpoint)
+        return true;
     try {
-        return process.FReachedTempBreakpoint ||
-               (thread && (thread->VornThread().GetStopFlags() & vorn::stop::Stepped));
+        return thread ? thread->VornThread().StopEndedStep(weighed) : false;
     } catch (...) {
         return false;  // The thread is gone.
     }

@@ -110,9 +110,10 @@ private:
     /// Takes the first of the steps asked while others were under way, or waits until it can go.
     void TakeAskedStep();
     void DropAskedSteps();
-    /// Whether the process's last stop ended a step or a run to a place, not a breakpoint's hit, an exception or a
-    /// pause.
-    static bool EndedAStep(TProcess& process);
+    /// Whether the process's last stop ended a step or a run to a place, not a breakpoint's hit on the way, an
+    /// exception or a pause. A hit where the step ended counts as its end; where the kernel has yet to weigh it,
+    /// nothing, and `weighed` is called once it has.
+    static std::optional<bool> EndedAStep(TProcess& process, const std::function<void()>& weighed);
 
     THost FHost;
     bool FInCriticalSection = false;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "base/IniFile.h"
 #include "base/Paths.h"
 #include "base/Settings.h"
@@ -77,6 +79,53 @@ TEST_F(Evaluation, AStepAskedWhileAWindowsEvaluationIsUnderWayGoesOnOnceItIsOver
     Pump();
     EXPECT_EQ(freed, 1);
     EXPECT_THAT(Proc().Calls, testing::Contains("step over"));
+}
+
+// Two steps asked while an evaluation is under way: the second goes from the first one's stop where that ended the
+// step, also at a breakpoint on the line that the step reached, and is dropped at one that the step met on its way,
+// as in a routine that it passed over, which the user is yet to see.
+TEST_F(Evaluation, TheSecondOfTwoStepsAskedGoesWhereTheFirstEndedAtABreakpointOnItsLineAndNotWhereItMetOne) {
+    Kernel.Session->Answers["slow"] = {.ReturnCode = 0, .Value = "42", .Deferred = true};
+    const struct {
+        uint32_t stop;
+        bool hitEndsStep;
+        int steps;
+    } cases[] = {
+        {vorn::stop::Stepped, false, 2},
+        {vorn::stop::Breakpoint, true, 2},   // on the line that the step reached
+        {vorn::stop::Breakpoint, false, 1},  // in a routine that the step passed over
+    };
+    for (const auto& [stop, hitEndsStep, steps] : cases) {
+        SCOPED_TRACE(testing::Message() << "stop " << stop << (hitEndsStep ? ", ending the step" : ""));
+        tavrin::AppIniFile().DeleteKey("Debugging", "Vorn ClassId");
+        Start();
+        Proc().StopThread(1, vorn::stop::Plain, Line4);
+        TScriptedThread& kernelThread = *Proc().Threads.at(1);
+        kernelThread.StepStopFlags = stop;
+        kernelThread.TellsRunning = true;
+        kernelThread.HitEndsStep = hitEndsStep;
+        kernelThread.Weighing = true;
+        TThread& thread = *Debugger->ProcessList().CurrentThread();
+        ASSERT_EQ(thread.Evaluate({.Expression = "slow", .NoWait = true}).Result, TOTAEvaluateResult::Deferred);
+        Proc().Calls.clear();
+        Debugger->RunControl().Run(nullptr, TOTARunMode::StmtStepOver, {});
+        Debugger->RunControl().Run(nullptr, TOTARunMode::StmtStepOver, {});
+        Pump();
+        EXPECT_THAT(Proc().Calls, testing::Not(testing::Contains("step over")));
+        ASSERT_EQ(Kernel.Session->Pending.size(), 1u);
+        Kernel.Session->Complete(Kernel.Session->Pending.begin()->first);
+        Pump();
+        // The first has stopped; at a hit the second waits while the kernel weighs it.
+        const bool weighs = stop == vorn::stop::Breakpoint;
+        EXPECT_EQ(std::ranges::count(Proc().Calls, "step over"), weighs ? 1 : steps);
+        EXPECT_EQ(kernelThread.Weighers.size(), weighs ? 1u : 0u);
+        kernelThread.Weigh();
+        Pump();
+        EXPECT_EQ(std::ranges::count(Proc().Calls, "step over"), steps);
+        EXPECT_EQ(Proc().Threads.at(1)->Pc, steps == 2 ? Line6 : Line5);
+        Debugger->Reset();
+        Pump();
+    }
 }
 
 TEST_F(Evaluation, AStepAskedWhileAnEvaluationIsUnderWayIsDroppedWhenTheProgramIsResetOrEndsMeanwhile) {

@@ -99,7 +99,12 @@ TResult TScriptedThread::StepOver(int32_t untilSource) {
     for (const auto& line : Proc.Lines)
         if (line.Address > Pc && (next == Pc || line.Address < next))
             next = line.Address;
-    Proc.Session.Queue.push_back([this, next] { Proc.StopThread(Id, stop::Stepped, next); });
+    if (TellsRunning)
+        Proc.Session.Queue.push_back([this] {
+            State = TThreadState::Running;
+            Client->NtfyThread(TThreadReason::Running);
+        });
+    Proc.Session.Queue.push_back([this, next] { Proc.StopThread(Id, StepStopFlags, next); });
     return Ok;
 }
 

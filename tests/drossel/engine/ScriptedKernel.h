@@ -76,6 +76,28 @@ public:
     uint32_t GetId() override { return Id; }
     TThreadState GetState() override { return State; }
     uint32_t GetStopFlags() override { return Flags; }
+    /// What the steps' stops tell: a step may end at a breakpoint's hit. With TellsRunning, a step tells first that
+    /// the thread runs, as gdb does.
+    uint32_t StepStopFlags = stop::Stepped;
+    bool TellsRunning = false;
+    /// Whether a stop at a hit lies where the step ended; while Weighing, those who ask wait in Weighers.
+    bool HitEndsStep = false;
+    bool Weighing = false;
+    std::vector<std::function<void()>> Weighers;
+    std::optional<bool> StopEndedStep(std::function<void()> weighed) override {
+        if (!(Flags & stop::Breakpoint))
+            return IVornThread::StopEndedStep(std::move(weighed));
+        if (!Weighing)
+            return HitEndsStep;
+        Weighers.push_back(std::move(weighed));
+        return std::nullopt;
+    }
+    /// The hit has been weighed.
+    void Weigh() {
+        Weighing = false;
+        for (const auto& weighed : std::exchange(Weighers, {}))
+            weighed();
+    }
     TResult GetOsInfo(TThreadOsInfo& info) override { return info = {1000 + Id, Name}, Ok; }
     TResult GetEvaluator(Ref<IVornEvaluator>& evaluator) override;
     /// The vector registers as the thread holds them.
