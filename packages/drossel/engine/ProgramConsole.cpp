@@ -124,15 +124,22 @@ void TProgramConsole::TakePending() {
     FSize += text.size();
     // The last byte that goes, if any: what is kept then begins at the first whole line after it.
     std::optional<char> dropped;
-    if (text.size() > KeptBytes) {
+    std::string_view rest = text;
+    if (rest.size() > KeptBytes) {
         FPieces.clear();
-        dropped = text[text.size() - KeptBytes - 1];
-        text.erase(0, text.size() - KeptBytes);
+        dropped = rest[rest.size() - KeptBytes - 1];
+        rest.remove_prefix(rest.size() - KeptBytes);
     }
-    if (FPieces.empty() || FPieces.back().size() + text.size() > PieceSize) {
-        FPieces.emplace_back().reserve(std::max(PieceSize, text.size()));
+    // A piece is filled before the next begins, also from output that gathered while the main thread was busy and
+    // comes in one large chunk: no piece is larger than PieceSize, so the oldest going keeps what is kept within a
+    // piece of the bound, and what came before is never copied again.
+    while (!rest.empty()) {
+        if (FPieces.empty() || FPieces.back().size() >= PieceSize)
+            FPieces.emplace_back().reserve(PieceSize);
+        const size_t taken = std::min(rest.size(), PieceSize - FPieces.back().size());
+        FPieces.back() += rest.substr(0, taken);
+        rest.remove_prefix(taken);
     }
-    FPieces.back() += text;
     size_t kept = 0;
     for (const std::string& piece : FPieces)
         kept += piece.size();
@@ -141,14 +148,6 @@ void TProgramConsole::TakePending() {
         if (!FPieces.front().empty())
             dropped = FPieces.front().back();
         FPieces.erase(FPieces.begin());
-    }
-    // A piece larger than most, from a chunk that gathered while the main thread was busy, is cut too, so that what is
-    // kept stays within a piece of the bound.
-    if (kept > KeptBytes + PieceSize) {
-        const size_t excess = kept - KeptBytes;
-        dropped = FPieces.front()[excess - 1];
-        FPieces.front().erase(0, excess);
-        kept -= excess;
     }
     if (dropped && *dropped != '\n') {
         // Half a line, or half a character, is not kept: a line without end is kept from its first whole character.

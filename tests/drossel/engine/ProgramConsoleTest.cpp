@@ -79,44 +79,55 @@ TEST(ProgramConsole, WhatItKeepsOfAProgramThatPrintsMoreBeginsWithAWholeLineOrCh
     EXPECT_EQ(endless.size() % 4, 2u);
 }
 
-// Output that gathered while the main thread was busy comes to the console in one large chunk; once newer output
-// follows, what is kept stays within a megabyte of the bound, where that chunk was kept whole.
+// Output that gathered while the main thread was busy comes to the console in one large chunk; in any order of such
+// chunks and of output that the console takes as it comes, what is kept stays within a megabyte of the bound, where
+// such a chunk was kept whole, and begins with a whole line.
 TEST(ProgramConsole, ALargeChunkGatheredWhileTheMainThreadWasBusyIsCutLikeTheRest) {
     NeedApplication();
-    TProgramConsole console;
-    const int slave = open(console.Begin().c_str(), O_WRONLY | O_NOCTTY);
-    ASSERT_GE(slave, 0);
-    const std::string line = "a line of forty bytes that a program ..\n";
-    const auto print = [&](size_t lines) {
-        std::string printed;
-        for (size_t i = 0; i < lines; ++i)
-            printed += line;
-        for (size_t done = 0; done < printed.size();) {
-            const ssize_t wrote = write(slave, printed.data() + done, std::min<size_t>(printed.size() - done, 7777));
-            ASSERT_GT(wrote, 0);
-            done += static_cast<size_t>(wrote);
-        }
+    struct TPrint {
+        size_t lines;
+        bool busy;  // the main thread serves nothing meanwhile
     };
-    size_t printed = 0;
-    const auto taken = [&] { return WaitUntil([&] { return console.Size() == printed; }, TMilliseconds(60'000)); };
-    // A megabyte and a half as the console takes it, then two and a half while the main thread serves nothing.
-    std::thread first([&] { print(40'000); });
-    printed += 40'000 * line.size();
-    EXPECT_TRUE(taken());
-    first.join();
-    std::thread([&] { print(65'000); }).join();
-    printed += 65'000 * line.size();
-    EXPECT_TRUE(taken());
-    // Then three more as the console takes it.
-    std::thread last([&] { print(75'000); });
-    printed += 75'000 * line.size();
-    EXPECT_TRUE(taken());
-    last.join();
-    close(slave);
-    EXPECT_LE(console.Text().size(), TProgramConsole::KeptBytes + (size_t{1} << 20));
-    EXPECT_EQ(console.Text().size(), console.Size() - console.First());
-    EXPECT_TRUE(console.Text().starts_with(line));
-    EXPECT_EQ(console.Text().size() % line.size(), 0u);
+    const std::vector<TPrint> cases[] = {
+        {{40'000, false}, {65'000, true}, {75'000, false}},
+        {{65'000, true}, {120'000, false}},
+        {{120'000, false}, {65'000, true}, {65'000, true}},
+        {{110'000, true}, {30'000, false}},  // more than is kept, at once
+        {{30'000, false}, {99'000, true}, {2'000, false}, {40'000, true}},
+    };
+    const std::string line = "a line of forty bytes that a program ..\n";
+    for (const auto& prints : cases) {
+        SCOPED_TRACE(testing::Message() << prints.size() << " prints, the first of " << prints[0].lines << " lines");
+        TProgramConsole console;
+        const int slave = open(console.Begin().c_str(), O_WRONLY | O_NOCTTY);
+        ASSERT_GE(slave, 0);
+        const auto print = [&](size_t lines) {
+            std::string printed;
+            for (size_t i = 0; i < lines; ++i)
+                printed += line;
+            for (size_t done = 0; done < printed.size();) {
+                const ssize_t wrote =
+                    write(slave, printed.data() + done, std::min<size_t>(printed.size() - done, 7777));
+                ASSERT_GT(wrote, 0);
+                done += static_cast<size_t>(wrote);
+            }
+        };
+        size_t printed = 0;
+        for (const auto& [lines, busy] : prints) {
+            std::thread writer([&, lines = lines] { print(lines); });
+            if (busy)
+                writer.join();
+            printed += lines * line.size();
+            EXPECT_TRUE(WaitUntil([&] { return console.Size() == printed; }, TMilliseconds(60'000)));
+            if (writer.joinable())
+                writer.join();
+            EXPECT_LE(console.Text().size(), TProgramConsole::KeptBytes + (size_t{1} << 20));
+        }
+        close(slave);
+        EXPECT_EQ(console.Text().size(), console.Size() - console.First());
+        EXPECT_TRUE(console.Text().starts_with(line));
+        EXPECT_EQ(console.Text().size() % line.size(), 0u);
+    }
 }
 
 }  // namespace
