@@ -3,6 +3,9 @@
 
 #include "base/Paths.h"
 #include "controls/TabSet.h"
+#include "plugin-api/EditorServices.h"
+#include "tavrin/editor-core/kernel/EdElisions.h"
+#include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tests/journeys/Journey.h"
@@ -77,6 +80,50 @@ TEST_F(KeyboardJourney, TheDefaultKeysAreThoseOfALinuxDesktop) {
         Press("Ctrl+Q");
         // Exit waits, the window live, for the save on its way to reach the disk.
         WaitFor([&] { return !MainWindow().isVisible(); });
+    });
+}
+
+TEST_F(KeyboardJourney, WhatTheDesktopTakesTheKeysOfHasKeysThatReachTheIDE) {
+    const std::string unit = Write("Shapes.pas",
+                                   "unit Shapes;\n\ninterface\n\nimplementation\n\n"
+                                   "procedure One;\nbegin\n  Writeln(1);\nend;\n\n"
+                                   "procedure Two;\nbegin\n  Writeln(2);\nend;\n\nend.\n");
+    Run({"-NS", unit}, [&] {
+        const auto view = [] { return Service<IOTAEditorServices>()->GetTopView(); };
+        const auto caretLine = [&] { return view()->GetCursorPos().Line; };
+
+        // The local menu opens on the desktop's keys for it.
+        const auto opens = [](const QString& menu) {
+            for (const char* key : {"Shift+F10", "Menu"}) {
+                Press(key);
+                WaitFor([&] {
+                    const QWidget* popup = QApplication::activePopupWidget();
+                    return popup && popup->objectName() == menu;
+                });
+                Press("Esc");
+                WaitFor([] { return !QApplication::activePopupWidget(); });
+            }
+        };
+        opens("EditorLocalMenu");
+
+        // From the body of the first routine to the second's, and back, once the parser has read the unit.
+        WaitFor([] { return IsElisionTreePresent(*LastEditControl()->EkView()); });
+        view()->SetCursorPos({3, 9});
+        Press("Ctrl+Alt+PgDown");
+        WaitFor([&] { return caretLine() == 14; });
+        Press("Ctrl+Alt+PgUp");
+        WaitFor([&] { return caretLine() == 9; });
+
+        IMessageGroup& build = LineBufferList().BuildGroup();
+        build.Add<TTitleLine>("Compiling Shapes.pas");
+        for (const int line : {9, 14})
+            build.Add<TCompilerMsgLine>(TMsgKind::Error, TMessagePlace{unit, line}, "Undeclared identifier", "Ormic");
+        for (const auto& [key, line] :
+             {std::pair{"Shift+Ctrl+Alt+F8", 9}, {"Shift+Ctrl+Alt+F8", 14}, {"Shift+Ctrl+Alt+F7", 9}}) {
+            Press(key);
+            EXPECT_EQ(CurError.CurLine, line) << key;
+            EXPECT_EQ(caretLine(), line) << key;
+        }
     });
 }
 
