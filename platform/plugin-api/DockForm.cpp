@@ -28,8 +28,9 @@ TDockableForm::TDockableForm(std::string_view section, std::string_view caption,
                                          .Enabled = [this] { return !IsDocked(); }})),
       CloseWindowCmd(
           DockActionList->Add({.Name = "CloseWindowCmd", .Caption = "&Close", .Execute = [this] { close(); }})),
+      // The desktop's own keys for a local menu come first: it takes Alt+F10 to maximise the window.
       LocalMenuCmd(DockActionList->Add(
-          {.Name = "LocalMenuCmd", .Caption = "Local Menu", .Shortcut = "Alt+F10", .Execute = [this] {
+          {.Name = "LocalMenuCmd", .Caption = "Local Menu", .Shortcut = "Shift+F10;Menu;Alt+F10", .Execute = [this] {
                OpenLocalMenu();
            }})) {
     SetComponentName(this, section);

@@ -92,7 +92,7 @@ TEST_F(KeyboardJourney, WhatTheDesktopTakesTheKeysOfHasKeysThatReachTheIDE) {
         const auto view = [] { return Service<IOTAEditorServices>()->GetTopView(); };
         const auto caretLine = [&] { return view()->GetCursorPos().Line; };
 
-        // The local menu opens on the desktop's keys for it.
+        // The local menus open on the desktop's keys for them, in the editor and in a tool window.
         const auto opens = [](const QString& menu) {
             for (const char* key : {"Shift+F10", "Menu"}) {
                 Press(key);
@@ -105,6 +105,11 @@ TEST_F(KeyboardJourney, WhatTheDesktopTakesTheKeysOfHasKeysThatReachTheIDE) {
             }
         };
         opens("EditorLocalMenu");
+        Menu("ViewMessagesItem");
+        WaitFor([] { return KbdMac->TopKeyMap()->Name == "messageView"; });
+        opens("MsgViewPopupMenu");
+        EXPECT_EQ(FromQt(Get<QAction>("LocalMenuCmd").shortcut().toString()), "Shift+F10");
+        LastEditControl()->setFocus();
 
         // From the body of the first routine to the second's, and back, once the parser has read the unit.
         WaitFor([] { return IsElisionTreePresent(*LastEditControl()->EkView()); });
