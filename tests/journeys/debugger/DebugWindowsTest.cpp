@@ -1001,6 +1001,23 @@ TEST_F(DebugWindows, TheCallStackKeepsItsRowsThroughAStepAndGreysThemWhileThePro
     });
 }
 
+// A caller's row that the user picked in the Call Stack is not left highlighted at the next stop, where the rows are
+// those of the new stack and the arrow marks its top frame.
+TEST_F(DebugWindows, ACallersRowPickedInTheCallStackIsNoLongerHighlightedAfterAStep) {
+    const std::string program = WriteWaitingProgram();
+    StopAt(program, "Writeln('inner')", [&] {
+        auto& tree = ShowCallStack();
+        TVirtualNode* caller = tree.Child(nullptr, 1);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.CellRect(caller).center());
+        WaitFor([&] { return tree.FocusedNode() == caller && tree.IsSelected(caller); });
+        Press("F8");
+        WaitFor([&] { return CallStackRow(0) == "Waits.Inner, line 8"; });
+        EXPECT_TRUE(tree.SelectedNodes().empty());
+        EXPECT_TRUE(!tree.FocusedNode() || tree.FocusedNode()->Index() == 0);
+        EndProcess();
+    });
+}
+
 // A step moves the execution point from its line to the next; a program that runs on for longer than a step loses it
 // while it runs, and its end leaves none.
 TEST_F(DebugWindows, AStepMovesTheExecutionPointAndAProgramThatRunsOnLosesIt) {

@@ -396,9 +396,20 @@ void TCallStackWindow::Subscribe() {
     TDebuggerMgr& manager = *DebugMgr;
     const auto update = [this] { DebugUpdate(); };
     // An ended process may leave another one stopped, which the window then shows.
-    for (const auto state : {TOTAProcessState::Running, TOTAProcessState::Stopped, TOTAProcessState::Exception,
-                             TOTAProcessState::Terminated})
+    for (const auto state : {TOTAProcessState::Running, TOTAProcessState::Terminated})
         manager.GetProcessEvent(state).Add(on, update);
+    // A new stop has a new stack, marked by the arrow on its top frame: a caller's row that the user picked at the
+    // stop before stays highlighted no longer. The top frame's row stays as it is, so that the rows of the stop
+    // before are not painted again before the new ones have come.
+    for (const auto state : {TOTAProcessState::Stopped, TOTAProcessState::Exception})
+        manager.GetProcessEvent(state).Add(on, [this] {
+            for (TVirtualNode* node : FTree->SelectedNodes())
+                if (node->Index() > 0)
+                    FTree->SetSelected(node, false);
+            if (const TVirtualNode* focused = FTree->FocusedNode(); focused && focused->Index() > 0)
+                FTree->SetFocusedNode(nullptr);
+            DebugUpdate();
+        });
     manager.EvCurrentProcessChanged.Add(on, update);
     manager.EvProcessDestroyed.Add(on, update);
     manager.EvCurrentThreadChanged.Add(on, [this] { ThreadDebugUpdate(); });
