@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -594,6 +595,11 @@ void TDesignSurface::MousePress(QMouseEvent& event) {
         FMode = TMode::Placing;
         return;
     }
+    // An item of the form's menu bar is selected as a component is, where the press would else start a rubber band
+    // on the form.
+    if (FPressed == 0 && !FShiftPressed && !event.modifiers().testFlag(Qt::ControlModifier))
+        if (const auto item = MenuBarItemAt(event.globalPosition().toPoint()))
+            return FDesigner->SelectComponent(item);
     const std::vector<int> selected = SelectedIndexes();
     if (selected.size() == 1 && selected.front() > 0 && !Locked()) {
         const TSurfaceItem& item = layout.Items()[selected.front()];
@@ -712,8 +718,35 @@ void TDesignSurface::DoubleClick(QMouseEvent& event) {
     if (event.button() != Qt::LeftButton || SelectedPaletteTool())
         return;
     CancelDrag();
-    if (const int index = Layout().HitTest(FromQt(event.position().toPoint())); index >= 0)
-        Edit(index);
+    const int index = Layout().HitTest(FromQt(event.position().toPoint()));
+    if (index < 0)
+        return;
+    // An item of the form's menu bar opens its menu's editor, as the menu's own box does.
+    if (index == 0)
+        if (Ref<IDesignComponent> menu = MenuBarItemAt(event.globalPosition().toPoint())) {
+            while (const auto parent = menu->GetParentComponent()) {
+                if (parent->IsRoot())
+                    break;
+                menu = parent;
+            }
+            if (const auto editor = FDesigner->GetComponentEditor(menu))
+                editor->Edit();
+            return;
+        }
+    Edit(index);
+}
+
+Ref<IDesignComponent> TDesignSurface::MenuBarItemAt(QPoint globalPosition) const {
+    if (!FForm)
+        return nullptr;
+    auto* bar = FForm->findChild<QMenuBar*>();
+    if (!bar || !bar->isVisible())
+        return nullptr;
+    // The design runtime names each item's entry of the bar after the item.
+    const QAction* action = bar->actionAt(bar->mapFromGlobal(globalPosition));
+    if (!action || action->objectName().isEmpty())
+        return nullptr;
+    return FDesigner->FindComponent(action->objectName().toStdString());
 }
 
 void TDesignSurface::UpdateCursor(TPoint point) {

@@ -113,6 +113,8 @@ private:
     void MouseMove(QMouseEvent& event);
     void MouseRelease(QMouseEvent& event);
     void DoubleClick(QMouseEvent& event);
+    /// The item of the form's menu bar under a point of the screen; null where the bar shows none.
+    Ref<IDesignComponent> MenuBarItemAt(QPoint globalPosition) const;
     bool Key(QKeyEvent& event);
     void ContextMenu(QPoint position, bool fromKeyboard);
     /// Where a component shows now: where a drag has taken it, else where the layout has it.

@@ -356,6 +356,43 @@ TEST_F(MenusJourney, AnItemBroughtBackIsTheMenuDesignersCurrentItem) {
     });
 }
 
+/// A click on an item of the form's menu bar selects the item, which the Object Inspector shows, where it selected the
+/// form; a double click there opens the Menu Designer of its menu, where it made the form's OnCreate handler.
+TEST_F(MenusJourney, AnItemOfTheFormsMenuBarIsSelectedWithAClickAndOpensTheMenuDesignerWithTwo) {
+    Run({"-NS"}, [&] {
+        DesignNewMainMenu([](QWidget& dialog) {
+            AddItem(dialog, "&File");
+            AddItem(dialog, "&Edit");
+        });
+        // Where the surface shows the bar's entry of an item.
+        const auto onBar = [](std::string_view item) {
+            QWidget* form = ActiveDesigner()->GetRootComponent()->GetWidget();
+            auto* bar = form ? form->findChild<QMenuBar*>() : nullptr;
+            if (!bar || !bar->isVisible())
+                throw Exception("The form shows no menu bar");
+            for (QAction* action : bar->actions())
+                if (FromQt(action->objectName()) == item)
+                    return Overlay().mapFromGlobal(bar->mapToGlobal(bar->actionGeometry(action).center()));
+            throw Exception("The menu bar has no " + std::string(item));
+        };
+        WaitFor([] { return Component("Edit1") != nullptr; });
+        ClickForm(onBar("Edit1"));
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Edit1"; });
+        ASSERT_EQ(ActiveDesigner()->GetSelection().size(), 1u);
+        EXPECT_EQ(ActiveDesigner()->GetSelection().front()->GetName(), "Edit1");
+
+        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, onBar("File1"));
+        WaitFor([] { return MenuDesigner() && MenuDesigner()->isVisible(); });
+        auto* list = MenuDesigner()->findChild<QListWidget*>("ItemList");
+        ASSERT_TRUE(list);
+        WaitFor([&] { return list->currentRow() == 0; });
+        EXPECT_EQ(ActiveDesigner()->GetSelection().front()->GetName(), "File1");
+        EXPECT_THAT(UnitText(), Not(HasSubstr("FormCreate")));
+        MenuDesigner()->close();
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 /// One Ctrl+Z in the Menu Designer takes back one Add Item, the item with the name and caption it was made with, as it
 /// takes back one caption typed; one Ctrl+Shift+Z makes the item again.
 TEST_F(MenusJourney, OneCtrlZTakesBackOneAddItem) {
