@@ -1196,9 +1196,16 @@ TEST_F(DebugWindows, EvaluateModifySetsAVariableAndTheProgramPrintsTheNewValue) 
         Modify("42");
         WaitFor([] { return EvaluateResult() == "42"; });
         Screenshot("evaluate-modify");
+        // A new value typed and left: back in the expression, Enter evaluates it again and gives the value nothing.
+        auto& newValue = Get<QComboBox>("NewValue");
+        newValue.setFocus(Qt::MouseFocusReason);
+        Type("5");
+        Get<QWidget>("Expression").setFocus(Qt::MouseFocusReason);
+        Press("Return");
+        WaitFor([&] { return newValue.currentText() == "42"; });
+        EXPECT_EQ(EvaluateResult(), "42");
         // Tabbed into from the expression, the new value that the dialog filled in is selected: typing replaces it.
         Evaluate("Total");
-        auto& newValue = Get<QComboBox>("NewValue");
         WaitFor([&] { return newValue.currentText() == "42"; });
         Get<QWidget>("Expression").setFocus(Qt::MouseFocusReason);
         for (int tabs = 0; tabs < 3 && !newValue.hasFocus(); ++tabs)

@@ -1,5 +1,6 @@
 #include "tavrin/debugger/views/EvalMod.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -148,8 +149,14 @@ TEvalDialog::TEvalDialog() : TDockableToolbarForm(EvalSection, EvalCaption) {
                              if (!IsDocked())
                                  setVisible(false);
                          }});
-    Connect(FNewValue, &QComboBox::editTextChanged, this, [this] { FModifyAfterEnter = true; });
-    Connect(FExpression, &QComboBox::editTextChanged, this, [this] { FModifyAfterEnter = false; });
+    // Enter gives the new value after the new value's box had the focus, and evaluates after the expression's had it,
+    // whatever was typed where.
+    Connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == FNewValue || FNewValue->isAncestorOf(now))
+            FModifyAfterEnter = true;
+        else if (now == FExpression || FExpression->isAncestorOf(now))
+            FModifyAfterEnter = false;
+    });
 
     SetBody(Column{"&Expression:", FExpression, "&Result:", Stretch(FResultLine), FNewValueLabel, FNewValue},
             TMargins::Usual);
