@@ -112,7 +112,7 @@ TEvalDialog::TEvalDialog() : TDockableToolbarForm(EvalSection, EvalCaption) {
          .Visible = [] { return DebugMgr->InspectingSupported(); }});
     auto* visualizerMenu = new TMenu("VisualizerPopupMenu", {}, this);
     TAction* visualizers = add({.Name = "VisualizersAction",
-                                .Caption = "&Visualizers",
+                                .Caption = "Visuali&zers",
                                 .Icon = "view-preview",
                                 .Hint = "Visualizers|Display an external visualizer",
                                 .Execute =
