@@ -24,6 +24,9 @@ void TKernelReplies::AwaitCompletion(uint16_t call, std::function<void(vorn::TRe
             if (!vorn::IsErr(info.ErrVal))
                 return;
             const Ref<TObject> self = FHost.Owner;
+            // The user's own reset is no failure to show.
+            if (FHost.Ending())
+                return FHost.Release();
             try {
                 check(info.ErrVal);
             } catch (...) {

@@ -18,6 +18,8 @@ public:
         TObject* Owner;
         /// Whether the process has let go of the kernel's: it hears no more.
         std::function<bool()> Released;
+        /// Whether the process was asked to end or be let go: a start that then fails only says that it ended.
+        std::function<bool()> Ending;
         /// Lets go of the process after its start failed.
         std::function<void()> Release;
         /// A run or step was asked for and not yet refused; a refusal clears it, with the stepping.

@@ -342,6 +342,7 @@ private:
                             .KnownProcType = [this](vorn::IVornProc& process) { return KnownProcType(process); }}};
     TKernelReplies FReplies{{.Owner = this,
                              .Released = [this] { return FReleased; },
+                             .Ending = [this] { return FTerminating; },
                              .Release = [this] { ReleaseCallback(); },
                              .RunRequested = FRunRequested,
                              .Stepping = FStepping,

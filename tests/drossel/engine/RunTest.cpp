@@ -204,6 +204,25 @@ TEST_F(RunControl, ADeferredStartGoesOnWithoutWaitingAndOneThatFailsShowsWhyAndL
     EXPECT_FALSE(DebuggerKernel()->EventPending());
 }
 
+TEST_F(RunControl, AStartThatFailsBecauseTheUserResetItShowsNothingAndLeavesNoProcess) {
+    FailTheNextStartLater();
+    Debugger->RunControl().CreateProcess({.ExeName = "/p/app"});
+    const uint16_t start = Kernel.Session->CreateCall;
+    Proc().EndsWhenTold = true;
+    std::vector<bool> answers;
+    const auto ending = Supports<tavrin::IEndingDebugger>(Ref<IOTADebugger>(Debugger));
+    ending->EndAllThen(false, [&](bool ended) { answers.push_back(ended); });
+    EXPECT_THAT(Proc().Calls, Contains("terminate"));
+    // The kernel tells that the start failed before the process goes.
+    Kernel.Session->Complete(start);
+    Pump();
+    ProcessPostedCalls();
+    EXPECT_THAT(Shown(), IsEmpty());
+    EXPECT_TRUE(Debugger->ProcessList().Items().empty());
+    EXPECT_THAT(answers, ElementsAre(true));
+    EXPECT_FALSE(DebuggerKernel()->EventPending());
+}
+
 TEST_F(RunControl, AMissingKernelIsToldAndTheNextRunWorks) {
     tavrin::AppIniFile().WriteString("Debugging", "Vorn ClassId", "{0B5E0000-0000-0000-0000-000000000001}");
     try {
