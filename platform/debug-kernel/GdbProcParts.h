@@ -723,8 +723,10 @@ public:
     bool UnderWay() const { return FStarter != nullptr; }
     /// Completes the call that asked once the start's thread has finished; false while it has not.
     bool FinishIfDone();
-    /// Ends a start that is still under way, and waits until its thread has.
-    void Cancel();
+    /// Ends a start that is still under way, and waits until its thread has; false where none was.
+    bool Cancel();
+    /// Completes the call that asked for a start that Cancel ended: it failed, for the reason given.
+    void TellCancelled(std::string reason);
     /// The number of gdb's breakpoint on the routine that raises the program's exceptions; 0 where there is none.
     int ExceptionBreakpoint() const { return FExceptionBreakpoint; }
 

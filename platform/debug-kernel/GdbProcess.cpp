@@ -621,7 +621,7 @@ void TProc::Ended(std::string reason) {
     if (FGone)
         return;
     const bool told = reason != "exited" && reason != "detached" && reason != "terminated";
-    FStart.Cancel();
+    const bool starting = FStart.Cancel();
     // What was asked aside and not answered hears why it never will be.
     FWorkAside.Cancel(told ? reason : "The program ended before the value was read");
     FGone = true;
@@ -641,10 +641,18 @@ void TProc::Ended(std::string reason) {
     // waited for elsewhere.
     if (FSending == 0)
         FEnding.EndLink();
+    // Whoever asked for the start hears that it is over, once the process is known to have gone.
+    if (starting)
+        FStart.TellCancelled(told                           ? reason
+                             : FHow == THowCreated::Created ? "The program was ended before it had started"
+                                                            : "The program was let go before it was attached");
 }
 
 void TProc::Shutdown() {
-    FStart.Cancel();
+    // Whoever asked for a start that is still under way hears that it never finishes.
+    if (FStart.Cancel())
+        FStart.TellCancelled(FHow == THowCreated::Created ? "The debug session ended before the program had started"
+                                                          : "The debug session ended before the program was attached");
     // Whoever holds the debugger for a value asked aside hears that it never comes.
     FWorkAside.Cancel("The debug session ended before the value was read");
     // A program that is let go, at its stop if it still runs, goes with its gdb to a thread of its own, which lets it

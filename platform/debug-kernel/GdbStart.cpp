@@ -239,11 +239,25 @@ bool TStarting::FinishIfDone() {
     return true;
 }
 
-void TStarting::Cancel() {
+bool TStarting::Cancel() {
     if (!FStarter)
-        return;
+        return false;
     FProc.FLink->Abort();
     FStarter.reset();
+    FFailure.reset();
+    return true;
+}
+
+void TStarting::TellCancelled(std::string reason) {
+    TErrInfo info;
+    info.ErrNum = FCall;
+    const TKernelError error =
+        FProc.FHow == THowCreated::Created ? TKernelError::CreateProcess : TKernelError::AttachRefused;
+    info.ErrVal = FProc.Fail(error, reason);
+    info.ErrCode = static_cast<uint32_t>(error);
+    info.Text = std::move(reason);
+    if (const auto client = FProc.FSession.Client())
+        Guarded([&] { client->ApiComplete(info); });
 }
 
 void TStarting::Finish() {

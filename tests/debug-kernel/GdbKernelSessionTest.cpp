@@ -426,15 +426,36 @@ TEST_F(GdbKernel, AStartAnswersBeforeGdbHasTheProgramAndAFailureComesWithItsComp
     EXPECT_FALSE(Client->Gone);  // it never ran, so it has no end to report
     EXPECT_FALSE(IsOk(Session->GetProcess(id, proc)));
 
-    // Ended while gdb still starts it: no gdb stays behind, and the next start works.
+    // Ended while gdb still starts it: the start's caller hears why it failed once the process has gone, no gdb stays
+    // behind, and the next start works.
     Client->Deleted = false;
-    ASSERT_TRUE(IsDeferred(Session->CreateProcess(id, Client, LocalHost, {.ExeName = Compile("values")})));
+    const TResult ended = Session->CreateProcess(id, Client, LocalHost, {.ExeName = Compile("values")});
+    ASSERT_TRUE(IsDeferred(ended));
     Session->GetProcess(id, proc);
+    Client->Events.clear();
     EXPECT_TRUE(IsOk(proc->Terminate(-1)));
     EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
-    EXPECT_EQ(Client->Completions.size(), 1u);
+    EXPECT_THAT(Client->Events, ElementsAre("gone", "api complete", "deleted"));
+    ASSERT_EQ(Client->Completions.size(), 2u);
+    EXPECT_EQ(Client->Completions.back().ErrNum, DeferredApiNum(ended));
+    EXPECT_EQ(ErrCode(Client->Completions.back().ErrVal), static_cast<uint16_t>(TKernelError::CreateProcess));
+    EXPECT_EQ(Client->Completions.back().Text, "The program was ended before it had started");
     const auto proc2 = Start("values");
     EXPECT_TRUE(MainThread(*proc2));
+}
+
+// A start still under way when the session ends is told to its caller as failed, with the reason, so that whoever
+// waits for it, as the Run command does, goes on.
+TEST_F(GdbKernel, AStartUnderWayWhenTheSessionEndsIsToldAsFailed) {
+    uint32_t id = 0;
+    const TResult result = Session->CreateProcess(id, Client, LocalHost, {.ExeName = Compile("values")});
+    ASSERT_TRUE(IsDeferred(result)) << LastError();
+    Session->EndSession();
+    ASSERT_EQ(Client->Completions.size(), 1u);
+    const TErrInfo& told = Client->Completions.front();
+    EXPECT_EQ(told.ErrNum, DeferredApiNum(result));
+    EXPECT_EQ(ErrCode(told.ErrVal), static_cast<uint16_t>(TKernelError::CreateProcess));
+    EXPECT_EQ(told.Text, "The debug session ended before the program had started");
 }
 
 TEST_F(GdbKernel, AMissingGdbIsAClearErrorAndTheNextStartWorks) {
