@@ -430,6 +430,37 @@ end.
     EXPECT_THAT(Names(after.Symbols), Not(Contains("X")));
 }
 
+// An override keeps the overloads of the method that it overrides, as the compiler does: a call through the
+// descendant may choose any of them, and the overridden one stands once, as the override.
+TEST_F(ResolverTest, AnOverrideOfAnOverloadedMethodKeepsItsSiblings) {
+    const std::string head = R"(unit Main;
+interface
+type
+  TBase = class
+    procedure Draw; overload; virtual;
+    procedure Draw(X: Integer); overload; virtual;
+    procedure Fill(X: Integer); virtual;
+  end;
+  TChild = class(TBase)
+    procedure Draw(X: Integer); override;
+    procedure Fill(X: Integer); override;
+  end;
+implementation
+)";
+    const auto lines = [](const TPositionAnswer& answer) {
+        std::vector<std::string> found;
+        for (const auto* overload : answer.Overloads)
+            found.push_back(overload->Owner->Name + "." + overload->Name + ":" +
+                            std::to_string(overload->Declared.Line));
+        return found;
+    };
+    const auto draw = Ask(head + "procedure Run(C: TChild);\nbegin\n  C.Draw(‹›\nend;\nend.\n");
+    EXPECT_THAT(lines(draw), testing::ElementsAre("TChild.Draw:10", "TBase.Draw:5"));
+    // Without overloads, the override stands alone.
+    const auto fill = Ask(head + "procedure Run(C: TChild);\nbegin\n  C.Fill(‹›\nend;\nend.\n");
+    EXPECT_THAT(lines(fill), testing::ElementsAre("TChild.Fill:11"));
+}
+
 struct TCallCase {
     std::string_view Name;
     std::string_view Body;

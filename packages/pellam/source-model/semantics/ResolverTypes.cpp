@@ -13,6 +13,15 @@ using namespace ormic::insight;
 
 namespace {
 
+/// Whether two methods take the same parameters, as an override takes those of the method it overrides.
+bool SameParameters(const TCodeSymbol& one, const TCodeSymbol& other) {
+    const std::vector<TCodeParam> left = ParamsOf(*one.Routine, one.Unit);
+    const std::vector<TCodeParam> right = ParamsOf(*other.Routine, other.Unit);
+    return std::ranges::equal(left, right, [](const TCodeParam& a, const TCodeParam& b) {
+        return a.Mode == b.Mode && a.OpenArray == b.OpenArray && SameText(TypeText(a.Type), TypeText(b.Type));
+    });
+}
+
 /// The name without generic arguments: "TList<Integer>" gives "TList".
 std::string_view BaseName(std::string_view name) {
     const auto angle = name.find('<');
@@ -388,15 +397,23 @@ std::vector<const TCodeSymbol*> TResolver::MembersNamed(const TCodeType& type, s
     }
     const TCodeType* level = &type;
     for (int i = 0; level && i < MaxDepth; ++i) {
-        for (auto* m : level->FindMembers(name))
-            found.push_back(m);
-        if (!found.empty()) {
-            // Overloads go on into the ancestors.
-            const bool overloaded =
-                std::ranges::all_of(found, [](auto* s) { return s->Routine && s->Routine->Overload; });
-            if (!overloaded)
-                break;
+        // A method that an override found already overrides stands as that override.
+        const auto overridden = [&](const TCodeSymbol* m) {
+            return m->Routine && m->Routine->Dispatch != TDispatch::Static &&
+                   std::ranges::any_of(found, [&](const TCodeSymbol* s) {
+                       return s->Routine && s->Routine->Dispatch == TDispatch::Override && SameParameters(*s, *m);
+                   });
+        };
+        // Overloads go on into the ancestors, and so does an override, which keeps the overloads of the method that
+        // it overrides; anything else of the name hides theirs.
+        bool hides = false;
+        for (auto* m : level->FindMembers(name)) {
+            hides = hides || !m->Routine || !(m->Routine->Overload || m->Routine->Dispatch == TDispatch::Override);
+            if (!overridden(m))
+                found.push_back(m);
         }
+        if (hides)
+            break;
         if (level->Kind == TTypeKind::ClassHelper || level->Kind == TTypeKind::RecordHelper) {
             const TCodeUnit* unit = level->Symbol ? level->Symbol->Unit : nullptr;
             if (const TCodeType* helped = Resolve(level->HelperFor, unit))
