@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "base/Format.h"
+#include "base/Scope.h"
 #include "base/Text.h"
 #include "debug-kernel/GdbKernel.h"
 #include "debug-kernel/HardwareProbe.h"
@@ -189,28 +190,36 @@ TResult TBreakpoint::PostEnable(bool enabled) {
         send();
         return Ok;
     }
-    // The memory is read first, and the switching on goes with the reads, so that what is asked next, such as a run,
-    // finds it on. Where the memory cannot be written, it goes off again at once.
+    // The memory is read first, and the switching on goes with the reads, so that what is asked next finds it on.
+    // Where the memory cannot be written, it goes off again at once; gdb would fail a run for it, but took the run as
+    // running, and the program would never be reported again: a run or step asked meanwhile waits for the reads.
     auto unreadable = std::make_shared<std::string>();
+    const bool held = FProc.HoldRuns();
     for (size_t index = 0; index < FAddresses.size(); ++index) {
         const std::string at = Hex(GetFlatAddr(FAddresses[index]));
         const bool last = index + 1 == FAddresses.size();
-        FProc.Post(
-            Format("-data-read-memory-bytes %s 1", at), [current, unreadable, at, last](std::optional<TReply> reply) {
-                TBreakpoint* bkpt = current();
-                if (!bkpt)
-                    return;
-                if (reply && !reply->Done() && unreadable->empty())
-                    *unreadable =
-                        Format("Cannot insert breakpoint %d. Cannot access memory at address %s", bkpt->FNumber, at);
-                if (!last || unreadable->empty() || bkpt->FDeleted)
-                    return;
-                // Overtakes the switching on, whose answers then tell nothing.
-                bkpt->PostEnable(false);
-                bkpt->FProc.Fail(TKernelError::InvalidRequest, *unreadable);
-                if (bkpt->FClient)
-                    Guarded([&] { bkpt->FClient->OnVerified(false, true); });
-            });
+        FProc.Post(Format("-data-read-memory-bytes %s 1", at),
+                   [current, unreadable, at, last, held, proc = TWeak<TProc>(&FProc)](std::optional<TReply> reply) {
+                       // What was held goes once the breakpoint has gone off again, where it does.
+                       const TFinally release([&] {
+                           if (last && held && proc.Get())
+                               proc.Get()->ReleaseRuns();
+                       });
+                       TBreakpoint* bkpt = current();
+                       if (!bkpt)
+                           return;
+                       if (reply && !reply->Done() && unreadable->empty())
+                           *unreadable = Format("Cannot insert breakpoint %d. Cannot access memory at address %s",
+                                                bkpt->FNumber, at);
+                       if (!last || unreadable->empty() || bkpt->FDeleted)
+                           return;
+                       // Overtakes the switching on, whose answers then tell nothing, and goes before a run held for
+                       // it.
+                       bkpt->FProc.PostAhead([bkpt] { bkpt->PostEnable(false); });
+                       bkpt->FProc.Fail(TKernelError::InvalidRequest, *unreadable);
+                       if (bkpt->FClient)
+                           Guarded([&] { bkpt->FClient->OnVerified(false, true); });
+                   });
     }
     send();
     return Ok;

@@ -578,6 +578,19 @@ public:
     /// Posts a command; `then` hears its answer from ProcessEvents, or nothing where gdb is not there (at once).
     /// Posted while work goes on aside, it is sent once that is over.
     void Post(std::string_view command, TGdbLink::TContinuation then);
+    /// From now until as many ReleaseRuns, a command that runs or steps the program, and whatever is posted after it,
+    /// waits before going to gdb, as while a breakpoint's memory is read before gdb is to place it. False, holding
+    /// nothing, where something waits already: what is posted now goes after it in any case.
+    bool HoldRuns() {
+        if (!FHeldPosts.empty())
+            return false;
+        ++FRunHolds;
+        return true;
+    }
+    /// Sends what was held, in order, once no hold is left.
+    void ReleaseRuns();
+    /// What `posting` posts goes to gdb ahead of what is held.
+    void PostAhead(const std::function<void()>& posting);
     /// Runs `reading`, whose commands Send answers from `book` alone, and answers whether it ran to its end. Where it
     /// asks what the book does not hold yet, it is cut short there, the command is posted, and `answered` hears from
     /// ProcessEvents once its answer is in the book, for the reading to be run again. The reading must keep nothing
@@ -741,6 +754,9 @@ private:
     /// A command that runs or steps the program is posted and not yet answered, or the kernel weighs, the program
     /// stopped, how a step goes on: the client sees the program run, and nothing else may run it meanwhile.
     bool FRunPosted = false;
+    /// See HoldRuns: the holds left, and what waits for them, in order.
+    int FRunHolds = 0;
+    std::vector<std::pair<std::string, TGdbLink::TContinuation>> FHeldPosts;
     /// Of those, a command that runs or steps the program has gone to gdb and is not yet answered.
     bool FRunCommandPosted = false;
     /// A finish out of the routine that the program stood in was posted, and the program has not stopped since.

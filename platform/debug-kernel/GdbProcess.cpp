@@ -199,6 +199,10 @@ void TProc::Post(std::string_view command, TGdbLink::TContinuation then) {
         });
         return;
     }
+    if (FRunHolds > 0 && (!FHeldPosts.empty() || RunsTheProgram(command))) {
+        FHeldPosts.emplace_back(command, std::move(then));
+        return;
+    }
     if (!LinkAlive()) {
         then(std::nullopt);
         return;
@@ -221,6 +225,21 @@ void TProc::Post(std::string_view command, TGdbLink::TContinuation then) {
             proc->FRunning = true;
         then(std::move(reply));
     });
+}
+
+void TProc::ReleaseRuns() {
+    if (FRunHolds > 0 && --FRunHolds > 0)
+        return;
+    for (auto& [command, then] : std::exchange(FHeldPosts, {}))
+        Post(command, std::move(then));
+}
+
+void TProc::PostAhead(const std::function<void()>& posting) {
+    auto held = std::exchange(FHeldPosts, {});
+    const int holds = std::exchange(FRunHolds, 0);
+    posting();
+    FRunHolds = holds;
+    FHeldPosts = std::move(held);
 }
 
 namespace {

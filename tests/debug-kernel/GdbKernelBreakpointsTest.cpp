@@ -717,5 +717,29 @@ TEST_F(GdbKernel, ARunAskedRightAfterAnAddressBreakpointIsSwitchedOffAndOnAgainS
     EXPECT_FALSE(code->Refused);
 }
 
+// A breakpoint at code whose memory has gone since it was switched off, switched on again with a run asked at once:
+// it goes off again and says why, and the run goes on without it, as it would once the breakpoint had been refused.
+TEST_F(GdbKernel, AnAddressBreakpointSwitchedOnWhereItsMemoryHasGoneGoesOffAndARunAskedRightAfterGoesOn) {
+    const auto proc = Start("unmapped");
+    const auto thread = MainThread(*proc);
+    RunToLine(*proc, "unmapped", 9);
+    // A pointer reads as "$" and its hexadecimal digits.
+    const std::string page = Evaluate(*thread, "Page");
+    ASSERT_TRUE(page.starts_with("$")) << page;
+    const uint64_t address = std::stoull(page.substr(1), nullptr, 16);
+    const auto code = New<TBreakpointClient>("", 0);
+    Ref<IVornAddrBkPt> at;
+    ASSERT_TRUE(IsOk(proc->NewAddressBreakpoint(code, GetNativeProcAddr(address), 1, TAccessType::Execute, at)))
+        << LastError();
+    ASSERT_TRUE(IsOk(at->Enable(false))) << LastError();
+    RunToLine(*proc, "unmapped", 11);
+    ASSERT_TRUE(IsOk(at->PostEnable(true)));
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_TRUE(Client->Gone) << Join(Client->Events, ", ");
+    EXPECT_TRUE(code->Refused);
+    EXPECT_FALSE(dynamic_cast<gdb::TBreakpoint&>(*at).FEnabled);
+    EXPECT_EQ(code->Hits, 0);
+}
+
 }  // namespace
 }  // namespace vorn
