@@ -430,7 +430,10 @@ bool TStackSampler::Take(uint64_t gap, TSample& sample) {
     Taken.store(-1);
     if (pthread_kill(FMainThread, Signal) != 0)
         return false;
-    for (int i = 0; i < 500 && Taken.load(std::memory_order_acquire) < 0; ++i)
+    // Waited for by the clock, not by a count of naps: on a busy machine each nap may last a millisecond or more, and
+    // five hundred of them outlast the stall, whose sample would then count for nothing.
+    const auto answerBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    while (Taken.load(std::memory_order_acquire) < 0 && std::chrono::steady_clock::now() < answerBy)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     // The first two frames are the handler's and the signal's return. A sample that came once the gap had
     // ended is of the thread's next turn. A thread that could not take the signal in time (it holds it blocked,
