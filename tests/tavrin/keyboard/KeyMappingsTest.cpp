@@ -199,14 +199,16 @@ TEST_F(KeyMappings, TheDebuggersCommandsNeverShareAKey) {
 }
 
 // The keys that Linux desktops keep for themselves, so that a program never sees them: Alt+F1 opens the desktop's
-// menu, Alt+F2 its run box, Alt+F4 closes the window, Alt+F7 moves it, Alt+F8 sizes it and Alt+F10 maximises it;
-// Ctrl+Alt with an arrow switches workspaces and Ctrl+Alt with a function key switches to a text console. The Super key
-// never comes to a key map at all. A command of the default mapping may have one of these, but never only these.
+// menu, Alt+F2 its run box, Alt+F4 closes the window, Alt+F5 restores it from maximised, Alt+F6 goes to the
+// application's next window, Alt+F7 moves it, Alt+F8 sizes it, Alt+F9 minimises it, Alt+F10 maximises it and Alt+Space
+// opens its menu; Ctrl+Alt with an arrow switches workspaces and Ctrl+Alt with a function key switches to a text
+// console. The Super key never comes to a key map at all. A command of the default mapping may have one of these, but
+// never only these.
 constexpr std::string_view DesktopKeys[] = {
-    "Alt+F1",      "Alt+F2",        "Alt+F4",        "Alt+F7",         "Alt+F8",      "Alt+F10",
-    "Ctrl+Alt+Up", "Ctrl+Alt+Down", "Ctrl+Alt+Left", "Ctrl+Alt+Right", "Ctrl+Alt+F1", "Ctrl+Alt+F2",
-    "Ctrl+Alt+F3", "Ctrl+Alt+F4",   "Ctrl+Alt+F5",   "Ctrl+Alt+F6",    "Ctrl+Alt+F7", "Ctrl+Alt+F8",
-    "Ctrl+Alt+F9", "Ctrl+Alt+F10",  "Ctrl+Alt+F11",  "Ctrl+Alt+F12",
+    "Alt+F1",      "Alt+F2",      "Alt+F4",       "Alt+F5",       "Alt+F6",        "Alt+F7",        "Alt+F8",
+    "Alt+F9",      "Alt+F10",     "Alt+Space",    "Ctrl+Alt+Up",  "Ctrl+Alt+Down", "Ctrl+Alt+Left", "Ctrl+Alt+Right",
+    "Ctrl+Alt+F1", "Ctrl+Alt+F2", "Ctrl+Alt+F3",  "Ctrl+Alt+F4",  "Ctrl+Alt+F5",   "Ctrl+Alt+F6",   "Ctrl+Alt+F7",
+    "Ctrl+Alt+F8", "Ctrl+Alt+F9", "Ctrl+Alt+F10", "Ctrl+Alt+F11", "Ctrl+Alt+F12",
 };
 
 TEST(DefaultKeyMapping, GivesEveryCommandAKeyThatTheDesktopLetsThrough) {
