@@ -11,6 +11,7 @@
 #include <csignal>
 
 #include "base/Files.h"
+#include "controls/VirtualTree.h"
 #include "tavrin/services/files/Recovery.h"
 #include "tests/journeys/designer/DesignerUser.h"
 
@@ -389,6 +390,70 @@ TEST_F(MenusJourney, AnItemOfTheFormsMenuBarIsSelectedWithAClickAndOpensTheMenuD
         EXPECT_EQ(ActiveDesigner()->GetSelection().front()->GetName(), "File1");
         EXPECT_THAT(UnitText(), Not(HasSubstr("FormCreate")));
         MenuDesigner()->close();
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// An item picked in the Structure view is the Menu Designer's current item; one picked beside it, making a selection
+/// of several, leaves the current item as it is, as does a selection that changes while a caption is being typed: that
+/// caption goes to the item it was typed over.
+TEST_F(MenusJourney, AnItemPickedInTheStructureViewIsTheMenuDesignersCurrentItem) {
+    Run({"-NS"}, [&] {
+        DesignNewMainMenu([](QWidget& dialog) {
+            AddItem(dialog, "&File");
+            AddSubitem(dialog, "&Open");
+            AddItem(dialog, "&Save");
+            auto* list = dialog.findChild<QListWidget*>("ItemList");
+            auto* caption = dialog.findChild<QLineEdit*>("CaptionEdit");
+            ASSERT_EQ(list->count(), 3);
+            ASSERT_EQ(FromQt(list->currentItem()->text()), "    &Save");
+
+            Menu("ViewStructureItem");
+            auto& structure = Get<TVirtualTree>("VirtualStringTree1");
+            const auto row = [&](std::string_view text) {
+                return structure.Find([&](TVirtualNode& node) { return structure.OnGetText(node, 0) == text; });
+            };
+            const auto click = [&](std::string_view text, Qt::KeyboardModifiers modifiers) {
+                WaitFor([&] { return row(text) != nullptr; });
+                structure.ScrollIntoView(row(text));
+                QTest::mouseClick(structure.viewport(), Qt::LeftButton, modifiers,
+                                  structure.CellRect(row(text)).center());
+                Settle();
+            };
+            click("Open1: TMenuItem", {});
+            WaitFor([&] { return list->currentRow() == 1; });
+            EXPECT_EQ(FromQt(caption->text()), "&Open");
+            EXPECT_EQ(Inspector().GetActiveComponentName(), "Open1");
+
+            click("Save1: TMenuItem", Qt::ControlModifier);
+            ASSERT_EQ(ActiveDesigner()->GetSelection().size(), 2U);
+            EXPECT_EQ(list->currentRow(), 1);
+            EXPECT_EQ(FromQt(caption->text()), "&Open");
+
+            // An item of the form's other menu is not this window's.
+            const auto popup = Place("TPopupMenu", {300, 250});
+            ASSERT_TRUE(popup);
+            const auto other = ActiveDesigner()->CreateComponent("TMenuItem", popup, std::nullopt);
+            ASSERT_TRUE(other);
+            ActiveDesigner()->SelectComponent(other);
+            Settle();
+            EXPECT_EQ(list->count(), 3);
+            EXPECT_EQ(list->currentRow(), 1);
+            EXPECT_EQ(FromQt(caption->text()), "&Open");
+
+            dialog.activateWindow();
+            WaitFor([&] { return dialog.isActiveWindow(); });
+            StartCaption(dialog, "&Open...");
+            ActiveDesigner()->SelectComponent(Component("File1"));
+            Settle();
+            EXPECT_EQ(list->currentRow(), 1);
+            EXPECT_EQ(FromQt(caption->text()), "&Open...");
+            Press("Return");
+            EXPECT_EQ(FromQt(list->currentItem()->text()), "    &Open...");
+        });
+        EXPECT_EQ(Component("Open1")->GetPropValue("Caption"), "&Open...");
+        EXPECT_EQ(Component("File1")->GetPropValue("Caption"), "&File");
+        EXPECT_EQ(Component("Save1")->GetPropValue("Caption"), "&Save");
         ExpectMessage("Save changes", "NoButton");
     });
 }
