@@ -69,6 +69,9 @@ TEST(Files, AFileIsAnotherWhereItsBytesOrTheFileItselfAreNotWhereOnlyItsNumberIs
         bool Another;
         /// As a file system that makes up its inode numbers does now and then, for a file that it looks at again.
         bool Renumbered = false;
+        /// Whether it is told only by the file's birth, as where the file system gave the new file the old one's
+        /// number.
+        bool ByBirth = false;
     };
     const std::vector<TCase> cases{
         {"looked at again", [](TTimeStamp) {}, false},
@@ -93,25 +96,32 @@ TEST(Files, AFileIsAnotherWhereItsBytesOrTheFileItselfAreNotWhereOnlyItsNumberIs
              WriteFile(file, "unit B;");
              putBackTime(time);
          },
-         true},
+         true, false, true},
     };
-    for (const TCase& change : cases) {
-        SCOPED_TRACE(change.What);
-        if (FileExists(file))
-            FileSetReadOnly(file, false);
-        WriteFile(file, "unit A;");
-        const auto noted = SignatureOf(GetTargetInfo(file));
-        ASSERT_TRUE(noted);
-        untilTheClockHasMoved(noted->Changed);
-        change.Change(noted->Modified);
-        auto now = SignatureOf(GetTargetInfo(file));
-        ASSERT_TRUE(now);
-        if (change.Renumbered)
-            ++now->Inode;
-        EXPECT_EQ(now->Modified, noted->Modified);
-        EXPECT_EQ(AnotherFile(noted, now), change.Another);
-        EXPECT_FALSE(AnotherFile(std::nullopt, now));
-    }
+    // And again as on a file system that tells no birth times, where the number and the change time have to do.
+    for (const bool withoutBirth : {false, true})
+        for (const TCase& change : cases) {
+            if (withoutBirth && change.ByBirth)
+                continue;
+            SCOPED_TRACE(Concat({change.What, withoutBirth ? ", without birth times" : ""}));
+            if (FileExists(file))
+                FileSetReadOnly(file, false);
+            WriteFile(file, "unit A;");
+            const auto noted = SignatureOf(GetTargetInfo(file));
+            ASSERT_TRUE(noted);
+            untilTheClockHasMoved(noted->Changed);
+            change.Change(noted->Modified);
+            auto now = SignatureOf(GetTargetInfo(file));
+            ASSERT_TRUE(now);
+            if (change.Renumbered)
+                ++now->Inode;
+            auto before = noted;
+            if (withoutBirth)
+                before->Born = now->Born = NoTime;
+            EXPECT_EQ(now->Modified, noted->Modified);
+            EXPECT_EQ(AnotherFile(before, now), change.Another);
+            EXPECT_FALSE(AnotherFile(std::nullopt, now));
+        }
 }
 
 TEST(Files, ATargetsInfoIsWhatTheLinkLeadsTo) {
