@@ -36,6 +36,9 @@ void TDebugMessages::Handle(int message, const std::any& parameter) {
         break;
     case TDebugMsg::RunOnFromHit:
         if (live()) {
+            // The hit did not break: no breakpoint explains the next stop but its own.
+            if (IProcessDebugger* debugger = process->Debugger())
+                debugger->SetLastBreakpoint(nullptr);
             process->Replies().HearRunRefusals();
             bool stepEnds = false;
             vorn::CheckRetVal(process->VornProcess().GoOnFromHit(stepEnds));

@@ -94,6 +94,20 @@ TEST_F(Conditions, ADeferredConditionCountsTheHitOnlyOnceItHolds) {
     EXPECT_EQ(State(), TOTAProcessState::Stopped);
 }
 
+// A hit whose condition, answered once the program has stopped, does not hold leaves no breakpoint behind: the next
+// stop that no breakpoint explains is told as such.
+TEST_F(Conditions, AHitWhoseLateConditionDoesNotHoldLeavesNoBreakpointBehind) {
+    Kernel.Session->Answers["slow"] = {.ReturnCode = 0, .Deferred = true};
+    Break(4, {.Expression = "slow"});
+    Start();
+    Reach(Line4);
+    Kernel.Session->Complete(1);
+    Pump();
+    EXPECT_EQ(State(), TOTAProcessState::Running);
+    Proc().StopThread(1, vorn::stop::Breakpoint, Line5);
+    EXPECT_THAT(Log("Non-user Breakpoint at "), ElementsAre("Non-user Breakpoint at $00401120."));
+}
+
 TEST_F(Conditions, OnlyTheCompletionOfItsOwnCallReleasesAHit) {
     Kernel.Session->Answers["slow"] = {.ReturnCode = 0, .Deferred = true};
     Break(4, {.Expression = "slow"});
