@@ -61,19 +61,22 @@ TResult TStepping::GoOnFromHit(bool& stepEnds) {
     if (!step || !FProc.FindThread(step->Thread) || FProc.FRunning || FProc.FRunPosted || !FProc.LinkAlive())
         return FProc.Run();
     const bool ownHit = FCutShortBy == step->Thread;
-    // A step into calls ends at the first line that it reaches: the hit is where gdb would have ended it. An
-    // exception's is not, as its handler is where the program goes on.
-    if (ownHit && step->Kind == TStepKind::Into && !step->Unwinding) {
+    // The hit's stop is the step's end from now on, also to one who asks later how it came (StopEndedStep).
+    const auto endsHere = [&] {
+        if (TThread* thread = FProc.FindThread(step->Thread))
+            thread->FStopFlags = stop::Stepped;
         stepEnds = true;
         return Ok;
-    }
+    };
+    // A step into calls ends at the first line that it reaches: the hit is where gdb would have ended it. An
+    // exception's is not, as its handler is where the program goes on.
+    if (ownHit && step->Kind == TStepKind::Into && !step->Unwinding)
+        return endsHere();
     // Begun where no breakpoint could cut it short, the step did not ask how deep it began: the hit is of one placed
     // while it ran.
     if (ownHit && step->Depth == 0) {
-        if (step->FromLine == 0) {
-            stepEnds = true;
-            return Ok;
-        }
+        if (step->FromLine == 0)
+            return endsHere();
         GoOnFromTheLineItLeft(*step);
         return Ok;
     }

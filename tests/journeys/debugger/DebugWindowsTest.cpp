@@ -789,37 +789,56 @@ TEST_F(DebugWindows, TwoStepsPressedWhereTheFirstMeetsABreakpointStopAtTheBreakp
 }
 
 // F8 pressed twice at one stop while its watches are read, where the first step ends on the next line, which has a
-// breakpoint: the program stopped where the step was to end, so the second key steps on from there, over the call.
+// breakpoint: the program stopped where the step was to end, so the second key steps on from there, over the call. So
+// does F7, into the call, where the breakpoint's condition, weighed once the program has stopped, does not hold there.
 TEST_F(DebugWindows, TwoStepsPressedWhereTheFirstEndsOnALineWithABreakpointAreBothTaken) {
-    const std::string program =
-        Write("ends/Ends.spr",
-              "program Ends;\n\nvar\n  A, B, C, D: Integer;\n\nprocedure Bump;\nbegin\n  D := 4;\n  D := 5;\n"
-              "end;\n\nbegin\n  A := 1;\n  B := 2;\n  Bump;\n  C := 3;\n  A := 5;\nend.\n");
-    StopAt(program, "A := 1", [&] {
-        DebugMgr->ToggleBreakpoint(program, LineOf(program, "  Bump;"));
-        AddWatches({"A", "B", "C", "D"});
-        WaitFor([] { return WatchRows() == std::vector<std::string>{"A = 0", "B = 0", "C = 0", "D = 0"}; });
-        Press("F8");
-        WaitFor([&] {
-            drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
-            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped &&
-                   tavrin::CurCPU->CurLine == LineOf(program, "B := 2") && process && process->EvaluatorBusy();
+    const struct {
+        const char* name;
+        const char* condition;
+        Qt::Key key;
+        const char* end;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"Ends", "", Qt::Key_F8, "C := 3", {"A = 1", "B = 2", "C = 0", "D = 5"}},
+        {"EndsInto", "A = 99", Qt::Key_F7, "D := 4", {"A = 1", "B = 2", "C = 0", "D = 0"}},
+    };
+    for (const auto& [name, condition, key, endsAt, rows] : cases) {
+        SCOPED_TRACE(name);
+        const std::string program =
+            Write(Format("ends/%s.spr", name),
+                  Format("program %s;\n\nvar\n  A, B, C, D: Integer;\n\nprocedure Bump;\nbegin\n  D := 4;\n  D := 5;\n"
+                         "end;\n\nbegin\n  A := 1;\n  B := 2;\n  Bump;\n  C := 3;\n  A := 5;\nend.\n",
+                         name));
+        StopAt(program, "A := 1", [&] {
+            const int line = LineOf(program, "  Bump;");
+            DebugMgr->ToggleBreakpoint(program, line);
+            const Ref<IOTASourceBreakpoint> breakpoint = DebugMgr->FindBreakpoint(program, line);
+            ASSERT_TRUE(breakpoint);
+            breakpoint->SetProperties({.Expression = condition});
+            AddWatches({"A", "B", "C", "D"});
+            WaitFor([] { return WatchRows() == std::vector<std::string>{"A = 0", "B = 0", "C = 0", "D = 0"}; });
+            Press("F8");
+            WaitFor([&] {
+                drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
+                return DebugMgr->GetProcessState() == TOTAProcessState::Stopped &&
+                       tavrin::CurCPU->CurLine == LineOf(program, "B := 2") && process && process->EvaluatorBusy();
+            });
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClick(focus, key);
+            QTest::keyClick(focus, key);
+            const int end = LineOf(program, endsAt);
+            WaitFor([&] {
+                drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
+                return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && process &&
+                       !process->EvaluatorBusy() && !process->RunRequested() &&
+                       tavrin::CurCPU->CurLine != LineOf(program, "B := 2") && WatchRows() == rows;
+            });
+            Settle();
+            EXPECT_EQ(tavrin::CurCPU->CurLine, end);
+            EndProcess();
         });
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        QTest::keyClick(focus, Qt::Key_F8);
-        QTest::keyClick(focus, Qt::Key_F8);
-        const int end = LineOf(program, "C := 3");
-        WaitFor([&] {
-            drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
-            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && process && !process->EvaluatorBusy() &&
-                   !process->RunRequested() && tavrin::CurCPU->CurLine == end &&
-                   WatchRows() == std::vector<std::string>{"A = 1", "B = 2", "C = 0", "D = 5"};
-        });
-        Settle();
-        EXPECT_EQ(tavrin::CurCPU->CurLine, end);
-        EndProcess();
-    });
+    }
 }
 
 // F8, then Run to Cursor from the editor's key and F8 again, pressed at one stop while its watches are read: the run
