@@ -312,6 +312,8 @@ public:
     std::string FStopFile;
     /// Whether gdb said it stopped in the main program, the outermost routine, which never recurs.
     bool FStopInMain = false;
+    /// The routine that the stop's frame names, empty where it names none.
+    std::string FStopRoutine;
     Ref<IThreadClient> Client;
 
 private:

@@ -48,6 +48,8 @@ public:
         /// The source line that the step left, where the stop there told it: the file as SourceName has it.
         std::string FromFile;
         uint32_t FromLine = 0;
+        /// The routine that it began in, where the stop there named it.
+        std::string FromRoutine;
         /// Taken again after another thread's hit stopped it.
         bool Again = false;
         /// An exception that the engine let pass unwinds the thread: the step ends where a handler takes it up, in its
@@ -129,6 +131,9 @@ private:
     /// that it returned to, else it returns to its own frame and goes on. A step out of a routine that another
     /// thread's hit stopped finishes the routine from where the thread stands.
     void GoOnWithStep(const TStep& step, size_t depth, bool ownHit);
+    /// Whether the thread stands as deep as the step began but in another routine: the step left its own by its end,
+    /// and goes on in the caller's line, which called this one at the same depth.
+    static bool InAnotherRoutine(const TStep& step, const TThread& thread, size_t depth);
     /// A hit that does not break cut short a step that did not ask how deep it began: once gdb has listed the thread's
     /// frames, the one that stands at the line that the step left is taken for the step's own, and the step goes on.
     void GoOnFromTheLineItLeft(const TStep& step);

@@ -348,6 +348,7 @@ void TProc::ReportStop(const mi::TValue& results) {
         thread->FStopFile = frame->Get("fullname");
     }
     thread->FStopInMain = frame && frame->Get("func") == "main";
+    thread->FStopRoutine = frame ? frame->Get("func") : std::string();
     uint32_t flags = stop::Plain;
 
     if (!FInitialStopDone) {

@@ -43,6 +43,8 @@ TResult TStepping::Step(uint32_t thread, TStepKind kind, const std::function<TRe
         });
     TStep step{.Thread = thread, .Kind = kind, .Depth = depth.value_or(inMain ? 1 : 0), .Serial = serial};
     step.From = stepping ? stepping->FStopAddr : std::nullopt;
+    if (step.From)
+        step.FromRoutine = stepping->FStopRoutine;
     // The line that it leaves is known from the stop there, and forgotten once the program runs.
     if (const auto* line = step.From ? FProc.FCode.LineOf(GetFlatAddr(*step.From)) : nullptr;
         line && !line->FullName.empty()) {
@@ -120,7 +122,7 @@ std::optional<bool> TStepping::HitEndsStep(uint32_t thread, std::function<void()
         return std::nullopt;
     // The frame that the step ends in: its own, or its caller's for a step out of the routine.
     const size_t target = step.Kind == TStepKind::Return ? step.Depth - 1 : step.Depth;
-    if (*depth == 0 || *depth > target)
+    if (*depth == 0 || *depth > target || InAnotherRoutine(step, *stopped, *depth))
         return false;
     if (*depth < step.Depth)
         return true;
@@ -128,6 +130,11 @@ std::optional<bool> TStepping::HitEndsStep(uint32_t thread, std::function<void()
     const TInstructionCache::TLine* line = FProc.FCode.LineOf(GetFlatAddr(*stopped->FStopAddr));
     return line && !line->FullName.empty() && step.FromLine != 0 &&
            (line->Line != step.FromLine || FProc.FSources.SourceName(line->FullName) != step.FromFile);
+}
+
+bool TStepping::InAnotherRoutine(const TStep& step, const TThread& thread, size_t depth) {
+    return depth != 0 && depth == step.Depth && !step.FromRoutine.empty() && !thread.FStopRoutine.empty() &&
+           thread.FStopRoutine != step.FromRoutine;
 }
 
 void TStepping::GoOnFromTheLineItLeft(const TStep& step) {
@@ -263,8 +270,10 @@ void TStepping::GoOnWithStep(const TStep& step, size_t depth, bool ownHit) {
     // Another thread's hit may have stopped it anywhere on the way, where its frames may not unwind.
     if (step.Unwinding && !step.Landed)
         return AwaitLanding(step);
-    // The frame that the step ends in: its own, or its caller's for a step out of the routine.
-    const size_t target = step.Kind == TStepKind::Return ? step.Depth - 1 : step.Depth;
+    // The frame that the step ends in: its own, or its caller's for a step out of the routine, and the caller's where
+    // the step has left its own by its end.
+    const size_t target =
+        step.Kind == TStepKind::Return || InAnotherRoutine(step, *thread, depth) ? step.Depth - 1 : step.Depth;
     if (depth == 0 || depth <= target) {
         FProc.StopTold();
         thread->FStopFlags = stop::Stepped;

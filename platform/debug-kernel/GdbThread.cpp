@@ -55,6 +55,7 @@ void TThread::Invalidate() {
     FStopAddr.reset();
     FStopFile.clear();
     FStopInMain = false;
+    FStopRoutine.clear();
 }
 
 void TThread::Ended() {

@@ -841,6 +841,60 @@ TEST_F(DebugWindows, TwoStepsPressedWhereTheFirstEndsOnALineWithABreakpointAreBo
     }
 }
 
+// F8 pressed twice at one stop while its watches are read, where the first step leaves its routine by its end and goes
+// on in the caller's line, which calls another routine as deep that has a breakpoint: the step met it on the way, so
+// the program stays at the breakpoint, which the user has not seen yet when the second key came. Where the
+// breakpoint's condition does not hold, the step passes over that routine as over any other call.
+TEST_F(DebugWindows, TwoStepsPressedWhereTheFirstMeetsABreakpointInARoutineItsCallerCallsNextStopAtTheBreakpoint) {
+    const struct {
+        const char* name;
+        const char* condition;
+        const char* end;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"Next", "", "D := 6", {"A = 1", "C = 0", "D = 4"}},
+        {"NextIf", "D = 99", "end.", {"A = 1", "C = 3", "D = 6"}},
+    };
+    for (const auto& [name, condition, endsAt, rows] : cases) {
+        SCOPED_TRACE(name);
+        const std::string program =
+            Write(Format("next/%s.spr", name),
+                  Format("program %s;\n\nvar\n  A, C, D: Integer;\n\nprocedure Bump;\nbegin\n  D := 4;\nend;\n\n"
+                         "procedure Other;\nbegin\n  D := 6;\nend;\n\nbegin\n  A := 1;\n  Bump; Other;\n  C := 3;\n"
+                         "end.\n",
+                         name));
+        StopAt(program, "D := 4", [&] {
+            const int line = LineOf(program, "D := 6");
+            DebugMgr->ToggleBreakpoint(program, line);
+            const Ref<IOTASourceBreakpoint> breakpoint = DebugMgr->FindBreakpoint(program, line);
+            ASSERT_TRUE(breakpoint);
+            breakpoint->SetProperties({.Expression = condition});
+            AddWatches({"A", "C", "D"});
+            WaitFor([] { return WatchRows() == std::vector<std::string>{"A = 1", "C = 0", "D = 0"}; });
+            Press("F8");
+            WaitFor([&] {
+                drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
+                return DebugMgr->GetProcessState() == TOTAProcessState::Stopped &&
+                       tavrin::CurCPU->CurLine == LineOf(program, "end;") && process && process->EvaluatorBusy();
+            });
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClick(focus, Qt::Key_F8);
+            QTest::keyClick(focus, Qt::Key_F8);
+            WaitFor([&] {
+                drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
+                return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && process &&
+                       !process->EvaluatorBusy() && !process->RunRequested() && tavrin::CurCPU->CurLine >= line &&
+                       WatchRows() != std::vector<std::string>{"A = 1", "C = 0", "D = 0"};
+            });
+            Settle();
+            EXPECT_EQ(tavrin::CurCPU->CurLine, LineOf(program, endsAt));
+            EXPECT_EQ(WatchRows(), rows);
+            EndProcess();
+        });
+    }
+}
+
 // F8, then Run to Cursor from the editor's key and F8 again, pressed at one stop while its watches are read: the run
 // stops at the caret's line, which is where it was asked to end, and the last press steps on from there as pressed.
 TEST_F(DebugWindows, RunToCursorAndAStepPressedWhileTheWatchesAreReadGoInTheOrderPressed) {
