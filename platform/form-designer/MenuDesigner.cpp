@@ -33,13 +33,14 @@ constexpr char MenuItemClass[] = "TMenuItem";
 constexpr int IndentPerLevel = 4;
 
 /// The stem of a name made from an item's caption: its letters, digits and underscores, "&" and blanks left out, and
-/// no digit first; a caption without any, such as a separator's "-", gives the stem of a new item's own name.
+/// no digit first; a caption without any, such as a separator's "-", gives the stem "N", so that separators are N1, N2
+/// and on, as in the IDE's own menus.
 std::string NameStemOf(std::string_view caption) {
     std::string stem;
     for (const char c : caption)
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= '0' && c <= '9' && !stem.empty()))
             stem += c;
-    return stem.empty() ? std::string("MenuItem") : stem;
+    return stem.empty() ? std::string("N") : stem;
 }
 
 bool IsParentOf(const Ref<IDesignComponent>& parent, const Ref<IDesignComponent>& component) {

@@ -242,6 +242,7 @@ TEST_F(MenusJourney, TheMenuDesignerFollowsItsMenuThroughARename) {
 
 /// An item made in the Menu Designer is named after the caption the user types, "&" and blanks and dots left out, with
 /// the lowest number that no other component of the form has; while the user keeps typing captions its name follows.
+/// A separator, whose "-" has no letter, is N1, N2 and on.
 TEST_F(MenusJourney, AnItemMadeInTheMenuDesignerIsNamedAfterItsCaption) {
     Run({"-NS"}, [&] {
         DesignNewMainMenu([](QWidget& dialog) {
@@ -250,15 +251,24 @@ TEST_F(MenusJourney, AnItemMadeInTheMenuDesignerIsNamedAfterItsCaption) {
             TypeCaption(dialog, "&File");
             AddSubitem(dialog, "Save &As...");
             AddItem(dialog, "-");
+            AddItem(dialog, "&Print");
+            AddItem(dialog, "-");
+            AddItem(dialog, "-");
+            TypeCaption(dialog, "E&xit");
         });
         EXPECT_EQ(ParentOf("File1"), "MainMenu1");
         EXPECT_EQ(ParentOf("File2"), "MainMenu1");
         EXPECT_FALSE(Component("Help1"));
         EXPECT_EQ(ParentOf("SaveAs1"), "File2");
-        EXPECT_EQ(ParentOf("MenuItem1"), "File2");
-        EXPECT_EQ(Component("MenuItem1")->GetPropValue("Caption"), "-");
-        EXPECT_EQ(ProgramOutput("Writeln(Form1.File2.Caption, ' ', Form1.SaveAs1.Caption);\n  "),
-                  "&File Save &As...\nexit code 0");
+        for (const char* separator : {"N1", "N2"}) {
+            EXPECT_EQ(ParentOf(separator), "File2") << separator;
+            EXPECT_EQ(Component(separator)->GetPropValue("Caption"), "-") << separator;
+        }
+        EXPECT_FALSE(Component("MenuItem1") || Component("N3"));
+        EXPECT_EQ(ParentOf("Exit1"), "File2");
+        EXPECT_EQ(ProgramOutput("Writeln(Form1.File2.Caption, ' ', Form1.SaveAs1.Caption, ' ', Form1.N1.Caption, ' ', "
+                                "Form1.Exit1.Caption);\n  "),
+                  "&File Save &As... - E&xit\nexit code 0");
         ExpectMessage("Save changes", "NoButton");
     });
 }
