@@ -704,6 +704,10 @@ private:
 
     void OnRecord(const mi::TRecord& record);
     void OnStopped(const mi::TValue& results);
+    /// gdb failed a run or step after it had answered that the program runs, as where it could not place a breakpoint
+    /// as the program went on: the run is refused as one refused at once, the breakpoints that gdb names go off and
+    /// are told refused, and the program is told stopped where it stood.
+    void OnRunFailed(const mi::TRecord& record);
     /// Reads what the stop needs in one batch posted after the stop event (the table of the line that its frame names,
     /// where it is not known yet; at an exception or a fault the registers and the call stack), then reports the stop
     /// from the last answer; at once where gdb has nothing to be asked.
@@ -763,6 +767,8 @@ private:
     bool FRunCommandPosted = false;
     /// A finish out of the routine that the program stood in was posted, and the program has not stopped since.
     bool FFinishPosted = false;
+    /// What gdb warned of last, which a run that it fails after taking it is failed for.
+    std::string FWarnings;
     /// The command that last made the program run, as posted.
     std::string FLastRun;
     bool FRunning = false, FGone = false, FInitialStopDone = false, FStopRequested = false, FDetached = false;

@@ -218,6 +218,22 @@ void TGdbLink::Dispatch(std::string_view line) {
         switch (record.Kind) {
             case mi::TRecordKind::Prompt: return;
             case mi::TRecordKind::Result:
+                if (record.Token && record.Token == FRanToken && record.Class != "running" &&
+                    !FPosted.contains(record.Token) && !FAnswers.contains(record.Token)) {
+                    // The run that gdb took and then failed: the program stands where it stood.
+                    FRanToken = 0;
+                    mi::TRecord warnings;
+                    warnings.Kind = mi::TRecordKind::Log;
+                    warnings.Class = std::exchange(FRanLog, {}) + std::exchange(FLog, {});
+                    announce = Tell(FEvents.empty(), false);
+                    FEvents.push_back(std::move(warnings));
+                    FEvents.push_back(std::move(record));
+                    FAnswered.notify_all();
+                    break;
+                }
+                RanOn();
+                if (record.Token && record.Class == "running")
+                    FRanToken = record.Token;
                 if (record.Token) {
                     TReply reply{std::move(record), std::exchange(FConsole, {}), std::exchange(FLog, {})};
                     if (auto posted = FPosted.extract(reply.Result.Token)) {
@@ -236,6 +252,10 @@ void TGdbLink::Dispatch(std::string_view line) {
             case mi::TRecordKind::Console:
             case mi::TRecordKind::Log:
                 // What gdb prints for a command belongs to it.
+                if (FRanToken && record.Kind == mi::TRecordKind::Log) {
+                    FRanLog += record.Class;
+                    return;
+                }
                 if (FWaiting || !FPosted.empty()) {
                     (record.Kind == mi::TRecordKind::Console ? FConsole : FLog) += record.Class;
                     return;
@@ -247,14 +267,29 @@ void TGdbLink::Dispatch(std::string_view line) {
                 break;
             default: break;
         }
+        const bool wasEmpty = FEvents.empty();
+        // Anything else that gdb reports means that the run went on.
+        if (record.Kind != mi::TRecordKind::Result &&
+            !(record.Kind == mi::TRecordKind::Exec && record.Class == "running"))
+            RanOn();
         if (record.Kind != mi::TRecordKind::Result) {
-            announce = Tell(FEvents.empty(), record.Kind == mi::TRecordKind::Exec && record.Class == "running");
+            announce = Tell(wasEmpty, record.Kind == mi::TRecordKind::Exec && record.Class == "running");
             FEvents.push_back(std::move(record));
         }
         FAnswered.notify_all();
     }
     if (announce)
         Announce();
+}
+
+void TGdbLink::RanOn() {
+    FRanToken = 0;
+    if (FRanLog.empty())
+        return;
+    mi::TRecord warnings;
+    warnings.Kind = mi::TRecordKind::Log;
+    warnings.Class = std::exchange(FRanLog, {});
+    FEvents.push_back(std::move(warnings));
 }
 
 void TGdbLink::MarkGone(std::string reason) {

@@ -52,7 +52,9 @@ bool CallStopsAfterAnswer();
 /// One gdb, spoken to over its machine interface. A thread of its own reads what gdb prints: answers go to the
 /// command that waits for them or, for a posted command, to its continuation, which RunAnswers runs on the thread
 /// that serves the link; everything else goes to a queue. onEvents hears when either is no longer empty. Commands
-/// may be sent from any thread, one at a time, and gdb answers them in the order sent.
+/// may be sent from any thread, one at a time, and gdb answers them in the order sent. A command that gdb answered
+/// as running and then fails, as it does where it cannot place a breakpoint as the program goes on, has that failure
+/// queued as a result record with its token, after a log record of the warnings that came with it.
 class TGdbLink {
 public:
     /// Throws EVornError when gdb cannot be started.
@@ -148,6 +150,13 @@ private:
     uint64_t FWaiting = 0;
     /// Set while what the queues hold has not been told, as it says that the program runs.
     bool FHeld = false;
+    /// The command that gdb last answered with "running", while nothing but its warnings has come since: gdb may still
+    /// fail it, as where it cannot place a breakpoint as the program goes on, and that second answer is an event.
+    uint64_t FRanToken = 0;
+    /// The warnings that gdb logged since, which go with that failure, or to the queue once the run goes on.
+    std::string FRanLog;
+    /// Forgets the run that gdb may still fail, queueing its warnings; called with FLock held.
+    void RanOn();
     std::atomic<bool> FGone = false;
     std::unique_ptr<TWorkerThread> FReader;
 };

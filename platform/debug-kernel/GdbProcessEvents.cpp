@@ -6,6 +6,7 @@
 #include "base/Paths.h"
 #include "base/Process.h"
 #include "base/Scope.h"
+#include "base/Text.h"
 #include "debug-kernel/Decoder.h"
 #include "debug-kernel/GdbKernel.h"
 
@@ -74,6 +75,15 @@ void TProc::ProcessEvents() {
 
 void TProc::OnRecord(const mi::TRecord& record) {
     const auto& results = record.Results;
+    if (record.Kind == mi::TRecordKind::Log) {
+        FWarnings = record.Class;
+        return;
+    }
+    if (record.Kind == mi::TRecordKind::Result) {
+        if (record.Class == "error")
+            OnRunFailed(record);
+        return;
+    }
     if (record.Kind == mi::TRecordKind::Exec) {
         if (record.Class == "running") {
             FRunning = true;
@@ -167,6 +177,81 @@ void TProc::OnChildStarted(const std::string& group, uint32_t pid) {
             return proc->FSession.AdoptChild(pid, proc->FFollowsChildren);
         // It was not let go: gdb ends it with the program, or has gone, and with it its hold.
         kill(static_cast<pid_t>(pid), SIGCONT);
+    });
+}
+
+namespace {
+
+/// The number of the breakpoint or watchpoint that a line of gdb's warnings says could not be placed
+/// ("Cannot insert breakpoint 3.", "Could not insert hardware watchpoint 6."); 0 for another line.
+int UnplacedNumber(std::string_view line) {
+    if (!line.starts_with("Cannot insert ") && !line.starts_with("Could not insert "))
+        return 0;
+    if (!line.ends_with('.'))
+        return 0;
+    line.remove_suffix(1);
+    const auto blank = line.rfind(' ');
+    const std::string_view kind = line.substr(0, blank);
+    if (!kind.ends_with("breakpoint") && !kind.ends_with("watchpoint"))
+        return 0;
+    return static_cast<int>(ParseNumber(line.substr(blank + 1)).value_or(0));
+}
+
+}  // namespace
+
+void TProc::OnRunFailed(const mi::TRecord& record) {
+    if (FGone)
+        return;
+    FRunning = false;
+    FFinishPosted = false;
+    FStepping.Forget();
+    // gdb's warnings say which breakpoint it could not place, its answer only that the command was aborted.
+    std::vector<std::string> said;
+    std::vector<int> unplaced;
+    for (const std::string& line : SplitLines(std::exchange(FWarnings, {}))) {
+        const std::string text = Trim(line);
+        if (text.empty() || text == "Warning:")
+            continue;
+        if (const int number = UnplacedNumber(text))
+            unplaced.push_back(number);
+        said.push_back(text);
+    }
+    if (const std::string error = record.Results.Get("msg"); !error.empty())
+        said.push_back(error);
+    const std::string text = said.empty() ? std::string("The program could not go on") : Join(said, " ");
+    const TResult failed = Fail(TKernelError::InvalidRequest, text);
+    // Off, so that the next run goes without them; the engine shows them refused, with why.
+    for (const int number : unplaced)
+        if (TBreakpoint* bkpt = FBreakpointTable.Find(number); bkpt && !bkpt->FDeleted) {
+            bkpt->PostEnable(false);
+            bkpt->FVerified = false;
+            Fail(TKernelError::InvalidRequest, text);
+            if (bkpt->FClient)
+                Guarded([&] { bkpt->FClient->OnVerified(false, true); });
+        }
+    for (const auto& [id, thread] : FThreadList.All())
+        thread->AskForWaiters();
+    TErrInfo info;
+    info.Kind = TErrInfoKind::RunRefused;
+    info.Text = text;
+    info.ErrVal = failed;
+    info.ErrCode = static_cast<uint32_t>(TKernelError::InvalidRequest);
+    if (const auto client = FSession.Client())
+        Guarded([&] { client->ApiComplete(info); });
+    // The program never left where it stood: that stop is told again, read as gdb has it now.
+    Post("-thread-info", [owner = TWeak<TProc>(this)](std::optional<TReply> reply) {
+        TProc* proc = owner.Get();
+        if (!proc || !reply || !reply->Done() || proc->FGone || proc->FRunning || proc->FRunPosted)
+            return;
+        const std::string current = reply->Result.Results.Get("current-thread-id");
+        mi::TValue stopped = mi::TValue::Tuple();
+        if (const mi::TValue* threads = reply->Result.Results.Find("threads"))
+            for (const auto& [name, thread] : threads->Items())
+                if (const mi::TValue* frame = thread.Find("frame"); frame && thread.Get("id") == current)
+                    stopped.Add("frame", *frame);
+        stopped.Add("thread-id", mi::TValue(current));
+        stopped.Add("stopped-threads", mi::TValue("all"));
+        proc->OnStopped(stopped);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "base/Environment.h"
 #include "debug-kernel/GdbKernel.h"
 #include "debug-kernel/GdbLink.h"
+#include "debug-kernel/HardwareProbe.h"
 
 namespace vorn {
 namespace {
@@ -739,6 +740,50 @@ TEST_F(GdbKernel, AnAddressBreakpointSwitchedOnWhereItsMemoryHasGoneGoesOffAndAR
     EXPECT_TRUE(code->Refused);
     EXPECT_FALSE(dynamic_cast<gdb::TBreakpoint&>(*at).FEnabled);
     EXPECT_EQ(code->Hits, 0);
+}
+
+// One data breakpoint more than the debug registers hold: gdb takes the run, then fails it as it cannot place the last
+// one. The run is refused with why, that breakpoint goes off and is told refused, and the program stands where it
+// stood, told stopped there; the next run goes without it.
+TEST_F(GdbKernel, ARunThatGdbFailsAfterTakingItIsRefusedAndTheProgramIsToldStoppedWhereItStood) {
+    const auto proc = Start("watches");
+    const auto thread = MainThread(*proc);
+    RunToLine(*proc, "watches", 6);
+    // Data breakpoints are hardware ones once the probe of the debug registers has answered that they report.
+    ASSERT_TRUE(WaitFor([] { return HardwareWatchpointsFire().has_value(); }));
+    if (!*HardwareWatchpointsFire())
+        GTEST_SKIP() << "the debug registers do not report here";
+    std::vector<Ref<TBreakpointClient>> clients;
+    std::vector<Ref<IVornAddrBkPt>> watched;
+    for (const char* name : {"A", "B", "C", "D", "E"}) {
+        const auto address = ParseNumberText(Evaluate(*thread, Format("@%s", name)));
+        ASSERT_TRUE(address) << name;
+        clients.push_back(New<TBreakpointClient>("", 0));
+        Ref<IVornAddrBkPt> bkpt;
+        ASSERT_TRUE(
+            IsOk(proc->NewAddressBreakpoint(clients.back(), GetNativeProcAddr(*address), 8, TAccessType::Write, bkpt)))
+            << LastError();
+        watched.push_back(bkpt);
+    }
+    Client->Completions.clear();
+    const uint64_t waits = MainThreadWaits();
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_FALSE(Client->Completions.empty()) << Join(Client->Events, ", ");
+    EXPECT_EQ(Client->Completions.front().Kind, TErrInfoKind::RunRefused);
+    EXPECT_TRUE(IsErr(Client->Completions.front().ErrVal));
+    EXPECT_THAT(Client->Completions.front().Text, HasSubstr("Could not insert hardware watchpoint"));
+    EXPECT_THAT(LastError(), HasSubstr("Could not insert hardware watchpoint"));
+    EXPECT_EQ(MainThreadWaits(), waits);
+    EXPECT_EQ(Where(*proc, *thread), "watches.pas:6");
+    EXPECT_EQ(thread->GetState(), TThreadState::Stopped);
+    EXPECT_TRUE(clients.back()->Refused);
+    EXPECT_FALSE(dynamic_cast<gdb::TBreakpoint&>(*watched.back()).FEnabled);
+    EXPECT_FALSE(clients.front()->Refused);
+
+    // The others still watch: the next run stops at the first write.
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_EQ(clients[1]->Hits, 1) << Join(Client->Events, ", ");
+    EXPECT_EQ(clients.back()->Hits, 0);
 }
 
 }  // namespace

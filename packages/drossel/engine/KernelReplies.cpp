@@ -40,7 +40,7 @@ void TKernelReplies::HearRunRefusals() {
     if (FRefusalHandler || FHost.Released() || !DebuggerKernel())
         return;
     FRefusalHandler = DebuggerKernel()->EvRunRefused.Add(FHost.Owner, [this](vorn::TErrInfo& info) {
-        if (!FHost.RunRequested)
+        if (!FHost.RunRequested && !FHost.ShownRunning())
             return;
         // Nothing runs: the next run or step is taken, and the refusal shows as it does when refused at once.
         const Ref<TObject> self = FHost.Owner;

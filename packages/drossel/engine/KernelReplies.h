@@ -22,6 +22,8 @@ public:
         std::function<bool()> Ending;
         /// Lets go of the process after its start failed.
         std::function<void()> Release;
+        /// The process is shown running: gdb may fail a run that it took, which shows as refused too.
+        std::function<bool()> ShownRunning;
         /// A run or step was asked for and not yet refused; a refusal clears it, with the stepping.
         bool& RunRequested;
         bool& Stepping;

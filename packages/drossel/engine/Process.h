@@ -344,6 +344,11 @@ private:
                              .Released = [this] { return FReleased; },
                              .Ending = [this] { return FTerminating; },
                              .Release = [this] { ReleaseCallback(); },
+                             .ShownRunning =
+                                 [this] {
+                                     return FProcessState == TOTAProcessState::Running ||
+                                            FProcessState == TOTAProcessState::Stopping;
+                                 },
                              .RunRequested = FRunRequested,
                              .Stepping = FStepping,
                              .InstrStepping = FInstrStepping}};

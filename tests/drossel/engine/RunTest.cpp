@@ -141,6 +141,38 @@ TEST_F(RunControl, RunWhileRunningDoesNothingAndAnInvalidModeSaysSo) {
     EXPECT_FALSE(Debugger->ProcessList().Current()->FRunRequested);
 }
 
+// The kernel may take a run and fail it as the program goes on, as where a breakpoint cannot be placed then: the
+// refusal shows as one told at once, and the stop told after it shows the program where it stood, to run again.
+TEST_F(RunControl, ARunFailedAfterItWasTakenShowsWhyAndThenWhereTheProgramStood) {
+    Break(4);
+    Start();
+    Reach(Line4);
+    ASSERT_EQ(State(), TOTAProcessState::Stopped);
+    const TStrings& shown = Shown();
+    Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
+    Pump();
+    ASSERT_EQ(State(), TOTAProcessState::Running);
+    ASSERT_FALSE(Debugger->ProcessList().Current()->FRunRequested);
+
+    vorn::TErrInfo refusal;
+    refusal.Kind = vorn::TErrInfoKind::RunRefused;
+    refusal.ErrVal = vorn::ErrorResult(vorn::TKernelError::InvalidRequest);
+    Kernel.Session->Queue.push_back([&] {
+        Kernel.Session->Client->ApiComplete(refusal);
+        Proc().StopThread(1, vorn::stop::Plain, Line4);
+    });
+    Pump();
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(State(), TOTAProcessState::Stopped);
+    EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 4);
+
+    Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
+    Pump();
+    EXPECT_THAT(Proc().Calls, ElementsAre("run", "run", "run"));
+    EXPECT_EQ(State(), TOTAProcessState::Running);
+    EXPECT_EQ(shown.size(), 1u);
+}
+
 TEST_F(RunControl, PausingAProgramThatIsAlreadyStoppingOffersToEndIt) {
     Start();
     Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
