@@ -1,5 +1,8 @@
 #include "debug-interface/ProcAddr.h"
 
+#include <charconv>
+#include <limits>
+
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Text.h"
@@ -26,10 +29,29 @@ TProcAddr Moved(const TProcAddr& addr, uint64_t delta, bool up) {
     return result;
 }
 
+/// A number that an address is written as: "$" or "0x" and hexadecimal digits, or decimal digits, each up to 64 bits
+/// wide, and a negative one as its two's complement; nothing where the text is no number. One that does not fit in 64
+/// bits is an error.
+std::optional<uint64_t> AddressNumber(std::string_view text) {
+    std::string_view digits = TrimView(text);
+    const bool negative = digits.starts_with('-');
+    digits.remove_prefix(negative || digits.starts_with('+'));
+    const size_t hexPrefix = digits.starts_with('$') ? 1 : StartsText(digits, "0x") ? 2 : 0;
+    digits.remove_prefix(hexPrefix);
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, hexPrefix ? 16 : 10);
+    if (digits.empty() || end != digits.data() + digits.size() || error == std::errc::invalid_argument)
+        return std::nullopt;
+    constexpr uint64_t MostNegative = uint64_t(std::numeric_limits<int64_t>::max()) + 1;
+    if (error == std::errc::result_out_of_range || (negative && value > MostNegative))
+        throw EAddressTooLarge(Format("'%s' is too large for a 64-bit address", TrimView(text)));
+    return negative ? 0 - value : value;
+}
+
 /// A part of an address text: a number, else the default, else an error.
 uint64_t AddressPart(std::string_view text, std::optional<int64_t> defaultValue) {
-    if (const auto value = TryStrToInt64(text))
-        return static_cast<uint64_t>(*value);
+    if (const auto value = AddressNumber(text))
+        return *value;
     if (defaultValue)
         return static_cast<uint64_t>(*defaultValue);
     throw EConvertError(Format("'%s' is not a valid integer value", text));

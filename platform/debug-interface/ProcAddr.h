@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/Errors.h"
+
 namespace vorn {
 
 enum class TAddrForm : uint32_t { None = 0, Flat = 1, SelectorOffset = 2, Wide = 3, Java = 4, Managed = 5 };
@@ -44,10 +46,16 @@ bool IsValidAddr(const TProcAddr& addr);
 /// A valid address that can be real code or data: a flat one above 40 and not all ones.
 bool IsActualAddr(const TProcAddr& addr);
 
-/// Reads "@(mod,func,off)" as a managed address, anything else as a number ("$" or a leading ":" for hexadecimal).
-/// Throws EConvertError ("Invalid address") for a bad text; the empty text gives the empty address.
+/// A number written where an address goes that does not fit in 64 bits.
+struct EAddressTooLarge : EConvertError {
+    using EConvertError::EConvertError;
+};
+
+/// Reads "@(mod,func,off)" as a managed address, anything else as a number of up to 64 bits: "$", "0x" or a leading
+/// ":" for hexadecimal, else decimal, a negative one as its two's complement. Throws EConvertError ("Invalid address")
+/// for a bad text, EAddressTooLarge for a number beyond 64 bits; the empty text gives the empty address.
 TProcAddr StringToAddr(std::string_view text);
-/// The same, with each part that is no number taking the default.
+/// The same, with each part that is no number taking the default; a number beyond 64 bits is refused all the same.
 TProcAddr StringToAddrDef(std::string_view text, int64_t defaultValue);
 /// "$" and 8 hexadecimal digits when they hold the address, else 16; "@($1,$2,$3)" for a managed address; empty for
 /// any other form.

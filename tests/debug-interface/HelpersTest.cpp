@@ -7,6 +7,7 @@
 #include <future>
 
 #include "base/Files.h"
+#include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Process.h"
 #include "debug-interface/KernelLibrary.h"
@@ -144,6 +145,44 @@ TEST(ProcAddr, ActualAddressesAreAbove40AndNotAllOnes) {
     EXPECT_TRUE(IsActualAddr(GetNativeProcAddr(0x7FFFF7FE70D0)));
     EXPECT_TRUE(IsValidAddr(GetDotNetProcAddr(0, 0, 1)));
     EXPECT_FALSE(IsValidAddr(EmptyProcAddr));
+}
+
+// Every address of 64 bits is read in each form that may be typed where an address goes; a larger number is refused
+// as such, and a text that is no number as before.
+TEST(ProcAddr, ReadsEveryAddressOf64BitsAndRefusesLargerNumbers) {
+    const struct {
+        std::string_view Text;
+        uint64_t Address;
+    } read[] = {
+        {"$00007FFFF7FF6000", 0x7FFFF7FF6000},
+        {"$FFFFFFFFFFFFFFFF", UINT64_MAX},
+        {"$8000000000000000", 0x8000000000000000},
+        {"0xffffffffff600000", 0xFFFFFFFFFF600000},
+        {"0X10", 16},
+        {":7FFFF7FF6000", 0x7FFFF7FF6000},
+        {"18446744073709551615", UINT64_MAX},
+        {"9223372036854775808", 0x8000000000000000},
+        {"140737354096640", 0x7FFFF7FF6000},
+        {"-1", UINT64_MAX},
+        {"-9223372036854775808", 0x8000000000000000},
+        {" $401000 ", 0x401000},
+    };
+    for (const auto& [text, address] : read)
+        EXPECT_EQ(StringToAddr(text), GetNativeProcAddr(address)) << text;
+    for (const std::string_view text :
+         {"$10000000000000000", "0x1FFFFFFFFFFFFFFFF", "18446744073709551616", "-9223372036854775809"}) {
+        try {
+            StringToAddr(text);
+            ADD_FAILURE() << text;
+        } catch (const EAddressTooLarge& error) {
+            EXPECT_EQ(error.Message(), Format("'%s' is too large for a 64-bit address", text));
+        }
+        EXPECT_THROW(StringToAddrDef(text, 7), EAddressTooLarge) << text;
+    }
+    for (const std::string_view text : {"$", "$12G", "0x", "12 34", "--1"}) {
+        EXPECT_THROW(StringToAddr(text), EConvertError) << text;
+        EXPECT_EQ(StringToAddrDef(text, 7), GetNativeProcAddr(7)) << text;
+    }
 }
 
 TEST(ProcAddr, ParsesAndPrintsAddresses) {

@@ -53,11 +53,15 @@ private:
     bool Held = false;
 };
 
-/// The number at the start of a value: "0x47e310 <COUNTER>" gives 0x47e310.
+/// The address at the start of a value, as an address is read where one is typed: "0x47e310 <COUNTER>" gives
+/// 0x47e310, "$00007FFFF7FF6000" 0x7FFFF7FF6000.
 inline std::optional<uint64_t> ParseNumberText(std::string_view text) {
-    const auto end = text.find(' ');
-    const auto value = TryStrToInt64(text.substr(0, end));
-    return value ? std::optional(static_cast<uint64_t>(*value)) : std::nullopt;
+    try {
+        const TProcAddr address = StringToAddr(text.substr(0, text.find(' ')));
+        return address.Form == TAddrForm::Flat ? std::optional(GetFlatAddr(address)) : std::nullopt;
+    } catch (const EConvertError&) {
+        return std::nullopt;
+    }
 }
 
 inline bool IsAlive(uint32_t pid) {

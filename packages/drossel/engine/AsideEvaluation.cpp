@@ -30,6 +30,9 @@ std::optional<vorn::TProcAddr> GotoAddressOf(std::string_view expression, vorn::
             return vorn::StringToAddr(text);
         }
         return vorn::StringToAddr(expression);
+    } catch (const vorn::EAddressTooLarge& error) {
+        errorMsg = error.Message();
+        return std::nullopt;
     } catch (const Exception&) {
         errorMsg = info.ReturnCode == 0 ? failed : info.Result;
         return std::nullopt;

@@ -21,7 +21,7 @@ std::optional<vorn::TProcAddr> ReadAddress(std::string_view text) {
     if (number.starts_with("0x"))
         number = "$" + number.substr(2);
     try {
-        const vorn::TProcAddr address = vorn::StringToAddr(number.substr(0, 15));
+        const vorn::TProcAddr address = vorn::StringToAddr(number);
         return vorn::IsActualAddr(address) ? std::optional(address) : std::nullopt;
     } catch (const EConvertError&) {
         return std::nullopt;

@@ -459,6 +459,16 @@ TEST_F(Hits, AnAddressBreakpointIsMadeOnceAndWhereALineStartsItIsTheLinesOwn) {
     EXPECT_FALSE(tavrin::DebugMgr->FindBreakpoint(Source, 5));  // toggled off again
 }
 
+// An address that the kernel writes with all its sixteen digits is read whole.
+TEST_F(Hits, ADataBreakpointIsPlacedAtAnAddressWrittenWithSixteenDigits) {
+    Start();
+    Kernel.Session->Answers["Counter"] = {.ReturnCode = 0, .Value = "1"};
+    Kernel.Session->Answers["@(Counter)"] = {.ReturnCode = 0, .Value = "$00007FFFF7FF6000"};
+    ASSERT_TRUE(AddWatch(Debugger->Owning().BkptAddressList(), "Counter", 4));
+    ASSERT_EQ(Proc().Breakpoints.size(), 1u);
+    EXPECT_EQ(Proc().Breakpoints[0]->Addresses.front().Off, 0x7FFFF7FF6000u);
+}
+
 TEST_F(Hits, ADataBreakpointKeepsItsExpressionAndFindsItsAddressAgainWhenEnabled) {
     Start();
     Kernel.Session->Answers["Counter"] = {.ReturnCode = 0, .Value = "1"};

@@ -301,6 +301,11 @@ TEST_F(Evaluation, TheLockCountsAndTheCPUViewGetsAddresses) {
     EXPECT_EQ(Debugger->Aside().EvaluateGotoAddress("p", error), vorn::GetNativeProcAddr(0x401000));
     EXPECT_EQ(Debugger->Aside().EvaluateGotoAddress("$402000", error), vorn::GetNativeProcAddr(0x402000));
     EXPECT_FALSE(Debugger->Aside().EvaluateGotoAddress("no such", error));
+    // A value of 64 bits above the signed range, as an unsigned one reads, and a typed number beyond 64 bits.
+    Kernel.Session->Answers["high"] = {.ReturnCode = 0, .Value = "18446744073709547520"};
+    EXPECT_EQ(Debugger->Aside().EvaluateGotoAddress("high", error), vorn::GetNativeProcAddr(0xFFFFFFFFFFFFF000));
+    EXPECT_FALSE(Debugger->Aside().EvaluateGotoAddress("$10000000000000000", error));
+    EXPECT_EQ(error, "'$10000000000000000' is too large for a 64-bit address");
 
     Ref<IOTAExpressionInspector> inspector;
     EXPECT_EQ(Debugger->Inspectors().CreateInspector("p", inspector), TOTAEvaluateResult::Error);
