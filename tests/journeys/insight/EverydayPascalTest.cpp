@@ -252,7 +252,7 @@ TEST_F(EverydayPascal, CompletionAskedWhileABuildHoldsTheCompilerOpensOnceItLets
 }
 
 /// A list typed for during a build in the background stops the build, if the user agrees, and opens once its thread
-/// has ended: the window goes on meanwhile.
+/// has ended and the window has the keyboard again: the window goes on meanwhile.
 TEST_F(EverydayPascal, CompletionDuringABackgroundBuildStopsItAndOpensOnceItHasEnded) {
     SetCompiling("BackgroundCompilation", true);
     // A program that fpc takes seconds to compile.
@@ -273,8 +273,10 @@ TEST_F(EverydayPascal, CompletionDuringABackgroundBuildStopsItAndOpensOnceItHasE
         ExpectDialog("Confirm", [](QWidget&) { Click("YesButton"); });
         Press("Ctrl+Space");
         WaitForDialogs();
-        EXPECT_TRUE(CompileThreadActive());
-        // As a window manager gives the window back once the dialog has closed.
+        // The build may end before the window manager gives the window back once the dialog has closed: here it
+        // does, and the list waits for the window.
+        WaitFor([] { return !CompileThreadActive(); });
+        Settle();
         MainWindow().activateWindow();
         WaitFor([] { return MainWindow().isActiveWindow(); });
         EXPECT_THAT(Opened(), Contains("Sorted"));

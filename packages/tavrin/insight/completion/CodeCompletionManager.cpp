@@ -1,6 +1,7 @@
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPointer>
 #include <algorithm>
@@ -32,7 +33,28 @@
 #include "ui/QtText.h"
 
 namespace tavrin {
+
 namespace {
+
+/// Goes on once its window next becomes the active one, as the window manager gives it back after a dialog, from the
+/// event loop after the activation has given the window its focus; goes with the window.
+class TOnNextActivation : public QObject {
+public:
+    TOnNextActivation(QWidget& window, std::function<void()> then) : QObject(&window), FThen(std::move(then)) {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && FThen) {
+            Post(nullptr, std::exchange(FThen, {}));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> FThen;
+};
 
 constexpr int TokenLimit = 255;
 constexpr uint32_t ManagerShift = 24;
@@ -447,11 +469,19 @@ void TCodeCompletionManager::Invoke(TCustomEditControl& sender, char32_t key, bo
         ReleaseEditor();
         return CancelBackgroundCompileThen(
             [manager = TWeak<TCodeCompletionManager>(this), editor = QPointer<TCustomEditControl>(&sender), key] {
-                if (!manager || !editor || !editor->isVisible())
-                    return;
-                // The build's end may have shown its messages: the list comes where the user asked for it.
-                editor->setFocus();
-                manager->Invoke(*editor, key, false);
+                const auto invoke = [manager, editor, key] {
+                    if (!manager || !editor || !editor->isVisible())
+                        return;
+                    // The build's end may have shown its messages: the list comes where the user asked for it.
+                    editor->setFocus();
+                    manager->Invoke(*editor, key, false);
+                };
+                // A build that ended as the question about it closed leaves the window to be given back yet: the
+                // list, which opens only in the window that has the keyboard, comes once it is.
+                QWidget* window = editor ? editor->window() : nullptr;
+                if (!window || window->isActiveWindow())
+                    return invoke();
+                new TOnNextActivation(*window, invoke);
             },
             &FKibitzTimer, true);
     }
