@@ -399,6 +399,7 @@ struct TRecoveryWatch::TState {
     Ref<IProjectEvents> Projects = Service<IProjectEvents>();
     Ref<IEditBufferEvents> Buffers = Service<IEditBufferEvents>();
     Ref<IConfigurationEvents> Configurations = Service<IConfigurationEvents>();
+    Ref<IEditViewEvents> Views = Service<IEditViewEvents>();
 };
 
 TRecoveryWatch::TRecoveryWatch() : FState(std::make_unique<TState>([this] { KeepUnsaved(); })) {
@@ -430,6 +431,19 @@ TRecoveryWatch::TRecoveryWatch() : FState(std::make_unique<TState>([this] { Keep
             if (!FState->Frozen)
                 Guarded([&] { FKeeper.Saved(SavedAsTheyAre(*module, oldName)); });
         });
+    }
+    // The set says which page is in front, and which view tab each unit shows, while anything is unsaved.
+    if (auto& views = FState->Views) {
+        const auto turned = [this](TEditView&) {
+            if (std::ranges::any_of(EditBufferList(), &TEditBuffer::GetIsModified) ||
+                std::ranges::any_of(ModuleSnapshot(), [](const auto& weak) {
+                    TDocModule* module = weak.Get();
+                    return module && module->GetModified();
+                }))
+                Changed();
+        };
+        views->EvEditorViewActivated.Add(this, turned);
+        views->EvPageActivated.Add(this, turned);
     }
     if (auto& projects = FState->Projects)
         projects->EvProjectSaved.Add(this, [this](TBaseProject*) { SnapshotNow(); });
@@ -482,6 +496,10 @@ TRecoveryWatch::~TRecoveryWatch() {
         modules->EvFileNotification.Remove(this);
         modules->EvProjectProcessChanged.Remove(this);
         modules->EvModuleSaved.Remove(this);
+    }
+    if (auto& views = FState->Views) {
+        views->EvEditorViewActivated.Remove(this);
+        views->EvPageActivated.Remove(this);
     }
     if (auto& projects = FState->Projects)
         projects->EvProjectSaved.Remove(this);
@@ -644,42 +662,102 @@ bool TRecoveryWatch::Settled() const {
 
 namespace {
 
-/// Where the page of the text that was activated last stands; nothing for a text that no page shows.
-TRecoveryPlace PlaceInEditor(const TEditBuffer& buffer) {
-    if (buffer.Views().empty())
-        return {.InPage = false};
-    const TPagePlace place = PlaceOf(buffer.Views().front()->EkView);
-    return {place.Cursor.LineNum, place.Cursor.Col, place.TopLine, place.LeftCol};
-}
+/// The view tab that the buffer's page shows, or shows again when the user turns to it, by its identifier, and whether
+/// that page is in front; nothing where no page shows the buffer.
+struct TShownPage {
+    std::string View;
+    bool Front = false;
+};
 
-/// The view tab that the page of the module's own file shows, or shows again when the user turns to it, by its
-/// identifier; empty where no page shows the file.
-std::string ShownViewTab(TDocModule& module) {
-    TEditBuffer* buffer = FindEditBuffer(module.GetFileName());
-    if (!buffer || buffer->Views().empty())
+TShownPage ShownPage(TEditBuffer& buffer) {
+    if (buffer.Views().empty())
         return {};
-    TEditView& page = *buffer->Views().front();
+    TEditView& page = *buffer.Views().front();
     if (IEditWindow* window = page.GetOwner(); window && window->SelectedPage() == &page)
         if (const auto desktop = Supports<IDesktopEditWindow>(window))
             desktop->SaveCurrentViewTab();
-    return page.GetSavedViewIdentifier();
+    IEditWindow* top = FindEditWindow();
+    TCustomEditView* const front = top ? top->SelectedPage() : nullptr;
+    return {page.GetSavedViewIdentifier(), front && std::ranges::find(buffer.Views(), front) != buffer.Views().end()};
 }
 
-/// Turns the page of the form's unit to the view tab that it showed, once the form is back.
-void ShowViewTabAsLeft(const TRecoveryCopy& form) {
-    for (const auto& weak : ModuleSnapshot()) {
-        TDocModule* module = weak.Get();
-        const auto root = module ? RootOf(*module) : nullptr;
-        if (!root || !SameFileName(root->GetFileName(), form.Original))
-            continue;
-        TEditBuffer* buffer = FindEditBuffer(module->GetFileName());
-        if (!buffer || buffer->Views().empty())
-            return;
-        TEditView& page = *buffer->Views().front();
-        if (IEditWindow* window = page.GetOwner())
-            window->SelectEditView(page, form.Place.View);
-        return;
+/// Where the page of the text that was activated last stands, which view tab it shows and whether it is in front;
+/// nothing for a text that no page shows.
+TRecoveryPlace PlaceInEditor(TEditBuffer& buffer) {
+    if (buffer.Views().empty())
+        return {.InPage = false};
+    const TPagePlace place = PlaceOf(buffer.Views().front()->EkView);
+    const TShownPage shown = ShownPage(buffer);
+    return {place.Cursor.LineNum, place.Cursor.Col, place.TopLine, place.LeftCol, true, shown.View, shown.Front};
+}
+
+/// The same of the page of the module's own file, for its form.
+TShownPage ShownPage(TDocModule& module) {
+    TEditBuffer* buffer = FindEditBuffer(module.GetFileName());
+    return buffer ? ShownPage(*buffer) : TShownPage{};
+}
+
+/// The page of the unit whose form or text the copy holds, by its first view; null where no page shows it.
+TEditView* PageOf(const TRecoveryCopy& copy) {
+    std::string unit = copy.Original;
+    if (copy.Kind == TRecoveryKind::Form) {
+        unit.clear();
+        for (const auto& weak : ModuleSnapshot())
+            if (TDocModule* module = weak.Get())
+                if (const auto root = RootOf(*module); root && SameFileName(root->GetFileName(), copy.Original)) {
+                    unit = module->GetFileName();
+                    break;
+                }
     }
+    TEditBuffer* buffer = unit.empty() ? nullptr : FindEditBuffer(unit);
+    return buffer && !buffer->Views().empty() ? buffer->Views().front() : nullptr;
+}
+
+/// Turns the pages of the units back to the view tabs that they showed, and brings the page that was in front forward
+/// again, or else leaves in front the one that is: a page behind it keeps its tab for when the user turns to it, and
+/// stays behind; one in front of another window is turned there. Each page is turned once, to its form's tab where
+/// the form is back, else to its text's; a unit whose form did not come back shows it as it does.
+void ShowPagesAsLeft(const std::vector<TRecoveryCopy>& copies, const std::vector<TRecoveryCopy>& back) {
+    std::vector<TEditView*> formsNotBack;
+    for (const TRecoveryCopy& copy : copies)
+        if (copy.Kind == TRecoveryKind::Form &&
+            std::ranges::none_of(back, [&](const TRecoveryCopy& came) { return came.Copy == copy.Copy; }))
+            formsNotBack.push_back(PageOf(copy));
+    std::vector<std::pair<TEditView*, std::string>> views;
+    TEditView* front = nullptr;
+    for (const TRecoveryCopy& copy : back) {
+        if (copy.Kind != TRecoveryKind::Form && copy.Kind != TRecoveryKind::Text)
+            continue;
+        TEditView* page = PageOf(copy);
+        if (!page)
+            continue;
+        if (copy.Place.Front && !front)
+            front = page;
+        if (copy.Place.View.empty() || std::ranges::find(formsNotBack, page) != formsNotBack.end())
+            continue;
+        const auto known = std::ranges::find(views, page, &std::pair<TEditView*, std::string>::first);
+        if (known == views.end())
+            views.emplace_back(page, copy.Place.View);
+        else if (copy.Kind == TRecoveryKind::Form)
+            known->second = copy.Place.View;
+    }
+    if (!front)
+        if (IEditWindow* top = FindEditWindow())
+            if (TCustomEditView* selected = top->SelectedPage())
+                front = dynamic_cast<TEditView*>(selected);
+    // The page in front first: the one it covers keeps the tab that it shows as it is left, in place of its own.
+    const auto frontView = std::ranges::find(views, front, &std::pair<TEditView*, std::string>::first);
+    if (front)
+        if (IEditWindow* window = front->GetOwner())
+            window->SelectEditView(*front,
+                                   frontView != views.end() ? frontView->second : front->GetSavedViewIdentifier());
+    for (auto& [page, view] : views)
+        if (page != front) {
+            if (IEditWindow* window = page->GetOwner(); window && window->SelectedPage() == page)
+                window->SelectEditView(*page, view);
+            else
+                page->SaveChildIndexAndViewIdentifier(ViewSavedByIdentifier, view);
+        }
 }
 
 /// What UnsavedWork takes; without `wait`, nothing as soon as a form could not be written without waiting.
@@ -747,7 +825,9 @@ std::optional<TRecoverySnapshot> TakeUnsavedWork(std::string_view debugStateOf, 
             if (root && !root->GetFileName().empty() && unsavedForm()) {
                 if (auto stream = wait ? root->GetStream(false) : root->GetStreamUnlessWaiting()) {
                     snapshot.push_back({TRecoveryKind::Form, root->GetFileName(), std::move(*stream)});
-                    snapshot.back().Place.View = ShownViewTab(*module);
+                    const TShownPage shown = ShownPage(*module);
+                    snapshot.back().Place.View = shown.View;
+                    snapshot.back().Place.Front = shown.Front;
                 } else
                     waits = true;
             }
@@ -784,7 +864,8 @@ namespace {
 /// A set on its way back. What came back, and every failure, are told once every copy came back or failed, which
 /// for a form may be after RestoreRecoveryCopies returned. Out of memory, nothing counts as back.
 struct TRestoring {
-    std::vector<TRecoveryCopy> Back;
+    /// The set, and the copies that came back.
+    std::vector<TRecoveryCopy> Copies, Back;
     std::exception_ptr Failure;
     /// The copies whose end is still to come, and the restoring call itself until it returns.
     int Pending = 1;
@@ -809,11 +890,9 @@ struct TRestoring {
     void OneLess() {
         if (--Pending != 0)
             return;
-        // The units whose forms are back show them as the user left them, on their Design tab, say.
+        // The units that are back show them as the user left them, on their Design tab, say, the one in front again.
         if (!OutOfMemory)
-            for (const TRecoveryCopy& copy : Back)
-                if (copy.Kind == TRecoveryKind::Form && !copy.Place.View.empty())
-                    ShowViewTabAsLeft(copy);
+            ShowPagesAsLeft(Copies, Back);
         Done(OutOfMemory ? std::vector<TRecoveryCopy>{} : std::move(Back), Failure);
     }
 
@@ -894,6 +973,7 @@ void RestoreRecoveryCopies(const std::vector<TRecoveryCopy>& copies, TRecoveryCo
     // none of the others from it; every failure is told, in one message, once they are back.
     const auto restoring = std::make_shared<TRestoring>();
     restoring->Done = std::move(done);
+    restoring->Copies = copies;
     for (const TRecoveryKind kind : {TRecoveryKind::Group, TRecoveryKind::Options, TRecoveryKind::Form,
                                      TRecoveryKind::Text, TRecoveryKind::Resources, TRecoveryKind::Debug})
         for (const TRecoveryCopy& copy : copies) {

@@ -669,7 +669,6 @@ protected:
         });
     }
 
-    /// In a new application, a button dropped on its form.
     /// The names of the files that editor pages show, without their folders, in order.
     static TStrings PagedFiles() {
         TStrings names;
@@ -767,6 +766,49 @@ protected:
         EXPECT_THAT(ReadFile(formCopy), Not(HasSubstr("Button2")));
     }
 
+    /// Brings a file's page forward by its tab, which may read with or without the extension.
+    static void ClickFileTab(std::string_view caption) {
+        auto& tabs = Get<QTabBar>("TabControl");
+        for (int index = 0; index < tabs.count(); ++index)
+            if (const std::string text = FromQt(tabs.tabText(index));
+                text == caption || text.starts_with(Concat({caption, "."}))) {
+                QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(index).center());
+                Settle();
+                return;
+            }
+        FAIL() << "no tab " << caption;
+    }
+
+    /// Whether the page in front is that of the file, named as its tab is, on the view tab of that caption.
+    static bool InFrontOn(std::string_view file, std::string_view viewTab) {
+        Settle();
+        const auto& pages = Get<QTabBar>("TabControl");
+        const auto& views = Get<QTabBar>("ViewBar");
+        const std::string page = FromQt(pages.tabText(pages.currentIndex()));
+        return (page == file || page.starts_with(Concat({file, "."}))) &&
+               FromQt(views.tabText(views.currentIndex())) == viewTab;
+    }
+
+    /// The lines that the live sets write after the copy of that kind of the original, up to the next copy's.
+    static TStrings LiveLinesOf(std::string_view kind, const std::string& original) {
+        TStrings after;
+        bool in = false;
+        for (const std::string& line : SplitLines(LiveSets())) {
+            const TStrings fields = Split(line, "\t");
+            if (fields.size() == 3 || line == "orvo recovery set")
+                in = fields.size() == 3 && fields[0] == kind && fields[1] == original;
+            else if (in)
+                after.push_back(line);
+        }
+        return after;
+    }
+
+    static bool LiveLinesHold(std::string_view kind, const std::string& original, const std::string& line) {
+        const TStrings lines = LiveLinesOf(kind, original);
+        return std::ranges::find(lines, line) != lines.end();
+    }
+
+    /// In a new application, a button dropped on its form.
     static void NewApplicationWithAButton() {
         Menu("File|New|Application");
         Ref<IDesigner> designer;
@@ -1065,6 +1107,95 @@ TEST_F(RecoverySet, AUnitComesBackOnTheViewTabThatItWasLeftOn) {
         });
         EXPECT_THAT(Read("App/Unit1.sfm"), Not(HasSubstr("Button2")));
     }
+}
+
+// The page in front at the kill is in front again once the set is opened: a plain text typed into, or the unit whose
+// form changed, each with the other behind it, opened after it or before.
+TEST_F(RecoverySet, ThePageInFrontAtTheKillIsInFrontAgain) {
+    for (const std::string front : {"notes", "Unit1"}) {
+        SCOPED_TRACE(front + " in front");
+        ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
+        Write("notes.txt", "notes\n");
+        RunUntilEnded(
+            {"-NS", Path("App/App.sproj"), Path("notes.txt"), Path("App/Unit1.pas")},
+            [&] {
+                DeleteButton2();
+                ClickFileTab("notes");
+                Source("notes.txt")->GetUndoableWriter()->Insert("typed ");
+                if (front == "Unit1")
+                    ClickFileTab("Unit1");
+                WaitFor([&] {
+                    return TheNamedCopyHolds(Path("notes.txt"), "typed notes") &&
+                           (front == "notes" ? LiveLinesHold("text", Path("notes.txt"), "front")
+                                             : LiveLinesHold("form", Path("App/Unit1.sfm"), "front"));
+                });
+                kill(getpid(), SIGKILL);
+            },
+            SIGKILL);
+        OpenTheSetAndSaveAll([&] {
+            WaitFor([&] { return InFrontOn(front, front == "notes" ? "Code" : "Design"); });
+            EXPECT_TRUE(InFrontOn(front, front == "notes" ? "Code" : "Design")) << "nothing came forward later";
+        });
+        EXPECT_EQ(Read("notes.txt"), "typed notes\n");
+        EXPECT_THAT(Read("App/Unit1.sfm"), Not(HasSubstr("Button2")));
+    }
+}
+
+// Two forms left on their Design tabs: the one in front comes back in front, and the other behind it, each on its
+// Design tab, whichever of them opens last.
+TEST_F(RecoverySet, TwoFormsLeftOnTheirDesignTabsComeBackOnThemWithTheFrontOneInFront) {
+    for (const std::string front : {"Unit1", "Unit2"}) {
+        SCOPED_TRACE(front + " in front");
+        const std::string behind = front == "Unit1" ? "Unit2" : "Unit1";
+        ASSERT_NO_FATAL_FAILURE(WriteFormProgram(true));
+        RunUntilEnded(
+            {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas"), Path("App/Unit2.pas")},
+            [&] {
+                ClickFileTab(behind);
+                DeleteButton2();
+                ClickFileTab(front);
+                DeleteButton2();
+                const std::string design = Concat({"view\t", pellam::FormDesignerViewIdentifier});
+                WaitFor([&] {
+                    return LiveLinesHold("form", Path("App/" + behind + ".sfm"), design) &&
+                           LiveLinesHold("form", Path("App/" + front + ".sfm"), design) &&
+                           LiveLinesHold("form", Path("App/" + front + ".sfm"), "front");
+                });
+                kill(getpid(), SIGKILL);
+            },
+            SIGKILL);
+        OpenTheSetAndSaveAll([&] {
+            WaitFor([&] { return InFrontOn(front, "Design"); });
+            ClickFileTab(behind);
+            WaitFor([&] { return InFrontOn(behind, "Design"); });
+        });
+        EXPECT_THAT(Read("App/Unit1.sfm") + Read("App/Unit2.sfm"), Not(HasSubstr("Button2")));
+    }
+}
+
+// A unit left on its Design tab with only its text changed comes back on that tab, its text as it was typed.
+TEST_F(RecoverySet, AUnitWhoseTextAloneChangedComesBackOnTheDesignTabItWasLeftOn) {
+    ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
+    RunUntilEnded(
+        {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
+        [&] {
+            ClickViewTab("Code");
+            Source("App/Unit1.pas")->GetUndoableWriter()->Insert("{ typed }\n");
+            ClickViewTab("Design");
+            WaitFor([&] { return ActiveDesigner() && ActiveDesigner()->FindComponent("Button2"); });
+            WaitFor([&] {
+                return TheNamedCopyHolds(Path("App/Unit1.pas"), "{ typed }") &&
+                       LiveLinesHold("text", Path("App/Unit1.pas"),
+                                     Concat({"view\t", pellam::FormDesignerViewIdentifier}));
+            });
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+    OpenTheSetAndSaveAll([&] {
+        WaitFor([&] { return InFrontOn("Unit1", "Design"); });
+        EXPECT_EQ(TextOf("App/Unit1.pas").find("{ typed }"), 0u);
+    });
+    EXPECT_EQ(Read("App/Unit1.pas").find("{ typed }"), 0u);
 }
 
 TEST_F(RecoverySet, AFormWhoseSaveIsOnItsWayToTheDiskStaysInTheSetWithItsUnit) {

@@ -515,6 +515,33 @@ TEST_F(Recovery, AFormsCopyKeepsTheViewTabOfItsUnit) {
     EXPECT_EQ(RecoveryCopies().size(), 2u);
 }
 
+/// A unit's text keeps the view tab of its page too, after its place, and the copy whose page was in front says so;
+/// a manifest without those lines, as an earlier session wrote it, reads as before, places and all.
+TEST_F(Recovery, AUnitsTextKeepsItsViewTabAndThePageInFrontIsNamed) {
+    TRecoveryItem unit = Unit, form = Form;
+    unit.Place = {3, 4, 1, 1, true, "Designer.View", true};
+    form.Place.View = "Designer.View";
+    {
+        TRecoveryKeeper keeper;
+        keeper.KeepNow({unit, form});
+    }
+    const auto placeOf = [](TRecoveryKind kind) {
+        const auto copies = RecoveryCopies();
+        const auto copy = std::ranges::find(copies, kind, &TRecoveryCopy::Kind);
+        return copy != copies.end() ? copy->Place : TRecoveryPlace{.View = "(none)"};
+    };
+    EXPECT_EQ(placeOf(TRecoveryKind::Text), unit.Place);
+    EXPECT_EQ(placeOf(TRecoveryKind::Form), form.Place);
+    for (const TFileInfo& file : ListDirectory(RecoveryDirectory(), "*.set")) {
+        const std::string manifest = JoinPath(RecoveryDirectory(), file.Name);
+        const std::string old = ReplaceStr(ReplaceStr(ReadFile(manifest), "view\tDesigner.View\n", ""), "front\n", "");
+        ASSERT_NE(old, ReadFile(manifest));
+        WriteFile(manifest, old);
+    }
+    EXPECT_EQ(placeOf(TRecoveryKind::Text), (TRecoveryPlace{3, 4, 1, 1}));
+    EXPECT_EQ(placeOf(TRecoveryKind::Form), TRecoveryPlace{});
+}
+
 /// Each copy of a set tells when its own edits were made, and the set still stands together among the others.
 TEST_F(Recovery, EachCopyOfASetIsOfferedAsOfItsOwnEdit) {
     {

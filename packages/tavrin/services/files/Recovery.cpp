@@ -39,9 +39,13 @@ constexpr std::string_view PlaceLine = "place";
 /// A line "nopage" after a text's line says that no editor page showed it; sessions that do not know it pass over it
 /// too, and open the text in a page.
 constexpr std::string_view NoPageLine = "nopage";
-/// A line "view\t<identifier>" after a form's line names the view tab that its unit's page showed; sessions that do
-/// not know it pass over it, and open the unit on its code.
+/// A line "view\t<identifier>" after a form's or a text's line names the view tab that its unit's page showed; sessions
+/// that do not know it pass over it, and open the unit on its code. After a text, it comes after the place line, which
+/// the sessions that knew it only after a form would not read otherwise.
 constexpr std::string_view ViewLine = "view";
+/// A line "front" after a form's or a text's line, last of its lines, says that its page was the one in front; sessions
+/// that do not know it pass over it, and leave in front the page that opened last.
+constexpr std::string_view FrontLine = "front";
 
 std::string NoteOf(std::string_view copy) {
     return Concat({copy, NoteExtension});
@@ -116,9 +120,19 @@ std::vector<TManifestLine> ReadManifest(const std::string& manifest) {
                 entries.back().Place.InPage = false;
             continue;
         }
+        const auto ofASource = [&] {
+            return !entries.empty() && !entries.back().Copy.empty() &&
+                   (entries.back().Kind == TRecoveryKind::Form || entries.back().Kind == TRecoveryKind::Text);
+        };
         if (fields.size() == 2 && fields[0] == ViewLine) {
-            if (!entries.empty() && entries.back().Kind == TRecoveryKind::Form && !entries.back().Copy.empty())
+            if (ofASource())
                 entries.back().Place.View = fields[1];
+            placeFollowsText = false;
+            continue;
+        }
+        if (fields.size() == 1 && fields[0] == FrontLine) {
+            if (ofASource())
+                entries.back().Place.Front = true;
             placeFollowsText = false;
             continue;
         }
@@ -172,9 +186,12 @@ void WriteManifest(const std::string& manifest, const std::vector<TManifestLine>
                            std::max(place.LeftColumn, 1));
         if (entry.Kind == TRecoveryKind::Text && !entry.Place.InPage)
             text += Concat({NoPageLine, "\n"});
-        if (entry.Kind == TRecoveryKind::Form && !entry.Place.View.empty() && !ContainsStr(entry.Place.View, "\n") &&
+        const bool source = entry.Kind == TRecoveryKind::Form || entry.Kind == TRecoveryKind::Text;
+        if (source && !entry.Place.View.empty() && !ContainsStr(entry.Place.View, "\n") &&
             !ContainsStr(entry.Place.View, "\t"))
             text += Concat({ViewLine, "\t", entry.Place.View, "\n"});
+        if (source && entry.Place.Front)
+            text += Concat({FrontLine, "\n"});
     }
     switch (how) {
         case TManifestWrite::Durable: return WritePrivate(manifest, text);

@@ -37,9 +37,11 @@ enum class TRecoveryKind { Text, Form, Options, Resources, Group, Debug, Project
 struct TRecoveryPlace {
     int Line = 0, Column = 0, TopLine = 0, LeftColumn = 0;
     bool InPage = true;
-    /// Of a form: the view tab that its unit's page showed, or showed again when the user turned to it, by its
-    /// identifier; empty where that is unknown.
+    /// Of a form or a unit's text: the view tab that the unit's page showed, or showed again when the user turned to
+    /// it, by its identifier; empty where that is unknown.
     std::string View;
+    /// Of a form or a text: whether its page was the one in front.
+    bool Front = false;
 
     bool Kept() const { return Line > 0 && Column > 0; }
     bool operator==(const TRecoveryPlace&) const = default;
