@@ -366,6 +366,14 @@ done)";
         DeleteEnvironmentVariable("LINTERA_GDB");
         return proc;
     }
+    /// Resumes before any of gdb's answers is read, and waits for the next stop. Read first, gdb's answers to the
+    /// placings would send what waits for them, a deletion or a switching, ahead of the run, which would then never
+    /// meet the breakpoint, and gdb's reports, held for an answer after the run's, would never come.
+    void RunToStopBeforeAnswers(const std::function<TResult()>& resume) {
+        const int stops = Client->Stops;
+        ASSERT_TRUE(IsOk(resume())) << LastError();
+        ASSERT_TRUE(WaitFor([&] { return Client->Stops > stops || Client->Gone; })) << Join(Client->Events, ", ");
+    }
     /// Whether the process's breakpoint table still holds a breakpoint as deleted, whose late hit would go on.
     static bool AnyHeldAsDeleted(IVornProc& proc) {
         auto& table = dynamic_cast<gdb::TProc&>(proc).Breakpoints();
@@ -411,7 +419,7 @@ TEST_F(GdbKernelDeletingLate,
     EXPECT_TRUE(IsOk(first->Enable(false)));
     EXPECT_TRUE(IsOk(proc->DeleteBreakpoint(first)));
     first = nullptr;
-    RunToStop([&] { return proc->Run(); });
+    RunToStopBeforeAnswers([&] { return proc->Run(); });
     ASSERT_FALSE(Client->Gone);
     EXPECT_EQ(Where(*proc, *MainThread(*proc)), "values.pas:42") << Join(Client->Events, ", ");
     EXPECT_EQ(dropped->Hits, 0);
@@ -432,7 +440,7 @@ TEST_F(GdbKernelDeletingLate, ARunThatMeetsABreakpointSwitchedOffWhilePlacedRuns
     ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(inside, second))) << LastError();
     ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(off, first))) << LastError();
     EXPECT_TRUE(IsOk(first->PostEnable(false)));
-    RunToStop([&] { return proc->Run(); });
+    RunToStopBeforeAnswers([&] { return proc->Run(); });
     ASSERT_FALSE(Client->Gone);
     EXPECT_EQ(Where(*proc, *thread), "values.pas:25") << Join(Client->Events, ", ");
     EXPECT_EQ(Evaluate(*thread, "Counter"), "0");
@@ -459,7 +467,7 @@ TEST_F(GdbKernelDeletingLate, ARunThatMeetsABreakpointSwitchedOffAndOnAgainWhile
     ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(inside, second))) << LastError();
     ASSERT_TRUE(IsOk(proc->PostSourceBreakpoint(again, first))) << LastError();
     EXPECT_TRUE(IsOk(first->PostEnable(false)));
-    RunToStop([&] {
+    RunToStopBeforeAnswers([&] {
         const TResult run = proc->Run();
         // Switched on again once its switching off is on its way to gdb, which meets it first.
         EXPECT_TRUE(WaitFor([&] { return dynamic_cast<gdb::TBreakpoint&>(*first).FSwitching; }));
