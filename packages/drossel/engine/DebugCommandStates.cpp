@@ -10,7 +10,7 @@
 namespace drossel {
 
 TDebugCommandSituation DebugCommandSituationNow(bool hasProcess, TProcessState state, bool anyProcess,
-                                                bool runRequested) {
+                                                bool runRequested, bool afterTakenRun) {
     const auto project = ActiveDebugProject();
     const bool integrated = DebuggerManagerServices && DebuggerManagerServices->GetIntegratedDebuggingOption();
     const auto projectHas = [&](tavrin::TProjectState projectState) {
@@ -23,6 +23,7 @@ TDebugCommandSituation DebugCommandSituationNow(bool hasProcess, TProcessState s
             .HasProcess = hasProcess,
             .EventPending = DebuggerKernel() && DebuggerKernel()->EventPending(),
             .RunRequested = runRequested,
+            .AfterTakenRun = afterTakenRun,
             .State = state,
             .AnyProcess = anyProcess,
             .ResetAlways = DebuggerManagerServices && DebuggerManagerServices->GetMarrowGoodies()};
@@ -38,10 +39,11 @@ TDebugCommands EnabledDebugCommands(const TDebugCommandSituation& situation) {
     const bool paused = IsPausedState(s);
     // At a stop the answers awaited are the reads of what the stop shows (the watches, the call stack): a step asked
     // meanwhile goes once they are in, so the commands stay offered and a key pressed then is not lost.
-    const bool d = situation.EventPending && !(p && paused);
+    const bool d = situation.EventPending && !(p && (paused || situation.AfterTakenRun));
     // A run asked for is refused until the kernel tells that the program runs: the run control takes one at a time.
-    const bool r = s == TProcessState::Running || s == TProcessState::Stopping || s == TProcessState::Terminated ||
-                   situation.RunRequested;
+    // Behind one that waited for those reads the next waits for its stop in turn.
+    const bool r = ((s == TProcessState::Running || situation.RunRequested) && !situation.AfterTakenRun) ||
+                   s == TProcessState::Stopping || s == TProcessState::Terminated;
     const bool runningOrPaused = s == TProcessState::Running || paused;
 
     TDebugCommands commands;

@@ -167,9 +167,9 @@ void TDebugger::BeforeDestruction() {
 
 TDebugCommands TDebugger::DoGetEnabledDebugCommands(const Ref<IOTAProcess>& process) {
     const auto* own = process ? dynamic_cast<const TProcess*>(process.Get()) : FProcessList.Current();
-    return EnabledDebugCommands(DebugCommandSituationNow(!FProcessList.Items().empty(),
-                                                         process ? process->GetProcessState() : GetProcessState(),
-                                                         !process, own && own->RunRequested()));
+    return EnabledDebugCommands(DebugCommandSituationNow(
+        !FProcessList.Items().empty(), process ? process->GetProcessState() : GetProcessState(), !process,
+        own && own->RunRequested(), own && FRunControl.AsksGoAfterTakenRun(*own)));
 }
 
 TWatchFormats TDebugger::DoGetSupportedWatchFormats() {

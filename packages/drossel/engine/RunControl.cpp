@@ -192,12 +192,16 @@ void TRunControl::Run(const Ref<tavrin::ICustomProject>& project, TOTARunMode mo
     if (FInCriticalSection)
         return;
     const bool projectDebugging = project && project->GetProjectState().Has(tavrin::TProjectState::Debugging);
-    if (projectDebugging && Current() && Current()->FRunRequested)
+    // A step taken from those asked has not stopped yet: it was waiting when the user may have asked this one, so the
+    // keys go in the order pressed, however soon the debugger took it. Behind a run asked directly a run is refused.
+    const bool afterTakenStep = Current() && AsksGoAfterTakenRun(*Current());
+    if (projectDebugging && Current() && Current()->FRunRequested && !afterTakenStep)
         return;
     // A step asked while a window's evaluation is under way goes on once that is over; one asked while others wait
     // goes after them, each after the stop of the one before it.
     if ((projectDebugging || !project) && Current() && !FAskedSteps.Taking &&
-        (Current()->EvaluatorBusy() || (FAskedSteps.Of.Get() == Current() && !FAskedSteps.Steps.empty()))) {
+        (Current()->EvaluatorBusy() || afterTakenStep ||
+         (FAskedSteps.Of.Get() == Current() && !FAskedSteps.Steps.empty()))) {
         if (FAskedSteps.Of.Get() != Current()) {
             DropAskedSteps();
             FAskedSteps.Of = Current();
@@ -259,6 +263,11 @@ void TRunControl::TakeAskedStep() {
             });
         return;
     }
+    FAskedSteps.Moving = false;
+    if (FAskedSteps.Steps.empty()) {
+        FAskedSteps.Awaited = false;
+        return;
+    }
     // A stop that the step before did not end, at a breakpoint, an exception or a pause, is where the user looks
     // first: the steps asked before it was seen go no further. A breakpoint on the line where the step ended is no
     // such stop, which the kernel may have to weigh first.
@@ -281,8 +290,9 @@ void TRunControl::TakeAskedStep() {
     FAskedSteps.Taking = true;
     const TFinally taken([this] { FAskedSteps.Taking = false; });
     step();
-    if (!FAskedSteps.Steps.empty())
-        TakeAskedStep();
+    // Until it stops, a step asked goes after it.
+    FAskedSteps.Moving = true;
+    TakeAskedStep();
 }
 
 std::optional<bool> TRunControl::EndedAStep(TProcess& process, const std::function<void()>& weighed) {

@@ -100,6 +100,11 @@ public:
     void StepInto();
     /// Pauses the current process; one that is already stopping may be ended instead, when the user agrees.
     void Pause();
+    /// Whether a run or step asked of the process now goes from the stop of one that waited for a stop's reads and
+    /// has been taken since, which has not stopped yet.
+    bool AsksGoAfterTakenRun(const TProcess& process) const {
+        return FAskedSteps.Moving && FAskedSteps.Of.Get() == &process;
+    }
     /// Lets the kernel get ready for a start while the program is built; nothing when a process runs.
     void PrepareStart();
 
@@ -127,6 +132,8 @@ private:
         bool Awaited = false;
         /// One of them is being taken: it goes as asked.
         bool Taking = false;
+        /// The last one taken has not stopped yet: those asked meanwhile wait for its stop.
+        bool Moving = false;
     } FAskedSteps;
 };
 

@@ -64,6 +64,25 @@ TEST(DebugCommandStates, FollowTheProjectTheProcessAndWhatTheKernelHasWaiting) {
         // run meanwhile: it is not offered.
         {"stopped, with a run asked for", with(process(TProcessState::Stopped), [](auto& s) { s.RunRequested = true; }),
          Commands({C::ShowExecutionPoint, C::Reset, C::Detach})},
+        // Behind a run that waited for a stop's reads the next goes from its stop: it is offered while that one runs.
+        {"stopped, with a run asked for that waited",
+         with(process(TProcessState::Stopped),
+              [](auto& s) {
+                  s.RunRequested = true;
+                  s.AfterTakenRun = true;
+              }),
+         Commands({C::Run, C::RunNoDebug, C::StepOver, C::StepInto, C::StepToNextSource, C::RunToCursor, C::StepOut,
+                   C::ShowExecutionPoint, C::Reset, C::Detach})},
+        {"running a run that waited, with answers awaited",
+         with(process(TProcessState::Running),
+              [](auto& s) {
+                  s.EventPending = true;
+                  s.AfterTakenRun = true;
+              }),
+         Commands({C::Run, C::RunNoDebug, C::StepOver, C::StepInto, C::StepToNextSource, C::RunToCursor, C::StepOut,
+                   C::Pause, C::Reset, C::Detach})},
+        {"stopping a run that waited", with(process(TProcessState::Stopping), [](auto& s) { s.AfterTakenRun = true; }),
+         Commands({C::Pause})},
     };
     for (const auto& [why, situation, expected] : cases)
         EXPECT_EQ(EnabledDebugCommands(situation), expected) << why;

@@ -128,6 +128,61 @@ TEST_F(Evaluation, TheSecondOfTwoStepsAskedGoesWhereTheFirstEndedAtABreakpointOn
     }
 }
 
+// A step asked while one that waited for an evaluation has been taken and not yet stopped, whether or not the kernel
+// has told that the program runs, goes from that one's stop, as both would have had they been asked while it waited;
+// one asked while a step that the user asked directly runs is refused.
+TEST_F(Evaluation, AStepAskedWhileOneTakenFromThoseAskedIsUnderWayGoesFromItsStop) {
+    Kernel.Session->Answers["slow"] = {.ReturnCode = 0, .Value = "42", .Deferred = true};
+    for (const bool toldRunning : {false, true}) {
+        SCOPED_TRACE(toldRunning ? "told running" : "not yet told running");
+        tavrin::AppIniFile().DeleteKey("Debugging", "Vorn ClassId");
+        Start();
+        Proc().StopThread(1, vorn::stop::Plain, Line4);
+        TScriptedThread& kernelThread = *Proc().Threads.at(1);
+        kernelThread.TellsRunning = true;
+        const auto steps = [&] { return std::ranges::count(Proc().Calls, "step over"); };
+        // The kernel's events one by one, with what they post, until the condition holds.
+        const auto until = [&](const std::function<bool()>& done) {
+            for (int event = 0; !done(); ++event) {
+                ASSERT_LT(event, 100);
+                if (auto& queue = Kernel.Session->Queue; !queue.empty()) {
+                    const auto next = std::move(queue.front());
+                    queue.pop_front();
+                    next();
+                }
+                ProcessPostedCalls();
+            }
+        };
+        TThread& thread = *Debugger->ProcessList().CurrentThread();
+        ASSERT_EQ(thread.Evaluate({.Expression = "slow", .NoWait = true}).Result, TOTAEvaluateResult::Deferred);
+        Proc().Calls.clear();
+        Debugger->RunControl().Run(nullptr, TOTARunMode::StmtStepOver, {});
+        Pump();
+        ASSERT_EQ(Kernel.Session->Pending.size(), 1u);
+        Kernel.Session->Complete(Kernel.Session->Pending.begin()->first);
+        until([&] { return steps() == 1; });
+        if (toldRunning)
+            until([&] { return State() == TOTAProcessState::Running; });
+        EXPECT_TRUE(Debugger->GetEnabledDebugCommands(nullptr).Has(TDebugCommand::StepOver));
+        Debugger->RunControl().Run(nullptr, TOTARunMode::StmtStepOver, {});
+        EXPECT_EQ(steps(), 1);
+        Pump();
+        EXPECT_EQ(steps(), 2);
+        EXPECT_EQ(kernelThread.Pc, Line6);
+        EXPECT_EQ(State(), TOTAProcessState::Stopped);
+
+        Debugger->RunControl().Run(nullptr, TOTARunMode::StmtStepOver, {});
+        until([&] { return State() == TOTAProcessState::Running; });
+        EXPECT_FALSE(Debugger->GetEnabledDebugCommands(nullptr).Has(TDebugCommand::StepOver));
+        Debugger->RunControl().Run(nullptr, TOTARunMode::StmtStepOver, {});
+        Pump();
+        EXPECT_EQ(steps(), 3);
+        EXPECT_EQ(State(), TOTAProcessState::Stopped);
+        Debugger->Reset();
+        Pump();
+    }
+}
+
 TEST_F(Evaluation, AStepAskedWhileAnEvaluationIsUnderWayIsDroppedWhenTheProgramIsResetOrEndsMeanwhile) {
     Kernel.Session->Answers["slow"] = {.ReturnCode = 0, .Value = "42", .Deferred = true};
     for (const bool reset : {false, true}) {

@@ -879,12 +879,11 @@ TEST_F(DebugWindows, RunToCursorThatMeetsABreakpointStaysThereAndTheStepAskedAft
     });
 }
 
-// Run to Cursor pressed in one edit window and F8 in a second one, keys of the editor both, while the stop's watches
-// are read: the run goes first, though its command lets the commands that the editor's keys posted before it go
-// first, and stops at the caret's line. The step goes on from there where it was asked before the program ran, as
-// the keys pressed in one window do above, and is not taken where the program ran already; whether its posted
-// command comes before gdb's answer is up to gdb. Had the step gone first, the program would stop on the line after
-// the stop's, with the run to the cursor not taken or taken after it.
+// Run to Cursor asked in one edit window while the stop's watches are read, and F8 in a second one after it, a key
+// of the editor: the run goes first and stops at the caret's line, and the step goes on from there, whether it comes
+// while the run still waits for the reads, once gdb has been handed the run, or after its stop. Had the step gone
+// first, the program would stop on the line after the stop's, with the run to the cursor not taken or taken after
+// it; had it been refused, the program would stay at the caret's line.
 TEST_F(DebugWindows, RunToCursorInOneEditWindowAndAStepInAnotherDoNotSwapTheirTurns) {
     StopWithFourWatches("two-windows/Fours.spr", [&](const std::string& program) {
         TEditWindow& first = GetTopEditWindow();
@@ -903,19 +902,20 @@ TEST_F(DebugWindows, RunToCursorInOneEditWindowAndAStepInAnotherDoNotSwapTheirTu
             paused = now;
         });
         const TFinally done([&] { debugger.EvProcessStateChanged.Remove(handler); });
-        // As the keys of the two windows post them.
+        // The run is asked while the reads are under way, as a key of the menu pressed at once lets it go; the step
+        // comes from the event loop, as the second window's key posts it.
         first.PostWindowCommand(TWindowCommand::RunToHere);
+        tavrin::TEditWindowCommands::RunWaiting();
         second.PostWindowCommand(TWindowCommand::Step);
         WaitFor([&] {
             drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
             return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && process && !process->EvaluatorBusy() &&
-                   !process->RunRequested() && tavrin::CurCPU->CurLine >= LineOf(program, "A := 5");
+                   !process->RunRequested() && tavrin::CurCPU->CurLine > LineOf(program, "A := 5");
         });
         Settle();
         const int line = tavrin::CurCPU->CurLine;
-        EXPECT_TRUE((stops == 1 && line == LineOf(program, "A := 5")) ||
-                    (stops == 2 && line == LineOf(program, "B := 6")))
-            << stops << " stops, at line " << line << ": the step went before the run";
+        EXPECT_EQ(stops, 2);
+        EXPECT_EQ(line, LineOf(program, "B := 6"));
         EndProcess();
     });
 }
