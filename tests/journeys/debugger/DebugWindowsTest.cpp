@@ -945,6 +945,30 @@ TEST_F(DebugWindows, TwoStepsPostedByOneEditWindowBeforeEitherRanAreBothTaken) {
     });
 }
 
+// A watch added to a list whose rows are not selected is selected and focused, for the next command of the window's
+// menu to act on; one added where a row is selected leaves the selection where the user put it.
+TEST_F(DebugWindows, ANewWatchIsSelectedOnlyWhereNoRowWas) {
+    StopWithFourWatches("selected/Fours.spr", [&](const std::string&) {
+        auto& tree = Get<TWatchWindow>("WatchWindow").Tree();
+        const auto selected = [&] {
+            std::vector<int> rows;
+            for (int index = 0; index < tree.ChildCount(nullptr); ++index)
+                if (tree.IsSelected(tree.Child(nullptr, index)))
+                    rows.push_back(index);
+            return rows;
+        };
+        // The first went into an empty list.
+        EXPECT_EQ(selected(), std::vector<int>{0});
+        EXPECT_EQ(tree.FocusedNode(), tree.Child(nullptr, 0));
+        tree.SelectOnly(nullptr);
+        AddWatches({"A + B"});
+        WaitFor([&] { return WatchRows().size() == 5u; });
+        EXPECT_EQ(selected(), std::vector<int>{4});
+        EXPECT_EQ(tree.FocusedNode(), tree.Child(nullptr, 4));
+        EndProcess();
+    });
+}
+
 // Add Watch posted by the editor, and F8, a key of the menu, pressed before it ran: the watch's dialog opens from the
 // event loop and not inside the step's command, and the step is taken once the dialog has closed, from where the
 // program stood.
