@@ -306,4 +306,34 @@ TEST_F(FindInFiles, AResultInAUnitWithAFormShowsItsCodeBeforeTheDesignerIsMapped
     });
 }
 
+// The dialog starts with the word at the caret while "Find Text At Cursor" is ticked, which leaves it empty on a blank
+// line, and with the last text searched for when the box is not ticked.
+TEST_F(FindInFiles, StartsWithTheWordAtTheCaretOrWithTheLastTextSearchedFor) {
+    With("unit One;\n\nend.\n", [&] {
+        EnvironmentOptions().SearchText = "needle";
+        const struct {
+            int line;
+            bool atCaret;
+            const char* expected;
+        } cases[] = {
+            {1, true, "unit"},
+            {2, true, ""},
+            {2, false, "needle"},
+        };
+        for (const auto& [line, atCaret, expected] : cases) {
+            SCOPED_TRACE(testing::Message() << "line " << line << (atCaret ? ", at the caret" : ""));
+            EnvironmentOptions().FindTextAtCursor.Set(atCaret);
+            ClickText(line, 1);
+            std::string shown = "(not opened)";
+            ExpectDialog("SrchDialog", [&](QWidget&) {
+                shown = Text(&Get("FileSearchText"));
+                Click("CancelButton");
+            });
+            Press("Ctrl+Shift+F");
+            WaitForDialogs();
+            EXPECT_EQ(shown, expected);
+        }
+    });
+}
+
 }  // namespace
