@@ -80,25 +80,27 @@ TEvalDialog::TEvalDialog() : TDockableToolbarForm(EvalSection, EvalCaption) {
         Toolbar->addAction(action);
         return action;
     };
+    const auto canEvaluate = [this] { return Ready() && !Trim(Text(FExpression)).empty(); };
+    const auto canModify = [this] { return Ready() && FCanModify && !Text(FNewValue).empty(); };
     add({.Name = "EvalAction",
          .Caption = "E&valuate",
          .Icon = "system-run",
          .Hint = "Evaluate|Evaluate expression",
          .Execute = [this] { DoEvaluate(false); },
-         .Enabled = [this] { return Ready() && !Trim(Text(FExpression)).empty(); }});
+         .Enabled = canEvaluate});
     add({.Name = "ModAction",
          .Caption = "&Modify",
          .Icon = "document-edit",
          .Hint = "Modify|Set expression to new value",
          .Execute = [this] { DoEvaluate(true); },
-         .Enabled = [this] { return Ready() && FCanModify && !Text(FNewValue).empty(); }});
+         .Enabled = canModify});
     add({.Name = "WatchAction",
          .Caption = "&Watch",
          .Icon = "view-visible",
          .Hint = "Watch|Add watch for expression",
          .Execute = [this] { DebugMgr->AddWatchExpression.Send(Trim(Text(FExpression))); },
-         .Enabled = [this] { return Ready() && !Trim(Text(FExpression)).empty(); }});
-    const auto canInspect = [this] { return Ready() && !Trim(Text(FExpression)).empty() && DebugMgr->CanInspect(); };
+         .Enabled = canEvaluate});
+    const auto canInspect = [canEvaluate] { return canEvaluate() && DebugMgr->CanInspect(); };
     add({.Name = "InspectAction",
          .Caption = "&Inspect",
          .Icon = "edit-find",
@@ -139,11 +141,13 @@ TEvalDialog::TEvalDialog() : TDockableToolbarForm(EvalSection, EvalCaption) {
          .Execute = [] { Application().HelpContext(EvalHelp); },
          .Visible = [] { return Application().HelpAvailable(); }});
     Toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    DockActionList->Add({.Name = "DefaultAction", .Caption = "Default", .Shortcut = "Return", .Execute = [this] {
-                             if (FModifyAfterEnter)
-                                 DoEvaluate(true);
-                             else if (Ready() && !Trim(Text(FExpression)).empty())
-                                 DoEvaluate(false);
+    // Enter presses the button of the box that had the focus last, and does nothing where that button is disabled.
+    DockActionList->Add({.Name = "DefaultAction",
+                         .Caption = "Default",
+                         .Shortcut = "Return",
+                         .Execute = [this, canEvaluate, canModify] {
+                             if (FModifyAfterEnter ? canModify() : canEvaluate())
+                                 DoEvaluate(FModifyAfterEnter);
                          }});
     DockActionList->Add({.Name = "CloseAction", .Caption = "Close", .Shortcut = "Escape", .Execute = [this] {
                              if (!IsDocked())

@@ -130,5 +130,27 @@ TEST_F(Evaluate, AFailedModifyShowsTheErrorAndChangesNothingElse) {
     EXPECT_EQ(memoryChanges, 0);
 }
 
+// Enter in the new value's box presses Modify, which does nothing while the program runs or the box is empty.
+TEST_F(Evaluate, EnterInTheNewValueDoesNothingWhereModifyIsDisabled) {
+    for (const bool running : {true, false}) {
+        SCOPED_TRACE(running ? "running" : "no new value");
+        Thread().Values["i"] = {.Result = TOTAEvaluateResult::Ok, .Text = "1", .CanModify = true};
+        TEvalDialog& window = EvaluateModify("i");
+        QApplication::setActiveWindow(window.window());
+        auto* newValue = window.findChild<QComboBox*>("NewValue");
+        newValue->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(newValue->hasFocus());
+        newValue->setEditText(running ? "7" : "");
+        Thread().Values["i"].Text = "2";
+        if (running)
+            Debugger->SetState(TOTAProcessState::Running);
+        FindComponent<QAction>(&window, "DefaultAction")->trigger();
+        EXPECT_EQ(window.ResultText(), "1");
+        EXPECT_EQ(Thread().Values["i"].Text, "2");
+        if (running)
+            Debugger->SetState(TOTAProcessState::Stopped);
+    }
+}
+
 }  // namespace
 }  // namespace tavrin
