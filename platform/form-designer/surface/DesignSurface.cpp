@@ -723,16 +723,8 @@ void TDesignSurface::DoubleClick(QMouseEvent& event) {
         return;
     // An item of the form's menu bar opens its menu's editor, as the menu's own box does.
     if (index == 0)
-        if (Ref<IDesignComponent> menu = MenuBarItemAt(event.globalPosition().toPoint())) {
-            while (const auto parent = menu->GetParentComponent()) {
-                if (parent->IsRoot())
-                    break;
-                menu = parent;
-            }
-            if (const auto editor = FDesigner->GetComponentEditor(menu))
-                editor->Edit();
-            return;
-        }
+        if (const auto item = MenuBarItemAt(event.globalPosition().toPoint()))
+            return EditHolder(item);
     Edit(index);
 }
 

@@ -144,6 +144,8 @@ private:
     void Walk(int step);
     void SelectParent();
     void Edit(int index);
+    /// Opens the editor of the component on the form that holds a part of it, such as a menu's item.
+    void EditHolder(Ref<IDesignComponent> part);
     void UpdateCursor(TPoint point);
     /// Shows the hint of what lies under the point, or of the drag, where hints are on.
     void UpdateHint(TPoint point);

@@ -80,6 +80,8 @@ bool TDesignSurface::Key(QKeyEvent& event) {
         case Qt::Key_Enter:
             if (const std::vector<int> selected = SelectedIndexes(); !selected.empty())
                 Edit(selected.front());
+            else if (const auto selection = FDesigner->GetSelection(); selection.size() == 1)
+                EditHolder(selection.front());
             return true;
         case Qt::Key_Menu: ContextMenu({}, true); return true;
         case Qt::Key_F1:
@@ -159,14 +161,30 @@ void TDesignSurface::Walk(int step) {
 
 void TDesignSurface::SelectParent() {
     const std::vector<int> selected = SelectedIndexes();
-    if (selected.empty() || selected.front() == 0)
+    if (!selected.empty()) {
+        if (selected.front() != 0)
+            Select({Layout().Items()[selected.front()].Parent});
         return;
-    Select({Layout().Items()[selected.front()].Parent});
+    }
+    // A part of a component, such as an item of the menu bar, has no place on the surface: its holder is selected.
+    if (const auto selection = FDesigner->GetSelection(); selection.size() == 1)
+        if (const auto parent = selection.front()->GetParentComponent())
+            FDesigner->SelectComponent(parent);
 }
 
 void TDesignSurface::Edit(int index) {
     const Ref<IDesignComponent> component = Layout().Items()[index].Component;
     if (const auto editor = FDesigner->GetComponentEditor(component))
+        editor->Edit();
+}
+
+void TDesignSurface::EditHolder(Ref<IDesignComponent> part) {
+    while (const auto parent = part->GetParentComponent()) {
+        if (parent->IsRoot())
+            break;
+        part = parent;
+    }
+    if (const auto editor = FDesigner->GetComponentEditor(part))
         editor->Edit();
 }
 

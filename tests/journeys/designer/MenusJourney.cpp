@@ -368,7 +368,8 @@ TEST_F(MenusJourney, AnItemBroughtBackIsTheMenuDesignersCurrentItem) {
 }
 
 /// A click on an item of the form's menu bar selects the item, which the Object Inspector shows, where it selected the
-/// form; a double click there opens the Menu Designer of its menu, where it made the form's OnCreate handler.
+/// form; a double click there, or Enter after the click, opens the Menu Designer of its menu, where it made the form's
+/// OnCreate handler, and Escape selects the menu.
 TEST_F(MenusJourney, AnItemOfTheFormsMenuBarIsSelectedWithAClickAndOpensTheMenuDesignerWithTwo) {
     Run({"-NS"}, [&] {
         DesignNewMainMenu([](QWidget& dialog) {
@@ -391,6 +392,15 @@ TEST_F(MenusJourney, AnItemOfTheFormsMenuBarIsSelectedWithAClickAndOpensTheMenuD
         WaitFor([] { return Inspector().GetActiveComponentName() == "Edit1"; });
         ASSERT_EQ(ActiveDesigner()->GetSelection().size(), 1u);
         EXPECT_EQ(ActiveDesigner()->GetSelection().front()->GetName(), "Edit1");
+        // The designer's keys go on from the item: Escape selects its menu, Enter opens that menu's Menu Designer.
+        Press("Escape");
+        WaitFor([] { return Inspector().GetActiveComponentName() == "MainMenu1"; });
+        ClickForm(onBar("Edit1"));
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Edit1"; });
+        Press("Return");
+        WaitFor([] { return MenuDesigner() && MenuDesigner()->isVisible(); });
+        MenuDesigner()->close();
+        WaitFor([] { return !MenuDesigner() || !MenuDesigner()->isVisible(); });
 
         QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, onBar("File1"));
         WaitFor([] { return MenuDesigner() && MenuDesigner()->isVisible(); });
