@@ -187,6 +187,10 @@ void TCallStackWindow::ThreadDebugUpdate() {
     UpdateCaption();
     FPreparing = false;
     if (TCallStackList::Accessible()) {
+        // Another thread's stack is another stack, as a new stop's is.
+        if (const IOTAThread* thread = DebugMgr->GetCurrentThread().Get();
+            std::exchange(FShownThread, thread) != thread)
+            UnpickCallers();
         // The stack is asked of the debugger without waiting; until it has answered, what shows is greyed.
         if (!TCallStackList::Prepare([self = TWeak<TCallStackWindow>(this)] {
                 if (self)
@@ -207,6 +211,14 @@ void TCallStackWindow::ThreadDebugUpdate() {
         return;
     }
     TerminateDebugUpdate();
+}
+
+void TCallStackWindow::UnpickCallers() {
+    for (TVirtualNode* node : FTree->SelectedNodes())
+        if (node->Index() > 0)
+            FTree->SetSelected(node, false);
+    if (const TVirtualNode* focused = FTree->FocusedNode(); focused && focused->Index() > 0)
+        FTree->SetFocusedNode(nullptr);
 }
 
 void TCallStackWindow::TerminateDebugUpdate() {
@@ -403,11 +415,7 @@ void TCallStackWindow::Subscribe() {
     // before are not painted again before the new ones have come.
     for (const auto state : {TOTAProcessState::Stopped, TOTAProcessState::Exception})
         manager.GetProcessEvent(state).Add(on, [this] {
-            for (TVirtualNode* node : FTree->SelectedNodes())
-                if (node->Index() > 0)
-                    FTree->SetSelected(node, false);
-            if (const TVirtualNode* focused = FTree->FocusedNode(); focused && focused->Index() > 0)
-                FTree->SetFocusedNode(nullptr);
+            UnpickCallers();
             DebugUpdate();
         });
     manager.EvCurrentProcessChanged.Add(on, update);

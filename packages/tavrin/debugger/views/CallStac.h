@@ -97,11 +97,15 @@ private:
     /// Greys the rows: at once where no process is left, else once the program has run, or its stack has been read,
     /// for longer than a step takes, so that a step paints the window once, with the new stack.
     void Stun(bool now);
+    /// A caller's row that the user picked is picked no longer; the top frame's row stays as it is.
+    void UnpickCallers();
 
     TVirtualTree* FTree;
     TCallStackList FList;
     /// No stopped process is accessible.
     bool FStunned = false;
+    /// The thread whose stack the rows show, only ever compared with the current one.
+    const IOTAThread* FShownThread = nullptr;
     /// Greys the rows unless the stack has come by then.
     std::unique_ptr<TTimer> FStunLater;
     /// The rows of the stop before stay until the new stack's rows in view have their values, for as long as a step

@@ -378,5 +378,30 @@ TEST_F(CallStackPaints, AClickOrAKeyWhileTheRowsOfTheStopBeforeStayPaintsThoseOf
     }
 }
 
+// Another thread's stack is another stack: a caller's row picked in the one before does not stay picked, whereas the
+// same thread told again keeps it.
+TEST_F(CallStack, ACallersRowPickedInOneThreadIsNotPickedInAnother) {
+    Thread().Frames = {{"Inner", {}}, {"Middle", {}}, {"Outer", {}}};
+    TCallStackWindow window;
+    window.Show();
+    window.UpdateCallStack(true);
+    TVirtualTree& tree = window.Tree();
+    TVirtualNode* caller = tree.Child(nullptr, 1);
+    tree.SetFocusedNode(caller);
+    tree.SetSelected(caller, true);
+    DebugMgr->EvCurrentThreadChanged.Send(Debugger->Process->Thread);
+    EXPECT_EQ(tree.FocusedNode(), caller);
+    EXPECT_TRUE(tree.IsSelected(caller));
+
+    const auto other = New<TStoppedThread>();
+    other->Frames = {{"Worker", {}}, {"Loop", {}}, {"ThreadProc", {}}};
+    Debugger->Process->Thread = other;
+    DebugMgr->EvCurrentThreadChanged.Send(other);
+    window.UpdateCallStack(true);
+    EXPECT_EQ(window.List().Header(0), "Worker");
+    EXPECT_TRUE(tree.SelectedNodes().empty());
+    EXPECT_TRUE(!tree.FocusedNode() || tree.FocusedNode()->Index() == 0);
+}
+
 }  // namespace
 }  // namespace tavrin
