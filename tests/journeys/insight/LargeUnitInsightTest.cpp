@@ -19,6 +19,7 @@
 namespace {
 
 using testing::Contains;
+using testing::HasSubstr;
 using testing::IsSupersetOf;
 using testing::Not;
 
@@ -117,6 +118,31 @@ TEST_F(LargeUnitInsight, TheListComesOnceTheUnitIsReadAndTheWindowStaysLiveMeanw
         EXPECT_THAT(Rows(), IsSupersetOf({"Move", "Paint", "Grow"}));
         Press("Escape");
         ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// View|Help Insight asked on a name while the unit is read behind shows the name's page once it has been read, and
+/// meanwhile the status bar does not say that nothing is known of the name.
+TEST_F(LargeUnitInsight, HelpInsightAskedWhileTheUnitIsReadShowsOnceItHasBeen) {
+    const std::string source = LargeSource();
+    const int member = MemberLine(source);
+    RunOnLargeUnit(source, [&](const std::string& file) {
+        pellam::TSymbolBrowser& browser = Browser(file);
+        // The unit is read again whole, as a new session's first question has it.
+        browser.SetSourceReader({});
+        Editor().Navigation().GotoLine(member - 1);
+        Press("End");
+        Press("Left");
+        Press("Left");
+        Menu("ViewHelpInsight");
+        EXPECT_TRUE(browser.ReadsSource());
+        EXPECT_NE(Editor().Status()->TempText(), "Help Insight knows nothing of the name at the cursor");
+        EXPECT_FALSE(HelpInsightShown());
+        tavrin::THelpInsightWindow* help = nullptr;
+        WaitUntil([&] { return (help = HelpInsightShown()) != nullptr; }, std::chrono::seconds(RunLimitSeconds));
+        EXPECT_THAT(help->Browser().Page(), HasSubstr("Paint"));
+        EXPECT_THAT(help->Browser().Page(), HasSubstr("Large.pas"));
+        Press("Escape");
     });
 }
 

@@ -505,10 +505,10 @@ private:
             return {};
         const TCompilerLock lock;
         const TKibitzResult result = DoKibitzCompile(fileName, end, line, project, *compiler);
-        if (result.PartialIden.empty())
-            return {};
-        const PSymbol symbol = compiler->Browser().FindSymbol(result.PartialIden, nullptr);
-        // While units that the answer depends on are being read, it is asked for again once they are.
+        const PSymbol symbol =
+            result.PartialIden.empty() ? nullptr : compiler->Browser().FindSymbol(result.PartialIden, nullptr);
+        // While units that the answer depends on are being read, the file itself among them, nothing is known yet: it
+        // is asked for again once they are.
         if (compiler->Browser().AwaitsCompiledUnits()) {
             AnswerOnceUnitsRead(compiler->Browser());
             return {};
