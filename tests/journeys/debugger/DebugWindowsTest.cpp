@@ -33,6 +33,7 @@
 #include "tavrin/editor/control/paint/GutterPainter.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowCommands.h"
+#include "tavrin/editor/window/EditWindowEvents.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tests/journeys/debugging/CurrentDebugger.h"
 #include "tests/journeys/pascal/PascalProjects.h"
@@ -1050,6 +1051,36 @@ TEST_F(DebugWindows, ADialogCommandPostedByTheEditorOpensInItsTurnBeforeTheStepP
         Settle();
         EXPECT_EQ(tavrin::CurCPU->CurLine, from + 1);
         WaitFor([] { return std::ranges::count(WatchRows(), std::string("A + B = 3")) == 1; });
+        EndProcess();
+    });
+}
+
+// A command that the editor posted fails, as one that a plug-in handles may, and F8, a key of the menu, was pressed
+// before it ran: the failure is told and the step is still taken, once.
+TEST_F(DebugWindows, AStepPressedAfterAPostedCommandThatFailsIsStillTaken) {
+    StopWithFourWatches("failing/Fours.spr", [&](const std::string& program) {
+        const int from = LineOf(program, "B := 2");
+        const auto failing = tavrin::EditWindowEvents.Command.Add([](TEditWindow&, TWindowCommand command, int, bool&) {
+            if (command == TWindowCommand::NextError)
+                throw Exception("The next message could not be shown");
+        });
+        ExpectMessage("The next message could not be shown");
+        QWidget& front = FrontWindow();
+        front.activateWindow();
+        WaitFor([&] { return front.isActiveWindow(); });
+        QWidget* editor = tavrin::LastEditControl();
+        editor->setFocus();
+        GetTopEditWindow().PostWindowCommand(TWindowCommand::NextError);
+        QTest::keyClick(editor, Qt::Key_F8);
+        WaitForDialogs();
+        WaitFor([&] {
+            drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
+            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && process && !process->EvaluatorBusy() &&
+                   !process->RunRequested() && tavrin::CurCPU->CurLine == from + 1;
+        });
+        Settle();
+        EXPECT_EQ(tavrin::CurCPU->CurLine, from + 1);
+        tavrin::EditWindowEvents.Command.Remove(failing);
         EndProcess();
     });
 }

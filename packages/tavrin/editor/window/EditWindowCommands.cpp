@@ -64,6 +64,8 @@ std::deque<TWaitingCommand> Waiting;
 /// A waiting command runs: those still waiting came after it, and wait for their turn.
 bool RunningPosted = false;
 
+void RunInTurn();
+
 /// Runs the first that waits. Answers false where none does.
 bool RunFirst() {
     if (Waiting.empty())
@@ -71,7 +73,14 @@ bool RunFirst() {
     const std::function<void()> call = std::move(Waiting.front().Call);
     Waiting.pop_front();
     const TScopedValue running(RunningPosted, true);
-    call();
+    try {
+        call();
+    } catch (...) {
+        // Those behind it still run in turn, though a dialog of its own let the loop reach their posts meanwhile.
+        if (!Waiting.empty())
+            tessel::Post(nullptr, RunInTurn);
+        throw;
+    }
     return true;
 }
 
@@ -109,10 +118,22 @@ bool TEditWindowCommands::RunWaiting() {
 }
 
 void TEditWindowCommands::RunAfterWaiting(std::function<void()> call) {
-    if (RunWaiting())
+    const auto inTurn = [&] {
+        Waiting.push_back({nullptr, std::move(call), false});
+        tessel::Post(nullptr, RunInTurn);
+    };
+    bool first = false;
+    try {
+        first = RunWaiting();
+    } catch (...) {
+        // A command before it failed, which is told as the asker's failure: this one is still asked, and goes on in
+        // its turn.
+        inTurn();
+        throw;
+    }
+    if (first)
         return call();
-    Waiting.push_back({nullptr, std::move(call), false});
-    tessel::Post(nullptr, RunInTurn);
+    inTurn();
 }
 
 void TEditWindowCommands::Run(TWindowCommand command, int parameter) {
