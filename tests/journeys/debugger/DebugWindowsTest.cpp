@@ -1021,36 +1021,48 @@ TEST_F(DebugWindows, TwoStepsPostedByOneEditWindowBeforeEitherRanAreBothTaken) {
 
 // Add Watch posted by the editor, and F8, a key of the menu, pressed before it ran: the watch's dialog opens from the
 // event loop and not inside the step's command, and the step is taken once the dialog has closed, from where the
-// program stood.
+// program stood. Add Watch at Cursor where the cursor names nothing asks in the same dialog, and goes alike.
 TEST_F(DebugWindows, ADialogCommandPostedByTheEditorOpensInItsTurnBeforeTheStepPressedAfterIt) {
     StopWithFourWatches("dialog-first/Fours.spr", [&](const std::string& program) {
-        const int from = LineOf(program, "B := 2");
-        bool asked = false;
-        ExpectDialog("Watch Properties", [&](QWidget&) {
-            asked = true;
+        int from = LineOf(program, "B := 2");
+        int added = 0;
+        for (const TWindowCommand command : {TWindowCommand::AddWatch, TWindowCommand::AddWatchAtCursor}) {
+            SCOPED_TRACE(command == TWindowCommand::AddWatch ? "Add Watch" : "Add Watch at Cursor");
+            bool asked = false;
+            ExpectDialog("Watch Properties", [&](QWidget&) {
+                asked = true;
+                EXPECT_EQ(tavrin::CurCPU->CurLine, from);
+                EXPECT_FALSE(CurrentDebugger().ProcessList().Current()->RunRequested());
+                Fill("edExpression", "A + B");
+                Click("OKButton");
+            });
+            if (command == TWindowCommand::AddWatchAtCursor) {
+                // The empty line after the program's heading.
+                TEditBuffer& buffer = *Page().GetEditBuffer();
+                ShowText(buffer, -1, static_cast<int>(buffer.GetText().find("\n\n")) + 1);
+            }
+            // Without a window manager nobody hands the window back the focus when the watch's dialog closes.
+            QWidget& front = FrontWindow();
+            front.activateWindow();
+            WaitFor([&] { return front.isActiveWindow(); });
+            QWidget* editor = tavrin::LastEditControl();
+            editor->setFocus();
+            GetTopEditWindow().PostWindowCommand(command);
+            QTest::keyClick(editor, Qt::Key_F8);
+            EXPECT_FALSE(asked) << "the dialog opened inside the step's command";
+            WaitForDialogs();
+            EXPECT_TRUE(asked);
+            ++from;
+            WaitFor([&] {
+                drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
+                return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && process &&
+                       !process->EvaluatorBusy() && !process->RunRequested() && tavrin::CurCPU->CurLine == from;
+            });
+            Settle();
             EXPECT_EQ(tavrin::CurCPU->CurLine, from);
-            EXPECT_FALSE(CurrentDebugger().ProcessList().Current()->RunRequested());
-            Fill("edExpression", "A + B");
-            Click("OKButton");
-        });
-        // Without a window manager nobody hands the window back the focus when the watch's dialog closes.
-        QWidget& front = FrontWindow();
-        front.activateWindow();
-        WaitFor([&] { return front.isActiveWindow(); });
-        QWidget* editor = tavrin::LastEditControl();
-        editor->setFocus();
-        GetTopEditWindow().PostWindowCommand(TWindowCommand::AddWatch);
-        QTest::keyClick(editor, Qt::Key_F8);
-        EXPECT_FALSE(asked) << "the dialog opened inside the step's command";
-        WaitForDialogs();
-        WaitFor([&] {
-            drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
-            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && process && !process->EvaluatorBusy() &&
-                   !process->RunRequested() && tavrin::CurCPU->CurLine == from + 1;
-        });
-        Settle();
-        EXPECT_EQ(tavrin::CurCPU->CurLine, from + 1);
-        WaitFor([] { return std::ranges::count(WatchRows(), std::string("A + B = 3")) == 1; });
+            ++added;
+            WaitFor([&] { return std::ranges::count(WatchRows(), std::string("A + B = 3")) == added; });
+        }
         EndProcess();
     });
 }

@@ -40,11 +40,16 @@ constexpr std::pair<TWindowCommand, std::string_view> MainCommands[] = {
     {TWindowCommand::AddWatch, "RunAddWatchCommand"},
 };
 
-/// The window commands that wait for the user in a modal dialog (one that asks to save among them).
+/// The window commands that may wait for the user in a modal dialog: one that asks to save or for a new file's name
+/// among them, and those at the cursor that ask for what the cursor does not name.
 constexpr TWindowCommand DialogCommands[] = {
-    TWindowCommand::ClosePage,  TWindowCommand::CloseAllOtherPages, TWindowCommand::OpenFile,
-    TWindowCommand::Quit,       TWindowCommand::ViewUnit,           TWindowCommand::ViewForm,
-    TWindowCommand::WindowList, TWindowCommand::AddWatch,           TWindowCommand::ModuleSelect,
+    TWindowCommand::ClosePage,        TWindowCommand::CloseAllOtherPages,
+    TWindowCommand::OpenFile,         TWindowCommand::Quit,
+    TWindowCommand::ViewUnit,         TWindowCommand::ViewForm,
+    TWindowCommand::WindowList,       TWindowCommand::AddWatch,
+    TWindowCommand::ModuleSelect,     TWindowCommand::OpenFileAtCursor,
+    TWindowCommand::AddWatchAtCursor, TWindowCommand::InspectAtCursor,
+    TWindowCommand::SaveAll,
 };
 
 bool OpensDialog(TWindowCommand command) {
