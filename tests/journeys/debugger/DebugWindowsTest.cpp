@@ -15,6 +15,7 @@
 #include "base/Paths.h"
 #include "base/Streams.h"
 #include "base/Text.h"
+#include "base/Threads.h"
 #include "controls/TabSet.h"
 #include "controls/VirtualTree.h"
 #include "debug-interface/KernelHolder.h"
@@ -1093,6 +1094,33 @@ TEST_F(DebugWindows, AStepPressedAfterAPostedCommandThatFailsIsStillTaken) {
         Settle();
         EXPECT_EQ(tavrin::CurCPU->CurLine, from + 1);
         tavrin::EditWindowEvents.Command.Remove(failing);
+        EndProcess();
+    });
+}
+
+// A command that posts another as it runs, as one that a plug-in handles may: the window serves its events between
+// them, and each runs once.
+TEST_F(DebugWindows, ACommandThatPostsAnotherAsItRunsLetsTheWindowServeItsEventsBetween) {
+    StopWithFourWatches("posting/Fours.spr", [&](const std::string&) {
+        constexpr int Posts = 100;
+        int ran = 0;
+        const auto posting =
+            tavrin::EditWindowEvents.Command.Add([&](TEditWindow& window, TWindowCommand command, int, bool& handled) {
+                if (command != TWindowCommand::NextError)
+                    return;
+                handled = true;
+                if (++ran < Posts)
+                    window.PostWindowCommand(TWindowCommand::NextError);
+            });
+        GetTopEditWindow().PostWindowCommand(TWindowCommand::NextError);
+        int seen = -1;
+        tessel::Post(nullptr, [&] { seen = ran; });
+        WaitFor([&] { return ran == Posts; });
+        EXPECT_GE(seen, 0);
+        EXPECT_LT(seen, Posts) << "the window served no event until the commands had all run";
+        Settle();
+        EXPECT_EQ(ran, Posts);
+        tavrin::EditWindowEvents.Command.Remove(posting);
         EndProcess();
     });
 }

@@ -89,13 +89,16 @@ bool RunFirst() {
     return true;
 }
 
-/// From the event loop: runs all that wait, in turn. One that a command's dialog lets the loop reach meanwhile waits
-/// for the command to end, where its own run goes on with it.
+/// From the event loop: runs those that wait, in turn. One that a command's dialog lets the loop reach meanwhile waits
+/// for the command to end, where its own run goes on with it. Those that the commands post meanwhile go in the loop's
+/// next turn, so that a command that posts another never holds the loop.
 void RunInTurn() {
     if (RunningPosted)
         return;
-    while (RunFirst()) {
+    for (size_t count = Waiting.size(); count > 0 && RunFirst(); --count) {
     }
+    if (!Waiting.empty())
+        tessel::Post(nullptr, RunInTurn);
 }
 
 }  // namespace
@@ -116,8 +119,8 @@ bool TEditWindowCommands::RunWaiting() {
     if (RunningPosted)
         return true;
     // A dialog's command waits for the event loop, so that its dialog does not open in the middle of the command that
-    // asked.
-    while (!Waiting.empty() && !Waiting.front().OpensDialog)
+    // asked. Those that they post meanwhile come after the asker, from the loop.
+    for (size_t count = Waiting.size(); count > 0 && !Waiting.empty() && !Waiting.front().OpensDialog; --count)
         RunFirst();
     return Waiting.empty();
 }

@@ -45,8 +45,9 @@ public:
     /// Runs it from the event loop, after the commands posted before it by any edit window.
     void Post(TWindowCommand command, int parameter = 0);
     /// Runs the commands that the edit windows have posted and that still wait, in the order posted, up to one that
-    /// opens a modal dialog, which waits for the event loop. For a command run at once, as by a menu item's key, that
-    /// must go after the keys pressed before it. Answers whether none waits before it.
+    /// opens a modal dialog, which waits for the event loop; those that they post as they run come later. For a command
+    /// run at once, as by a menu item's key, that must go after the keys pressed before it. Answers whether none waits
+    /// before it.
     static bool RunWaiting();
     /// Runs the call after the commands that wait: at once where RunWaiting leaves none, else from the event loop in
     /// their turn.
