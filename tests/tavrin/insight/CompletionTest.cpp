@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 
@@ -49,11 +50,11 @@ struct Completion : TControlTest {
         Options().ScopeSort.Set(true);
     }
     ~Completion() override {
-        Manager->CancelCodeInsightProcessing();
-        if (Manager->Viewer())
-            delete Manager->Viewer();
-        if (Manager->TokenWindow())
-            delete Manager->TokenWindow();
+        if (Manager) {
+            Manager->CancelCodeInsightProcessing();
+            if (Manager->TokenWindow())
+                delete Manager->TokenWindow();
+        }
         Offered.Remove();
         Options().CodeInsightAutoInvoke.Set(false);
         Options().CodeCompleteDelay.Set(1);
@@ -693,6 +694,19 @@ TEST_F(Completion, CancellingEndsEveryRequestAndReleasesTheEditor) {
     EXPECT_FALSE(ListShown());
     EXPECT_FALSE(Manager->TokenWindowActive());
     EXPECT_EQ(Manager->Editor(), nullptr);
+}
+
+TEST_F(Completion, TheListGoesWithItsManager) {
+    ShowAt("begin\n  L.|\nend\n");
+    Invoke(CodeInsightKey::Complete);
+    ASSERT_TRUE(ListShown());
+    const QPointer<QWidget> list = List();
+    EXPECT_EQ(list->parentWidget(), nullptr);
+    Manager->CancelCodeInsightProcessing();
+    Offered.Remove();
+    Fake = nullptr;
+    Manager = nullptr;
+    EXPECT_TRUE(list.isNull());
 }
 
 TEST_F(Completion, UnloadingAPackageRemovesItsManagers) {

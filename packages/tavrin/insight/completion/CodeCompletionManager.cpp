@@ -110,6 +110,12 @@ TCodeCompletionManager::TCodeCompletionManager()
 TCodeCompletionManager::~TCodeCompletionManager() {
     FKibitzTimer.Stop();
     FTokenWindowTimer.Stop();
+    // The list is a window of its own, which nothing else ends.
+    if (FViewer) {
+        FViewer->OnAccept = nullptr;
+        FViewer->OnClose = nullptr;
+        delete FViewer.data();
+    }
     if (const auto events = Service<ICompileEvents>())
         events->EvBeforeCompile.Remove(this);
     FSyncEditNotifier.Remove();

@@ -187,6 +187,7 @@ private:
 
     QPointer<TCustomEditControl> FEditor;
     int FEditorRefCount = 0;
+    /// Made as the list is first shown, and ended with the manager.
     QPointer<TCodeCompleteListView> FViewer;
     QPointer<TTokenWindow> FTokenWindow;
     TTimer FKibitzTimer;
