@@ -102,6 +102,10 @@ void SaveEnvOptionsWhenIdle(const TObject& receiver, std::unique_ptr<TKeptJob>& 
 /// process's memory map while another thread maps or reads in a file (a second under load). Its threads are made
 /// aside, first the one and then the rest at the first idle moment, and kept.
 struct TPooledThreadsAside {
+    /// The threads that hand the pool its work, and which Qt then knows of as threads of its own: they end with the
+    /// window, before the process does, as threads kept for the whole process would go on holding what Qt keeps of
+    /// them until it ends.
+    TKeptWorkers Makers{"pooled threads"};
     /// Ended with the window's loop, while the application and the pool that it owns are there: a job that a busy
     /// machine ran only after a short run would otherwise hand its work to a pool that is gone, and the exit, which
     /// waits for the job, would wait for ever.
@@ -114,8 +118,9 @@ void FillOnOnePooledThreadUntilIdle(TPooledThreadsAside& aside) {
     const int size = pool->maxThreadCount();
     pool->setMaxThreadCount(1);
     pool->setExpiryTimeout(-1);
-    const auto makeAside = [pool](TLoopJob& making, int count, std::shared_ptr<const TKeptJob> after) {
-        making.Run(SharedWorkers(), "pooled threads", [pool, count, after](const TKeptJob& job) {
+    const auto makeAside = [pool, &makers = aside.Makers](TLoopJob& making, int count,
+                                                          std::shared_ptr<const TKeptJob> after) {
+        making.Run(makers, "pooled threads", [pool, count, after](const TKeptJob& job) {
             // The rest come after the one, which a busy machine may start later: the one's size, set after theirs,
             // would leave those of the rest that are not started yet waiting behind those that wait for them.
             if (after)
