@@ -44,6 +44,7 @@ std::string TProgramConsole::Begin() {
         // The earlier run's reader has ended: what it left is not this run's.
         std::lock_guard lock(FPendingLock);
         FPending.clear();
+        FPendingSkipped = 0;
         FEndLine.clear();
         ++FRun;
     }
@@ -71,6 +72,15 @@ std::string TProgramConsole::Begin() {
                 atLineStart = output->back() == '\n';
                 std::lock_guard lock(FPendingLock);
                 FPending += *output;
+                // While the main thread is busy, a program that prints without pause would fill the memory here:
+                // what the console would not keep anyway goes at once. Cut once it holds twice the bound, each byte
+                // is moved once more at most.
+                if (FPending.size() > 2 * KeptBytes) {
+                    const size_t skipped = FPending.size() - KeptBytes;
+                    FPendingSkipped += skipped;
+                    FLastSkipped = FPending[skipped - 1];
+                    FPending.erase(0, skipped);
+                }
                 if (!std::exchange(FPosted, true))
                     Post(this, [this] { TakePending(); });
             }
@@ -114,16 +124,22 @@ std::function<void(TProgramEnd)> TProgramConsole::EndTeller(std::string program)
 
 void TProgramConsole::TakePending() {
     std::string text;
+    size_t skipped = 0;
+    // The last byte that goes, if any: what is kept then begins at the first whole line after it.
+    std::optional<char> dropped;
     {
         std::lock_guard lock(FPendingLock);
         text = std::exchange(FPending, {});
+        skipped = std::exchange(FPendingSkipped, 0);
+        if (skipped > 0)
+            dropped = FLastSkipped;
         FPosted = false;
     }
-    if (text.empty())
+    if (text.empty() && skipped == 0)
         return;
-    FSize += text.size();
-    // The last byte that goes, if any: what is kept then begins at the first whole line after it.
-    std::optional<char> dropped;
+    FSize += skipped + text.size();
+    if (skipped > 0)
+        FPieces.clear();
     std::string_view rest = text;
     if (rest.size() > KeptBytes) {
         FPieces.clear();

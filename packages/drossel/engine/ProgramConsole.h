@@ -72,6 +72,9 @@ private:
     /// so that a program that prints without pause never floods the main thread with calls.
     std::mutex FPendingLock;
     std::string FPending;
+    /// How many bytes before FPending went unseen, as more than the console keeps came meanwhile, and the last of them.
+    size_t FPendingSkipped = 0;
+    char FLastSkipped = 0;
     /// How the program ended, told once all that it printed was read.
     std::string FEndLine;
     bool FPosted = false;

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -128,6 +129,42 @@ TEST(ProgramConsole, ALargeChunkGatheredWhileTheMainThreadWasBusyIsCutLikeTheRes
         EXPECT_TRUE(console.Text().starts_with(line));
         EXPECT_EQ(console.Text().size() % line.size(), 0u);
     }
+}
+
+// A program that prints without pause while the main thread is busy: what the console would not keep does not wait
+// in memory for the main thread either, where all of it did, however much it was.
+TEST(ProgramConsole, WhatAProgramPrintsWhileTheMainThreadIsBusyDoesNotFillTheMemory) {
+    NeedApplication();
+    const auto allocated = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    TProgramConsole console;
+    const int slave = open(console.Begin().c_str(), O_WRONLY | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    const std::string line = "a line of forty bytes that a program ..\n";
+    std::string block;
+    while (block.size() < (size_t{1} << 20))
+        block += line;
+    constexpr size_t Blocks = 100;
+    const size_t before = allocated();
+    // The main thread serves nothing until all is printed.
+    std::thread([&] {
+        for (size_t i = 0; i < Blocks; ++i)
+            for (size_t done = 0; done < block.size();) {
+                const ssize_t wrote = write(slave, block.data() + done, std::min<size_t>(block.size() - done, 65536));
+                ASSERT_GT(wrote, 0);
+                done += static_cast<size_t>(wrote);
+            }
+    }).join();
+    EXPECT_LT(allocated() - before, 6 * TProgramConsole::KeptBytes);
+    EXPECT_TRUE(WaitUntil([&] { return console.Size() == Blocks * block.size(); }, TMilliseconds(60'000)));
+    close(slave);
+    EXPECT_EQ(console.Text().size(), console.Size() - console.First());
+    EXPECT_LE(console.Text().size(), TProgramConsole::KeptBytes + (size_t{1} << 20));
+    EXPECT_GE(console.Text().size(), TProgramConsole::KeptBytes - line.size());
+    EXPECT_TRUE(console.Text().starts_with(line));
+    EXPECT_EQ(console.Text().size() % line.size(), 0u);
 }
 
 }  // namespace
