@@ -96,11 +96,16 @@ private:
         const size_t size = FConsole.Size();
         if (size < FShown)
             return Clear();
-        // What the window fell behind by the console no longer keeps: it goes on from the first whole line kept.
-        FShown = std::max(FShown, FConsole.First());
         const auto until = std::chrono::steady_clock::now() + FillSlice;
         QTextCursor end(FOutput->document());
         end.movePosition(QTextCursor::End);
+        // What the window fell behind by the console no longer keeps: it goes on from the first whole line kept, on a
+        // line of its own rather than at the end of a line that it had begun.
+        if (FShown < FConsole.First()) {
+            FShown = FConsole.First();
+            if (!end.atBlockStart())
+                end.insertText("\n");
+        }
         while (FShown < size) {
             const std::string piece = FConsole.Text(FShown, FillChunk);
             const size_t whole = WholeCharacters(piece);

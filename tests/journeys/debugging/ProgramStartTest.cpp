@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -307,6 +308,41 @@ TEST_F(ProgramStart, AProgramThatPrintsWithoutPauseLeavesTheConsoleHoldingItsNew
         WaitFor([&] { return shown().ends_with(" exited with code 0"); });
         EXPECT_EQ(shown(),
                   "line 120000 of a program that prints without a pause\nlast\n" + name + " exited with code 0");
+    });
+}
+
+// While the IDE is busy a program prints more than the console keeps: the window, which showed the start of a line,
+// goes on from the first line kept on a line of its own, where it went on at the end of the line it had begun.
+TEST_F(ProgramStart, TheConsoleWindowThatFellBehindTheConsoleGoesOnAtALineOfItsOwn) {
+    const std::string done = Path("Behind/done");
+    const std::string program = WriteProgram("Behind/Behind.spr",
+                                             Format("Write('begin ');\n  Readln(Line);\n  Line := '';\n"
+                                                    "  for I := 1 to 1000 do\n    Line := Line + 'x';\n"
+                                                    "  for I := 1 to 6000 do\n    Writeln(I, ' ', Line);\n"
+                                                    "  Assign(F, '%s');\n  Rewrite(F);\n  Close(F);",
+                                                    done),
+                                             {}, "var\n  F: Text;\n  I: Integer;\n  Line: AnsiString;\n\n");
+    KeepStallsOutOfTheReport();
+    Run({"-NS", program}, [&] {
+        auto& console = *Service<drossel::TProgramConsole>();
+        Menu("RunRunNoDebugItem");
+        WaitFor([&] { return console.Text() == "begin "; });
+        auto& output = Get<QPlainTextEdit>("ConsoleOutput");
+        WaitFor([&] { return output.document()->lastBlock().text() == "begin "; });
+        Call("a busy main thread", [&] {
+            console.SendLine("go");
+            // The harness's wait, beside the IDE: the program's reader gathers what it prints meanwhile.
+            while (!FileExists(done))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        WaitFor([&] { return output.toPlainText().contains(" exited with code 0"); });
+        EXPECT_GT(console.First(), 0u);
+        const QStringList lines = output.toPlainText().split('\n');
+        ASSERT_GT(lines.size(), 3);
+        EXPECT_EQ(FromQt(lines[0].left(80)), "begin ");
+        const QRegularExpression whole("^[0-9]+ x{1000}$");
+        for (qsizetype i = 1; i < lines.size() - 2; ++i)
+            ASSERT_TRUE(whole.match(lines[i]).hasMatch()) << i << ": " << FromQt(lines[i].left(80));
     });
 }
 
