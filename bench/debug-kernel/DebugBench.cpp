@@ -554,6 +554,20 @@ void BareGdbStepOverBesideAWorker(benchmark::State& state) {
 /// 0.348 ms, and 1.07 to 1.14 times that peer, 1.11 the median. Reading where the stop is told meets 1.2 times; it
 /// needs the engine to watch gdb's output on its own event loop and to read it there without blocking, while the
 /// commands that wait for their answers on other threads are read for by the link's reader.
+///
+/// Again on 2027-01-04 (release; 15 cores; each build of a pair in turn, run by run; the figures in the bench folder's
+/// README): as it stands 1.20, 1.23 and 1.32 times bare gdb under a load of 11 to 12, 1.12 to 1.23 under 14 (the
+/// kernel's step 0.25 to 0.31 ms against 0.22 to 0.25 ms), 1.02 to 1.12 times the peer with a reader thread. The
+/// kernel's settings weighed in the kernel itself, one at a time: without its settings before the run 1.24 to 1.27
+/// times where it stood at 1.19 to 1.24, without the breakpoint on fpc's raise routine 1.18 to 1.22; with breakpoints
+/// kept in the program while it stands 1.26 at the median of six runs, without displaced steps 1.28, where it stood
+/// at 1.29. No setting makes gdb's step slower, and the step sends gdb nothing but its command. Tried, and not kept:
+/// gdb's reader kept awake for the first millisecond after each run, yielding meanwhile, so that only the engine's
+/// thread wakes for the stop: 1.16 at the median of 16 runs under a load of 7 to 10 against 1.28, but 1.34 against
+/// 1.30 under 12 to 14 and 1.43 against 1.29 under 14 to 16 (not yielding, 1.30; asleep again once a yield gave the
+/// processor away, 1.52 against 1.23 under 21 to 24). 1.2 times is met in some runs and missed in most; what is left
+/// is the wake of a second thread, which goes only once the engine's thread waits on gdb's output on its own event
+/// loop.
 void KernelStepOverAgainstBareGdb(benchmark::State& state) {
     KernelStepOverAgainstBareGdbIn(state, Stepper(), LoopLine, &BareSettings().back());
 }
