@@ -1,7 +1,5 @@
 #pragma once
 
-#include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,24 +66,5 @@ private:
     struct TState;
     std::unique_ptr<TState> FState;
 };
-
-/// What the user has not saved, as the recovery copies take it; with the breakpoints, watches and bookmarks when they
-/// changed since the desktop file `debugStateOf` was read or written, and that file is still the open project's or
-/// group's, or the user's own, which keeps the bookmarks of work without either.
-tavrin::TRecoverySnapshot UnsavedWork(std::string_view debugStateOf = {});
-/// The same, unless a form could not be written without waiting for a value that one of its components still makes
-/// aside, such as a password's hash: nothing then, at once.
-std::optional<tavrin::TRecoverySnapshot> UnsavedWorkUnlessWaiting(std::string_view debugStateOf = {});
-
-/// How a set's restoring ended: the copies that came back, and the first failure of those that did not, if any.
-using TRecoveryCopiesRestored =
-    std::function<void(std::vector<tavrin::TRecoveryCopy> back, std::exception_ptr failure)>;
-
-/// Restores a set of recovery copies: a project group, units with their forms, project options and resources, modified
-/// and unsaved, and the breakpoints, watches and bookmarks. A unit or form that is gone from the disk comes back in its
-/// place, under its own name, as does every file of a project that was never saved. A form is read once the design
-/// library is ready: `done` hears once every copy came back or failed, before this returns or from the form's opening,
-/// where it may not throw. Out of memory, this throws at once, or `done` hears that nothing came back.
-void RestoreRecoveryCopies(const std::vector<tavrin::TRecoveryCopy>& copies, TRecoveryCopiesRestored done);
 
 }  // namespace host

@@ -33,6 +33,7 @@
 #include "controls/InspListBox.h"
 #include "host/MainForm.h"
 #include "host/RecoveryWatch.h"
+#include "host/RecoveryWatchRestore.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/services/BackgroundCompile.h"
