@@ -374,6 +374,20 @@ done)";
         ASSERT_TRUE(IsOk(resume())) << LastError();
         ASSERT_TRUE(WaitFor([&] { return Client->Stops > stops || Client->Gone; })) << Join(Client->Events, ", ");
     }
+    /// Places a breakpoint on the call at line 41 through the call that waits for gdb's answer, and runs to it.
+    void StopAtTheCall(IVornProc& proc, const Ref<TBreakpointClient>& call, Ref<IVornSrcBkPt>& bkpt) {
+        ASSERT_TRUE(IsOk(proc.NewSourceBreakpoint(call, bkpt))) << LastError();
+        RunToStop([&] { return proc.Run(); });
+        ASSERT_EQ(Where(proc, *MainThread(proc)), "values.pas:41");
+    }
+    /// The next run stops at the call's breakpoint again, in the loop's next round, and counts its second hit.
+    void ExpectTheRunStopsAtTheCallAgain(IVornProc& proc, IVornThread& thread, const TBreakpointClient& call) {
+        RunToStop([&] { return proc.Run(); });
+        ASSERT_FALSE(Client->Gone) << "the run went past the breakpoint";
+        EXPECT_EQ(Where(proc, thread), "values.pas:41");
+        EXPECT_EQ(Evaluate(thread, "Counter"), "1");
+        EXPECT_EQ(call.Hits, 2);
+    }
     /// Whether the process's breakpoint table still holds a breakpoint as deleted, whose late hit would go on.
     static bool AnyHeldAsDeleted(IVornProc& proc) {
         auto& table = dynamic_cast<gdb::TProc&>(proc).Breakpoints();
@@ -490,16 +504,10 @@ TEST_F(GdbKernelDeletingLate, ABreakpointSwitchedOnByTheWaitingCallWhileItsSwitc
     const auto thread = MainThread(*proc);
     const auto call = New<TBreakpointClient>(Source("values"), 41);
     Ref<IVornSrcBkPt> bkpt;
-    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(call, bkpt))) << LastError();
-    RunToStop([&] { return proc->Run(); });
-    ASSERT_EQ(Where(*proc, *thread), "values.pas:41");
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall(*proc, call, bkpt));
     ASSERT_TRUE(IsOk(bkpt->PostEnable(false)));
     ASSERT_TRUE(IsOk(bkpt->Enable(true))) << LastError();
-    RunToStop([&] { return proc->Run(); });
-    ASSERT_FALSE(Client->Gone) << "the run went past the breakpoint";
-    EXPECT_EQ(Where(*proc, *thread), "values.pas:41");
-    EXPECT_EQ(Evaluate(*thread, "Counter"), "1");
-    EXPECT_EQ(call->Hits, 2);
+    ASSERT_NO_FATAL_FAILURE(ExpectTheRunStopsAtTheCallAgain(*proc, *thread, *call));
     EXPECT_TRUE(dynamic_cast<gdb::TBreakpoint&>(*bkpt).FEnabled);
 }
 
@@ -511,16 +519,10 @@ TEST_F(GdbKernelDeletingLate, ARunAskedRightAfterABreakpointIsSwitchedOffAndOnAg
     const auto thread = MainThread(*proc);
     const auto call = New<TBreakpointClient>(Source("values"), 41);
     Ref<IVornSrcBkPt> bkpt;
-    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(call, bkpt))) << LastError();
-    RunToStop([&] { return proc->Run(); });
-    ASSERT_EQ(Where(*proc, *thread), "values.pas:41");
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall(*proc, call, bkpt));
     ASSERT_TRUE(IsOk(bkpt->PostEnable(false)));
     ASSERT_TRUE(IsOk(bkpt->PostEnable(true)));
-    RunToStop([&] { return proc->Run(); });
-    ASSERT_FALSE(Client->Gone) << "the run went past the breakpoint";
-    EXPECT_EQ(Where(*proc, *thread), "values.pas:41");
-    EXPECT_EQ(Evaluate(*thread, "Counter"), "1");
-    EXPECT_EQ(call->Hits, 2);
+    ASSERT_NO_FATAL_FAILURE(ExpectTheRunStopsAtTheCallAgain(*proc, *thread, *call));
     ASSERT_TRUE(WaitFor([&] { return !dynamic_cast<gdb::TBreakpoint&>(*bkpt).FSwitching; }));
     EXPECT_TRUE(dynamic_cast<gdb::TBreakpoint&>(*bkpt).FEnabled);
 }
@@ -532,9 +534,7 @@ TEST_F(GdbKernelDeletingLate, ABreakpointDeletedWhileItsSwitchingsAreUnansweredI
     ASSERT_TRUE(proc);
     const auto call = New<TBreakpointClient>(Source("values"), 41);
     Ref<IVornSrcBkPt> bkpt;
-    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(call, bkpt))) << LastError();
-    RunToStop([&] { return proc->Run(); });
-    ASSERT_EQ(Where(*proc, *MainThread(*proc)), "values.pas:41");
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall(*proc, call, bkpt));
     ASSERT_TRUE(IsOk(bkpt->PostEnable(false)));
     ASSERT_TRUE(IsOk(bkpt->PostEnable(true)));
     ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(bkpt)));
@@ -554,9 +554,7 @@ TEST_F(GdbKernelDeletingLate,
     {
         const auto call = New<TBreakpointClient>(Source("values"), 41);
         Ref<IVornSrcBkPt> callBkpt;
-        ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(call, callBkpt))) << LastError();
-        RunToStop([&] { return proc->Run(); });
-        ASSERT_EQ(Where(*proc, *thread), "values.pas:41");
+        ASSERT_NO_FATAL_FAILURE(StopAtTheCall(*proc, call, callBkpt));
         ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(callBkpt)));
     }
     struct TLetGo {
