@@ -21,9 +21,17 @@ namespace {
 class MenusJourney : public DesignerUser {
 protected:
     static std::string UnitText() { return Page().GetEditBuffer()->GetText(); }
+    /// The Menu Designer's list of items, and the caption of the current one.
+    static QListWidget* ItemList(QWidget& dialog) { return dialog.findChild<QListWidget*>("ItemList"); }
+    static QLineEdit* CaptionEdit(QWidget& dialog) { return dialog.findChild<QLineEdit*>("CaptionEdit"); }
+    /// The menu bar of the form in front, where it has one.
+    static QMenuBar* FormsMenuBar() {
+        QWidget* form = ActiveDesigner()->GetRootComponent()->GetWidget();
+        return form ? form->findChild<QMenuBar*>() : nullptr;
+    }
     /// Types over the caption of the item that the Menu Designer shows, and leaves it there unstored.
     static void StartCaption(QWidget& dialog, std::string_view caption) {
-        auto* edit = dialog.findChild<QLineEdit*>("CaptionEdit");
+        auto* edit = CaptionEdit(dialog);
         ASSERT_TRUE(edit);
         edit->setFocus();
         edit->selectAll();
@@ -43,6 +51,13 @@ protected:
     static void AddSubitem(QWidget& dialog, std::string_view caption) {
         Click("SubmenuButton");
         TypeCaption(dialog, caption);
+    }
+    /// Makes a File menu with Open in its submenu and Save after Open, which stays the current item.
+    static void AddFileOpenSave(QWidget& dialog) {
+        AddItem(dialog, "&File");
+        AddSubitem(dialog, "&Open");
+        AddItem(dialog, "&Save");
+        ASSERT_EQ(ItemList(dialog)->count(), 3);
     }
     /// Double-clicks a main menu on a new application's form: the Menu Designer opens, the user does there what
     /// `inDesigner` does, and closes it.
@@ -67,7 +82,7 @@ TEST_F(MenusJourney, ItemsMadeInTheMenuDesignerAreTheProgramsMenu) {
         DesignNewMainMenu([](QWidget& dialog) {
             AddItem(dialog, "&File");
             AddSubitem(dialog, "E&xit");
-            auto* list = dialog.findChild<QListWidget*>("ItemList");
+            auto* list = ItemList(dialog);
             ASSERT_EQ(list->count(), 2);
             EXPECT_EQ(FromQt(list->item(0)->text()), "&File");
             EXPECT_EQ(FromQt(list->item(1)->text()), "    E&xit");
@@ -102,7 +117,7 @@ TEST_F(MenusJourney, AnItemWhoseCaptionWasTakenBackIsNamedAfterTheCaptionTypedAg
         DesignNewMainMenu([](QWidget& dialog) {
             AddItem(dialog, "&File");
             WaitFor([] { return Component("File1") != nullptr; });
-            dialog.findChild<QListWidget*>("ItemList")->setFocus();
+            ItemList(dialog)->setFocus();
             Press("Ctrl+Z");
             WaitFor([] { return Component("MenuItem1") != nullptr; });
             TypeCaption(dialog, "&Edit");
@@ -131,7 +146,7 @@ TEST_F(MenusJourney, TheMenuDesignerStaysBesideTheFormAndFollowsItsChanges) {
             AddItem(window, "&File");
             AddItem(window, "&Help");
             EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the rest of the IDE is held";
-            auto* list = window.findChild<QListWidget*>("ItemList");
+            auto* list = ItemList(window);
 
             // The user goes to the Object Inspector and gives the first item another caption there.
             MainWindow().activateWindow();
@@ -229,7 +244,7 @@ TEST_F(MenusJourney, TheMenuDesignerFollowsItsMenuThroughARename) {
 
             EXPECT_EQ(&OpenMenuDesigner(Component("MainBar")), &window);
             AddItem(window, "&Help");
-            auto* list = window.findChild<QListWidget*>("ItemList");
+            auto* list = ItemList(window);
             ASSERT_EQ(list->count(), 2);
             EXPECT_EQ(FromQt(list->item(1)->text()), "&Help");
         });
@@ -280,7 +295,7 @@ TEST_F(MenusJourney, AnItemDeletedInTheMenuDesignerTakesItsSubmenu) {
             Click("AddButton");
             Click("SubmenuButton");
             Click("AddButton");
-            auto* list = dialog.findChild<QListWidget*>("ItemList");
+            auto* list = ItemList(dialog);
             ASSERT_EQ(list->count(), 3);
             list->setCurrentRow(0);
             Click("DeleteButton");
@@ -301,7 +316,7 @@ TEST_F(MenusJourney, AnItemDeletedInTheMenuDesignerComesBackWithCtrlZThere) {
         DesignNewMainMenu([](QWidget& dialog) {
             AddItem(dialog, "&File");
             AddSubitem(dialog, "&Open");
-            auto* list = dialog.findChild<QListWidget*>("ItemList");
+            auto* list = ItemList(dialog);
             list->setCurrentRow(0);
             list->setFocus();
             Click("DeleteButton");
@@ -326,12 +341,9 @@ TEST_F(MenusJourney, AnItemDeletedInTheMenuDesignerComesBackWithCtrlZThere) {
 TEST_F(MenusJourney, AnItemBroughtBackIsTheMenuDesignersCurrentItem) {
     Run({"-NS"}, [&] {
         DesignNewMainMenu([](QWidget& dialog) {
-            AddItem(dialog, "&File");
-            AddSubitem(dialog, "&Open");
-            AddItem(dialog, "&Save");
-            auto* list = dialog.findChild<QListWidget*>("ItemList");
-            auto* caption = dialog.findChild<QLineEdit*>("CaptionEdit");
-            ASSERT_EQ(list->count(), 3);
+            ASSERT_NO_FATAL_FAILURE(AddFileOpenSave(dialog));
+            auto* list = ItemList(dialog);
+            auto* caption = CaptionEdit(dialog);
             const auto deleteOpen = [&] {
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
                 ASSERT_EQ(FromQt(caption->text()), "&Open");
@@ -378,8 +390,7 @@ TEST_F(MenusJourney, AnItemOfTheFormsMenuBarIsSelectedWithAClickAndOpensTheMenuD
         });
         // Where the surface shows the bar's entry of an item.
         const auto onBar = [](std::string_view item) {
-            QWidget* form = ActiveDesigner()->GetRootComponent()->GetWidget();
-            auto* bar = form ? form->findChild<QMenuBar*>() : nullptr;
+            QMenuBar* bar = FormsMenuBar();
             if (!bar || !bar->isVisible())
                 throw Exception("The form shows no menu bar");
             for (QAction* action : bar->actions())
@@ -404,7 +415,7 @@ TEST_F(MenusJourney, AnItemOfTheFormsMenuBarIsSelectedWithAClickAndOpensTheMenuD
 
         QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, onBar("File1"));
         WaitFor([] { return MenuDesigner() && MenuDesigner()->isVisible(); });
-        auto* list = MenuDesigner()->findChild<QListWidget*>("ItemList");
+        auto* list = ItemList(*MenuDesigner());
         ASSERT_TRUE(list);
         WaitFor([&] { return list->currentRow() == 0; });
         EXPECT_EQ(ActiveDesigner()->GetSelection().front()->GetName(), "File1");
@@ -420,12 +431,9 @@ TEST_F(MenusJourney, AnItemOfTheFormsMenuBarIsSelectedWithAClickAndOpensTheMenuD
 TEST_F(MenusJourney, AnItemPickedInTheStructureViewIsTheMenuDesignersCurrentItem) {
     Run({"-NS"}, [&] {
         DesignNewMainMenu([](QWidget& dialog) {
-            AddItem(dialog, "&File");
-            AddSubitem(dialog, "&Open");
-            AddItem(dialog, "&Save");
-            auto* list = dialog.findChild<QListWidget*>("ItemList");
-            auto* caption = dialog.findChild<QLineEdit*>("CaptionEdit");
-            ASSERT_EQ(list->count(), 3);
+            ASSERT_NO_FATAL_FAILURE(AddFileOpenSave(dialog));
+            auto* list = ItemList(dialog);
+            auto* caption = CaptionEdit(dialog);
             ASSERT_EQ(FromQt(list->currentItem()->text()), "    &Save");
 
             Menu("ViewStructureItem");
@@ -485,7 +493,7 @@ TEST_F(MenusJourney, OneCtrlZTakesBackOneAddItem) {
         DesignNewMainMenu([](QWidget& dialog) {
             AddItem(dialog, "&File");
             Click("AddButton");
-            auto* list = dialog.findChild<QListWidget*>("ItemList");
+            auto* list = ItemList(dialog);
             ASSERT_EQ(list->count(), 2);
             list->setFocus();
             Press("Ctrl+Z");
@@ -506,15 +514,12 @@ TEST_F(MenusJourney, OneCtrlZTakesBackOneAddItem) {
 TEST_F(MenusJourney, TheMenuBarIsAsHighAsBeforeWhenItsOnlyItemComesBack) {
     Run({"-NS"}, [&] {
         DesignNewMainMenu([](QWidget& dialog) {
-            const auto bar = [] {
-                QWidget* form = ActiveDesigner()->GetRootComponent()->GetWidget();
-                return form ? form->findChild<QMenuBar*>() : nullptr;
-            };
+            const auto bar = FormsMenuBar;
             const auto height = [&] { return bar() && bar()->isVisible() ? bar()->height() : -1; };
             AddItem(dialog, "&File");
             WaitFor([&] { return bar() && bar()->actions().size() == 1 && height() > 10; });
             const int withItem = height();
-            auto* list = dialog.findChild<QListWidget*>("ItemList");
+            auto* list = ItemList(dialog);
             list->setFocus();
             // The caption, then the item taken back: the bar is empty; both made again: it has the item again.
             Press("Ctrl+Z");
@@ -543,10 +548,7 @@ TEST_F(MenusJourney, TheMenuBarIsAsHighAsBeforeWhenItsOnlyItemComesBack) {
 TEST_F(MenusJourney, TheMenusBoxStaysBelowTheMenuBarItsFirstItemMakes) {
     Run({"-NS"}, [&] {
         const auto surface = [] { return &Get<design::TDesignSurface>("DesignSurface"); };
-        const auto bar = [] {
-            QWidget* form = ActiveDesigner()->GetRootComponent()->GetWidget();
-            return form ? form->findChild<QMenuBar*>() : nullptr;
-        };
+        const auto bar = FormsMenuBar;
         // The bar's bottom and the box's top on the surface.
         const auto barBottom = [&] {
             QWidget* form = ActiveDesigner()->GetRootComponent()->GetWidget();
@@ -564,7 +566,7 @@ TEST_F(MenusJourney, TheMenusBoxStaysBelowTheMenuBarItsFirstItemMakes) {
                 WaitFor([&] { return bar() && bar()->isVisible() && bar()->height() > 10; });
                 WaitFor(boxBelowBar);
                 EXPECT_EQ(box()->Bounds.Top - surface()->Layout().ClientOrigin(0).Y, top);
-                auto* list = dialog.findChild<QListWidget*>("ItemList");
+                auto* list = ItemList(dialog);
                 list->setFocus();
                 Press("Ctrl+Z");
                 ASSERT_EQ(list->count(), 0);
@@ -586,7 +588,7 @@ TEST_F(MenusJourney, DelInTheMenuDesignersListDeletesTheItem) {
         DesignNewMainMenu([](QWidget& dialog) {
             AddItem(dialog, "&File");
             AddItem(dialog, "&Help");
-            auto* list = dialog.findChild<QListWidget*>("ItemList");
+            auto* list = ItemList(dialog);
             list->setCurrentRow(0);
             AddSubitem(dialog, "&Open");
             ASSERT_EQ(list->count(), 3);
