@@ -40,6 +40,39 @@ protected:
         return handler ? handler->GetModHandler()->GetRoot() : nullptr;
     }
 
+    /// A new application's form with an action manager placed where the designer puts one from the palette.
+    struct TManagedForm {
+        Ref<IRoot> Root;
+        Ref<IDesigner> Designer;
+        Ref<IDesignComponent> Manager;
+    };
+    TManagedForm NewFormWithActionManager() {
+        const Ref<IRoot> root = NewApplicationsForm();
+        if (!root)
+            throw Exception("The new application shows no form");
+        const auto designer = root->GetDesigner();
+        const auto manager = designer->CreateComponent("TActionManager", nullptr, std::nullopt);
+        if (!manager)
+            throw Exception("The form got no action manager");
+        return {root, designer, manager};
+    }
+    /// The manager's editor, opened as its local menu's verb does.
+    static caddow::TCustomizeActnEditDesigner& EditActions(IDesigner& designer, const Ref<IDesignComponent>& manager) {
+        designer.GetComponentEditor(manager)->Edit();
+        return Get<caddow::TCustomizeActnEditDesigner>("TCustomizeActnEditDesigner");
+    }
+    /// Where the surface shows the button of a bar's item, by its caption; nothing where it shows none.
+    static QPoint OnBarItem(design::TDesignSurface& surface, const Ref<IDesignComponent>& bar,
+                            std::string_view caption) {
+        const design::TSurfaceItem* placed = surface.Layout().Find(bar);
+        EXPECT_TRUE(placed);
+        for (const auto* button : bar->GetWidget()->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+            if (placed && button->text().toStdString() == caption)
+                return QPoint(placed->Bounds.Left, placed->Bounds.Top) + button->geometry().center();
+        ADD_FAILURE() << caption;
+        return {};
+    }
+
     /// The drag of a mouse that carries the data over the widget at the point, and drops it there when asked.
     static void DragOver(QWidget& target, QPoint at, const QMimeData& data, bool drop) {
         const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
@@ -73,12 +106,8 @@ protected:
 
 TEST_F(ActionBands, TheEditorMakesActionsAndAToolBarWhoseItemsMoveWithCtrlRightAndTheProgramRunsTheClickedOne) {
     Run({"-NS"}, [&] {
-        const Ref<IRoot> root = NewApplicationsForm();
-        ASSERT_TRUE(root);
-        const auto designer = root->GetDesigner();
-        // The palette's action manager, placed where the designer puts it; its editor is its local menu's verb.
-        const auto manager = designer->CreateComponent("TActionManager", nullptr, std::nullopt);
-        ASSERT_TRUE(manager);
+        const auto [root, designer, manager] = NewFormWithActionManager();
+        // The manager's editor is its local menu's verb.
         const auto editorOfManager = designer->GetComponentEditor(manager);
         ASSERT_EQ(editorOfManager->GetVerb(0), "&Customize...");
         editorOfManager->Edit();
@@ -196,15 +225,11 @@ TEST_F(ActionBands, TheEditorMakesActionsAndAToolBarWhoseItemsMoveWithCtrlRightA
 
 TEST_F(ActionBands, ACategoryAndABarsItemDraggedFromTheEditorOntoTheFormsMenuBarBecomeItsItems) {
     Run({"-NS"}, [&] {
-        const Ref<IRoot> root = NewApplicationsForm();
-        ASSERT_TRUE(root);
-        const auto designer = root->GetDesigner();
-        const auto manager = designer->CreateComponent("TActionManager", nullptr, std::nullopt);
+        const auto [root, designer, manager] = NewFormWithActionManager();
         const auto menu = designer->CreateComponent("TActionMainMenuBar", nullptr, std::nullopt);
         ASSERT_TRUE(manager && menu);
         menu->SetPropValue("ActionManager", "ActionManager1");
-        designer->GetComponentEditor(manager)->Edit();
-        auto& editor = Get<caddow::TCustomizeActnEditDesigner>("TCustomizeActnEditDesigner");
+        auto& editor = EditActions(*designer, manager);
         for (int i = 0; i < 3; ++i)
             Trigger(editor, "NewAction");
         for (const char* filed : {"Action1", "Action2"})
@@ -253,10 +278,7 @@ TEST_F(ActionBands, ACategoryAndABarsItemDraggedFromTheEditorOntoTheFormsMenuBar
 
 TEST_F(ActionBands, AMenuBarsItemClickedOnTheFormOpensItsMenuWhoseItemsAreClickedInTurn) {
     Run({"-NS"}, [&] {
-        const Ref<IRoot> root = NewApplicationsForm();
-        ASSERT_TRUE(root);
-        const auto designer = root->GetDesigner();
-        const auto manager = designer->CreateComponent("TActionManager", nullptr, std::nullopt);
+        const auto [root, designer, manager] = NewFormWithActionManager();
         const auto menu = designer->CreateComponent("TActionMainMenuBar", nullptr, std::nullopt);
         ASSERT_TRUE(manager && menu);
         for (const char* caption : {"Open", "Save"})
@@ -271,13 +293,10 @@ TEST_F(ActionBands, AMenuBarsItemClickedOnTheFormOpensItsMenuWhoseItemsAreClicke
         const design::TSurfaceItem* placed = surface.Layout().Find(menu);
         ASSERT_TRUE(placed);
         const QWidget* bar = menu->GetWidget();
-        const QToolButton* file = nullptr;
-        for (const auto* button : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
-            if (button->text() == "File")
-                file = button;
-        ASSERT_TRUE(file);
+        const QPoint onFile = OnBarItem(surface, menu, "File");
+        ASSERT_FALSE(onFile.isNull());
         const QPoint origin(placed->Bounds.Left, placed->Bounds.Top);
-        QTest::mouseClick(surface.Overlay(), Qt::LeftButton, Qt::NoModifier, origin + file->geometry().center());
+        QTest::mouseClick(surface.Overlay(), Qt::LeftButton, Qt::NoModifier, onFile);
         Settle();
         const QToolButton* save = nullptr;
         WaitFor([&] {
@@ -338,10 +357,7 @@ TEST_F(ActionBands, AMenuBarsItemClickedOnTheFormOpensItsMenuWhoseItemsAreClicke
 
 TEST_F(ActionBands, AToolBarsItemDraggedWithTheMouseOntoAnotherBarOnTheFormMovesThere) {
     Run({"-NS"}, [&] {
-        const Ref<IRoot> root = NewApplicationsForm();
-        ASSERT_TRUE(root);
-        const auto designer = root->GetDesigner();
-        const auto manager = designer->CreateComponent("TActionManager", nullptr, std::nullopt);
+        const auto [root, designer, manager] = NewFormWithActionManager();
         for (const char* caption : {"Open", "Save", "Print"})
             designer->CreateComponent("TAction", nullptr, std::nullopt)->SetPropValue("Caption", caption);
         const auto upper = designer->CreateComponent("TActionToolBar", nullptr, std::nullopt);
@@ -355,15 +371,8 @@ TEST_F(ActionBands, AToolBarsItemDraggedWithTheMouseOntoAnotherBarOnTheFormMoves
         Settle();
 
         auto& surface = Get<design::TDesignSurface>("DesignSurface");
-        // Where an item's button shows on the surface.
         const auto onItem = [&](const Ref<IDesignComponent>& bar, std::string_view caption) {
-            const design::TSurfaceItem* placed = surface.Layout().Find(bar);
-            EXPECT_TRUE(placed);
-            for (const auto* button : bar->GetWidget()->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
-                if (placed && button->text().toStdString() == caption)
-                    return QPoint(placed->Bounds.Left, placed->Bounds.Top) + button->geometry().center();
-            ADD_FAILURE() << caption;
-            return QPoint();
+            return OnBarItem(surface, bar, caption);
         };
         const QPoint open = onItem(upper, "Open"), print = onItem(lower, "Print");
         ASSERT_NE(open.y(), print.y()) << "the bars lie one below the other";
@@ -412,18 +421,14 @@ TEST_F(ActionBands, AToolBarsItemDraggedWithTheMouseOntoAnotherBarOnTheFormMoves
 
 TEST_F(ActionBands, DeletingSomeRowsOfALinkedListInTheEditorTakesOnlyThose) {
     Run({"-NS"}, [&] {
-        const Ref<IRoot> root = NewApplicationsForm();
-        ASSERT_TRUE(root);
-        const auto designer = root->GetDesigner();
         // A manager that offers the three actions of an action list beside its own.
-        const auto manager = designer->CreateComponent("TActionManager", nullptr, std::nullopt);
+        const auto [root, designer, manager] = NewFormWithActionManager();
         const auto list = designer->CreateComponent("TActionList", nullptr, std::nullopt);
         ASSERT_TRUE(list && manager);
         manager->SetPropValue("LinkedActionLists", "<\n  item\n    ActionList = ActionList1\n  end>");
         for (int i = 0; i < 3; ++i)
             designer->CreateComponent("TAction", nullptr, std::nullopt)->SetPropValue("ActionList", "ActionList1");
-        designer->GetComponentEditor(manager)->Edit();
-        auto& editor = Get<caddow::TCustomizeActnEditDesigner>("TCustomizeActnEditDesigner");
+        auto& editor = EditActions(*designer, manager);
         Trigger(editor, "NewAction");
         Trigger(editor, "NewAction");
         auto& rows = Get<QListWidget>("ActionsList");
