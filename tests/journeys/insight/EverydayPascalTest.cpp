@@ -55,6 +55,14 @@ protected:
 
     static std::shared_ptr<THeldUnit> ADotWaitingForClasses(
         std::shared_ptr<ormic::insight::ICompiledUnitSource> read);
+    /// Writes the program that the user opens into the home's Everyday folder, and names its file.
+    std::string EverydayProgram() const;
+    /// The IDE's runs that follow see two screens: the primary, of 1400 by 900, and right of it a second of `right`.
+    void UseTwoScreens(QSize right) {
+        UseScreens(Format(R"({"name": "Left", "x": 0, "y": 0, "width": 1400, "height": 900},
+                             {"name": "Right", "x": 1400, "y": 0, "width": %d, "height": %d})",
+                          right.width(), right.height()));
+    }
     static TCustomEditControl& Editor() { return *FindComponent<TCustomEditControl>(&GetTopEditWindow(), "Editor"); }
     /// A new unit that declares a string list, Board, and the procedure `run`, with the caret after `typed` in the
     /// procedure's body.
@@ -186,9 +194,12 @@ begin
 end.
 )";
 
+std::string EverydayPascal::EverydayProgram() const {
+    return Write("Everyday/Everyday.spr", Everyday.substr(1));
+}
+
 TEST_F(EverydayPascal, TakingAMethodOfTheFileItselfShowsItsParameters) {
-    const std::string program = Write("Everyday/Everyday.spr", Everyday.substr(1));
-    Run({"-NS", program}, [&] {
+    Run({"-NS", EverydayProgram()}, [&] {
         ShowEditor(*Page().GetEditBuffer(), true);
         // The list's rows are drawn once more as it closes, after the compile that the parameters ask for.
         AtEndOf(30);
@@ -212,7 +223,7 @@ TEST_F(EverydayPascal, TakingAMethodOfTheFileItselfShowsItsParameters) {
 
 /// Parameters and hints asked for while a build holds the compiler show once it lets go: typing goes on meanwhile.
 TEST_F(EverydayPascal, ParametersAskedWhileABuildHoldsTheCompilerShowOnceItLetsGo) {
-    Run({"-NS", Write("Everyday/Everyday.spr", Everyday.substr(1))}, [&] {
+    Run({"-NS", EverydayProgram()}, [&] {
         Press("Escape");
         ClearLine();
         AtEndOf(30);
@@ -239,7 +250,7 @@ TEST_F(EverydayPascal, ParametersAskedWhileABuildHoldsTheCompilerShowOnceItLetsG
 
 /// A list asked for while a build holds the compiler opens once it lets go, where the user still is.
 TEST_F(EverydayPascal, CompletionAskedWhileABuildHoldsTheCompilerOpensOnceItLetsGo) {
-    Run({"-NS", Write("Everyday/Everyday.spr", Everyday.substr(1))}, [&] {
+    Run({"-NS", EverydayProgram()}, [&] {
         NewUnitWithABoard();
         THeldCompiler build;
         TypeAndPause(".");
@@ -289,7 +300,7 @@ TEST_F(EverydayPascal, CompletionDuringABackgroundBuildStopsItAndOpensOnceItHasE
 /// The description beside the list, asked for while a build holds the compiler, shows once it lets go: the list and
 /// the window go on meanwhile.
 TEST_F(EverydayPascal, TheHelpBesideTheListAskedWhileABuildHoldsTheCompilerShowsOnceItLetsGo) {
-    Run({"-NS", Write("Everyday/Everyday.spr", Everyday.substr(1))}, [&] {
+    Run({"-NS", EverydayProgram()}, [&] {
         NewUnitWithABoard();
         EXPECT_THAT(Completed("."), IsSupersetOf({"Sorted", "Add", "Count"}));
         THeldCompiler build;
@@ -312,9 +323,8 @@ TEST_F(EverydayPascal, TheHelpBesideTheListAskedWhileABuildHoldsTheCompilerShows
 /// A user whose window stands on a second screen, with the caret near that screen's right edge: the description
 /// beside the list, which has no room on its right, opens on the list's other side, on that screen and within it.
 TEST_F(EverydayPascal, TheHelpBesideAListAtTheRightEdgeOfASecondScreenOpensWithinThatScreen) {
-    UseScreens(R"({"name": "Left", "x": 0, "y": 0, "width": 1400, "height": 900},
-                  {"name": "Right", "x": 1400, "y": 0, "width": 1400, "height": 900})");
-    Run({"-NS", Write("Everyday/Everyday.spr", Everyday.substr(1))}, [&] {
+    UseTwoScreens({1400, 900});
+    Run({"-NS", EverydayProgram()}, [&] {
         ASSERT_EQ(QGuiApplication::screens().size(), 2);
         const QRect room = QGuiApplication::screens().at(1)->availableGeometry();
         NewUnitWithABoard();
@@ -341,9 +351,8 @@ TEST_F(EverydayPascal, TheHelpBesideAListAtTheRightEdgeOfASecondScreenOpensWithi
 /// A user whose window stands on a second screen, wider than the first, with the caret on the editor's line at the very
 /// bottom of that screen: each popup opens on the screen of what it opens from, and within that screen.
 TEST_F(EverydayPascal, ThePopupsOfAWindowOnASecondScreenOpenOnThatScreenAndWithinIt) {
-    UseScreens(R"({"name": "Left", "x": 0, "y": 0, "width": 1400, "height": 900},
-                  {"name": "Right", "x": 1400, "y": 0, "width": 1800, "height": 1000})");
-    Run({"-NS", Write("Everyday/Everyday.spr", Everyday.substr(1))}, [&] {
+    UseTwoScreens({1800, 1000});
+    Run({"-NS", EverydayProgram()}, [&] {
         ASSERT_EQ(QGuiApplication::screens().size(), 2);
         QScreen* right = QGuiApplication::screens().at(1);
         const QRect room = right->availableGeometry();
@@ -440,7 +449,7 @@ TEST_F(EverydayPascal, ThePopupsOfAWindowOnASecondScreenOpenOnThatScreenAndWithi
 }
 
 TEST_F(EverydayPascal, ANewUnitCompletesBeforeItIsEverSaved) {
-    Run({"-NS", Write("Everyday/Everyday.spr", Everyday.substr(1))}, [&] {
+    Run({"-NS", EverydayProgram()}, [&] {
         NewUnitWithABoard("Board.");
         EXPECT_THAT(Opened(), IsSupersetOf({"Sorted", "Add", "Count"}));
         Press("Escape");
@@ -469,8 +478,7 @@ TEST_F(EverydayPascal, ALongUnitCompletesAtItsEnd) {
 }
 
 TEST_F(EverydayPascal, CompletesInTheShapesOfCodeThatUsersWrite) {
-    const std::string program = Write("Everyday/Everyday.spr", Everyday.substr(1));
-    Run({"-NS", program}, [&] {
+    Run({"-NS", EverydayProgram()}, [&] {
         ShowEditor(*Page().GetEditBuffer(), true);
         // The compiler's units are read on the first request, from those kept before.
         AtEndOf(57);
@@ -985,7 +993,7 @@ std::shared_ptr<THeldUnit> EverydayPascal::ADotWaitingForClasses(
 /// being read, shows its page once the unit has been read, without being asked again; where there is no name, the
 /// status bar says that nothing is known.
 TEST_F(EverydayPascal, HelpInsightAskedBeforeTheCompiledUnitsAreReadShowsOnceTheyAre) {
-    Run({"-NS", Write("Everyday/Everyday.spr", Everyday.substr(1))}, [&] {
+    Run({"-NS", EverydayProgram()}, [&] {
         const auto read = ormic::insight::DefaultCompiledUnitSource();
         const auto held = std::make_shared<THeldUnit>(read, "Classes");
         ormic::insight::SetDefaultCompiledUnitSource(held);
@@ -1014,7 +1022,7 @@ TEST_F(EverydayPascal, HelpInsightAskedBeforeTheCompiledUnitsAreReadShowsOnceThe
 /// same place meanwhile, which find no call there: those wait on their own, as the editor's own hints do that ask
 /// again as the text changes.
 TEST_F(EverydayPascal, AListThatWaitsForAUnitOpensThoughHintsWereAskedMeanwhile) {
-    Run({"-NS", Write("Everyday/Everyday.spr", Everyday.substr(1))}, [&] {
+    Run({"-NS", EverydayProgram()}, [&] {
         const auto read = ormic::insight::DefaultCompiledUnitSource();
         const auto held = ADotWaitingForClasses(read);
         Press("Ctrl+Shift+Space");
@@ -1033,7 +1041,7 @@ TEST_F(EverydayPascal, AListThatWaitsForAUnitOpensThoughHintsWereAskedMeanwhile)
 /// just then, which turns requests away: the list is asked again once the delay is over, here ended by the caret
 /// stepping off and back, so that only the request that waited can open it.
 TEST_F(EverydayPascal, AListThatWaitsForAUnitOpensThoughTheDotsDelayRanWhenTheUnitCame) {
-    Run({"-NS", Write("Everyday/Everyday.spr", Everyday.substr(1))}, [&] {
+    Run({"-NS", EverydayProgram()}, [&] {
         const auto read = ormic::insight::DefaultCompiledUnitSource();
         const auto held = ADotWaitingForClasses(read);
         const auto status = [] { return GetTopEditWindow().StatusBar().SimpleText(); };
