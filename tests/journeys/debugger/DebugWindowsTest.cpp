@@ -141,6 +141,17 @@ protected:
             stopped(program);
         });
     }
+    /// Whether the program stands at a stop whose watches are still being read.
+    static bool StoppedReadingWatches() {
+        drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
+        return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && process && process->EvaluatorBusy();
+    }
+    /// Whether the program stands still at a stop whose watches are read, and nothing more is asked of it.
+    static bool StoppedAndSettled() {
+        drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
+        return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && process && !process->EvaluatorBusy() &&
+               !process->RunRequested();
+    }
     /// Run > Step Over, once the debugger takes a step again.
     static void StepOver() {
         WaitFor([] {
@@ -152,11 +163,7 @@ protected:
     /// F8 from the stop at "B := 2", and at its stop, while its watches are read, the caret on "A := 5".
     void StepAndPutTheCaretFurther(const std::string& program) {
         Press("F8");
-        WaitFor([&] {
-            drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
-            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped &&
-                   tavrin::CurCPU->CurLine == LineOf(program, "C := 3") && process && process->EvaluatorBusy();
-        });
+        WaitFor([&] { return StoppedReadingWatches() && tavrin::CurCPU->CurLine == LineOf(program, "C := 3"); });
         // The caret goes to the later line at once, as the user's click does, while the reads are still under way.
         TEditBuffer& buffer = *Page().GetEditBuffer();
         ShowText(buffer, -1, static_cast<int>(buffer.GetText().find("A := 5")));
@@ -173,11 +180,7 @@ protected:
         ASSERT_NE(focus, nullptr);
         QTest::keyClick(focus, Qt::Key_F4);
         QTest::keyClick(focus, Qt::Key_F8);
-        WaitFor([&] {
-            drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
-            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && process && !process->EvaluatorBusy() &&
-                   !process->RunRequested() && tavrin::CurCPU->CurLine > LineOf(program, past);
-        });
+        WaitFor([&] { return StoppedAndSettled() && tavrin::CurCPU->CurLine > LineOf(program, past); });
     }
     static void EndProcess() {
         Menu("RunResetItem");
@@ -725,11 +728,7 @@ TEST_F(DebugWindows, TwoStepsPressedAtOneStopWhileTheWatchesAreReadAreBothTaken)
         const int from = LineOf(program, "B := 2");
         // Both keys come at the stop that the first step leads to, while its watches are read.
         Press("F8");
-        WaitFor([&] {
-            drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
-            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && tavrin::CurCPU->CurLine == from + 1 &&
-                   process && process->EvaluatorBusy();
-        });
+        WaitFor([&] { return StoppedReadingWatches() && tavrin::CurCPU->CurLine == from + 1; });
         // Both in one go, as a quick user's keys come before the reads are in.
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
@@ -758,24 +757,14 @@ TEST_F(DebugWindows, TwoStepsPressedWhereTheFirstMeetsABreakpointStopAtTheBreakp
         AddWatches({"A", "B", "C", "D"});
         WaitFor([] { return WatchRows() == std::vector<std::string>{"A = 1", "B = 0", "C = 0", "D = 0"}; });
         Press("F8");
-        WaitFor([&] {
-            drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
-            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped &&
-                   tavrin::CurCPU->CurLine == LineOf(program, "  Bump;") && process && process->EvaluatorBusy();
-        });
+        WaitFor([&] { return StoppedReadingWatches() && tavrin::CurCPU->CurLine == LineOf(program, "  Bump;"); });
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
         QTest::keyClick(focus, Qt::Key_F8);
         QTest::keyClick(focus, Qt::Key_F8);
         const auto readAt = [&](int line, const std::vector<std::string>& rows, TWhere where) {
-            WaitFor(
-                [&] {
-                    drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
-                    return DebugMgr->GetProcessState() == TOTAProcessState::Stopped &&
-                           tavrin::CurCPU->CurLine == line && process && !process->EvaluatorBusy() &&
-                           !process->RunRequested() && WatchRows() == rows;
-                },
-                where);
+            WaitFor([&] { return StoppedAndSettled() && tavrin::CurCPU->CurLine == line && WatchRows() == rows; },
+                    where);
             Settle();
             EXPECT_EQ(tavrin::CurCPU->CurLine, line) << Join(WatchRows(), ", ");
         };
@@ -820,21 +809,15 @@ TEST_F(DebugWindows, TwoStepsPressedWhereTheFirstEndsOnALineWithABreakpointAreBo
             AddWatches({"A", "B", "C", "D"});
             WaitFor([] { return WatchRows() == std::vector<std::string>{"A = 0", "B = 0", "C = 0", "D = 0"}; });
             Press("F8");
-            WaitFor([&] {
-                drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
-                return DebugMgr->GetProcessState() == TOTAProcessState::Stopped &&
-                       tavrin::CurCPU->CurLine == LineOf(program, "B := 2") && process && process->EvaluatorBusy();
-            });
+            WaitFor([&] { return StoppedReadingWatches() && tavrin::CurCPU->CurLine == LineOf(program, "B := 2"); });
             QWidget* focus = QApplication::focusWidget();
             ASSERT_NE(focus, nullptr);
             QTest::keyClick(focus, key);
             QTest::keyClick(focus, key);
             const int end = LineOf(program, endsAt);
             WaitFor([&] {
-                drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
-                return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && process &&
-                       !process->EvaluatorBusy() && !process->RunRequested() &&
-                       tavrin::CurCPU->CurLine != LineOf(program, "B := 2") && WatchRows() == rows;
+                return StoppedAndSettled() && tavrin::CurCPU->CurLine != LineOf(program, "B := 2") &&
+                       WatchRows() == rows;
             });
             Settle();
             EXPECT_EQ(tavrin::CurCPU->CurLine, end);
@@ -874,19 +857,13 @@ TEST_F(DebugWindows, TwoStepsPressedWhereTheFirstMeetsABreakpointInARoutineItsCa
             AddWatches({"A", "C", "D"});
             WaitFor([] { return WatchRows() == std::vector<std::string>{"A = 1", "C = 0", "D = 0"}; });
             Press("F8");
-            WaitFor([&] {
-                drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
-                return DebugMgr->GetProcessState() == TOTAProcessState::Stopped &&
-                       tavrin::CurCPU->CurLine == LineOf(program, "end;") && process && process->EvaluatorBusy();
-            });
+            WaitFor([&] { return StoppedReadingWatches() && tavrin::CurCPU->CurLine == LineOf(program, "end;"); });
             QWidget* focus = QApplication::focusWidget();
             ASSERT_NE(focus, nullptr);
             QTest::keyClick(focus, Qt::Key_F8);
             QTest::keyClick(focus, Qt::Key_F8);
             WaitFor([&] {
-                drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
-                return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && process &&
-                       !process->EvaluatorBusy() && !process->RunRequested() && tavrin::CurCPU->CurLine >= line &&
+                return StoppedAndSettled() && tavrin::CurCPU->CurLine >= line &&
                        WatchRows() != std::vector<std::string>{"A = 1", "C = 0", "D = 0"};
             });
             Settle();
@@ -942,11 +919,7 @@ TEST_F(DebugWindows, RunToCursorThatMeetsABreakpointStaysThereAndTheStepAskedAft
         // The step from the breakpoint is the one pressed now: had the last key's step gone from the breakpoint, this
         // one would end past the next line.
         StepOver();
-        WaitFor([&] {
-            drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
-            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && process && !process->EvaluatorBusy() &&
-                   !process->RunRequested() && tavrin::CurCPU->CurLine > hit;
-        });
+        WaitFor([&] { return StoppedAndSettled() && tavrin::CurCPU->CurLine > hit; });
         Settle();
         EXPECT_EQ(tavrin::CurCPU->CurLine, hit + 1);
         WaitFor([] { return WatchRows() == std::vector<std::string>{"A = 1", "B = 2", "C = 3", "D = 4"}; });
@@ -982,11 +955,7 @@ TEST_F(DebugWindows, RunToCursorInOneEditWindowAndAStepInAnotherDoNotSwapTheirTu
         first.PostWindowCommand(TWindowCommand::RunToHere);
         tavrin::TEditWindowCommands::RunWaiting();
         second.PostWindowCommand(TWindowCommand::Step);
-        WaitFor([&] {
-            drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
-            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && process && !process->EvaluatorBusy() &&
-                   !process->RunRequested() && tavrin::CurCPU->CurLine > LineOf(program, "A := 5");
-        });
+        WaitFor([&] { return StoppedAndSettled() && tavrin::CurCPU->CurLine > LineOf(program, "A := 5"); });
         Settle();
         const int line = tavrin::CurCPU->CurLine;
         EXPECT_EQ(stops, 2);
@@ -1001,11 +970,7 @@ TEST_F(DebugWindows, TwoStepsPostedByOneEditWindowBeforeEitherRanAreBothTaken) {
     StopWithFourWatches("one-window/Fours.spr", [&](const std::string& program) {
         const int from = LineOf(program, "C := 3");
         Press("F8");
-        WaitFor([&] {
-            drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
-            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && tavrin::CurCPU->CurLine == from &&
-                   process && process->EvaluatorBusy();
-        });
+        WaitFor([&] { return StoppedReadingWatches() && tavrin::CurCPU->CurLine == from; });
         TEditWindow& window = GetTopEditWindow();
         window.PostWindowCommand(TWindowCommand::Step);
         window.PostWindowCommand(TWindowCommand::Step);
@@ -1078,11 +1043,7 @@ TEST_F(DebugWindows, ADialogCommandPostedByTheEditorOpensInItsTurnBeforeTheStepP
             WaitForDialogs();
             EXPECT_TRUE(asked);
             ++from;
-            WaitFor([&] {
-                drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
-                return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && process &&
-                       !process->EvaluatorBusy() && !process->RunRequested() && tavrin::CurCPU->CurLine == from;
-            });
+            WaitFor([&] { return StoppedAndSettled() && tavrin::CurCPU->CurLine == from; });
             Settle();
             EXPECT_EQ(tavrin::CurCPU->CurLine, from);
             ++added;
@@ -1110,11 +1071,7 @@ TEST_F(DebugWindows, AStepPressedAfterAPostedCommandThatFailsIsStillTaken) {
         GetTopEditWindow().PostWindowCommand(TWindowCommand::NextError);
         QTest::keyClick(editor, Qt::Key_F8);
         WaitForDialogs();
-        WaitFor([&] {
-            drossel::TProcess* process = CurrentDebugger().ProcessList().Current();
-            return DebugMgr->GetProcessState() == TOTAProcessState::Stopped && process && !process->EvaluatorBusy() &&
-                   !process->RunRequested() && tavrin::CurCPU->CurLine == from + 1;
-        });
+        WaitFor([&] { return StoppedAndSettled() && tavrin::CurCPU->CurLine == from + 1; });
         Settle();
         EXPECT_EQ(tavrin::CurCPU->CurLine, from + 1);
         tavrin::EditWindowEvents.Command.Remove(failing);
