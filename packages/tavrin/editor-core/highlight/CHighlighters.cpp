@@ -5,7 +5,7 @@ namespace tavrin {
 namespace {
 
 enum TLineClass : uint8_t { lcNone, lcDirective, lcComment, lcString, lcCharacter };
-enum class TDialect { Cpp, IDL, CSharp };
+using TDialect = TCFamilyHighlighter::TDialect;
 
 class TCLine {
 public:
@@ -196,31 +196,13 @@ private:
 
 }  // namespace
 
-uint8_t TCppHighlighter::Scan(uint8_t startClass, TLineScanner& line) {
-    return TCLine(TDialect::Cpp, line, FWords).Scan(startClass);
+uint8_t TCFamilyHighlighter::Scan(uint8_t startClass, TLineScanner& line) {
+    return TCLine(FDialect, line, FWords).Scan(startClass);
 }
 
-std::optional<TScanPoint> TCppHighlighter::ScanFrom(TScanPoint from, size_t until, size_t spacing,
-                                                    std::vector<TScanPoint>& points, TLineScanner& line) {
-    return TCLine(TDialect::Cpp, line, FWords).ScanOn(from, until, spacing, points);
-}
-
-uint8_t TIDLHighlighter::Scan(uint8_t startClass, TLineScanner& line) {
-    return TCLine(TDialect::IDL, line, FWords).Scan(startClass);
-}
-
-std::optional<TScanPoint> TIDLHighlighter::ScanFrom(TScanPoint from, size_t until, size_t spacing,
-                                                    std::vector<TScanPoint>& points, TLineScanner& line) {
-    return TCLine(TDialect::IDL, line, FWords).ScanOn(from, until, spacing, points);
-}
-
-uint8_t TCSharpHighlighter::Scan(uint8_t startClass, TLineScanner& line) {
-    return TCLine(TDialect::CSharp, line, FWords).Scan(startClass);
-}
-
-std::optional<TScanPoint> TCSharpHighlighter::ScanFrom(TScanPoint from, size_t until, size_t spacing,
-                                                       std::vector<TScanPoint>& points, TLineScanner& line) {
-    return TCLine(TDialect::CSharp, line, FWords).ScanOn(from, until, spacing, points);
+std::optional<TScanPoint> TCFamilyHighlighter::ScanFrom(TScanPoint from, size_t until, size_t spacing,
+                                                        std::vector<TScanPoint>& points, TLineScanner& line) {
+    return TCLine(FDialect, line, FWords).ScanOn(from, until, spacing, points);
 }
 
 }  // namespace tavrin

@@ -29,37 +29,37 @@ private:
     TReservedWords FWords{PascalWords, TReservedWords::TCase::Ignored};
 };
 
-class TCppHighlighter : public TGenericHighlighter {
+/// The highlighters of the C family, one scanner for all: a dialect differs from the others in a few rules of its
+/// literals and in its reserved words.
+class TCFamilyHighlighter : public TGenericHighlighter {
 public:
-    TCppHighlighter() : TGenericHighlighter("Cpp", "C/C++") {}
+    enum class TDialect { Cpp, IDL, CSharp };
+
+protected:
+    TCFamilyHighlighter(TDialect dialect, std::string_view language, std::string_view name, std::string_view words)
+        : TGenericHighlighter(language, name), FDialect(dialect), FWords{words, TReservedWords::TCase::Significant} {}
 
 private:
     uint8_t Scan(uint8_t startClass, TLineScanner& line) override;
     std::optional<TScanPoint> ScanFrom(TScanPoint from, size_t until, size_t spacing, std::vector<TScanPoint>& points,
                                        TLineScanner& line) override;
-    TReservedWords FWords{CppWords, TReservedWords::TCase::Significant};
+    const TDialect FDialect;
+    TReservedWords FWords;
 };
 
-class TIDLHighlighter : public TGenericHighlighter {
+class TCppHighlighter : public TCFamilyHighlighter {
 public:
-    TIDLHighlighter() : TGenericHighlighter("IDL", "IDL") {}
-
-private:
-    uint8_t Scan(uint8_t startClass, TLineScanner& line) override;
-    std::optional<TScanPoint> ScanFrom(TScanPoint from, size_t until, size_t spacing, std::vector<TScanPoint>& points,
-                                       TLineScanner& line) override;
-    TReservedWords FWords{IDLWords, TReservedWords::TCase::Significant};
+    TCppHighlighter() : TCFamilyHighlighter(TDialect::Cpp, "Cpp", "C/C++", CppWords) {}
 };
 
-class TCSharpHighlighter : public TGenericHighlighter {
+class TIDLHighlighter : public TCFamilyHighlighter {
 public:
-    TCSharpHighlighter() : TGenericHighlighter("C#", "C#") {}
+    TIDLHighlighter() : TCFamilyHighlighter(TDialect::IDL, "IDL", "IDL", IDLWords) {}
+};
 
-private:
-    uint8_t Scan(uint8_t startClass, TLineScanner& line) override;
-    std::optional<TScanPoint> ScanFrom(TScanPoint from, size_t until, size_t spacing, std::vector<TScanPoint>& points,
-                                       TLineScanner& line) override;
-    TReservedWords FWords{CSharpWords, TReservedWords::TCase::Significant};
+class TCSharpHighlighter : public TCFamilyHighlighter {
+public:
+    TCSharpHighlighter() : TCFamilyHighlighter(TDialect::CSharp, "C#", "C#", CSharpWords) {}
 };
 
 class TSQLHighlighter : public TGenericHighlighter {
