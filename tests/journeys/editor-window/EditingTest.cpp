@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "base/Paths.h"
 #include "base/Scope.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
@@ -231,6 +232,30 @@ TEST_F(EditorWindow, TheLocalMenuSetsBookmarksLocksAndChangesTheFormat) {
         Menu("FileSaveItem");
     });
     EXPECT_EQ(Read("a.txt"), "\uFEFFalpha\nsecond\n");
+}
+
+TEST_F(EditorWindow, BrowsingASymbolInAFileThatCodeInsightDoesNotReadSaysSo) {
+    // The menu item asks for an active project.
+    const std::string program = Write("p/P.spr", "program P;\n\nbegin\nend.\n");
+    Run({"-NS", program, A}, [&] {
+        ASSERT_EQ(ExtractFileName(Editor().CurEditView()->GetFileName()), "a.txt");
+        const auto said = [] { return Top().StatusBar().SimpleText(); };
+        const std::string message = "No symbol can be browsed in a.txt: code insight does not read its language";
+        Press("Alt+Up");
+        WaitFor([&] { return said() == message; });
+        Press("Right");
+        EXPECT_EQ(said(), "");
+
+        Editor().LocalMenu();
+        Settle();
+        const QAction* item = FindMenuItem(&Top().Menus().LocalMenu(), "ecBrowseSymbolAtCursor");
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isVisible());
+        EXPECT_TRUE(item->isEnabled());
+        EXPECT_EQ(FromQt(item->shortcut().toString()), "Alt+Up");
+        Choose("EditorLocalMenu", "ecBrowseSymbolAtCursor");
+        WaitFor([&] { return said() == message; });
+    });
 }
 
 TEST_F(EditorWindow, TheMacroBarRecordsAndPlays) {

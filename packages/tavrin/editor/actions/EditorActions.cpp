@@ -162,6 +162,7 @@ void AddBaseActions(TActionList& list, TMenu& fileFormatMenu) {
     fileFormatMenu.Opening.Add([&fileFormatMenu] { FillFileFormatMenu(fileFormatMenu); });
     list.Add({.Name = "ecBrowseSymbolAtCursor",
               .Caption = "&Browse Symbol at Cursor",
+              .Execute = EditorCommand("BrowseSymbolAtCursor"),
               .Enabled = [] { return ActiveProjectModule() != nullptr; },
               .Update = [](TAction& action) { action.setVisible(action.OnExecute.HasHandlers()); }});
     list.Add({.Name = "ecTopicSearch",

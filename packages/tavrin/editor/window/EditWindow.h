@@ -195,6 +195,7 @@ private:
                                    .ViewTabs = FViewTabs,
                                    .Bars = FBars,
                                    .Docks = FDocks,
+                                   .Editor = FEditor,
                                    .ModuleSelect = [this] { ModuleSelect(); }}};
     TEditWindowNotifications FNotifications{
         {.Receiver = *this, .Pages = FPages, .ViewTabs = FViewTabs, .Editor = FEditor, .UpdateCaption = [this] {

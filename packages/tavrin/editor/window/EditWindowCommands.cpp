@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <deque>
 
+#include "base/Format.h"
+#include "base/Paths.h"
 #include "base/Scope.h"
 #include "base/Threads.h"
+#include "plugin-api/CodeInsight.h"
 #include "plugin-api/DockForm.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
+#include "tavrin/editor/control/EditorControl.h"
+#include "tavrin/editor/control/EditorInsightCommands.h"
 #include "tavrin/editor/window/EditWindowBars.h"
 #include "tavrin/editor/window/EditWindowDocks.h"
+#include "tavrin/editor/window/EditWindowEditor.h"
 #include "tavrin/editor/window/EditWindowEvents.h"
 #include "tavrin/editor/window/EditWindowPages.h"
 #include "tavrin/editor/window/EditWindowViewTabs.h"
@@ -22,7 +29,6 @@ constexpr std::pair<TWindowCommand, std::string_view> MainCommands[] = {
     {TWindowCommand::OpenFile, "FileOpenCommand"},
     {TWindowCommand::SaveAll, "FileSaveAllCommand"},
     {TWindowCommand::Quit, "FileExitCommand"},
-    {TWindowCommand::BrowseSymbolAtCursor, "SearchSymbolCommand"},
     {TWindowCommand::ViewCurUnit, "ViewToggleFormCommand"},
     {TWindowCommand::ViewCurForm, "ViewToggleFormCommand"},
     {TWindowCommand::ViewUnit, "ViewUnitCommand"},
@@ -51,6 +57,18 @@ constexpr TWindowCommand DialogCommands[] = {
     TWindowCommand::AddWatchAtCursor, TWindowCommand::InspectAtCursor,
     TWindowCommand::SaveAll,
 };
+
+/// Whether code insight reads the file's language, so that its symbols can be browsed.
+bool CodeInsightReads(const std::string& fileName) {
+    const auto services = Service<IOTACodeInsightServices>();
+    if (!services)
+        return false;
+    for (int slot = 0; slot < services->GetCodeInsightManagerCount(); ++slot)
+        if (const Ref<IOTACodeInsightManager> manager = services->GetCodeInsightManager(slot);
+            manager && manager->GetEnabled() && manager->HandlesFile(fileName))
+            return true;
+    return false;
+}
 
 bool OpensDialog(TWindowCommand command) {
     return std::ranges::find(DialogCommands, command) != std::end(DialogCommands);
@@ -170,9 +188,24 @@ bool TEditWindowCommands::RunOwn(TWindowCommand command) {
         case TWindowCommand::ZoomWindow: FHost.Form.ZoomWindow(); break;
         case TWindowCommand::NextError: NextMessage(true); break;
         case TWindowCommand::PrevError: NextMessage(false); break;
+        case TWindowCommand::BrowseSymbolAtCursor: BrowseSymbolAtCursor(); break;
         default: return false;
     }
     return true;
+}
+
+void TEditWindowCommands::BrowseSymbolAtCursor() {
+    TCustomEditView* view = FHost.Pages.CurrentEditView();
+    TEditControl* control = FHost.Editor.Control();
+    if (!view || !control)
+        return;
+    const std::string fileName = view->GetFileName();
+    if (const auto insight = Service<IEditorCodeInsight>(); insight && CodeInsightReads(fileName))
+        return insight->Hotlink(*control);
+    // Where nothing knows the language, the key says so rather than doing nothing.
+    if (TCustomStatus* status = control->Status())
+        status->SetTempText(Format("No symbol can be browsed in %s: code insight does not read its language",
+                                   ExtractFileName(fileName)));
 }
 
 // Edit actions

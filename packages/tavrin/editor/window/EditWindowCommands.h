@@ -16,6 +16,7 @@ namespace tavrin {
 class TEditWindow;
 class TEditWindowBars;
 class TEditWindowDocks;
+class TEditWindowEditor;
 class TEditWindowPages;
 class TEditWindowViewTabs;
 
@@ -34,6 +35,8 @@ public:
         TEditWindowViewTabs& ViewTabs;
         const TEditWindowBars& Bars;
         const TEditWindowDocks& Docks;
+        /// Holds the control whose caret names the symbol to browse.
+        const TEditWindowEditor& Editor;
         /// Lets the user pick a page from a list.
         std::function<void()> ModuleSelect;
     };
@@ -58,6 +61,9 @@ public:
 
 private:
     bool RunOwn(TWindowCommand command);
+    /// Browses the symbol at the caret through code insight; where it does not read the file's language, the status
+    /// bar says so.
+    void BrowseSymbolAtCursor();
 
     THost FHost;
 };
