@@ -92,10 +92,13 @@ private:
 
     /// The text only grows during a run, so only what is new is appended. A program that prints without pause can
     /// outrun the window: it then appends for a slice of time and goes on later, so that the window never freezes.
+    /// The view follows what is new only while it shows the end: one that the user scrolled up stays where it is.
     void Fill() {
         const size_t size = FConsole.Size();
         if (size < FShown)
             return Clear();
+        QScrollBar& bar = *FOutput->verticalScrollBar();
+        const bool following = bar.value() >= bar.maximum();
         const auto until = std::chrono::steady_clock::now() + FillSlice;
         QTextCursor end(FOutput->document());
         end.movePosition(QTextCursor::End);
@@ -122,7 +125,8 @@ private:
                 break;
             }
         }
-        FOutput->verticalScrollBar()->setValue(FOutput->verticalScrollBar()->maximum());
+        if (following)
+            bar.setValue(bar.maximum());
     }
 
     static constexpr int ScrollbackLines = 20'000;

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -179,6 +180,46 @@ TEST_F(Debugging, AProgramReadsWhatIsTypedInItsConsoleWithAndWithoutTheDebugger)
             WaitFor([&] { return debugger.ProcessList().Items().empty() && Children().empty(); });
         }
         Screenshot("program-console");
+    });
+}
+
+TEST_F(Debugging, TheConsoleFollowsNewOutputOnlyWhileItsViewIsAtTheEnd) {
+    const std::string program = WriteProgram("pages/Pages.spr",
+                                             "  for Part := 1 to 3 do\n  begin\n"
+                                             "    for I := 1 to 300 do\n      Writeln('part ', Part, ' line ', I);\n"
+                                             "    Readln(S);\n  end;",
+                                             {}, "var\n  Part, I: Integer;\n  S: string;\n");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        Menu("RunRunNoDebugItem");
+        auto& input = Get<QLineEdit>("ConsoleInput");
+        auto& output = Get<QPlainTextEdit>("ConsoleOutput");
+        QScrollBar& bar = *output.verticalScrollBar();
+        const auto showsPart = [&](int part) {
+            return output.toPlainText().contains(QString("part %1 line 300").arg(part));
+        };
+        const auto nextPart = [&](int part) {
+            QTest::keyClicks(&input, "on");
+            QTest::keyClick(&input, Qt::Key_Return);
+            WaitFor([&] { return showsPart(part); });
+            Settle();
+        };
+        WaitFor([&] { return showsPart(1) && bar.maximum() > 0; });
+        Settle();
+        EXPECT_EQ(bar.value(), bar.maximum());
+
+        // Scrolled up to read, the view stays where the user left it.
+        bar.triggerAction(QAbstractSlider::SliderToMinimum);
+        nextPart(2);
+        EXPECT_EQ(bar.value(), 0);
+        EXPECT_GT(bar.maximum(), 0);
+
+        // Back at the end, it follows again.
+        bar.triggerAction(QAbstractSlider::SliderToMaximum);
+        nextPart(3);
+        EXPECT_EQ(bar.value(), bar.maximum());
+        QTest::keyClick(&input, Qt::Key_Return);
+        WaitFor([&] { return CurrentDebugger().ProcessList().Items().empty() && Children().empty(); });
     });
 }
 
