@@ -118,6 +118,12 @@ TEST_F(KeyboardJourney, WhatTheDesktopTakesTheKeysOfHasKeysThatReachTheIDE) {
         WaitFor([&] { return caretLine() == 14; });
         Press("Ctrl+Alt+PgUp");
         WaitFor([&] { return caretLine() == 9; });
+        // To the last routine and the first, where the desktop moves the window to another workspace on Ctrl+Alt+End
+        // and Home.
+        Press("Shift+Ctrl+Alt+End");
+        WaitFor([&] { return caretLine() == 14; });
+        Press("Shift+Ctrl+Alt+Home");
+        WaitFor([&] { return caretLine() == 9; });
 
         IMessageGroup& build = LineBufferList().BuildGroup();
         build.Add<TTitleLine>("Compiling Shapes.pas");

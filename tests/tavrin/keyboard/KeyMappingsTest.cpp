@@ -201,52 +201,57 @@ TEST_F(KeyMappings, TheDebuggersCommandsNeverShareAKey) {
 // The keys that Linux desktops keep for themselves, so that a program never sees them: Alt+F1 opens the desktop's
 // menu, Alt+F2 its run box, Alt+F4 closes the window, Alt+F5 restores it from maximised, Alt+F6 goes to the
 // application's next window, Alt+F7 moves it, Alt+F8 sizes it, Alt+F9 minimises it, Alt+F10 maximises it and Alt+Space
-// opens its menu; Ctrl+Alt with an arrow switches workspaces and Ctrl+Alt with a function key switches to a text
-// console. The Super key never comes to a key map at all. A command of the default mapping may have one of these, but
-// never only these.
+// opens its menu; Ctrl+Alt with an arrow switches workspaces, with Home and End moves the window to the workspace
+// before or after, and with a function key switches to a text console. The Super key never comes to a key map at
+// all. A command of a mapping may have one of these, but never only these.
 constexpr std::string_view DesktopKeys[] = {
-    "Alt+F1",      "Alt+F2",      "Alt+F4",       "Alt+F5",       "Alt+F6",        "Alt+F7",        "Alt+F8",
-    "Alt+F9",      "Alt+F10",     "Alt+Space",    "Ctrl+Alt+Up",  "Ctrl+Alt+Down", "Ctrl+Alt+Left", "Ctrl+Alt+Right",
-    "Ctrl+Alt+F1", "Ctrl+Alt+F2", "Ctrl+Alt+F3",  "Ctrl+Alt+F4",  "Ctrl+Alt+F5",   "Ctrl+Alt+F6",   "Ctrl+Alt+F7",
-    "Ctrl+Alt+F8", "Ctrl+Alt+F9", "Ctrl+Alt+F10", "Ctrl+Alt+F11", "Ctrl+Alt+F12",
+    "Alt+F1",        "Alt+F2",       "Alt+F4",      "Alt+F5",      "Alt+F6",        "Alt+F7",        "Alt+F8",
+    "Alt+F9",        "Alt+F10",      "Alt+Space",   "Ctrl+Alt+Up", "Ctrl+Alt+Down", "Ctrl+Alt+Left", "Ctrl+Alt+Right",
+    "Ctrl+Alt+Home", "Ctrl+Alt+End", "Ctrl+Alt+F1", "Ctrl+Alt+F2", "Ctrl+Alt+F3",   "Ctrl+Alt+F4",   "Ctrl+Alt+F5",
+    "Ctrl+Alt+F6",   "Ctrl+Alt+F7",  "Ctrl+Alt+F8", "Ctrl+Alt+F9", "Ctrl+Alt+F10",  "Ctrl+Alt+F11",  "Ctrl+Alt+F12",
 };
 
-TEST(DefaultKeyMapping, GivesEveryCommandAKeyThatTheDesktopLetsThrough) {
+TEST(KeyMappingFiles, GiveEveryCommandAKeyThatTheDesktopLetsThrough) {
     std::set<TKeyCode> taken;
     for (const std::string_view key : DesktopKeys)
         taken.insert(ShortCutToKeyCode(TextToShortCut(key)));
-    TKeyMapImage image;
-    ASSERT_EQ(ReadKeyMapImage(LoadDefaultKeyMapResource(), image), LoadOK);
     const auto keyText = [](TKeyCode code) { return ShortCutToText(KeyCodeToShortCut(code)); };
 
-    // The image holds each program once, so its offset stands for the command; a sequence is free when each of its
-    // keys is.
-    std::map<uint16_t, std::string> keysOf;
-    std::set<uint16_t> reachable;
-    std::function<void(const std::vector<TKeyMapImage::TKey>&, std::string_view, const std::string&, bool)> walk =
-        [&](const auto& keys, std::string_view map, const std::string& before, bool free) {
-            for (const TKeyMapImage::TKey& key : keys) {
-                const std::string text = before + keyText(key.Code);
-                const bool keyFree = free && !taken.contains(key.Code);
-                if (image.IsPrefix(key)) {
-                    walk(key.NextKeys, map, text + " ", keyFree);
-                    continue;
-                }
-                keysOf[key.Program] += Concat({" ", map, ":", text});
-                if (keyFree)
-                    reachable.insert(key.Program);
-            }
-        };
-    for (const TKeyMapImage::TMap& map : image.Maps)
-        walk(map.Keys, map.Name, "", true);
-    for (const auto& [program, keys] : keysOf)
-        EXPECT_TRUE(reachable.contains(program)) << "a command has only" << keys;
+    for (const char* mapping :
+         {"INTERNAL", "CLASSIC", "BRIEF", "EPSILON", "VISUALSTUDIO", "VISUALBASIC", "MARROW32", "EMPTY"}) {
+        SCOPED_TRACE(mapping);
+        TKeyMapImage image;
+        ASSERT_EQ(ReadKeyMapImage(LoadKeyMapResource(mapping), image), LoadOK);
 
-    std::map<std::string, bool> itemReachable;
-    for (const THotKey& hotKey : image.HotKeys)
-        itemReachable[hotKey.Name] |= !taken.contains(hotKey.Key1) && !taken.contains(hotKey.Key2);
-    for (const auto& [item, free] : itemReachable)
-        EXPECT_TRUE(free) << item << " has only keys that the desktop takes";
+        // The image holds each program once, so its offset stands for the command; a sequence is free when each of
+        // its keys is.
+        std::map<uint16_t, std::string> keysOf;
+        std::set<uint16_t> reachable;
+        std::function<void(const std::vector<TKeyMapImage::TKey>&, std::string_view, const std::string&, bool)> walk =
+            [&](const auto& keys, std::string_view map, const std::string& before, bool free) {
+                for (const TKeyMapImage::TKey& key : keys) {
+                    const std::string text = before + keyText(key.Code);
+                    const bool keyFree = free && !taken.contains(key.Code);
+                    if (image.IsPrefix(key)) {
+                        walk(key.NextKeys, map, text + " ", keyFree);
+                        continue;
+                    }
+                    keysOf[key.Program] += Concat({" ", map, ":", text});
+                    if (keyFree)
+                        reachable.insert(key.Program);
+                }
+            };
+        for (const TKeyMapImage::TMap& map : image.Maps)
+            walk(map.Keys, map.Name, "", true);
+        for (const auto& [program, keys] : keysOf)
+            EXPECT_TRUE(reachable.contains(program)) << "a command has only" << keys;
+
+        std::map<std::string, bool> itemReachable;
+        for (const THotKey& hotKey : image.HotKeys)
+            itemReachable[hotKey.Name] |= !taken.contains(hotKey.Key1) && !taken.contains(hotKey.Key2);
+        for (const auto& [item, free] : itemReachable)
+            EXPECT_TRUE(free) << item << " has only keys that the desktop takes";
+    }
 }
 
 TEST_F(KeyMappings, AMacroRepeatsKeysAndCommandsAsOneUndoStep) {

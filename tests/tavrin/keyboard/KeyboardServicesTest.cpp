@@ -143,11 +143,12 @@ TEST_F(KeyboardServices, MenusShowTheKeysOfTheMapping) {
     MainKBD->RegisterMenu(&menu);
     UseMapping("Internal");
     EXPECT_EQ(ShortcutOf(watches), "Ctrl+Alt+W");
-    // Ctrl+Alt with a function key switches to a text console, so only the traditional mappings have it.
+    // Only the traditional mappings give the Project Manager a key, with Shift, as Ctrl+Alt with a function key
+    // switches to a text console.
     EXPECT_EQ(ShortcutOf(manager), "");
     UseMapping("Classic");
     EnvironmentOptions().UseCtrlAltKeys.Set(false);
-    EXPECT_EQ(ShortcutOf(watches) + ShortcutOf(manager), "Ctrl+Alt+F11");
+    EXPECT_EQ(ShortcutOf(watches) + ShortcutOf(manager), "Shift+Ctrl+Alt+F11");
 
     for (const auto& [mapping, key] : {std::pair{"Classic", "F2"}, {"Epsilon", ""}, {"Internal", "Ctrl+S"}}) {
         UseMapping(mapping);
