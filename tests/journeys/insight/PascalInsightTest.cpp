@@ -14,6 +14,7 @@
 #include "tavrin/editor/control/EditorReports.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/editor/window/EditWindowMenus.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/insight/help-insight/HelpInsight.h"
@@ -23,6 +24,7 @@
 #include "tests/journeys/insight/HeldCompiler.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Hints.h"
+#include "ui/Menus.h"
 
 namespace {
 
@@ -435,10 +437,14 @@ TEST_F(PascalInsight, TheUserGoesToADeclarationInTheCompilersUnitAndBack) {
         EXPECT_EQ(Editor().PageState().CaretY(), 24);
         Press("Ctrl+Z");
 
-        // A project unit's routine opens for editing.
+        // A project unit's routine opens for editing, here from the editor's local menu.
         AtEndOf(24);
         Type("Area");
-        Press("Alt+Up");
+        Editor().LocalMenu();
+        Settle();
+        QAction* browse = FindMenuItem(&GetTopEditWindow().Menus().LocalMenu(), "ecBrowseSymbolAtCursor");
+        ASSERT_TRUE(browse && browse->isVisible() && browse->isEnabled());
+        browse->trigger();
         WaitFor([] { return ExtractFileName(File()) == "Shapes.pas"; });
         EXPECT_THAT(Editor().PageState().LineText(), HasSubstr("function Area"));
         EXPECT_EQ(Editor().PageState().CaretY(), 26);  // its implementation
