@@ -62,6 +62,14 @@ public:
                 Fill();
         });
         FConsole.EvStarted.Add(this, &TConsoleForm::Clear);
+        // The view follows new output while it shows the end. Scrolled up, it stays where the user left it, also as
+        // the window changes size; scrolled back to the end, it follows again.
+        QScrollBar* bar = FOutput->verticalScrollBar();
+        Connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { FFollowing = value >= bar->maximum(); });
+        Connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+            if (FFollowing)
+                bar->setValue(maximum);
+        });
         FOutput->installEventFilter(this);
         FInput->installEventFilter(this);
         Fill();
@@ -92,13 +100,10 @@ private:
 
     /// The text only grows during a run, so only what is new is appended. A program that prints without pause can
     /// outrun the window: it then appends for a slice of time and goes on later, so that the window never freezes.
-    /// The view follows what is new only while it shows the end: one that the user scrolled up stays where it is.
     void Fill() {
         const size_t size = FConsole.Size();
         if (size < FShown)
             return Clear();
-        QScrollBar& bar = *FOutput->verticalScrollBar();
-        const bool following = bar.value() >= bar.maximum();
         const auto until = std::chrono::steady_clock::now() + FillSlice;
         QTextCursor end(FOutput->document());
         end.movePosition(QTextCursor::End);
@@ -125,8 +130,8 @@ private:
                 break;
             }
         }
-        if (following)
-            bar.setValue(bar.maximum());
+        if (FFollowing)
+            FOutput->verticalScrollBar()->setValue(FOutput->verticalScrollBar()->maximum());
     }
 
     static constexpr int ScrollbackLines = 20'000;
@@ -138,6 +143,8 @@ private:
     QLineEdit* FInput = Named<QLineEdit>("ConsoleInput");
     size_t FShown = 0;
     bool FFillPosted = false;
+    /// The view shows the end of the text, and stays there as the text grows.
+    bool FFollowing = true;
 };
 
 std::unique_ptr<TConsoleForm> Form;

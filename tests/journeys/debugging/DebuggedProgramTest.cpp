@@ -214,8 +214,11 @@ TEST_F(Debugging, TheConsoleFollowsNewOutputOnlyWhileItsViewIsAtTheEnd) {
         EXPECT_EQ(bar.value(), 0);
         EXPECT_GT(bar.maximum(), 0);
 
-        // Back at the end, it follows again.
+        // Back at the end, it follows again, also once the window has grown smaller.
         bar.triggerAction(QAbstractSlider::SliderToMaximum);
+        output.resize(output.width(), output.height() / 2);
+        Settle();
+        EXPECT_EQ(bar.value(), bar.maximum());
         nextPart(3);
         EXPECT_EQ(bar.value(), bar.maximum());
         QTest::keyClick(&input, Qt::Key_Return);
