@@ -71,6 +71,13 @@
 // another of ours; stopped once loaded and relocated, before any initializer of Qt or ours, the IDE has spent 15.2 ms
 // and 1,216 page faults against the bare window's 8.6 ms and 710: besides the look-ups, the read-only data that
 // relocation copies, 1.3 MB in Tavrin, half of it construction vtables (bench/README.md).
+// The list of the functions that a start runs made again later that day (22 missing, 5 gone), beside the build
+// before and the bare window (release, copies of both builds, interleaved rounds from outside, medians): 66.7 and 72.8
+// ms against 71.4 and 76.0 and the bare window's 47.1 and 52.3 at loads of 10 to 16 (1.42 and 1.39 times against 1.52
+// and 1.45), 95.9 against 94.5 and 59.9 at 21 (1.60 against 1.58), inside the quartiles of each run; our libraries
+// resident 10.8 -> 10.3 MB. The race tool, 21 runs each: 0.06 s against the bare window's 0.06 at a load of 19
+// to 20 and 0.06 against 0.04 at 13 to 11 (in steps of 10 ms), 47 and 48 MB against the light editor's 41. The limit
+// is not shown met.
 // bench/README.md keeps the accounting; the earlier notes of this head, what was tried and dropped among them, are
 // in its history.
 #include <benchmark/benchmark.h>
