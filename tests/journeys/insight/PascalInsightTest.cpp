@@ -852,6 +852,7 @@ begin
                                                                   "\nend.\n", R"(
   Counter.Add(3);
   Counter.Add('pen', 2);
+  Counter.Add('ink');
 end.
 )"));
     Run({"-NS", program}, [&] {
@@ -879,6 +880,8 @@ end.
             {30, 11, {addOf1, addOf2}},
             {35, 12, {addOfCount, addOf1, addOf2}},
             {36, 12, {addOf2, addOfCount, addOf1}},
+            // Of the two that take one argument, the one whose parameter's type the argument's is.
+            {37, 12, {addOf1, addOfCount, addOf2}},
         };
         // Help Insight at the name: each overload's heading, the place of its declaration and the link to it.
         struct TShown {

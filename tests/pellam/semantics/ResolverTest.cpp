@@ -500,6 +500,82 @@ TEST_F(ResolverTest, CallsAndTheCurrentParameter) {
     EXPECT_EQ(FResolver->At(int(text.find("3);"))).ParamIndex, 2);
 }
 
+TEST_F(ResolverTest, ACallChoosesTheOverloadThatItsArgumentsFit) {
+    const std::string head = R"(unit Main;
+interface
+uses Classes;
+type
+  TColor = (clRed, clBlue);
+  TShape = class(TObject)
+    Width: Integer;
+    Title: string;
+  end;
+  TCircle = class(TShape) end;
+procedure Show(I: Integer); overload;
+procedure Show(const S: string); overload;
+procedure Show(C: Char); overload;
+procedure Put(Shape: TShape); overload;
+procedure Put(Color: TColor); overload;
+procedure Put(X: Double; Y: Integer = 0); overload;
+procedure Put(List: TStrings; const Line: string); overload;
+function Caption: string;
+implementation
+procedure Run(Circle: TCircle; Count: Integer; Name: string; Letter: Char; Lines: TStrings);
+begin
+)";
+    // Each call with the line of the overload that it means (0 for none), asked at the callee's name.
+    const struct {
+        std::string_view Name, Call;
+        int Line;
+    } cases[] = {
+        {"an integer literal", "Show(42)", 11},
+        {"a negative one", "Show(-1)", 11},
+        {"a string literal", "Show('forty-two')", 12},
+        {"a character literal", "Show('x')", 13},
+        {"a character code", "Show(#13)", 13},
+        {"a concatenated literal", "Show('a'#13)", 12},
+        {"a parameter", "Show(Name)", 12},
+        {"a character parameter", "Show(Letter)", 13},
+        {"a field", "Show(Circle.Title)", 12},
+        {"an integer field", "Show(Circle.Width)", 11},
+        {"a function's result", "Show(Caption)", 12},
+        {"a function's result called", "Show(Caption())", 12},
+        {"a cast", "Show(Char(Count))", 13},
+        {"a cast to an alias of an unknown type", "Show(Integer(Letter))", 11},
+        {"a descendant class", "Put(Circle)", 14},
+        {"an unrelated class", "Put(Lines)", 0},
+        {"nil", "Put(nil)", 14},
+        {"an enumeration value", "Put(clBlue)", 15},
+        {"an integer to a float", "Put(Count)", 16},
+        {"a default left out or given", "Put(1.5, 2)", 16},
+        {"the count decides where types are not known", "Put(Unknown, 'x')", 17},
+        {"not known at all: the first that takes one", "Show(Unknown)", 11},
+        {"no overload takes a class and a string", "Put(Circle, 'x')", 0},
+        {"none takes three", "Show(1, 2, 3)", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string text = head + "  " + std::string(c.Call) + ";\nend;\nend.\n";
+        Resolve(text);
+        const int bracket = int(text.find(c.Call)) + int(c.Call.find('('));
+        const auto overloads = FResolver->Find(c.Call.substr(0, c.Call.find('(')), bracket);
+        ASSERT_GE(overloads.size(), 3u);
+        const TCodeSymbol* chosen = FResolver->OverloadCalled(overloads, bracket);
+        EXPECT_EQ(chosen ? chosen->Declared.Line : 0, c.Line);
+        // Asked in the name, as Find Declaration asks, it is the same as at the bracket, as the parameter hints ask.
+        EXPECT_EQ(FResolver->OverloadCalled(overloads, bracket - 1), chosen);
+    }
+    // A call still being typed may yet pass the arguments that an overload lacks.
+    const std::string typing = head + "  Put(Lines\nend;\nend.\n";
+    Resolve(typing);
+    const int open = int(typing.rfind("Put(")) + 3;
+    const auto puts = FResolver->Find("Put", open);
+    const TCodeSymbol* chosen = FResolver->OverloadCalled(puts, open, TResolver::TCallState::Typing);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->Declared.Line, 17);
+    EXPECT_FALSE(FResolver->OverloadCalled(puts, open, TResolver::TCallState::Whole));
+    EXPECT_FALSE(FResolver->OverloadCalled(puts, int(typing.find("Lines\n")) + 5)) << "no bracket follows the name";
+}
 
 }  // namespace
 }  // namespace pellam::semantics

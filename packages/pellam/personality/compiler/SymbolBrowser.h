@@ -197,6 +197,11 @@ public:
     PSymbol GetResultType(PSymbol symbol);
     /// The routines of the symbol's name that overload it, itself first.
     TSymList GetOverloads(PSymbol scope, PSymbol symbol);
+    /// Of the overloads of a routine, the one that a call in the last compile's source means by its arguments, the
+    /// call's name or opening bracket at a 1-based line and byte column; `typing` for a call still being written,
+    /// which may yet pass the arguments that it lacks. Null where no call is there or none of them takes its
+    /// arguments.
+    PSymbol OverloadCalled(const TSymList& overloads, int line, int column, bool typing = false);
     uint32_t GetSymbolFlags(PSymbol symbol);
     std::string GetSymbolText(PSymbol symbol, uint16_t flags);
     /// A text about one of the last answer's symbols, such as one of its parameters' types, with the type parameters

@@ -94,6 +94,15 @@ PSymbol TSymbolBrowser::FindMemberDeclaredAtStop(std::string_view name) {
     return nullptr;
 }
 
+PSymbol TSymbolBrowser::OverloadCalled(const TSymList& overloads, int line, int column, bool typing) {
+    std::lock_guard lock(FLock);
+    if (!FResolver)
+        return nullptr;
+    using enum semantics::TResolver::TCallState;
+    return FResolver->OverloadCalled(overloads, FResolver->Unit().Tokens->PositionOf(line, column),
+                                     typing ? Typing : Whole);
+}
+
 const TCodeType* TSymbolBrowser::TypeOf(PSymbol symbol) {
     return symbol && FResolver ? FResolver->TypeOf(*symbol) : nullptr;
 }

@@ -133,8 +133,9 @@ std::optional<int> ArgumentCount(IOTAEditView& view, int line, int end) {
 }
 
 /// Of the routines that overload the one found for a name, the one that the name means at its place: the one whose
-/// declaration or body heading stands on that line, else the first that takes as many arguments as the call passes;
-/// the one found when none does.
+/// declaration or body heading stands on that line, else the one whose parameters the call's arguments fit, else the
+/// first that takes as many arguments as the call passes; the one found when none does. The browser's last compile
+/// stopped at the name's end, `end` on `line`.
 PSymbol ChosenOverload(TSymbolBrowser& browser, PSymbol found, IOTAEditView& view, const std::string& fileName,
                        int line, int end) {
     if (!found || found->Kind != TSymbolKind::Routine || !found->Routine)
@@ -151,6 +152,8 @@ PSymbol ChosenOverload(TSymbolBrowser& browser, PSymbol found, IOTAEditView& vie
         if (overload->Routine &&
             (standsHere(overload->Declared, overload) || standsHere(overload->Routine->Implementation, overload)))
             return overload;
+    if (const PSymbol called = browser.OverloadCalled(overloads, line, end))
+        return called;
     const std::optional<int> passed = ArgumentCount(view, line, end);
     if (!passed)
         return found;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "base/Text.h"
 #include "pellam/personality/compiler/CompilerLock.h"
 #include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
@@ -158,6 +160,13 @@ bool TPascalKibitzManager::InvokeParameterCodeInsight(TOTAInvokeType howInvoked,
         overloads.resize(MaxOverloads);
     if (overloads.empty() && result.Proc)
         overloads.push_back(result.Proc);
+    // First the overload that the arguments typed so far fit, the one that Find Declaration and Help Insight choose.
+    if (!result.ParamPos.empty())
+        if (const auto chosen =
+                std::ranges::find(overloads, BoundBrowser()->OverloadCalled(overloads, result.ParamPos.front().LineNo,
+                                                                            result.ParamPos.front().ColNo, true));
+            chosen != overloads.end())
+            std::rotate(overloads.begin(), chosen, chosen + 1);
     for (PSymbol proc : overloads) {
         if (!proc || !proc->Routine)
             continue;

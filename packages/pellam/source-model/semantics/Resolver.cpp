@@ -18,22 +18,6 @@ bool IsWord(const TSourceTokens& t, const TSourceToken& token, std::string_view 
 
 }  // namespace
 
-/// One level of the names in scope at a position: a symbol list, a type's members, a unit's interface.
-struct TResolver::TScopeEntry {
-    const TCodeScope* Scope = nullptr;
-    const TCodeType* Members = nullptr;
-    const TCodeUnit* Unit = nullptr;
-    bool Own = false;
-    /// For `Members`: the arguments of the specialisation (a `with` on a `TList<TPoint>`).
-    TGenericArgs Args;
-    /// A `with` on an expression of unknown type: a name looked up through it is unknown too.
-    bool Unknown = false;
-    /// For the locals of a routine seen from one nested in it: only those declared before this offset are in scope.
-    int VisibleBefore = std::numeric_limits<int>::max();
-    /// The line of that offset, which tells every symbol declared on another line without the symbol's offset.
-    int VisibleBeforeLine = std::numeric_limits<int>::max();
-};
-
 TResolver::TResolver(TParsedUnit unit, TUnitLookup lookup) : FUnit(std::move(unit)), FLookup(std::move(lookup)) {}
 
 // Scopes at a position

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -89,6 +90,16 @@ public:
     /// is a member of a specialised generic, `typeArguments` takes what its type parameters stand for.
     const TCodeSymbol* SymbolAt(int position, TTypeArguments* typeArguments = nullptr);
 
+    /// Whether a call is written whole, or is being typed and may still gain the arguments that it lacks.
+    enum class TCallState { Whole, Typing };
+    /// Of the overloads of a routine, the one that a call means by its arguments: of those that take as many as it
+    /// passes, the one whose parameters the arguments' types fit best, the first of equals. An argument or parameter
+    /// whose type is not known fits any; literals, variables, fields, function results and casts are known.
+    /// `position` is in or at the end of the callee's last name, or at the call's opening bracket. Null where no
+    /// bracket opens there, or where none of the overloads takes those arguments.
+    const TCodeSymbol* OverloadCalled(const std::vector<const TCodeSymbol*>& overloads, int position,
+                                      TCallState state = TCallState::Whole);
+
     /// The symbols that a name means at a position, as the scopes there see it (several for overloads).
     std::vector<const TCodeSymbol*> Find(std::string_view name, int position);
 
@@ -123,10 +134,24 @@ public:
     const ormic::insight::TCodeScope* DeclaredLocals(const TCodeSymbol& routine);
 
 private:
-    struct TScopeEntry;
     struct TGenericArg;
     /// What the parameters of a specialised generic stand for ("T" for "TPoint" in `TList<TPoint>`); null for none.
     using TGenericArgs = std::shared_ptr<const std::vector<TGenericArg>>;
+    /// One level of the names in scope at a position: a symbol list, a type's members, a unit's interface.
+    struct TScopeEntry {
+        const ormic::insight::TCodeScope* Scope = nullptr;
+        const TCodeType* Members = nullptr;
+        const TCodeUnit* Unit = nullptr;
+        bool Own = false;
+        /// For `Members`: the arguments of the specialisation (a `with` on a `TList<TPoint>`).
+        TGenericArgs Args;
+        /// A `with` on an expression of unknown type: a name looked up through it is unknown too.
+        bool Unknown = false;
+        /// For the locals of a routine seen from one nested in it: only those declared before this offset are in scope.
+        int VisibleBefore = std::numeric_limits<int>::max();
+        /// The line of that offset, which tells every symbol declared on another line without the symbol's offset.
+        int VisibleBeforeLine = std::numeric_limits<int>::max();
+    };
     /// A type together with the arguments it was specialised with.
     struct TBound {
         const TCodeType* Type = nullptr;
@@ -155,6 +180,15 @@ private:
     TGenericArgs ArgsFor(const TCodeType* start, TGenericArgs args, const TCodeType* owner);
     /// The unit whose names a type's references are resolved in: the one that declares it, else this one.
     const TCodeUnit* UnitIn(const TCodeType& type) const;
+
+    struct TTypeFacts;
+    /// What a call's overload is chosen by of a type: its family and name; `written` is the name that a declaration
+    /// gives it, which says more than the type where that is an alias of what is not known.
+    TTypeFacts FactsOf(const TCodeType* type, std::string_view written);
+    /// The facts of the argument written by the tokens [first, end).
+    TTypeFacts FactsOfArgument(const std::vector<TScopeEntry>& chain, size_t first, size_t end);
+    /// How well an argument fits a parameter: below zero not at all, zero where either is not known, more the closer.
+    int Fit(const TTypeFacts& argument, const TTypeFacts& parameter);
 
     /// The type that a reference names, without following it if it is an alias.
     const TCodeType* ResolveDirect(const ormic::insight::TTypeRef& ref, const TCodeUnit* context);
