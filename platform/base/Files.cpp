@@ -175,7 +175,41 @@ std::optional<TFileSignature> SignatureOf(const std::optional<TFileInfo>& info) 
                 : std::nullopt;
 }
 
-bool AnotherFile(const std::optional<TFileSignature>& noted, const std::optional<TFileSignature>& now) {
+uint64_t ContentHash(std::string_view bytes) {
+    return std::hash<std::string_view>{}(bytes);
+}
+
+std::optional<TFileSignature> WithContent(std::optional<TFileSignature> signature, std::string_view path) {
+    const auto isIt = [&signature](const std::optional<TFileSignature>& now) {
+        return now && now->Device == signature->Device && now->Inode == signature->Inode &&
+               now->Size == signature->Size && now->Modified == signature->Modified &&
+               now->Changed == signature->Changed;
+    };
+    if (!signature || !isIt(SignatureOf(GetTargetInfo(path))))
+        return signature;
+    try {
+        const uint64_t content = ContentHash(ReadFile(path));
+        if (isIt(SignatureOf(GetTargetInfo(path))))
+            signature->Content = content;
+    } catch (const std::exception&) {
+    }
+    return signature;
+}
+
+TSameBytes SameBytesOnDisk(std::string path, const std::optional<TFileSignature>& noted) {
+    if (!noted || !noted->Content)
+        return {};
+    return [path = std::move(path), content = *noted->Content]() -> std::optional<bool> {
+        try {
+            return ContentHash(ReadFile(path)) == content;
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+}
+
+bool AnotherFile(const std::optional<TFileSignature>& noted, const std::optional<TFileSignature>& now,
+                 const TSameBytes& sameBytes) {
     if (!noted || !now)
         return false;
     if (noted->Size != now->Size)
@@ -183,7 +217,22 @@ bool AnotherFile(const std::optional<TFileSignature>& noted, const std::optional
     // A file put in place of another, or written anew under its name, which may then take the number that the old
     // one had, has a change time of its own; where that is not told, the number and birth have to do.
     const bool otherFile = noted->Device != now->Device || noted->Inode != now->Inode || noted->Born != now->Born;
-    return otherFile && (noted->Changed != now->Changed || now->Changed == NoTime);
+    if (otherFile)
+        return noted->Changed != now->Changed || now->Changed == NoTime;
+    // The same file of the same size and time, whose change time alone moved: rewritten in place with its time put
+    // back, or only given another mode or link. Its bytes tell which.
+    const bool onlyChangeTimeMoved =
+        noted->Changed != now->Changed && noted->Changed != NoTime && noted->Modified == now->Modified;
+    if (!onlyChangeTimeMoved || !sameBytes)
+        return false;
+    const std::optional<bool> same = sameBytes();
+    return same && !*same;
+}
+
+std::optional<TFileSignature> Renoted(const std::optional<TFileSignature>& noted, std::optional<TFileSignature> now) {
+    if (now && noted && !now->Content)
+        now->Content = noted->Content;
+    return now;
 }
 
 std::shared_ptr<void> AgeOfFileToCome(std::string target, std::string coming) {

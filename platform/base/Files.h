@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,16 +52,33 @@ struct TFileSignature {
     int64_t Size = 0;
     uint64_t Device = 0, Inode = 0;
     TTimeStamp Born = NoTime, Changed = NoTime;
+    /// The hash (`ContentHash`) of the bytes that the IDE last read or wrote of the file, where it keeps one.
+    std::optional<uint64_t> Content;
     bool operator==(const TFileSignature&) const = default;
 };
 /// Nothing where there is no file.
 std::optional<TFileSignature> SignatureOf(const std::optional<TFileInfo>& info);
+/// The hash of a file's bytes that a signature keeps.
+uint64_t ContentHash(std::string_view bytes);
+/// Whether the bytes of a file now are the ones that the IDE last read or wrote; nothing where that cannot be told.
+using TSameBytes = std::function<std::optional<bool>()>;
+/// The TSameBytes of a file on disk, which reads it and compares the hash of its bytes with the one that `noted`
+/// keeps; null where it keeps none.
+TSameBytes SameBytesOnDisk(std::string path, const std::optional<TFileSignature>& noted);
 /// Whether the file now is another than the one noted, of the same time or not, as where a program rewrote it within
 /// the time's tick, or kept or put back its time: it has another size, or it is another file, by its number or its
-/// birth, that the file system changed since; a change of its mode alone is none. An inode number alone that differs is
-/// no change, as file systems that make up their inode numbers give an untouched file another one now and then. False
-/// where either is unknown.
-bool AnotherFile(const std::optional<TFileSignature>& noted, const std::optional<TFileSignature>& now);
+/// birth, that the file system changed since. An inode number alone that differs is no change, as file systems that
+/// make up their inode numbers give an untouched file another one now and then. Where only the change time moved,
+/// which a change of mode or a new hard link moves as well as a rewrite in place that put back size and time, the
+/// bytes tell, where `sameBytes` can; a change of mode alone is none. False where either is unknown.
+bool AnotherFile(const std::optional<TFileSignature>& noted, const std::optional<TFileSignature>& now,
+                 const TSameBytes& sameBytes = {});
+/// The signature with the hash of the bytes of the file at `path`, where that is still the file that it describes and
+/// stays so while they are read; as it was otherwise.
+std::optional<TFileSignature> WithContent(std::optional<TFileSignature> signature, std::string_view path);
+/// The signature to note after a look at the file found it unchanged: the one seen now, with the hash of the bytes
+/// that were noted, which are still the file's.
+std::optional<TFileSignature> Renoted(const std::optional<TFileSignature>& noted, std::optional<TFileSignature> now);
 /// Until the answer is dropped, FileAge of `target` (a real path) answers that of `coming`, a save's new file that is
 /// about to replace it, and the target's own once `coming` has gone: so that an editor that saved the file does not
 /// take the save for another program's change, while another IDE's hold of the folder keeps the new file waiting.

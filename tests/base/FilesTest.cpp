@@ -77,6 +77,14 @@ TEST(Files, AFileIsAnotherWhereItsBytesOrTheFileItselfAreNotWhereOnlyItsNumberIs
         {"looked at again", [](TTimeStamp) {}, false},
         {"given another number", [](TTimeStamp) {}, false, true},
         {"its mode changed", [&](TTimeStamp) { FileSetReadOnly(file, true); }, false},
+        {"given another name by a hard link",
+         [&](TTimeStamp) { ASSERT_EQ(link(file.c_str(), (folder / "other.pas").c_str()), 0); }, false},
+        {"rewritten in place with its size and time put back",
+         [&](TTimeStamp time) {
+             std::fstream(file, std::ios::in | std::ios::out) << "unit B;";
+             putBackTime(time);
+         },
+         true},
         {"rewritten longer in place",
          [&](TTimeStamp time) {
              std::ofstream(file, std::ios::app) << "end.\n";
@@ -106,9 +114,11 @@ TEST(Files, AFileIsAnotherWhereItsBytesOrTheFileItselfAreNotWhereOnlyItsNumberIs
             SCOPED_TRACE(Concat({change.What, withoutBirth ? ", without birth times" : ""}));
             if (FileExists(file))
                 FileSetReadOnly(file, false);
+            DeleteFile(folder / "other.pas");
             WriteFile(file, "unit A;");
-            const auto noted = SignatureOf(GetTargetInfo(file));
+            const auto noted = WithContent(SignatureOf(GetTargetInfo(file)), file);
             ASSERT_TRUE(noted);
+            ASSERT_TRUE(noted->Content);
             untilTheClockHasMoved(noted->Changed);
             change.Change(noted->Modified);
             auto now = SignatureOf(GetTargetInfo(file));
@@ -119,8 +129,11 @@ TEST(Files, AFileIsAnotherWhereItsBytesOrTheFileItselfAreNotWhereOnlyItsNumberIs
             if (withoutBirth)
                 before->Born = now->Born = NoTime;
             EXPECT_EQ(now->Modified, noted->Modified);
-            EXPECT_EQ(AnotherFile(before, now), change.Another);
+            EXPECT_EQ(AnotherFile(before, now, SameBytesOnDisk(file, before)), change.Another);
             EXPECT_FALSE(AnotherFile(std::nullopt, now));
+            // Unchanged, it is noted again with the bytes that it still holds.
+            if (!change.Another)
+                EXPECT_EQ(Renoted(before, now)->Content, noted->Content);
         }
 }
 

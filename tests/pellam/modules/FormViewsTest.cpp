@@ -1,4 +1,8 @@
+#include <sys/stat.h>
+
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 
 #include "base/Format.h"
 #include "base/IniFile.h"
@@ -20,6 +24,7 @@
 #include "tavrin/services/CompileEvents.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tests/support/DesignFakes.h"
+#include "tests/support/FileClock.h"
 #include "tests/tavrin/documents/Documents.h"
 
 namespace pellam {
@@ -373,6 +378,28 @@ TEST_F(FormViews, AFormThatADesktopShowsBeforeTheMainWindowComesToTheFrontOnceTh
     handler.LoadDesktopData(desktop);
     tavrin::MainFormShown().Send();
     EXPECT_EQ(root.Shown, 3);
+}
+
+/// Another program that rewrites the form file in place and puts back its size and time has changed it, which only the
+/// file's change time and bytes tell; one that only gives it another mode has not.
+TEST_F(FormViews, AFormRewrittenInPlaceWithItsSizeAndTimePutBackIsAChangeAModeIsNone) {
+    TSourceModule* unit = OpenUnit("Unit1", "Form1");
+    auto& handler = HandlerOf(unit);
+    EXPECT_FALSE(handler.CheckFileDate());
+    const std::string form = Folder / "Unit1.sfm";
+    UntilTheFileClockPasses(GetTargetInfo(form)->Changed);
+    ASSERT_EQ(chmod(form.c_str(), 0600), 0);
+    EXPECT_FALSE(handler.CheckFileDate()) << "a change of mode";
+    std::string text = ReadFile(form);
+    const size_t letter = text.find_last_of("abcdefghijklmnopqrstuvwxyz");
+    ASSERT_NE(letter, std::string::npos);
+    text[letter] = char(std::toupper(static_cast<unsigned char>(text[letter])));
+    const TTimeStamp age = FileAge(form);
+    UntilTheFileClockPasses(GetTargetInfo(form)->Changed);
+    std::fstream(form, std::ios::in | std::ios::out) << text;
+    FileSetAge(form, age);
+    EXPECT_TRUE(handler.CheckFileDate());
+    EXPECT_FALSE(handler.CheckFileDate()) << "told once";
 }
 
 TEST_F(FormViews, AFormChangedOnDiskIsReadAgainOnlyThen) {

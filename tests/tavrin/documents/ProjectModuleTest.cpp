@@ -2,8 +2,11 @@
 #include "tavrin/projects/project/ProjectModule.h"
 
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include "Documents.h"
 #include "base/Errors.h"
@@ -18,6 +21,7 @@
 #include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/project/ProjectProcesses.h"
+#include "tests/support/FileClock.h"
 #include "ui/Forms.h"
 
 namespace tavrin {
@@ -197,6 +201,29 @@ TEST_F(ProjectModule, ItsLocalFileSavedAloneStandsAtOnceAndReachesTheDiskAside) 
     ProcessPostedCalls();
     EXPECT_THAT(ReadFile(local), HasSubstr("lost"));
     EXPECT_EQ(shown.size(), 1u);
+}
+
+/// Another program that rewrites the project file in place and puts back its size and time has changed it, which only
+/// the file's change time and bytes tell; one that only gives it another mode has not.
+TEST_F(ProjectModule, ARewriteInPlaceThatKeepsTheFilesSizeAndTimeIsAChangeAndAModeIsNone) {
+    auto* project = OpenProject();
+    FinishWritesAside();
+    const std::string file = Folder / "Demo.sproj";
+    ASSERT_FALSE(project->CheckFileDate());
+    UntilTheFileClockPasses(GetTargetInfo(file)->Changed);
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+    EXPECT_FALSE(project->CheckFileDate()) << "a change of mode";
+    // One digit of the project's GUID, another.
+    std::string text = ReadFile(file);
+    const size_t digit = text.find(project->GetProjectGUID().ToString()) + 1;
+    ASSERT_NE(digit, std::string::npos);
+    text[digit] = text[digit] == '0' ? '1' : '0';
+    const TTimeStamp age = FileAge(file);
+    UntilTheFileClockPasses(GetTargetInfo(file)->Changed);
+    std::fstream(file, std::ios::in | std::ios::out) << text;
+    FileSetAge(file, age);
+    EXPECT_TRUE(project->CheckFileDate());
+    EXPECT_FALSE(project->CheckFileDate()) << "told once";
 }
 
 /// A save that cannot reach the disk puts the old project file back: that is the IDE's own doing, which the check of

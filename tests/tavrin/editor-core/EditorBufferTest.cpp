@@ -1,10 +1,13 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <map>
 #include <random>
 #include <thread>
 
+#include "base/Files.h"
 #include "base/Format.h"
 #include "base/Scope.h"
 #include "base/forms/FormStreams.h"
@@ -16,6 +19,7 @@
 #include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/services/files/EditorStream.h"
 #include "tavrin/services/files/VirtFile.h"
+#include "tests/support/FileClock.h"
 #include "tests/tavrin/editor-core/Buffers.h"
 
 namespace tavrin {
@@ -410,6 +414,13 @@ TEST_F(EditorBuffer, SeesAChangeThatKeepsTheFilesTimeButNotItsOwnSave) {
              FileSetAge(other, FileAge(file));
              ASSERT_EQ(rename(other.c_str(), file.c_str()), 0);
          }},
+        {"rewritten in place, its size and time put back, which only the change time tells",
+         [](const std::string& file) {
+             const TTimeStamp age = FileAge(file);
+             UntilTheFileClockPasses(GetTargetInfo(file)->Changed);
+             std::fstream(file, std::ios::in | std::ios::out) << "oats";
+             FileSetAge(file, age);
+         }},
     };
     for (const auto& [how, change] : changes) {
         TEditBuffer& buffer = Open("ours");
@@ -427,6 +438,22 @@ TEST_F(EditorBuffer, SeesAChangeThatKeepsTheFilesTimeButNotItsOwnSave) {
         EXPECT_FALSE(buffer.CheckFileDate()) << how << ": read again";
         Close(buffer);
     }
+}
+
+TEST_F(EditorBuffer, SeesNoChangeWhereOnlyTheFilesModeOrLinksChanged) {
+    TEditBuffer& buffer = Open("ours");
+    Replace(buffer, 0, 4, "mine");
+    for (const bool modified : {true, false}) {
+        SCOPED_TRACE(modified ? "with edits unsaved" : "as loaded");
+        const std::string file = buffer.FileName();
+        UntilTheFileClockPasses(GetTargetInfo(file)->Changed);
+        ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+        ASSERT_EQ(link(file.c_str(), (file + ".link").c_str()), 0);
+        EXPECT_FALSE(buffer.CheckFileDate());
+        DeleteFile(file + ".link");
+        buffer.ReloadFile();
+    }
+    Close(buffer);
 }
 
 TEST_F(EditorBuffer, IsFoundByItsExactNameWhileItIsOpen) {

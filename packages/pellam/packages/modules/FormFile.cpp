@@ -28,7 +28,8 @@ std::optional<TFileInfo> OnDisk(IRoot* root) {
 void TFormFile::Record(IRoot* root) {
     const auto info = OnDisk(root);
     FAge = info ? info->Modified : NoTime;
-    FIdentity = SignatureOf(info);
+    // With the bytes as read or written, for a rewrite in place that puts back the file's size and time.
+    FIdentity = root ? WithContent(SignatureOf(info), root->GetFileName()) : std::nullopt;
 }
 
 std::optional<TFormFile::TLook> TFormFile::ChangedLook(IRoot* root) const {
@@ -37,7 +38,7 @@ std::optional<TFormFile::TLook> TFormFile::ChangedLook(IRoot* root) const {
         return std::nullopt;
     // A file of the same time is another where the file system tells of another size or file.
     TLook now{info->Modified, SignatureOf(info)};
-    if (now.Age == FAge && !AnotherFile(FIdentity, now.Identity))
+    if (now.Age == FAge && !AnotherFile(FIdentity, now.Identity, SameBytesOnDisk(root->GetFileName(), FIdentity)))
         return std::nullopt;
     return now;
 }

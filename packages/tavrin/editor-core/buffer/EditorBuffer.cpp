@@ -436,11 +436,34 @@ bool TEditBuffer::CheckFileDate() {
     }
     if (age == NoTime)
         return false;
-    // A file of the same time is another where the file system tells of another size or file.
+    // A file of the same time is another where the file system tells of another size or file, or where only its
+    // change time moved and its bytes are no longer the text last read or written.
     const std::optional<TFileSignature> file = DiskFileNow();
-    const bool changed = std::exchange(DiskAge, age) != age || AnotherFile(FDiskFile, file);
+    const bool changed =
+        std::exchange(DiskAge, age) != age || AnotherFile(FDiskFile, file, [this] { return FileHoldsSavedText(); });
     FDiskFile = file;
     return changed;
+}
+
+std::optional<bool> TEditBuffer::FileHoldsSavedText() const {
+    if (!FSavedText)
+        return std::nullopt;
+    try {
+        // Read as a load reads it, through the file system and its filter, so that the bytes are the text's.
+        const auto stream = FFileSystem->GetFileStream(FFileName, TOpenMode::Read);
+        const std::string bytes = stream->ReadToEnd();
+        if (int64_t(bytes.size()) != FSavedText->Size)
+            return false;
+        std::string_view rest = bytes;
+        for (const auto& piece : FSavedText->Pieces) {
+            if (!rest.starts_with(piece.Bytes))
+                return false;
+            rest.remove_prefix(piece.Bytes.size());
+        }
+        return true;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 void TEditBuffer::WriteFile() {

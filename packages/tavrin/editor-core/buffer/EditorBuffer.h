@@ -278,6 +278,8 @@ private:
     /// the file system does not tell, or where the file is yet to be looked at, as after a save written aside.
     std::optional<TFileSignature> FDiskFile;
     std::optional<TFileSignature> DiskFileNow() const;
+    /// Whether the file's bytes now are the text as last read or written; nothing where either is not known.
+    std::optional<bool> FileHoldsSavedText() const;
 
     /// The pages, and the same as views: each page's Page().
     std::vector<IBufferPage*> FPages;

@@ -232,7 +232,8 @@ bool TCustomProject::SaveProjectFile(bool changeName) {
 
 void TBaseProject::NoteDiskAge() {
     FDiskAge = FFileSystem->FileAge(FProjectFileName);
-    FDiskFile = SignatureOf(FFileSystem->FileDetails(FProjectFileName));
+    // With the bytes as read or written, for a rewrite in place that puts back the file's size and time.
+    FDiskFile = WithContent(SignatureOf(FFileSystem->FileDetails(FProjectFileName)), FProjectFileName);
 }
 
 bool TBaseProject::CheckFileDate() {
@@ -241,8 +242,9 @@ bool TBaseProject::CheckFileDate() {
         // A file of the same time is another where the file system tells of another size or file.
         if (age != NoTime) {
             const std::optional<TFileSignature> file = SignatureOf(FFileSystem->FileDetails(FProjectFileName));
-            const bool changed = std::exchange(FDiskAge, age) != age || AnotherFile(FDiskFile, file);
-            FDiskFile = file;
+            const bool changed = std::exchange(FDiskAge, age) != age ||
+                                 AnotherFile(FDiskFile, file, SameBytesOnDisk(FProjectFileName, FDiskFile));
+            FDiskFile = changed ? file : Renoted(FDiskFile, file);
             if (changed)
                 return true;
         }
