@@ -1,11 +1,13 @@
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -205,6 +207,11 @@ TQ_API int32_t tq_set_alignment(tq_handle widget, int32_t alignment, int32_t wor
             line->setAlignment(horizontal[alignment] | Qt::AlignVCenter);
         } else if (auto* memo = dynamic_cast<QPlainTextEdit*>(target)) {
             memo->setLineWrapMode(wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        } else if (dynamic_cast<QCheckBox*>(target) || dynamic_cast<QRadioButton*>(target)) {
+            if (alignment == 2)
+                Fail(TQ_BAD_ARGUMENT, "A check box's caption stands left or right of its box");
+            // The box goes to the far side: a caption on the left reads right to left.
+            target->setLayoutDirection(alignment == 0 ? Qt::RightToLeft : Qt::LeftToRight);
         } else {
             Fail(TQ_BAD_ARGUMENT, "The widget has no alignment");
         }

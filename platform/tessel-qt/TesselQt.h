@@ -233,7 +233,8 @@ TQ_API int32_t tq_set_checked(tq_handle object, int32_t checked);
 TQ_API int32_t tq_get_checked(tq_handle object, int32_t* checked);
 /* Whether the user's clicks take a check box through grayed too: unchecked, grayed, checked, unchecked again. */
 TQ_API int32_t tq_set_allow_grayed(tq_handle checkBox, int32_t allow);
-/* A label: 0 left, 1 right, 2 centre; word wrap. */
+/* A label, edit or memo: 0 left, 1 right, 2 centre; word wrap. A check box or radio button: its caption left (0)
+   or right (1) of the box. */
 TQ_API int32_t tq_set_alignment(tq_handle widget, int32_t alignment, int32_t wordWrap);
 /* A label: whether "&" in its caption marks the accelerator, drawn underlined ("&&" is one "&"); on at first. */
 TQ_API int32_t tq_set_accelerators(tq_handle label, int32_t shown);

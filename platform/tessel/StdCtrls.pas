@@ -301,10 +301,11 @@ type
     function GetState: TCheckBoxState;
     procedure SetState(Value: TCheckBoxState);
     procedure SetAllowGrayed(Value: Boolean);
+    procedure SetAlignment(Value: TLeftRight);
   protected
     class function WidgetKind: Int32; override;
     procedure ActionChange(Sender: TObject); override;
-    property Alignment: TLeftRight read FAlignment write FAlignment default taRightJustify;
+    property Alignment: TLeftRight read FAlignment write SetAlignment default taRightJustify;
     property AllowGrayed: Boolean read FAllowGrayed write SetAllowGrayed default False;
     property State: TCheckBoxState read GetState write SetState default cbUnchecked;
   public
@@ -1063,6 +1064,7 @@ constructor TCustomCheckBox.Create(AOwner: TComponent);
 begin
   inherited Create(AOwner);
   ControlStyle := ControlStyle + [csSetCaption];
+  FAlignment := taRightJustify;
   SetBounds(0, 0, 97, 17);
 end;
 
@@ -1120,6 +1122,12 @@ procedure TCustomCheckBox.SetAllowGrayed(Value: Boolean);
 begin
   FAllowGrayed := Value;
   Check(tq_set_allow_grayed(FHandle, Ord(Value)));
+end;
+
+procedure TCustomCheckBox.SetAlignment(Value: TLeftRight);
+begin
+  FAlignment := Value;
+  Check(tq_set_alignment(FHandle, Ord(Value), 0));
 end;
 
 { TRadioButton }

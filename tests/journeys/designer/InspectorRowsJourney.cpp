@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListView>
@@ -437,6 +438,47 @@ TEST_F(InspectorRowsJourney, ARowTellsItsTypeAsTheClassDeclaresIt) {
             EXPECT_EQ(List().OnGetHint(*Row(row), 0), type) << row;
         }
         Screenshot("inspector-row-type");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// A new check box's or radio button's caption stands right of its box, which is its Alignment's default: the row
+/// shows taRightJustify plain and the form file holds none. taLeftJustify typed into the row shows bold, moves the
+/// caption to the left of the box on the form and reaches the form file.
+TEST_F(InspectorRowsJourney, ACheckBoxsCaptionStandsRightOfItsBoxUntilItsAlignmentSaysLeft) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        for (const auto& [tool, where] : {std::pair{"TCheckBox", QPoint(40, 40)}, {"TRadioButton", QPoint(40, 120)}}) {
+            const auto check = Place(tool, where);
+            ASSERT_TRUE(check) << tool;
+            InspectorPage(0);
+            WaitFor([&] { return Inspector().GetActiveComponentName() == check->GetName(); });
+            const auto box = [&] {
+                for (QWidget* widget : Get<design::TDesignSurface>("DesignSurface").findChildren<QWidget*>())
+                    if (auto* found = qobject_cast<QAbstractButton*>(widget);
+                        found && FromQt(found->text()) == check->GetName())
+                        return found;
+                return static_cast<QAbstractButton*>(nullptr);
+            };
+            ASSERT_TRUE(box()) << "the form shows no " << tool;
+            ASSERT_TRUE(Row("Alignment"));
+            EXPECT_EQ(List().OnGetText(*Row("Alignment"), 1), "taRightJustify") << tool;
+            EXPECT_FALSE(ShownBold(Row("Alignment"))) << "a new " << tool << "'s alignment is its default";
+            ExpectBoldAsTheFormFileHolds(check, std::string("a new ") + tool);
+            EXPECT_EQ(box()->layoutDirection(), Qt::LeftToRight) << tool;
+
+            ClickValue("Alignment");
+            ASSERT_EQ(List().GetCurItemPath(), "Alignment");
+            List().Editor().selectAll();
+            Type("taLeftJustify");
+            Press("Return");
+            WaitFor([&] { return check->GetPropValue("Alignment") == "taLeftJustify"; });
+            EXPECT_TRUE(ShownBold(Row("Alignment"))) << tool;
+            ExpectBoldAsTheFormFileHolds(check, std::string(tool) + " with its caption on the left");
+            EXPECT_EQ(box()->layoutDirection(), Qt::RightToLeft) << tool << "'s caption stays right of the box";
+        }
+        Screenshot("inspector-captions-left");
         ExpectMessage("Save changes", "NoButton");
     });
 }
