@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QAbstractSlider>
 #include <QComboBox>
 #include <QListWidget>
@@ -262,7 +264,11 @@ TQ_API int32_t tq_set_range(tq_handle widget, int32_t min, int32_t max, int32_t 
             if (pageSize > 0)
                 slider->setPageStep(pageSize);
         } else if (auto* progress = dynamic_cast<QProgressBar*>(target)) {
+            // The bar keeps its position inside the range, as a slider does: Qt's own bar would drop to its empty
+            // state, which reads as one below the minimum.
+            const int position = std::clamp(progress->value(), min, max);
             progress->setRange(min, max);
+            progress->setValue(position);
         } else if (auto* spin = dynamic_cast<QSpinBox*>(target)) {
             spin->setRange(min, max);
             if (pageSize > 0)

@@ -483,4 +483,26 @@ TEST_F(InspectorRowsJourney, ACheckBoxsCaptionStandsRightOfItsBoxUntilItsAlignme
     });
 }
 
+/// A new progress bar stands at its minimum: the Position row shows 0 plain and the form file holds none. A minimum
+/// typed above the position takes the position with it, as a track bar's does.
+TEST_F(InspectorRowsJourney, ANewProgressBarStandsAtItsMinimum) {
+    Run({"-NS"}, [&] {
+        const auto bar = PlacedOnANewForm("TProgressBar");
+        ASSERT_TRUE(bar);
+        ASSERT_TRUE(Row("Position"));
+        EXPECT_EQ(List().OnGetText(*Row("Position"), 1), "0");
+        EXPECT_FALSE(ShownBold(Row("Position"))) << "a new progress bar's position is its default";
+        ExpectBoldAsTheFormFileHolds(bar, "a new progress bar");
+
+        ClickValue("Min");
+        ASSERT_EQ(List().GetCurItemPath(), "Min");
+        List().Editor().selectAll();
+        Type("20");
+        Press("Return");
+        WaitFor([&] { return bar->GetPropValue("Min") == "20"; });
+        EXPECT_EQ(bar->GetPropValue("Position"), "20");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 }  // namespace
