@@ -732,6 +732,15 @@ std::string GdbExpression(std::string_view expr) {
                 continue;
             }
         }
+        // Pascal reads 010 as ten, gdb as eight: a number's leading zeros go.
+        if (!quoted && c == '0' && i + 1 < expr.size() && IsDigit(expr[i + 1]) &&
+            (i == 0 || !(IsAsciiLetter(expr[i - 1]) || IsDigit(expr[i - 1]) || expr[i - 1] == '_' ||
+                         expr[i - 1] == '.' || expr[i - 1] == '#'))) {
+            while (i + 1 < expr.size() && expr[i] == '0' && IsDigit(expr[i + 1]))
+                ++i;
+            result += expr[i];
+            continue;
+        }
         result += c;
     }
     return result;

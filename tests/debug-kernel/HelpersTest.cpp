@@ -596,6 +596,8 @@ TEST(PascalValues, FormatLettersChangeWholeNumbersOnly) {
         {"$fs", "$fs"},
         {"S = '$FF\n'", "S = '$FF\n'"},
         {"PByte($401000)^", "PByte(0x401000)^"},
+        {"0100 + 007 - 00", "100 + 7 - 0"},  // decimal, as Pascal reads it, where gdb would read octal
+        {"A[010] + 0.05 + X10 + #010", "A[10] + 0.05 + X10 + #010"},
     };
     for (const auto& c : expressions)
         EXPECT_EQ(GdbExpression(c.pascal), c.gdb) << c.pascal;

@@ -1346,6 +1346,27 @@ TEST_F(DebugWindows, EvaluateModifySetsAVariableAndTheProgramPrintsTheNewValue) 
     });
 }
 
+// Evaluate/Modify fills the new value in with the old one, so that a user who types after it writes "0100": Pascal
+// reads leading zeros as a decimal number, and so does the program that gets the value.
+TEST_F(DebugWindows, ANumberWithLeadingZerosIsTheDecimalNumberThatPascalReads) {
+    const std::string program = Write("zeros/Zeros.spr",
+                                      "program Zeros;\n\nvar\n  Total: Integer;\n\n"
+                                      "begin\n  Total := 0;\n  Writeln('Total=', Total);\nend.\n");
+    StopAt(program, "Writeln('Total=", [&] {
+        OpenEvaluateModify();
+        Evaluate("Total");
+        WaitFor([] { return EvaluateResult() == "0"; });
+        Modify("0100");
+        WaitFor([] { return EvaluateResult() != "0"; });
+        EXPECT_EQ(EvaluateResult(), "100");
+        Evaluate("Total + 010");
+        WaitFor([] { return EvaluateResult() != "100"; });
+        EXPECT_EQ(EvaluateResult(), "110");
+        RunToEndShowing("Total=");
+        EXPECT_THAT(ConsoleText(), HasSubstr("Total=100"));
+    });
+}
+
 TEST_F(DebugWindows, AnArgumentChangedWithEvaluateModifyShowsInTheCallStackWithoutWaitingForTheDebugger) {
     const std::string program = Write("args/Args.spr",
                                       "program Args;\n\nprocedure Inner(N: Integer);\nbegin\n  Writeln(N);\nend;\n\n"
