@@ -565,6 +565,9 @@ struct IVornThread : virtual IInterface {
         return true;
     }
     virtual TResult GetCallPos(uint32_t frame, TProcAddr& addr, TCodePos& pos) = 0;
+    /// The frame (1 the innermost, 0 none) that the user picked: where several frames stand at the place that an
+    /// evaluation gives, as a recursion's do, that one's scope is taken. Forgotten when the thread runs on.
+    virtual void ChooseFrame(uint32_t frame) { (void)frame; }
     /// Whether the call stack (its count, headers and places) reads at once. If it does not, it is asked for without
     /// waiting and `ready` is called from ProcessEvents once it reads at once, or once it cannot be read at all: for
     /// callers that must not wait. The reading calls above ask for whatever is not there yet, and wait for it.

@@ -101,6 +101,7 @@ public:
     TResult PeekCallHeader(uint32_t frame, std::string& text, std::function<void(uint32_t frame)> read) override;
     bool PrepareCallHeaders(uint32_t frames, std::function<void()> ready) override;
     TResult GetCallPos(uint32_t frame, TProcAddr& addr, TCodePos& pos) override;
+    void ChooseFrame(uint32_t frame) override { FChosenFrame = frame; }
     bool PrepareCallStack(std::function<void()> ready) override;
     TResult StepInto(int32_t untilSource) override;
     TResult StepOver(int32_t untilSource) override;
@@ -259,7 +260,8 @@ public:
     /// The command that runs one of gdb's console commands at that frame of this thread.
     std::string ConsoleAt(std::string_view command, uint32_t frame = 0) const;
     /// The frame, counted from 0, whose scope an evaluation at the place has: the innermost that stands at that line of
-    /// that file, else the innermost in that file, else the innermost of all.
+    /// that file, else the innermost in that file, else the innermost of all; the chosen frame before them all where it
+    /// stands at that line.
     uint32_t FrameAt(const TCodePos& place);
     /// Why the values of a frame (0 the innermost) cannot be read, empty where they can: where gdb could not be told
     /// the frames that the walk went on to, it numbers none of them, and at their numbers it reads other frames, or
@@ -412,6 +414,8 @@ public:
 
 private:
     std::optional<std::vector<TFrame>> FFrames;
+    /// The frame that the user picked at this stop, counted from 1; 0 for none.
+    uint32_t FChosenFrame = 0;
     /// Who waits for the frames that gdb is being asked for: those who ask meanwhile wait for the same answer.
     std::shared_ptr<std::vector<std::function<void(bool)>>> FFramesRead;
     /// gdb's walk of the stack ended in a frame that it could not read, which WalkOn goes on from.

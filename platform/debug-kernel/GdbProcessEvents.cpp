@@ -93,6 +93,7 @@ void TProc::OnRecord(const mi::TRecord& record) {
             ForgetInstructions();
             for (const auto& [id, thread] : FThreadList.All()) {
                 thread->Invalidate();
+                thread->ChooseFrame(0);
                 if (thread->FAnnounced && thread->Client)
                     thread->Client->NtfyThread(TThreadReason::Running);
             }

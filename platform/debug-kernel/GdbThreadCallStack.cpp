@@ -16,6 +16,14 @@ uint32_t TThread::FrameAt(const TCodePos& place) {
         return 0;
     std::optional<uint32_t> inFile;
     const auto& frames = Frames();
+    const auto standsAt = [&](uint32_t index) {
+        const TCodePos pos = FProc.Units().PosOf(frames[index].FullName, frames[index].Line);
+        return pos.FileIndex == place.FileIndex && (!place.SymtabNo || pos.SymtabNo == place.SymtabNo) &&
+               pos.LineNo == place.LineNo;
+    };
+    if (FChosenFrame > 0 && FChosenFrame <= frames.size() && !frames[FChosenFrame - 1].FullName.empty() &&
+        standsAt(FChosenFrame - 1))
+        return FChosenFrame - 1;
     for (uint32_t index = 0; index < frames.size(); ++index) {
         if (frames[index].FullName.empty())
             continue;

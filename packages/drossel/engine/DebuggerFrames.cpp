@@ -36,6 +36,8 @@ void TDebuggerFrames::ChooseFrame(int frame) {
         return;
     process->FChosenFrame = frame;
     process->FChosenScope.reset();
+    if (TThread* thread = FHost.CurrentThread())
+        thread->VornThread().ChooseFrame(static_cast<uint32_t>(frame));
     FHost.FrameChanged();
 }
 

@@ -1346,6 +1346,41 @@ TEST_F(DebugWindows, EvaluateModifySetsAVariableAndTheProgramPrintsTheNewValue) 
     });
 }
 
+// In a recursion the callers stand at one line of one routine: a caller picked in the Call Stack is the one whose
+// values Evaluate/Modify reads and writes, not the innermost of those that stand at that line.
+TEST_F(DebugWindows, ACallerPickedInARecursionIsTheOneThatEvaluateModifyReads) {
+    const std::string program = Write("fact/Fact.spr",
+                                      "program Fact;\n\nfunction Fact(N: Integer): Integer;\nbegin\n"
+                                      "  if N <= 1 then\n    Result := 1\n  else\n    Result := N * Fact(N - 1);\n"
+                                      "end;\n\nbegin\n  Writeln('Fact=', Fact(3));\nend.\n");
+    StopAt(program, "Result := 1", [&] {
+        Menu("DebugCallStackCommand");
+        WaitForCallStackRows(4);
+        ASSERT_EQ(CallStackRow(1), "Fact.Fact(2), line 8");
+        ASSERT_EQ(CallStackRow(2), "Fact.Fact(3), line 8");
+        auto& tree = Get<TVirtualTree>("CallStackTree");
+        TVirtualNode* outer = tree.Child(nullptr, 2);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.CellRect(outer).center());
+        Settle();
+        ASSERT_EQ(tree.FocusedNode(), outer);
+        OpenEvaluateModify();
+        Evaluate("N");
+        WaitFor([] { return !EvaluateResult().empty(); });
+        EXPECT_EQ(EvaluateResult(), "3");
+        Modify("4");
+        WaitFor([] { return EvaluateResult() != "3"; });
+        EXPECT_EQ(EvaluateResult(), "4");
+        // The caller between keeps its own.
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.CellRect(tree.Child(nullptr, 1)).center());
+        Settle();
+        Evaluate("N");
+        WaitFor([] { return EvaluateResult() != "4"; });
+        EXPECT_EQ(EvaluateResult(), "2");
+        RunToEndShowing("Fact=");
+        EXPECT_THAT(ConsoleText(), HasSubstr("Fact=8"));
+    });
+}
+
 // Evaluate/Modify fills the new value in with the old one, so that a user who types after it writes "0100": Pascal
 // reads leading zeros as a decimal number, and so does the program that gets the value.
 TEST_F(DebugWindows, ANumberWithLeadingZerosIsTheDecimalNumberThatPascalReads) {
