@@ -1,3 +1,5 @@
+#include <QPlainTextEdit>
+
 #include "base/Text.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
@@ -63,6 +65,25 @@ TEST_F(DebuggerAsUser, ACancelledRebuildQuestionLeavesTheTitleSayingThatTheProgr
         EXPECT_TRUE(Title().ends_with(" [Stopped]")) << Title();
         EndProcess();
         EXPECT_FALSE(Title().ends_with("]")) << Title();
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+// No to the rebuild question holds for the run that asked it: once that program has ended, the next Run builds the
+// source as it stands and runs the new program, where it ran the old one again, on lines the editor no longer has.
+TEST_F(DebuggerAsUser, TheNextRunAfterARebuildAnsweredNoBuildsTheEditedSource) {
+    StopInLoop([&] {
+        TypeBefore("Writeln(Total);", "Write('sum ');");
+        DebugMgr->ToggleBreakpoint(Page().GetEditBuffer()->FileName(), 9);
+        ExpectMessage("Source has been modified. Rebuild?", "NoButton");
+        Menu("RunRunItem");
+        WaitForDialogs();
+        WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
+        const auto console = [] { return FromQt(Get<QPlainTextEdit>("ConsoleOutput").toPlainText()); };
+        EXPECT_THAT(console(), Not(HasSubstr("sum")));
+
+        Menu("RunRunItem");
+        WaitFor([&] { return DebugMgr->GetProcessCount() == 0 && console().find("sum 6") != std::string::npos; });
         ExpectMessage("Save changes", "NoButton");
     });
 }

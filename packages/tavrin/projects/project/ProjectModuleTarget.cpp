@@ -17,8 +17,10 @@ TProjectTarget::TProjectTarget(TBaseProject& project)
           .RequiresDebuggingHost = [&project] { return project.GetRequiresDebuggingHost(); },
           .SetDebugging =
               [&project](bool debugging) {
+                  // The answer to whether to rebuild holds for the programs that asked it: the next run builds.
                   project.SetProjectState(debugging ? project.GetProjectState() | TProjectState::Debugging
-                                                    : project.GetProjectState() - TProjectState::Debugging);
+                                                    : project.GetProjectState() - TProjectState::Debugging -
+                                                          TProjectState::ModifyPrompted);
               },
       })) {}
 
