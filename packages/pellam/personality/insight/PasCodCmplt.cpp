@@ -24,7 +24,6 @@
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/control/EditorStatus.h"
-#include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
@@ -772,24 +771,11 @@ void RegisterPascalKibitzManager() {
         MainWindowShown = true;
         ReadAheadWhenIdle();
     });
-    // Alt+Up in a Pascal file goes to the declaration as Ctrl+click does.
-    EditWindowEvents.Command.Add(Registered, [](TEditWindow&, TWindowCommand command, int, bool& handled) {
-        TCustomEditControl* editor = LastEditControl();
-        if (handled || command != TWindowCommand::BrowseSymbolAtCursor || !editor || !editor->CurEditView() ||
-            !Registered->HandlesFile(editor->CurEditView()->GetFileName()))
-            return;
-        const auto insight = Service<IEditorCodeInsight>();
-        if (!insight)
-            return;
-        handled = true;
-        insight->Hotlink(*editor);
-    });
 }
 
 void UnregisterPascalKibitzManager() {
     if (!Registered)
         return;
-    EditWindowEvents.Command.Remove(Registered);
     if (const auto events = Service<IModuleEvents>())
         events->EvModuleCreated.Remove(Registered);
     MainFormShown().Remove(Registered);
