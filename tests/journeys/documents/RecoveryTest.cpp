@@ -1730,6 +1730,38 @@ TEST_F(RecoverySet, ANewApplicationThatWasNeverSavedComesBackWholeAfterSigkill) 
     EXPECT_TRUE(FileExists(JoinPath(folder, "Project1.res")));
 }
 
+/// A new application run before it was ever saved has no resource file of its own to miss: it comes back after a kill
+/// without a warning that one was lost.
+TEST_F(RecoverySet, ANewApplicationRunBeforeSigkillComesBackWithoutAWarningOfALostResourceFile) {
+    RunUntilEnded(
+        {"-NS"},
+        [&] {
+            NewApplicationWithAButton();
+            Tolerate("ProgressForm");
+            Press("F9");
+            WaitFor([] { return tavrin::DebugMgr->GetProcessCount() > 0; });
+            WaitFor([] {
+                const std::string sets = LiveSets();
+                return ContainsStr(sets, "Unit1.sfm") && ContainsStr(sets, ".sproj");
+            });
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+    const auto copies = RecoveryCopies();
+    ASSERT_FALSE(copies.empty());
+    const std::string folder = ExtractFilePath(copies.front().Original);
+
+    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+    Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
+        WaitFor([&] { return FindDocModule(JoinPath(folder, "Unit1.pas")) != nullptr; });
+        WaitForDialogs();
+        Menu("FileSaveAllItem");
+        WaitFor([&] { return !FindDocModule(JoinPath(folder, "Unit1.pas"))->GetModified(); });
+    });
+    EXPECT_TRUE(FileExists(JoinPath(folder, "Project1.res")));
+}
+
 /// The source of a new application that a page showed comes back in its page, beside its unit's.
 TEST_F(RecoverySet, TheSourceOfANewApplicationThatAPageShowedComesBackInItsPage) {
     RunUntilEnded(

@@ -133,8 +133,9 @@ void FileOpenEvent(const std::string& fileName, bool /*needBOM*/, Ref<TStream>& 
     if (auto streamed = FindStreamedFile(fileName)) {
         stream = std::move(streamed);
     } else if (const auto resource = FindProjectResource(fileName)) {
+        // Written as the compiler reads it, the resources in memory stay unsaved.
         TMemoryStream saved;
-        resource->SaveToStream(saved);
+        resource->WriteToStream(saved);
         stream = New<TIOSMemoryStream>(saved.TakeBytes(), resource->FileAge());
     } else {
         stream = OpenCompilerSymbols(fileName);
