@@ -162,16 +162,21 @@ TEST_F(ExpertServicesTest, FailedLibrariesAreShownAndLeaveNothingWhileTheOthersL
     TMemIniFile settings;
     settings.WriteString("Experts", "Empty", "");
     settings.WriteString("Experts", "Missing", "/nowhere/None.qpl");
+    settings.WriteString("Experts", "Unresolved", TestPackage("Unresolved"));
     settings.WriteString("Experts", "NoEntry", TestPackage("Gamma"));
     settings.WriteString("Experts", "Sample", sample);
     settings.WriteString("Wizards", "Again", sample);
     ExpertServices->LoadExperts(settings);
     ExpertServices->LoadWizards(settings);
 
+    // One that is there but does not load says why.
     EXPECT_THAT(Errors, ElementsAre("Could not find Wizard, '/nowhere/None.qpl'",
+                                    AllOf(StartsWith("Could not find Wizard, '" + TestPackage("Unresolved") + "'\n"),
+                                          HasSubstr("undefined symbol"), HasSubstr("FunctionThatNoLibraryOffers")),
                                     "Wizard, '" + TestPackage("Gamma") + "', is not a valid version",
                                     "Attempt to register Wizard, '" + sample + "', more than once"));
     EXPECT_FALSE(FindLoadedPackage(TestPackage("Gamma")));
+    EXPECT_FALSE(FindLoadedPackage(TestPackage("Unresolved")));
     // The second listing released only its own load: the first copy is still in place.
     ASSERT_EQ(ExpertServices->LibList().size(), 1u);
     TLibraryModule* module = FindLoadedPackage(sample);

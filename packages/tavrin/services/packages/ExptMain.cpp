@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <ranges>
 
+#include "base/Environment.h"
+#include "base/Files.h"
 #include "base/Format.h"
 #include "base/IniFile.h"
 #include "base/Packages.h"
+#include "base/Paths.h"
 #include "tavrin/services/files/RootMacros.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "ui/Connect.h"
@@ -48,6 +51,12 @@ void DeleteItemsWhere(TList& list, F matches) {
             delete list[index].Item.data();
             list.erase(list.begin() + index);
         }
+}
+
+/// Where the package loader looks for it: a bare name lies in the IDE's own folder.
+bool ListedLibraryExists(std::string_view libName) {
+    return FileExists(ExtractFilePath(libName).empty() ? JoinPath(JoinPath(InstallDirectory(), "bin"), libName)
+                                                       : std::string(libName));
 }
 
 }  // namespace
@@ -115,8 +124,11 @@ TExpertLib* TExpertServices::LoadExpertLib(std::string_view libName) {
         module = &LoadPackage(libName);
     } catch (const ESilentPackageLoadException&) {
         return nullptr;
-    } catch (const std::exception&) {
-        throw Exception(Format("Could not find Wizard, '%s'", libName));
+    } catch (const std::exception& e) {
+        // A library that is there but does not load (a symbol it needs is missing, it was built for another machine)
+        // says why, or its author could not tell it from a wrong path.
+        const std::string message = Format("Could not find Wizard, '%s'", libName);
+        throw Exception(ListedLibraryExists(libName) ? message + "\n" + e.what() : message);
     }
     // From here on the library object owns the load and releases it, whatever fails.
     FLibList.push_back(std::make_unique<TExpertLib>(*this, *module));
