@@ -168,6 +168,33 @@ const TPropertyDescription* FindLike(const std::vector<TPropertyDescription>& pr
     return nullptr;
 }
 
+/// A design package's row that says no kind of its own, as one built on the plug-in interface alone makes: it takes
+/// the kind of the property that it was registered for, so that the inspector lists it on that kind's page. The
+/// package's row still answers for everything else, its other interfaces too.
+class TKindedRow : public IProperty, public IPropertyKind {
+public:
+    TKindedRow(Ref<IProperty> row, TPropertyKind kind) : FRow(std::move(row)), FKind(kind) {}
+
+    TPropertyKind GetKind() override { return FKind; }
+    std::string GetName() override { return FRow->GetName(); }
+    TPropertyAttributes GetAttributes() override { return FRow->GetAttributes(); }
+    std::optional<std::string> GetEditValue() override { return FRow->GetEditValue(); }
+    std::string GetValue() override { return FRow->GetValue(); }
+    void SetValue(std::string_view value) override { FRow->SetValue(value); }
+    void Edit() override { FRow->Edit(); }
+    TStrings GetValues() override { return FRow->GetValues(); }
+    bool AutoFill() override { return FRow->AutoFill(); }
+    TIPropertyArray GetProperties() override { return FRow->GetProperties(); }
+    bool GetIsDefault() override { return FRow->GetIsDefault(); }
+    std::string GetDescription() override { return FRow->GetDescription(); }
+    TPropertyStyle GetStyle() override { return FRow->GetStyle(); }
+    bool QueryDelegates(TInterfaceQuery& query) override { return query.Ask(FRow); }
+
+private:
+    Ref<IProperty> FRow;
+    TPropertyKind FKind;
+};
+
 }  // namespace
 
 void AddPropertyEditors(const Ref<IDesigner>& designer, const TPersistentList& objects, std::string_view basePath,
@@ -179,6 +206,8 @@ void AddPropertyEditors(const Ref<IDesigner>& designer, const TPersistentList& o
         const std::string path = basePath.empty() ? description.Name : Concat({basePath, ".", description.Name});
         // A design package's editor goes before the one of the property's kind.
         Ref<IProperty> editor = CreateRegisteredPropertyEditor({designer, objects, path, description});
+        if (editor && !dynamic_cast<IPropertyKind*>(editor.Get()))
+            editor = New<TKindedRow>(std::move(editor), description.Kind);
         if (!editor)
             editor = CreatePropertyEditor(designer, objects, path, description);
         if (auto* own = dynamic_cast<TPropertyEditor*>(editor.Get());

@@ -5,10 +5,12 @@
 
 #include "base/IniFile.h"
 #include "pellam/packages/designer/DesignerPropSelection.h"
+#include "plugin-api/DesignEditors.h"
 #include "tavrin/designer/inspector/PropInspServices.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/services/IDEServices.h"
 #include "tests/support/DesignFakes.h"
+#include "tests/support/DesignRegistries.h"
 #include "tests/support/Gui.h"
 #include "tests/support/Undo.h"
 
@@ -291,6 +293,36 @@ TEST_F(DesignerPropSelection, AnotherFormClosingOrLosingAComponentLeavesTheRowsO
     for (const auto& notification : DesignNotifications())
         notification->DesignerClosed(other, false);
     EXPECT_TRUE(tavrin::PropInspServices()->ObjectsSelected({Button2}));
+}
+
+/// With a design package's registrations, as the package cache makes them.
+struct DesignerPropSelectionOfPackages : DesignerPropSelection, fake::TDesignPackageFixture {};
+
+TEST_F(DesignerPropSelectionOfPackages, APackagesRowOfNoKindOfItsOwnShowsOnThePageOfItsProperty) {
+    // As a package built on the plug-in interface alone writes one.
+    struct TPlainRow : IProperty {
+        explicit TPlainRow(std::string name) : Name(std::move(name)) {}
+        std::string GetName() override { return Name; }
+        TPropertyAttributes GetAttributes() override { return TPropertyAttribute::ValueList; }
+        std::optional<std::string> GetEditValue() override { return "from the package"; }
+        TStrings GetValues() override { return {"Low", "High"}; }
+        std::string Name;
+    };
+    RegisterPropertyEditor("TCaption", "", "", [](const TPropertyEditorSite& site) -> Ref<IProperty> {
+        return New<TPlainRow>(site.Description.Name);
+    });
+    Select({Button1});
+    const auto selection = Current();
+    Ref<IProperty> caption;
+    for (int index = 0; index < selection->GetCount(); ++index)
+        if (selection->GetItem(index)->GetName() == "Caption")
+            caption = selection->GetItem(index);
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->GetValue(), "from the package");
+    EXPECT_THAT(caption->GetValues(), ElementsAre("Low", "High"));
+    EXPECT_TRUE(Supports<TPlainRow>(caption));
+    SetPage(1);
+    EXPECT_EQ(std::ranges::count(Rows(), "Caption"), 0);
 }
 
 }  // namespace
