@@ -304,7 +304,10 @@ void SetCollectionEditor(TCollectionEditorProc editor);
 // Pascal units in the design library
 
 /// Links those units, which lie in directory (a relative one is taken from the installation's top folder), into the
-/// design library, which is rebuilt in the background. Throws when a unit's source is not there.
+/// design library, which is rebuilt in the background. Throws when a unit's source is not there. With `registers`,
+/// each unit's Register procedure runs as the library starts: the classes that it passes to RegisterComponents there
+/// are the ones that the library describes and the designer can make. A class that the units only name to
+/// RegisterClass streams, but a drop of it from the palette says that it is no registered component class.
 void RegisterDesignUnits(std::string_view directory, const TStrings& unitNames, bool registers = false);
 /// Those registered now, in the order of registration, each with the package that registered it.
 std::vector<TDesignUnit> RegisteredDesignUnits();
