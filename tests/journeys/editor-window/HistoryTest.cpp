@@ -1,4 +1,7 @@
+#include <QApplication>
 #include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include "base/Files.h"
@@ -61,6 +64,14 @@ TEST_F(EditorWindow, HistoryShowsTheSavedVersionsTheirDifferencesAndRevertsToOne
         EXPECT_EQ(Get<TMarkedPane>("LeftPane").Marks().size(), 1u);   // the line
         EXPECT_EQ(Get<TMarkedPane>("RightPane").Marks().size(), 2u);  // the line and "bc"
         Screenshot("history-differences");
+        // The two choices are reached by their labels' keys, the labels showing no "&".
+        auto& tabs = Get<QTabWidget>("HistoryTabs");
+        QTest::mouseClick(tabs.tabBar(), Qt::LeftButton, {}, tabs.tabBar()->tabRect(tabs.count() - 1).center());
+        Settle();
+        Press("Alt+L");
+        WaitFor([&] { return QApplication::focusWidget() == &Get("LeftVersion"); });
+        Press("Alt+G");
+        WaitFor([&] { return QApplication::focusWidget() == &Get("RightVersion"); });
 
         list.setCurrentItem(list.topLevelItem(RowOf(list, "~1~")));
         ExpectMessage("Revert Notes.pas", "YesButton");

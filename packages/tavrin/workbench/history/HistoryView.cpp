@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -32,6 +31,7 @@
 #include "tavrin/workbench/history/LocalFileHistory.h"
 #include "ui/Connect.h"
 #include "ui/Dialogs.h"
+#include "ui/Layout.h"
 #include "ui/QtText.h"
 
 namespace tavrin {
@@ -90,13 +90,8 @@ void THistoryFrame::Build() {
     FRight->setObjectName("RightVersion");
 
     auto* differences = new QWidget(this);
-    auto* choice = new QHBoxLayout;
-    choice->addWidget(new QLabel("&Left:", differences));
-    choice->addWidget(FLeft, 1);
-    choice->addWidget(new QLabel("&Right:", differences));
-    choice->addWidget(FRight, 1);
     auto* differencesLayout = new QVBoxLayout(differences);
-    differencesLayout->addLayout(choice);
+    differencesLayout->addLayout(Row{"&Left:", Stretch(FLeft), "Ri&ght:", Stretch(FRight)}.Layout);
     differencesLayout->addWidget(FDifferences);
     auto* contents = new QWidget(this);
     auto* contentsLayout = new QVBoxLayout(contents);
