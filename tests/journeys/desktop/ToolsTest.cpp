@@ -1,8 +1,12 @@
+#include <QScreen>
+#include <QTreeWidget>
+
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tests/journeys/Journey.h"
+#include "ui/QtText.h"
 
 namespace {
 
@@ -42,6 +46,32 @@ TEST_F(Journey, AToolOfTheUsersRunsOnAFileWhoseNameLooksLikeACommand) {
     WithSettings([](TRegistryIniFile& settings) {
         EXPECT_EQ(settings.ReadString("Transfer", "Order"), "Word count");
         EXPECT_EQ(settings.ReadString("Transfer\\Word count", "Params"), "-w $EDNAME");
+    });
+}
+
+TEST_F(Journey, TheMacrosOfAToolShowTheirNamesAndDescriptionsWhole) {
+    Run({"-NS"}, [&] {
+        ExpectDialog("Tool Options", [this](QWidget&) {
+            ExpectDialog("Tool Properties", [](QWidget& dialog) {
+                Click("MacroButton");
+                Settle();
+                auto& list = Get<QTreeWidget>("MacroList");
+                ASSERT_TRUE(list.isVisible());
+                // Each column is as wide as its widest text, and both fit in the list beside each other.
+                for (int row = 0; row < list.topLevelItemCount(); ++row)
+                    for (int column = 0; column < list.columnCount(); ++column) {
+                        const QString text = list.topLevelItem(row)->text(column);
+                        EXPECT_GE(list.columnWidth(column), list.fontMetrics().horizontalAdvance(text)) << FromQt(text);
+                    }
+                EXPECT_LE(list.columnWidth(0) + list.columnWidth(1), list.viewport()->width());
+                EXPECT_TRUE(dialog.screen()->availableGeometry().contains(dialog.frameGeometry()));
+                Click("CancelButton");
+            });
+            Click("AddButton");
+            Click("CloseButton");
+        });
+        Menu("ToolsToolsItem");
+        WaitForDialogs();
     });
 }
 

@@ -1,8 +1,10 @@
 #include "tavrin/workbench/tools/TransDlg.h"
 
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include "base/Errors.h"
@@ -50,14 +52,29 @@ public:
                  {"&Working dir:", FWorkingDir},
                  {"Para&meters:", FParameters}},
             Stretch(FMacroArea), Buttons(Ok | Cancel | Help, {FMacroButton})});
-        Connect(FMacroButton, &QPushButton::clicked, this,
-                [this] { FMacroArea->setVisible(!FMacroArea->isVisible()); });
+        Connect(FMacroButton, &QPushButton::clicked, this, [this] { ShowMacros(!FMacroArea->isVisible()); });
         Connect(FInsert, &QPushButton::clicked, this, [this] { InsertMacro(); });
         Connect(FMacroList, &QTreeWidget::itemDoubleClicked, this, [this] { InsertMacro(); });
         OnAccept([this] { Accept(); });
     }
 
 private:
+    /// Shown, each macro's name and description can be read whole: the list is as wide as its two columns, and the
+    /// dialog grows for it, within the screen.
+    void ShowMacros(bool show) {
+        FMacroArea->setVisible(show);
+        if (!show)
+            return;
+        int width = 2 * FMacroList->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        for (int column = 0; column < FMacroList->columnCount(); ++column) {
+            FMacroList->resizeColumnToContents(column);
+            width += FMacroList->columnWidth(column);
+        }
+        FMacroList->setMinimumWidth(width);
+        layout()->activate();
+        setGeometry(FitToScreen(geometry()));
+    }
+
     void InsertMacro() {
         if (QTreeWidgetItem* row = FMacroList->currentItem())
             FParameters->insert(row->text(0));
