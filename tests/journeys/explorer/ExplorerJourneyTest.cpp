@@ -5,11 +5,13 @@
 #include <QToolBar>
 
 #include "controls/VirtualTree.h"
+#include "pellam/personality/explorer/PasClassExplorer.h"
+#include "pellam/personality/explorer/PasExplorer.h"
+#include "pellam/source-model/managers/ModuleRegions.h"
+#include "pellam/source-model/managers/UnitManager.h"
 #include "plugin-api/EditView.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/Services.h"
-#include "pellam/personality/explorer/PasClassExplorer.h"
-#include "pellam/personality/explorer/PasExplorer.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/views/EditView.h"
@@ -258,6 +260,32 @@ TEST_F(PascalStructure, ShowsTheClassesOfTheBranchThatWhatSystemDeclaresTakesOnc
         Open(tree, {"Classes"});
         WaitFor([&] { return Row(tree, "TShape"); });
         EXPECT_FALSE(Row(tree, "TOther"));
+    });
+}
+
+TEST_F(PascalStructure, TheTreeAndTheFoldsShowOneParseOfTheText) {
+    Run({"-NS"}, [&] {
+        OpenUnit();
+        TVirtualTree& tree = Tree();
+        Open(tree, {"Classes", "TForm1(TBase)", "Fields"});
+        auto view = Service<IOTAEditorServices>()->GetTopView();
+        view->SetCursorPos({1, 12});
+        Editor().setFocus();
+        Type("    FName: string;\n");
+        WaitFor([&] { return Row(tree, "FName: string"); });
+        WaitFor([] { return tavrin::IsElisionTreePresent(Editor().CurEditView()->GetEditBuffer()->GetEkView()); });
+
+        // The tree of the unit and the folds come from the same parse, made once after the change.
+        const auto models = pellam::PasExplorerController()->Models();
+        ASSERT_EQ(models.size(), 1u);
+        auto* model = dynamic_cast<pellam::TPasExplorerModel*>(models[0].Get());
+        ASSERT_TRUE(model && model->Unit());
+        const auto regions = Supports<IOTAModuleRegions>(view->GetBuffer()->GetModule());
+        auto* folds = dynamic_cast<pellam::TModuleRegions*>(regions.Get());
+        ASSERT_TRUE(folds);
+        const tavrin::TParseLock parsing;
+        EXPECT_EQ(folds->Manager().UnitSymbol().get(), model->Unit().get());
+        ExpectMessage("Save changes", "NoButton");
     });
 }
 

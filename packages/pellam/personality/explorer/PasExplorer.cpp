@@ -3,6 +3,7 @@
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "pellam/personality/explorer/PasClassExplorer.h"
+#include "pellam/source-model/managers/ModuleRegions.h"
 #include "pellam/source-model/managers/UnitManager.h"
 #include "pellam/source-model/scanner/Conditionals.h"
 #include "pellam/source-model/updaters/Completers.h"
@@ -141,13 +142,31 @@ TPasUnitNode& TPasExplorerModel::Root() const {
     return *FRoot;
 }
 
+namespace {
+
+/// The manager whose parse the editor's folds and error marks come from, where it reads this very source. Main
+/// thread, with the parser thread stopped: the manager's source changes only on the main thread.
+Ref<TUnitManager> FoldingManagerOf(const Ref<ISource>& source) {
+    const auto editor = Supports<IOTAEditor>(source);
+    const auto regions = Supports<IOTAModuleRegions>(editor ? editor->GetModule() : nullptr);
+    auto* handler = dynamic_cast<TModuleRegions*>(regions.Get());
+    return handler && handler->Manager().Source() == source ? Ref(&handler->Manager()) : nullptr;
+}
+
+}  // namespace
+
 void TPasExplorerModel::SetSource(const Ref<ISource>& source) {
     if (source == FSource)
         return;
+    // The unit's module parses the text for the folds and the error marks after each change: the tree is made from
+    // that same parse, so that the two never disagree and a change is parsed once. A source that no module of ours
+    // parses gets a manager of its own.
     const TParseLock lock;
+    Ref<TUnitManager> shared = source ? FoldingManagerOf(source) : nullptr;
     FSource = source;
     FModule = source ? New<TSourceModule>(source) : nullptr;
-    FManager = FModule ? New<TUnitManager>(FModule) : nullptr;
+    FSharesManager = shared != nullptr;
+    FManager = shared ? std::move(shared) : FModule ? New<TUnitManager>(FModule) : nullptr;
     FModified = true;
 }
 
@@ -162,7 +181,9 @@ void TPasExplorerModel::Parse() {
         Post(this, [this] { ApplyTooLarge(); });
         return;
     }
-    FManager->Modified();
+    // The module tells a shared manager of each change itself; a parse that the folds asked for since is taken.
+    if (!FSharesManager)
+        FManager->Modified();
     try {
         FManager->CheckParsed();
     } catch (const EAbort&) {
@@ -172,7 +193,11 @@ void TPasExplorerModel::Parse() {
         // A unit with an error still has the symbols up to it.
     }
     if (auto unit = FManager->UnitSymbol())
-        Post(this, [this, unit] { ApplyParseInSlices(unit); });
+        Post(this, [this, unit] {
+            // The module's manager has not parsed since the parse that the tree shows: nothing changed.
+            if (unit != FUnit)
+                ApplyParseInSlices(unit);
+        });
 }
 
 void TPasExplorerModel::ApplyTooLarge() {

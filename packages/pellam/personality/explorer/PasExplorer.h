@@ -120,8 +120,10 @@ private:
     /// Written under the parser thread's lock, so the parse may read it.
     Ref<ISource> FSource;
     Ref<IModule> FModule;
-    /// Only the parser thread parses with it.
+    /// The parser thread parses with it. Where it is that of the source's module, which parses for the folds and the
+    /// error marks as well, the module tells it of changes, and the main thread may parse with it in that one's place.
     Ref<TUnitManager> FManager;
+    bool FSharesManager = false;
     std::atomic<bool> FModified = true;
 
     Ref<TPasRootNode> FRoot;

@@ -13,8 +13,9 @@ namespace pellam {
 class TUnitManager;
 
 /// The module handler that finds what can be folded in a Pascal source, and its syntax errors, from one parse of the
-/// text that the editor holds. It has a manager of its own, since the cache of managers belongs to the main thread.
-/// Any thread may ask; on the parser thread a question throws EParseCancelled when that thread is asked to stop.
+/// text that the editor holds. It has a manager of its own, since the cache of managers belongs to the main thread;
+/// the structure view's tree of the unit is made from the same parse. Any thread may ask; on the parser thread a
+/// question throws EParseCancelled when that thread is asked to stop.
 class TModuleRegions : public virtual IOTAModuleRegions, public virtual IOTAModuleErrors, public virtual IOTANotifier {
 public:
     explicit TModuleRegions(const Ref<IModule>& module);
