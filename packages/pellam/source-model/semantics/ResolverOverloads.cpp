@@ -141,7 +141,7 @@ TResolver::TTypeFacts TResolver::FactsOf(const TCodeType* type, std::string_view
     if (facts.Family != TFamily::Unknown || !type)
         return facts;
     if (type->Symbol) {
-        facts.Name = type->Symbol->Name.str();
+        facts.Name = std::string_view(type->Symbol->Name);
         facts.Family = NamedFamily(facts.Name);
     }
     // An alias whose target was not found still names it.
@@ -202,10 +202,10 @@ TResolver::TTypeFacts TResolver::FactsOfArgument(const std::vector<TScopeEntry>&
     if (!symbol)
         return {};
     if (symbol->IsType())
-        return nameEnd < end ? FactsOf(named.Type, symbol->Name.str()) : TTypeFacts{};
+        return nameEnd < end ? FactsOf(named.Type, std::string_view(symbol->Name)) : TTypeFacts{};
     if (symbol->Kind == TSymbolKind::Routine)
-        return symbol->Routine ? FactsOf(nullptr, symbol->Routine->Result.Name.str()) : TTypeFacts{};
-    return nameEnd == end ? FactsOf(nullptr, symbol->Type.Name.str()) : TTypeFacts{};
+        return symbol->Routine ? FactsOf(nullptr, std::string_view(symbol->Routine->Result.Name)) : TTypeFacts{};
+    return nameEnd == end ? FactsOf(nullptr, std::string_view(symbol->Type.Name)) : TTypeFacts{};
 }
 
 int TResolver::Fit(const TTypeFacts& argument, const TTypeFacts& parameter) {
@@ -300,7 +300,7 @@ const TCodeSymbol* TResolver::OverloadCalled(const std::vector<const TCodeSymbol
         for (size_t i = 0; i < passed.size() && score >= 0; ++i) {
             const TCodeParam& param = params[i];
             // An untyped parameter takes anything; an open array, what it is written with, which is not known.
-            const std::string_view written = param.Type.Name.str();
+            const std::string_view written = param.Type.Name;
             const TTypeFacts wanted = param.Type.Empty() || param.OpenArray
                                           ? TTypeFacts{}
                                           : FactsOf(Resolve(param.Type, overload->Unit), written);
