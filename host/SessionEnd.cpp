@@ -397,10 +397,10 @@ public:
             FList->addItem(ToQt(Format("%s  (%s%s)", copy.Original, KindName(copy), FormatUserDateTime(copy.Written))));
         FList->setCurrentRow(0);
         SetBody(Column{"These edits had not been saved when the IDE was ended:", Stretch(FList),
-                       Row{Button("OpenButton", "&Open", [this] { Act(&TRecoveryDialog::Open); }),
-                           Button("CompareButton", "&Compare", [this] { Act(&TRecoveryDialog::Compare); }),
-                           Button("DiscardButton", "&Discard", [this] { Act(&TRecoveryDialog::Discard); }), Stretch(),
-                           Buttons(TModalResult::Close)}});
+                       Buttons(TModalResult::Close,
+                               {Button("OpenButton", "&Open", [this] { Act(&TRecoveryDialog::Open); }),
+                                Button("CompareButton", "&Compare", [this] { Act(&TRecoveryDialog::Compare); }),
+                                Button("DiscardButton", "&Discard", [this] { Act(&TRecoveryDialog::Discard); })})});
         resize(700, 300);
     }
 

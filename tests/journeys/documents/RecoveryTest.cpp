@@ -126,8 +126,11 @@ TEST_F(Recovery, UnsavedEditsOutliveSigtermAndComeBackAtTheNextStart) {
     EXPECT_EQ(Read("a.txt"), "old\n") << "the user's file is never written";
     ASSERT_EQ(RecoveryCopies().size(), 1u);
 
-    ExpectDialog("RecoveryDialog", [&](QWidget&) {
+    ExpectDialog("RecoveryDialog", [&](QWidget& dialog) {
         EXPECT_THAT(Items(&Get<QListWidget>("RecoveryList")).front(), HasSubstr(Path("a.txt")));
+        // The buttons stand in one row.
+        const auto top = [&dialog](const char* name) { return Get(name).mapTo(&dialog, QPoint()).y(); };
+        EXPECT_EQ(top("OpenButton"), top("CloseButton"));
         Click("CompareButton");
         Click("OpenButton");
     });

@@ -248,6 +248,19 @@ TEST_F(ProjectOptionsJourney, ThePagesTreeShowsEveryNameWhole) {
     });
 }
 
+TEST_F(ProjectOptionsJourney, TheDefaultBoxStandsInTheRowOfTheButtons) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Console Application");
+        InOptions([](TProjectOptionsDialog& dialog) {
+            const auto middle = [&dialog](QWidget& widget) {
+                return widget.mapTo(&dialog, widget.rect().center()).y();
+            };
+            EXPECT_EQ(middle(*dialog.DefaultOpts), middle(Get("OKButton")));
+        });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(ProjectOptionsJourney, FoldersShowWithSlashesAndTheProgramHasNoExtension) {
     Run({"-NS", WriteProgram("App/App.spr", "")}, [&] {
         EXPECT_EQ(Project().GetTargetName(), Path("App/Debug/Linux64/App"));

@@ -60,7 +60,7 @@ TBaseOptionsForm::TBaseOptionsForm(std::string_view caption)
     FSplitter = Splitter("Splitter1", Qt::Horizontal,
                          {FTree, Stretch(Panel(Column{FTitle, FHeader, Stretch(FPages), FFooter}))});
     FSplitter->setChildrenCollapsible(false);
-    SetBody(Column{Stretch(FSplitter), Row{FBesideButtons, Stretch(Buttons(Ok | Cancel | Help))}});
+    SetBody(Column{Stretch(FSplitter), Buttons(Ok | Cancel | Help, {FBesideButtons})});
 
     FTree->OnGetText = [](TVirtualNode& node, int) { return PageNode(node).Text; };
     FTree->OnFocusChanged.Add(this, &TBaseOptionsForm::NodeFocused);
