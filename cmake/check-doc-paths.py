@@ -7,7 +7,7 @@ A path is a word in backquotes with a "/" in it. It is looked for from the top o
 platform/ and packages/tavrin/, from the document's folder and the folders above it; a short one (a folder and a
 file, as "buffer/EditSource.h" after "editor-core/buffer") also in any folder of the package the document is in, or of
 every package for the top-level documents. ".h", ".cpp" and ".pas" may be left out. What lies in the build tree
-(bin/, lib/, share/) or in the user's folders, and the placeholders of a pattern (tests/plugins/Name), are no paths
+or an installed IDE's prefix (bin/, lib/, share/, include/, DIR/ for any prefix) or in the user's folders, and the placeholders of a pattern (tests/plugins/Name), are no paths
 of the tree and are passed over.
 """
 import glob
@@ -18,7 +18,7 @@ import sys
 
 os.chdir(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 documents = subprocess.run(['git', 'ls-files', '*.md'], capture_output=True, text=True, check=True).stdout.split()
-outside = ('bin/', 'lib/', 'share/', '~/', '/', 'Olvanta/', 'Skyferry/', 'build/')
+outside = ('bin/', 'lib/', 'share/', 'include/', 'DIR/', '~/', '/', 'Olvanta/', 'Skyferry/', 'build/')
 placeholder = re.compile(r'(^|/)(Name|NAME|AREA|FOLDER)(\.\w+)?$')
 
 
