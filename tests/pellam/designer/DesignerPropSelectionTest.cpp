@@ -311,18 +311,29 @@ TEST_F(DesignerPropSelectionOfPackages, APackagesRowOfNoKindOfItsOwnShowsOnThePa
     RegisterPropertyEditor("TCaption", "", "", [](const TPropertyEditorSite& site) -> Ref<IProperty> {
         return New<TPlainRow>(site.Description.Name);
     });
+    RegisterPropertyEditor("TNotifyEvent", "", "OnClick", [](const TPropertyEditorSite& site) -> Ref<IProperty> {
+        return New<TPlainRow>(site.Description.Name);
+    });
     Select({Button1});
-    const auto selection = Current();
-    Ref<IProperty> caption;
-    for (int index = 0; index < selection->GetCount(); ++index)
-        if (selection->GetItem(index)->GetName() == "Caption")
-            caption = selection->GetItem(index);
-    ASSERT_TRUE(caption);
-    EXPECT_EQ(caption->GetValue(), "from the package");
-    EXPECT_THAT(caption->GetValues(), ElementsAre("Low", "High"));
-    EXPECT_TRUE(Supports<TPlainRow>(caption));
-    SetPage(1);
-    EXPECT_EQ(std::ranges::count(Rows(), "Caption"), 0);
+    const struct {
+        const char* Name;
+        int Page, OtherPage;
+    } cases[] = {{"Caption", 0, 1}, {"OnClick", 1, 0}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Name);
+        SetPage(each.Page);
+        const auto selection = Current();
+        Ref<IProperty> row;
+        for (int index = 0; index < selection->GetCount(); ++index)
+            if (selection->GetItem(index)->GetName() == each.Name)
+                row = selection->GetItem(index);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->GetValue(), "from the package");
+        EXPECT_THAT(row->GetValues(), ElementsAre("Low", "High"));
+        EXPECT_TRUE(Supports<TPlainRow>(row));
+        SetPage(each.OtherPage);
+        EXPECT_EQ(std::ranges::count(Rows(), each.Name), 0);
+    }
 }
 
 }  // namespace
