@@ -44,7 +44,7 @@ using TWizardInitProc = bool (*)(IQuorvelIDEServices* services, TWizardRegisterP
 inline namespace dravel {
 
 /// Set by the IDE at start-up. A package calls RegisterPackageWizard, or this one for an old-style expert, whose
-/// object the IDE then owns.
+/// object the IDE then owns. An expert library's entry point calls it too: the expert goes with the library.
 extern bool (*LibraryWizardProc)(const Ref<IOTAWizard>& wizard);
 extern bool (*LibraryExpertProc)(TIExpert* expert);
 

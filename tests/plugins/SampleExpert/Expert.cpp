@@ -6,10 +6,9 @@
 #include "plugin-api/MainWindowServices.h"
 #include "plugin-api/Messages.h"
 #include "plugin-api/Options.h"
-#include "tavrin/services/packages/ExptMain.h"
 
-// An expert library, as someone else would write one: a menu wizard that reports to its own message tab and opens a
-// tool window, an old-style expert, and a page of Tools > Options.
+// An expert library, as someone else would write one, on the plug-in interfaces alone: a menu wizard that reports to
+// its own message tab and opens a tool window, an old-style expert, and a page of Tools > Options.
 
 namespace {
 
@@ -90,7 +89,7 @@ extern "C" [[gnu::visibility("default")]] bool INITWIZARD0001(IQuorvelIDEService
         services->RegisterDockableForm(Form);
     if (const auto options = Service<INTAEnvironmentOptionsServices>())
         options->RegisterAddInOptions(Options);
-    if (auto* counter = new TCounterExpert; !tavrin::ExpertServices || !tavrin::ExpertServices->RegisterExpert(counter))
+    if (auto* counter = new TCounterExpert; !LibraryExpertProc || !LibraryExpertProc(counter))
         delete counter;
     return registerProc(New<TSampleWizard>());
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ranges>
+#include <utility>
 
 #include "base/Environment.h"
 #include "base/Files.h"
@@ -26,6 +27,11 @@ constexpr int ExpertHelpContext = 4520;
 
 bool RegisterLibraryWizardProc(const Ref<IOTAWizard>& wizard) {
     return ExpertServices && ExpertServices->RegisterWizard(wizard);
+}
+
+/// What LibraryExpertProc does while a library's entry point runs: the expert is the library's, and goes with it.
+bool RegisterLibraryExpertProc(TIExpert* expert) {
+    return ExpertServices && ExpertServices->RegisterExpert(expert);
 }
 
 /// An ID string as the name of a menu item.
@@ -140,13 +146,16 @@ TExpertLib* TExpertServices::LoadExpertLib(std::string_view libName) {
         if (!init)
             throw Exception(Format("Wizard, '%s', is not a valid version", libName));
         LoadingExpertLib = lib;
+        const auto savedExpertProc = std::exchange(LibraryExpertProc, RegisterLibraryExpertProc);
         bool initialized = false;
         try {
             initialized = init(QuorvelIDEServices.Get(), RegisterLibraryWizardProc, &lib->FWizardTerminate);
         } catch (...) {
+            LibraryExpertProc = savedExpertProc;
             LoadingExpertLib = nullptr;
             throw;
         }
+        LibraryExpertProc = savedExpertProc;
         LoadingExpertLib = nullptr;
         if (!initialized)
             throw Exception(Format("Unable to establish interface with Wizard, '%s'", libName));
