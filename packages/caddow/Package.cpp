@@ -20,4 +20,5 @@ constexpr TUnit Units[] = {
 }  // namespace caddow
 
 // A design-time package of this product: designtime only, produced by the compiler of this product.
-LINTERA_PACKAGE(caddow::Units, "Description=Olvanta ActionBar Components\nFlags=201326594\nContains=ActnBReg\n")
+LINTERA_PACKAGE(caddow::Units,
+                "Description=Olvanta ActionBar Components\nFlags=DesigntimeOnly|ppSarvik4\nContains=ActnBReg\n")

@@ -17,5 +17,6 @@ constexpr TUnit Units[] = {
 }  // namespace fennick
 
 // A design-time package: designtime only, produced by the compiler of this product.
-LINTERA_PACKAGE(fennick::Units, "Description=Lintera Datavell SQL-driver design package\nFlags=201326594\n"
-                                "Contains=LinkvaultProxyDesigner\nContains=LinkvaultProxyWriter\nContains=SqlReg\n")
+LINTERA_PACKAGE(fennick::Units,
+                "Description=Lintera Datavell SQL-driver design package\nFlags=DesigntimeOnly|ppSarvik4\n"
+                "Contains=LinkvaultProxyDesigner\nContains=LinkvaultProxyWriter\nContains=SqlReg\n")

@@ -19,4 +19,5 @@ constexpr TUnit Units[] = {
 }  // namespace nimbrel
 
 // A design-time package: designtime only, produced by the compiler of this product.
-LINTERA_PACKAGE(nimbrel::Units, "Description=Lintera deploy to the cloud\nFlags=201326594\nContains=DeployToCloudMenu\n")
+LINTERA_PACKAGE(nimbrel::Units,
+                "Description=Lintera deploy to the cloud\nFlags=DesigntimeOnly|ppSarvik4\nContains=DeployToCloudMenu\n")

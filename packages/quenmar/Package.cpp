@@ -29,5 +29,6 @@ constexpr TUnit Units[] = {
 }  // namespace quenmar
 
 // A design-time package of this product.
-LINTERA_PACKAGE(quenmar::Units, "Description=Lintera Pagewell web design package\nFlags=201326594\n"
-                                "Contains=SiteReg\nContains=SiteWiz\n")
+LINTERA_PACKAGE(quenmar::Units,
+                "Description=Lintera Pagewell web design package\nFlags=DesigntimeOnly|ppSarvik4\n"
+                "Contains=SiteReg\nContains=SiteWiz\n")

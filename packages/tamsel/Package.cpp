@@ -16,4 +16,5 @@ constexpr TUnit Units[] = {
 }  // namespace tamsel
 
 // A design-time package: designtime only.
-LINTERA_PACKAGE(tamsel::Units, "Description=Olvanta Touch Components\nFlags=201326594\nContains=GestureReg\n")
+LINTERA_PACKAGE(tamsel::Units,
+                "Description=Olvanta Touch Components\nFlags=DesigntimeOnly|ppSarvik4\nContains=GestureReg\n")

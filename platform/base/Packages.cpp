@@ -560,6 +560,28 @@ void MapLibraryAhead(std::string_view fileName) {
     ReleaseSymbolTablePages();
 }
 
+namespace {
+
+/// A Flags line's value: numbers and the names of PackageFlagNames, joined by "|".
+uint32_t ParsePackageFlags(std::string_view value, std::string_view fileName) {
+    uint32_t flags = 0;
+    for (const std::string& part : Split(value, "|")) {
+        const std::string word = Trim(part);
+        if (word.empty())
+            continue;
+        const auto named = std::ranges::find(PackageFlagNames, word, &TPackageFlagName::Name);
+        if (named != std::end(PackageFlagNames))
+            flags |= named->Bits;
+        else if (const int number = StrToIntDef(word, -1); number >= 0 && std::to_string(number) == word)
+            flags |= static_cast<uint32_t>(number);
+        else
+            throw EPackageError(Format("Package %s names an unknown flag, \"%s\"", fileName, word));
+    }
+    return flags;
+}
+
+}  // namespace
+
 TPackageInformation ReadPackageInformation(std::string_view fileName) {
     TPackageInformation information;
     for (const auto& line : SplitLines(ReadElfSection(fileName, InformationSection).c_str())) {
@@ -570,7 +592,7 @@ TPackageInformation ReadPackageInformation(std::string_view fileName) {
         else if (name == "Symbols")
             information.SymbolFileName = value;
         else if (name == "Flags")
-            information.Flags = StrToIntDef(value, 0);
+            information.Flags = ParsePackageFlags(value, fileName);
         else if (name == "Requires")
             information.Requires.push_back(value);
         else if (const TStrings fields = Split(value + ",", ","); name == "Contains")

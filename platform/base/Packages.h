@@ -30,10 +30,24 @@ struct TUnit {
     void (*Register)() = nullptr;
 };
 
+/// The names that a Flags line may give its bits by, joined by "|": "Flags=DesigntimeOnly|ppSarvik4" is what a design
+/// package that the IDE installs says. The producer and the consumer are fields of two bits and of four: a line names
+/// one value of each at most.
+struct TPackageFlagName {
+    const char* Name;
+    uint32_t Bits;
+};
+inline constexpr TPackageFlagName PackageFlagNames[] = {
+    {"NeverBuild", 0x00000001},  {"DesigntimeOnly", 0x00000002}, {"RuntimeOnly", 0x00000004},
+    {"ppUndefined", 0x04000000}, {"ppTosk4", 0x08000000},        {"ppSarvik4", 0x0C000000},
+    {"pcSarvik", 0x00100000},    {"pcTosk", 0x00200000},
+};
+
 /// Makes the library a package. `units` is its array of TUnit in start-up order. `information` is a string literal of
 /// "name=value" lines, stored in an ELF section:
-///     Description=text    Flags=number    Symbols=base name    Requires=package    Contains=unit[,flags]
-/// The last two may be repeated. A loaded package also contains the units of its table.
+///     Description=text    Flags=names or number    Symbols=base name    Requires=package    Contains=unit[,flags]
+/// The last two may be repeated. A loaded package also contains the units of its table. A Flags line that names a
+/// flag not among PackageFlagNames makes the file unreadable as a package.
 #define LINTERA_PACKAGE(units, information)                                                 \
     [[gnu::section(".package_info"), gnu::used, gnu::retain,                                \
       clang::no_sanitize("address")]] static const char PackageInformation[] = information; \

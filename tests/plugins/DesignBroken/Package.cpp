@@ -2,4 +2,4 @@
 
 constexpr TUnit Units[] = {{.Name = "BrokenReg", .Register = [] { throw EConvertError("Gauge broken"); }}};
 
-LINTERA_PACKAGE(Units, "Description=Broken\nFlags=201326594\nContains=BrokenReg\n")
+LINTERA_PACKAGE(Units, "Description=Broken\nFlags=DesigntimeOnly|ppSarvik4\nContains=BrokenReg\n")

@@ -44,4 +44,4 @@ void Register() {
 constexpr TUnit Units[] = {{.Name = "MeterReg", .Register = Register}};
 
 // A design-time package of this product: designtime only, produced by the compiler of this product.
-LINTERA_PACKAGE(Units, "Description=Meter editors\nFlags=201326594\nContains=MeterReg\n")
+LINTERA_PACKAGE(Units, "Description=Meter editors\nFlags=DesigntimeOnly|ppSarvik4\nContains=MeterReg\n")

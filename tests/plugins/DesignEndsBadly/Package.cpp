@@ -10,4 +10,4 @@ constexpr TUnit Units[] = {{.Name = "EndsBadlyReg", .Register = [] {
                                 std::atexit([] { std::abort(); });
                             }}};
 
-LINTERA_PACKAGE(Units, "Description=Ends badly\nFlags=201326594\nContains=EndsBadlyReg\n")
+LINTERA_PACKAGE(Units, "Description=Ends badly\nFlags=DesigntimeOnly|ppSarvik4\nContains=EndsBadlyReg\n")

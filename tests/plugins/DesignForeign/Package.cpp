@@ -3,4 +3,4 @@
 constexpr TUnit Units[] = {{.Name = "ForeignReg"}};
 
 // Built by another product's compiler.
-LINTERA_PACKAGE(Units, "Description=Foreign\nFlags=2\nContains=ForeignReg\n")
+LINTERA_PACKAGE(Units, "Description=Foreign\nFlags=DesigntimeOnly\nContains=ForeignReg\n")

@@ -13,4 +13,5 @@ constexpr TUnit Units[] = {
 };
 
 // A design-time package of this product: designtime only, produced by the compiler of this product.
-LINTERA_PACKAGE(Units, "Description=Gauges\nFlags=201326594\nContains=Vendor.Grids\nContains=GaugeDials\n")
+LINTERA_PACKAGE(Units,
+                "Description=Gauges\nFlags=DesigntimeOnly|ppSarvik4\nContains=Vendor.Grids\nContains=GaugeDials\n")

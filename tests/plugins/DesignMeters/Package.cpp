@@ -12,5 +12,6 @@ constexpr TUnit Units[] = {
 };
 
 // A package of this product for design time and run time, which needs the gauges at design time.
-LINTERA_PACKAGE(Units, "Description=Meters\nFlags=201326592\nSymbols=MetersRun\nRequires=DesignGauges\n"
-                       "Contains=Meters\n")
+LINTERA_PACKAGE(Units,
+                "Description=Meters\nFlags=ppSarvik4\nSymbols=MetersRun\nRequires=DesignGauges\n"
+                "Contains=Meters\n")

@@ -20,4 +20,4 @@ constexpr TUnit Units[] = {
 };
 
 // A design-time package of this product whose registration loads another design package.
-LINTERA_PACKAGE(Units, "Description=Nested gauges\nFlags=201326594\nContains=NestedGauges\n")
+LINTERA_PACKAGE(Units, "Description=Nested gauges\nFlags=DesigntimeOnly|ppSarvik4\nContains=NestedGauges\n")

@@ -3,4 +3,4 @@
 constexpr TUnit Units[] = {{.Name = "RuntimeReg"}};
 
 // A package of this product for run time only.
-LINTERA_PACKAGE(Units, "Description=Run time only\nFlags=201326596\nContains=RuntimeReg\n")
+LINTERA_PACKAGE(Units, "Description=Run time only\nFlags=RuntimeOnly|ppSarvik4\nContains=RuntimeReg\n")

@@ -46,4 +46,4 @@ constexpr TUnit Units[] = {
 };
 
 // A design-time package of this product: designtime only, produced by the compiler of this product.
-LINTERA_PACKAGE(Units, "Description=Gauge wizards\nFlags=201326594\nContains=GaugeWizards\n")
+LINTERA_PACKAGE(Units, "Description=Gauge wizards\nFlags=DesigntimeOnly|ppSarvik4\nContains=GaugeWizards\n")

@@ -48,5 +48,6 @@ void Register() { RegisterSelectionEditor<TConnectionDialogs>("TSQLConnection");
 
 constexpr TUnit Units[] = {{.Name = "ConnectionDialogs", .Register = Register}};
 
-LINTERA_PACKAGE(Units, "Description=Connection dialogs\nFlags=201326594\nContains=ConnectionDialogs\n"
-                       "Requires=Fennick\n")
+LINTERA_PACKAGE(Units,
+                "Description=Connection dialogs\nFlags=DesigntimeOnly|ppSarvik4\nContains=ConnectionDialogs\n"
+                "Requires=Fennick\n")

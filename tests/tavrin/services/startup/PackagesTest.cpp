@@ -59,6 +59,13 @@ TEST(PackageInfo, IsReadWithoutRunningThePackage) {
     EXPECT_EQ(TPackageFlags{0x0C000006}.Consumer(), pcCompat);
     EXPECT_EQ(TPackageFlags{0x08000000}.Consumer(), pcTosk);
     EXPECT_EQ(TPackageFlags{0x08100000}.Consumer(), pcSarvik);
+
+    // Flags by name, as a package's author writes them.
+    const auto runtime = TPackageInfo::Read(TestPackage("DesignRuntime"));
+    EXPECT_EQ(runtime.Flags.Bits, 0x0C000004u);
+    EXPECT_TRUE(runtime.Flags.RuntimeOnly());
+    EXPECT_EQ(runtime.Flags.Producer(), ppSarvik4);
+    EXPECT_TRUE(TPackageInfo::Read(TestPackage("DesignForeign")).Flags.DesigntimeOnly());
 }
 
 TEST_F(IDEPackages, RegisterTheirUnitsLastFirstAndOnlyOnce) {
