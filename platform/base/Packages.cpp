@@ -572,8 +572,8 @@ uint32_t ParsePackageFlags(std::string_view value, std::string_view fileName) {
         const auto named = std::ranges::find(PackageFlagNames, word, &TPackageFlagName::Name);
         if (named != std::end(PackageFlagNames))
             flags |= named->Bits;
-        else if (const int number = StrToIntDef(word, -1); number >= 0 && std::to_string(number) == word)
-            flags |= static_cast<uint32_t>(number);
+        else if (const auto number = TryStrToInt(word))  // any number the line took before, as it took it
+            flags |= static_cast<uint32_t>(*number);
         else
             throw EPackageError(Format("Package %s names an unknown flag, \"%s\"", fileName, word));
     }
