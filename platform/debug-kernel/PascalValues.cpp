@@ -710,6 +710,7 @@ std::string NullStringsAsEmpty(std::string_view gdbValue, const std::vector<std:
 }
 
 std::string GdbExpression(std::string_view expr) {
+    const auto isWordChar = [](char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '_'; };
     std::string result;
     bool quoted = false;
     for (size_t i = 0; i < expr.size(); ++i) {
@@ -728,6 +729,22 @@ std::string GdbExpression(std::string_view expr) {
             if (end > i + 1 && !word) {
                 result += "0x";
                 result += expr.substr(i + 1, end - i - 1);
+                i = end - 1;
+                continue;
+            }
+        }
+        // "&17" is octal and "%101" binary in Pascal, and neither reads in gdb: they go as the decimal numbers.
+        if (!quoted && (c == '&' || c == '%') && (i == 0 || !isWordChar(expr[i - 1]))) {
+            const int base = c == '&' ? 8 : 2;
+            size_t end = i + 1;
+            uint64_t value = 0;
+            bool fits = true;
+            for (; end < expr.size() && IsDigit(expr[end]) && expr[end] - '0' < base; ++end) {
+                fits = fits && value <= (UINT64_MAX - (expr[end] - '0')) / base;
+                value = value * base + (expr[end] - '0');
+            }
+            if (end > i + 1 && fits && (end == expr.size() || !isWordChar(expr[end]))) {
+                result += std::to_string(value);
                 i = end - 1;
                 continue;
             }

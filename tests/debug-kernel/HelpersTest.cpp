@@ -598,6 +598,12 @@ TEST(PascalValues, FormatLettersChangeWholeNumbersOnly) {
         {"PByte($401000)^", "PByte(0x401000)^"},
         {"0100 + 007 - 00", "100 + 7 - 0"},  // decimal, as Pascal reads it, where gdb would read octal
         {"A[010] + 0.05 + X10 + #010", "A[10] + 0.05 + X10 + #010"},
+        {"&17 + %101 - &0 + %0", "15 + 5 - 0 + 0"},  // octal and binary, which gdb does not read
+        {"[&01, %10] + A[&7]", "[1, 2] + A[7]"},
+        {"&18 + %102 + &X + %A + '&17' + 0x10", "&18 + %102 + &X + %A + '&17' + 0x10"},
+        {"00.5 + 1e05 + -007 + R.F01[007]", "0.5 + 1e05 + -7 + R.F01[7]"},
+        {"&1777777777777777777777", "18446744073709551615"},
+        {"&2000000000000000000000", "&2000000000000000000000"},
     };
     for (const auto& c : expressions)
         EXPECT_EQ(GdbExpression(c.pascal), c.gdb) << c.pascal;
