@@ -111,6 +111,9 @@ type
   TRangeControl = class(TWinControl)
   private
     FMin, FMax: Integer;
+    { The position a form file gives, kept until its range has been read too: Max may come after it. }
+    FLoadedPosition: Integer;
+    FPositionLoaded: Boolean;
     FOnChange: TNotifyEvent;
     procedure SetMin(Value: Integer);
     procedure SetMax(Value: Integer);
@@ -120,6 +123,7 @@ type
     FStep: Integer;
     procedure ApplyRange; virtual;
     procedure Change; override;
+    procedure Loaded; override;
     property Max: Integer read FMax write SetMax;
     property Min: Integer read FMin write SetMin default 0;
     property Position: Integer read GetPosition write SetPosition default 0;
@@ -966,11 +970,26 @@ end;
 
 procedure TRangeControl.SetPosition(Value: Integer);
 begin
+  if csLoading in ComponentState then
+  begin
+    FLoadedPosition := Value;
+    FPositionLoaded := True;
+  end;
   if Value < FMin then
     Value := FMin;
   if Value > FMax then
     Value := FMax;
   Check(tq_set_position(FHandle, Value));
+end;
+
+procedure TRangeControl.Loaded;
+begin
+  inherited Loaded;
+  if FPositionLoaded then
+  begin
+    FPositionLoaded := False;
+    SetPosition(FLoadedPosition);
+  end;
 end;
 
 procedure TRangeControl.Change;

@@ -1188,6 +1188,37 @@ end.
     EXPECT_EQ(output, "cbGrayed TRUE\ncbChecked checked\ncbGrayed\ncbUnchecked");
 }
 
+/// A form file may give a position before the range it lies in: the position holds once the range has been read.
+TEST_F(TesselUnits, ARangeControlKeepsThePositionItsFormFileGivesBeforeItsRange) {
+    Write("Unit1.sfm", ObjectTextToResource(R"(object Form1: TForm1
+  object Progress1: TProgressBar
+    Position = 150
+    Max = 200
+  end
+  object Track1: TTrackBar
+    Position = 3
+    Min = 5
+    Max = 20
+  end
+  object Progress2: TProgressBar
+    Position = 500
+    Max = 200
+  end
+end
+)"));
+    WriteFormUnit("Classes, SysUtils, Controls, Forms, ComCtrls",
+                  "    Progress1, Progress2: TProgressBar;\n    Track1: TTrackBar;\n");
+    const std::string output = Run(R"(program Program1;
+uses Forms, ComCtrls, Unit1;
+begin
+  Application.Initialize;
+  Application.CreateForm(TForm1, Form1);
+  WriteLn(Form1.Progress1.Position, ' ', Form1.Track1.Position, ' ', Form1.Progress2.Position);
+end.
+)");
+    EXPECT_EQ(output, "150 5 200");
+}
+
 TEST_F(TesselUnits, ALabelTakesTheRoomOfItsCaptionWithTheAcceleratorMarksGone) {
     // "&" marks the accelerator and "&&" is one "&"; without accelerators the caption shows as it stands, from the
     // program or from the form file.
