@@ -41,6 +41,9 @@ void TProcess::SetCurrentThread(TThread* thread) {
     if (thread == FCurrentThread.Get())
         return;
     FCurrentThread = thread;
+    // The chosen frame holds for the thread made current: its kernel reads that thread's values in it too.
+    if (thread && IsPausedState(GetProcessState()))
+        thread->VornThread().ChooseFrame(static_cast<uint32_t>(FChosenFrame));
     if (IProcessDebugger* debugger = FDebugger.Get(); debugger && debugger->CurrentProcess() == this)
         debugger->DoThreadChange();
 }

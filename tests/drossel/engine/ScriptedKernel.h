@@ -130,6 +130,9 @@ public:
     uint32_t GetCallCount() override { return ++StackReads, static_cast<uint32_t>(Frames.size()); }
     TResult GetCallHeader(uint32_t frame, std::string& text) override;
     TResult GetCallPos(uint32_t frame, TProcAddr& addr, TCodePos& pos) override;
+    /// The frame that the engine last told it was chosen, from 1; 0 for none.
+    uint32_t ChosenFrame = 0;
+    void ChooseFrame(uint32_t frame) override { ChosenFrame = frame; }
     TResult StepInto(int32_t) override;
     TResult StepOver(int32_t) override;
     TResult InstructionStepInto() override { return StepInto(0); }
