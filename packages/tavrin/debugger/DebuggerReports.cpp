@@ -2,6 +2,7 @@
 
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/IDEIntf.h"
 
 namespace tavrin {
@@ -67,6 +68,11 @@ void TDebuggerReports::ProcessDestroyed(const Ref<IOTAProcess>& process) {
     manager.FProcesses.Remove(process);
     manager.EvProcessDestroyed.Send(process);
     if (manager.FProcesses.Empty()) {
+        // The answer to whether to rebuild holds while programs are being debugged, also those loaded or attached to
+        // that no project builds, which never tell a project that they ended.
+        for (TBaseProject* project : ProjectList())
+            if (project->GetProjectState().Has(TProjectState::ModifyPrompted))
+                project->SetProjectState(project->GetProjectState() - TProjectState::ModifyPrompted);
         DebugMarkAllReadOnly(false);
         manager.FKeymap.Use(false);
         SetBuildStatus("");

@@ -120,6 +120,25 @@ TEST_F(DebugCommands, AModifiedProjectBeingDebuggedAsksOnceToRebuild) {
     EXPECT_THAT(TakeLog(), IsEmpty());
 }
 
+// The answer holds while a program is being debugged, as one loaded or attached to that the project does not build:
+// once none is, the project is no longer marked as asked, and a modified project is built before it runs, where the
+// old program ran again.
+TEST_F(DebugCommands, AnAnswerToTheRebuildQuestionLapsesOnceNoProgramIsDebugged) {
+    TBaseProject& project = Project({Compiled, ModSinceCompile, ModifyPrompted});
+    const auto debugger = Register("a");
+    DebugMgr->ActivateDebugger(debugger);
+    const auto first = debugger->Start(7);
+    const auto second = debugger->Start(8);
+    DebugMgr->RunCommands.Run();
+    EXPECT_THAT(TakeLog(), ElementsAre("a run")) << "the program being debugged goes on without a question";
+
+    debugger->End(first);
+    EXPECT_TRUE(project.GetProjectState().Has(ModifyPrompted)) << "another program is still being debugged";
+    debugger->End(second);
+    EXPECT_FALSE(project.GetProjectState().Has(ModifyPrompted));
+    EXPECT_TRUE(project.GetProjectState().Has(ModSinceCompile));
+}
+
 TEST_F(DebugCommands, NeverStopsAskingAndIsSavedAtOnce) {
     TBaseProject& project = Project({Compiled, ModSinceCompile, Debugging});
     DebugMgr->ActivateDebugger(Register("a"));
