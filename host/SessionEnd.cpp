@@ -1,6 +1,7 @@
 #include "host/SessionEnd.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <QAbstractEventDispatcher>
@@ -63,6 +64,8 @@ int SignalPipe[2] = {-1, -1}, WatcherPipe[2] = {-1, -1};
 constexpr TMilliseconds ServeLimit(5000);
 /// The watcher's pipe carries this when the guard goes.
 constexpr char StopWatching = 0;
+/// And this where the X server went, which sends no signal: no signal has this number.
+constexpr char DisplayLost = 0x7f;
 
 TSignal SignalServed;
 TRecoveryWatch* LiveRecovery = nullptr;
@@ -108,17 +111,32 @@ void WatchForAStuckMainThread() {
             continue;
         const char* name = sigabbrev_np(number);
         std::string note = Format(
-            "orvo: the IDE did not answer SIG%s within five seconds and ends; the recovery "
-            "copies are as the last snapshot left them\n",
-            name ? name : "TERM");
+            "orvo: the IDE did not answer %s within five seconds and ends; the recovery copies are as the last "
+            "snapshot left them\n",
+            number == DisplayLost ? std::string("the loss of its display") : "SIG" + std::string(name ? name : "TERM"));
         // The stall may lie in a design package's component: say which one holds the main thread.
         char stalled[512];
         if (const auto stalledCall = design::DesignHooks().StalledCall.load();
             stalledCall && stalledCall(stalled, sizeof stalled, ServeLimit) > 0)
             note += "orvo: " + std::string(stalled) + "\n";
         std::ignore = write(STDERR_FILENO, note.data(), note.size());
-        _exit(128 + number);
+        // Where the display went, with the status that Qt ends with then.
+        _exit(number == DisplayLost ? 1 : 128 + number);
     }
+}
+
+/// The X server goes with the desktop session, also at a logout that the IDE did not answer because its main thread
+/// was held elsewhere. Qt notices only on the main thread, so an IDE whose main thread no longer comes back would stay
+/// without a display, holding the copies that the next start is to offer: the connection's hang-up, which this thread
+/// waits for, hands the end to the watcher of a stuck main thread. Qt ends the process itself where the main thread
+/// answers.
+void WatchTheDisplay(int connection, int stop) {
+    NameCurrentThread("display watcher");
+    pollfd watched[] = {{.fd = connection, .events = 0, .revents = 0}, {.fd = stop, .events = POLLIN, .revents = 0}};
+    if (TEMP_FAILURE_RETRY(poll(watched, std::size(watched), -1)) <= 0 || watched[1].revents != 0)
+        return;
+    if ((watched[0].revents & (POLLHUP | POLLERR)) != 0)
+        std::ignore = write(WatcherPipe[1], &DisplayLost, 1);
 }
 
 /// Ends the dialog as OK would, asking nothing: a box that a refused value or a question opens meanwhile is
@@ -556,6 +574,9 @@ struct TSessionGuard::TState {
     TRecoveryWatch Recovery;
     TRecoverySearch Search;
     std::thread Watcher;
+    /// Its pipe, written when the guard goes, ends it.
+    std::thread DisplayWatcher;
+    int DisplayStop[2] = {-1, -1};
     std::unique_ptr<TLostWindowWatch> LostWindow;
 };
 
@@ -599,6 +620,11 @@ TSessionGuard::TSessionGuard(TMainForm& form) : FState(std::make_unique<TState>(
     // A main window that another program destroyed leaves an IDE that nobody can reach, which holds the edits that
     // the next start would offer: it ends as the session does.
     FState->LostWindow = std::make_unique<TLostWindowWatch>(form, [&form] { EndSession(form); });
+    if (const int connection = DisplayConnectionHandle(); connection >= 0) {
+        if (pipe2(FState->DisplayStop, O_CLOEXEC) != 0)
+            throw EOSError("Cannot watch for the end of the session", errno);
+        FState->DisplayWatcher = std::thread(WatchTheDisplay, connection, FState->DisplayStop[0]);
+    }
 #ifndef QT_NO_SESSIONMANAGER
     Connect(qApp, &QGuiApplication::commitDataRequest, FState->Notifier.get(),
             [&form](QSessionManager&) { EndSession(form); });
@@ -607,6 +633,13 @@ TSessionGuard::TSessionGuard(TMainForm& form) : FState(std::make_unique<TState>(
 
 TSessionGuard::~TSessionGuard() {
     FState->LostWindow.reset();
+    if (FState->DisplayWatcher.joinable()) {
+        const char stop = StopWatching;
+        std::ignore = write(FState->DisplayStop[1], &stop, 1);
+        FState->DisplayWatcher.join();
+        for (const int end : FState->DisplayStop)
+            close(end);
+    }
     for (size_t index = 0; index < std::size(EndingSignals); ++index)
         sigaction(EndingSignals[index], &FState->Previous[index], nullptr);
     sigaction(SIGXFSZ, &FState->PreviousOverLimit, nullptr);

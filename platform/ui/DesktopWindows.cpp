@@ -97,6 +97,11 @@ private:
     std::function<void()> FLost;
 };
 
+int DisplayConnectionHandle() {
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 && x11->connection() ? xcb_get_file_descriptor(x11->connection()) : -1;
+}
+
 TLostWindowWatch::TLostWindowWatch(QWidget& window, std::function<void()> lost) {
     if (QGuiApplication::platformName() != "xcb")
         return;

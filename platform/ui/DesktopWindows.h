@@ -16,6 +16,10 @@ bool ActivateProcessWindow(int processId);
 /// The same on a given X display.
 bool ActivateProcessWindow(_XDisplay* display, int processId);
 
+/// The file handle of the application's own connection to the X server, which reports a hang-up once the server is
+/// gone, whatever the main thread is doing; -1 where the application has none, as offscreen.
+int DisplayConnectionHandle();
+
 /// Tells when another program destroys the native window of a shown top-level window, as a tool that closes windows
 /// by force does: Qt keeps the widget, which nobody sees or can reach any more. `lost` runs once, from the event
 /// loop, never for the window's own end. Only on an X11 desktop; elsewhere it never runs. The watch lasts as long

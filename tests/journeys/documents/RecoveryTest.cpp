@@ -47,6 +47,7 @@
 #include "tavrin/services/resources/ResUtils.h"
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/LiveRecovery.h"
+#include "tests/journeys/forms/Desktop.h"
 #include "ui/Application.h"
 #include "ui/QtText.h"
 
@@ -1857,6 +1858,28 @@ TEST_F(Recovery, TypingJustBeforeTheConnectionToTheDisplayIsLostComesBackAtTheNe
         ExpectMessage("Save changes to d.txt?", "NoButton");
     });
     EXPECT_EQ(Read("d.txt"), "d\n");
+}
+
+/// A logout that the IDE does not answer, its main thread held by a component's setter, takes the X server with it: the
+/// IDE ends all the same, with what was typed before, and lets the next start offer it, where it stayed on without a
+/// display and kept its copies from every later start.
+TEST_F(Recovery, AMainThreadThatIsStuckWhenTheDisplayGoesStillEndsWithItsCopies) {
+    const TDesktop desktop(TDesktop::TWindowManager::Absent);
+    UseDisplay(desktop.Display());
+    Write("e.txt", "e\n");
+    RunUntilEnded(
+        {"-NS", Path("e.txt")},
+        [&] {
+            Source("e.txt")->GetUndoableWriter()->Insert("kept ");
+            WaitFor([] { return !ListDirectory(RecoveryDirectory(), "*.set").empty(); });
+            desktop.EndServer();
+            for (volatile unsigned spins = 0;; spins = spins + 1) {
+            }
+        },
+        0, 1);
+    const auto copies = RecoveryCopies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ReadFile(copies.front().Copy), "kept e\n");
 }
 
 TEST_F(Recovery, AStartClearsTheTemporaryFoldersOfKilledIDEs) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <vector>
 
@@ -169,6 +170,10 @@ TDesktop::~TDesktop() {
     FWindowManager.reset();
     FServer.reset();
     FDisplayBefore ? SetEnvironmentVariable("DISPLAY", *FDisplayBefore) : DeleteEnvironmentVariable("DISPLAY");
+}
+
+void TDesktop::EndServer() const {
+    kill(FServer->Id(), SIGTERM);
 }
 
 std::optional<std::string> TDesktop::FindWindow(std::string_view title) const {

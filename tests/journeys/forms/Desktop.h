@@ -22,6 +22,9 @@ public:
     ~TDesktop();
 
     std::string Display() const { return FDisplay; }
+    /// Ends the X server as the end of the desktop session does, taking the windows on it and the connections to it.
+    /// Also from a process forked after the server started.
+    void EndServer() const;
 
     /// The visible top-level window whose title is exactly this, if one shows: with a window manager, once the
     /// manager has taken it, so that it can be activated.
