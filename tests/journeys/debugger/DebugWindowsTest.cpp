@@ -862,10 +862,7 @@ TEST_F(DebugWindows, TwoStepsPressedWhereTheFirstMeetsABreakpointInARoutineItsCa
             ASSERT_NE(focus, nullptr);
             QTest::keyClick(focus, Qt::Key_F8);
             QTest::keyClick(focus, Qt::Key_F8);
-            WaitFor([&] {
-                return StoppedAndSettled() && tavrin::CurCPU->CurLine >= line &&
-                       WatchRows() != std::vector<std::string>{"A = 1", "C = 0", "D = 0"};
-            });
+            WaitFor([&] { return StoppedAndSettled() && tavrin::CurCPU->CurLine >= line && WatchRows() == rows; });
             Settle();
             EXPECT_EQ(tavrin::CurCPU->CurLine, LineOf(program, endsAt));
             EXPECT_EQ(WatchRows(), rows);
