@@ -7,6 +7,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Process.h"
+#include "base/Scope.h"
 #include "compiler/FpcOutput.h"
 #include "compiler/LinkedFile.h"
 #include "compiler/Stage.h"
@@ -217,6 +218,11 @@ std::optional<TCompilation::TOutcome> TCompilation::Run(TStage& stage, bool link
     // A folder that cannot be made fails the build before the compile that it would end, and at its stage.
     if (link)
         ForceDirectories(ExtractFileDir(FTarget));
+    // However the compile ends, with none of the copies that fpc makes of them among the units.
+    const TFinally withoutCopies([&] {
+        for (const auto& resource : Sources().MainResources)
+            DeleteFile(JoinPath(units, ExtractFileName(resource)));
+    });
     // fpc would go on linking what they once were.
     for (const auto& unit : Sources().LostUnits)
         DeleteFile(FindPathIgnoringCase(JoinPath(units, unit + ".ppu")));

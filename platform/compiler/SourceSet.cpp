@@ -308,6 +308,8 @@ private:
                 const std::string original =
                     std::exchange(found->Name, JoinPath(directory, Format("%s.%.8x.res", ExtractFileName(found->Name),
                                                                           uint32_t(HashOf(found->Name)))));
+                if (source.Name == FSet.MainSource)
+                    FSet.MainResources.push_back(found->Name);
                 if (form)
                     AddForm(source, *found, original);
                 else

@@ -48,6 +48,9 @@ struct TSourceSet {
     TStrings ImplicitUnits;
     /// The units whose file is named, and is not there.
     TStrings LostUnits;
+    /// The resources that the main source links, by their staged names. fpc leaves a copy of each among the compiled
+    /// units, which no later compile reads.
+    TStrings MainResources;
     /// Whether a source links a form file.
     bool LinksForms = false;
     /// The main source's directives about its output, with their arguments unquoted.

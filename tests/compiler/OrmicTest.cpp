@@ -397,6 +397,22 @@ TEST_F(Ormic, ASyntaxCheckWritesNothing) {
     EXPECT_THAT(ListDirectory(Folder), SizeIs(3));
 }
 
+TEST_F(Ormic, TheUnitFolderKeepsNoCopyOfTheMainSourcesResources) {
+    // An empty resource file: the entry that opens every one.
+    const std::string empty = std::string("\0\0\0\0\x20\0\0\0\xff\xff\0\0\xff\xff\0\0", 16) + std::string(16, '\0');
+    Write("Pack.res", empty);
+    Write("Pack.spk", "package Pack;\n{$R *.res}\nrequires rtl;\ncontains Other;\nend.");
+    Write("Broken.res", empty);
+    // It fails as it links, once its resources are compiled.
+    Write("Broken.spr",
+          "program Broken;\n{$R *.res}\nprocedure Missing; external 'nosuchlibrary';\nbegin\n  Missing;\nend.");
+    for (const auto& [source, builds] : {std::pair{"Pack.spk", true}, {"Broken.spr", false}}) {
+        EXPECT_EQ(Compile(source, "-FUunits --package-dir=out").has_value(), builds) << source;
+        EXPECT_THAT(ListDirectory(Path("units"), ChangeFileExt(source, ".res.*")), IsEmpty()) << source;
+    }
+    EXPECT_TRUE(FileExists(Path("Pack.res")));
+}
+
 TEST_F(Ormic, BuildsALibraryThatAProgramLoads) {
     Write("Maths.spr",
           "library Maths;\n{$LIBSUFFIX '2'}\nuses SysUtils, Other;\n"
