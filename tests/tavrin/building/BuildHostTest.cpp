@@ -70,6 +70,28 @@ TEST_F(BuildHost, BuildsDependenciesFirstAndStopsAtTheFirstFailure) {
     EXPECT_EQ(ProgressMonitor().GetErrorCounts({TMsgKind::Error, TMsgKind::Fatal}), 1);
 }
 
+// What preparing the projects before the refused one put aside, such as a package's library, is put back.
+TEST_F(BuildHost, AProjectThatRefusesToBePreparedEndsTheBuildOfThoseBeforeIt) {
+    auto app = Open("App"), lib = Open("Lib"), base = Open("Base");
+    MainProjectGroup().SetProjectDependencies(app, {lib});
+    MainProjectGroup().SetProjectDependencies(lib, {base});
+    const auto told = [](const Ref<ICustomProject>& project) -> TTargetsProject& {
+        return dynamic_cast<TTargetsProject&>(*FindDocModule(project->GetFileName()));
+    };
+    told(lib).RefusesToPrepare = true;
+
+    EXPECT_FALSE(CompileGroupProjects(TCompileMode::Make, true));
+    WaitForEnd();
+    EXPECT_EQ(told(base).Told, "before after- ");
+    EXPECT_EQ(told(lib).Told, "before after- ");
+    EXPECT_EQ(told(app).Told, "");
+    EXPECT_EQ(Made("Base.out"), "-");
+
+    told(lib).RefusesToPrepare = false;
+    EXPECT_TRUE(Make(base));
+    EXPECT_EQ(told(base).Told, "before after- before after+ ");
+}
+
 TEST_F(BuildHost, AnExceptionFailsTheBuildOnEitherThread) {
     for (bool background : {false, true}) {
         EnvironmentOptions().BackgroundCompilation.Set(background);

@@ -30,6 +30,9 @@ public:
     std::vector<bool> SavedOnMainThread;
     /// What its builder answers for why its sources could not be read aside.
     std::string SourcesReadError;
+    /// Whether its builder refuses to prepare it, and what it was told of its builds' starts and ends.
+    bool RefusesToPrepare = false;
+    std::string Told;
 
     Ref<ICustomProjectOptions> GetOptions() override {
         struct TOptions : TTargetOptions {
@@ -47,10 +50,16 @@ private:
     struct TIntf : TCustomCodeIProject, IProjectBuilder {
         using TCustomCodeIProject::TCustomCodeIProject;
         std::string GetCurrentConfiguration() override { return "Debug"; }
-        void BeforeCompile(TProjectBuildInfo&, const TBuildControl&) override {}
-        void AfterCompile(TProjectBuildInfo&, const TBuildControl&) override {}
+        void BeforeCompile(TProjectBuildInfo& info, const TBuildControl&) override {
+            Self().Told += "before ";
+            info.Success = info.Success && !Self().RefusesToPrepare;
+        }
+        void AfterCompile(TProjectBuildInfo& info, const TBuildControl&) override {
+            Self().Told += info.Success ? "after+ " : "after- ";
+        }
         bool ShouldBuild(const TProjectBuildInfo&) override { return true; }
-        std::string SourcesReadError() override { return static_cast<TTargetsProject*>(Project())->SourcesReadError; }
+        std::string SourcesReadError() override { return Self().SourcesReadError; }
+        TTargetsProject& Self() { return *static_cast<TTargetsProject*>(Project()); }
 
         void CompileProject(TProjectBuildInfo& info, const TBuildControl& control) override {
             using enum TCompileMode;

@@ -64,11 +64,17 @@ public:
             FProjectsToBuild.ResolveDependencies();
         }
 
-        for (TProjectBuildInfo& entry : FProjectsToBuild) {
-            if (!entry.Builder)
+        for (auto entry = FProjectsToBuild.begin(); entry != FProjectsToBuild.end(); ++entry) {
+            if (!entry->Builder)
                 continue;
-            entry.Builder->BeforeCompile(entry, control);
-            if (!entry.Success) {
+            try {
+                entry->Builder->BeforeCompile(*entry, control);
+            } catch (...) {
+                Unprepare(std::next(entry), control);
+                throw;
+            }
+            if (!entry->Success) {
+                Unprepare(std::next(entry), control);
                 SendServiceEvent(&IBuilderEvents::EvProjectGroupCompileFinished, TCompileResult::Failed, control);
                 return false;
             }
@@ -140,6 +146,16 @@ public:
     }
 
 private:
+    /// A build refused while its projects were being prepared ends for those prepared so far as a failed one does,
+    /// which puts back what preparing them put aside, such as a package's library.
+    void Unprepare(decltype(std::declval<TProjectBuildList&>().begin()) end, const TBuildControl& control) {
+        for (auto entry = FProjectsToBuild.begin(); entry != end; ++entry)
+            if (entry->Builder) {
+                entry->Success = false;
+                Guarded([&] { entry->Builder->AfterCompile(*entry, control); });
+            }
+    }
+
     /// A project's source that could not be read aside is parsed by the build itself, which goes on: why the read
     /// failed is told beside the build's own messages, for what the parse and the compiler may meet as well.
     void TellFailedReads() {
@@ -201,6 +217,9 @@ public:
         FInfo.Builder->BeforeCompile(FInfo, control);
         if (FInfo.Success)
             FPrepared.emplace(*FInfo.Project, control);
+        else
+            // As a project group's refused build does.
+            Guarded([&] { FInfo.Builder->AfterCompile(FInfo, control); });
         return FInfo.Success;
     }
 
