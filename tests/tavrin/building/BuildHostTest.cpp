@@ -427,6 +427,28 @@ TEST_F(BuildHost, TheDialogCancelsABuildOnEitherThread) {
     }
 }
 
+// Cancel pressed while the compile thread reports nothing, as it reads the sources of a large project, decides what a
+// make must build or starts the compiler, is heard at the thread's first look after it.
+TEST_F(BuildHost, CancelPressedWhileTheBuildReportsNothingIsHeardAtItsNextLook) {
+    EnvironmentOptions().ShowCompilerProgress.Set(true);
+    for (bool background : {false, true}) {
+        EnvironmentOptions().BackgroundCompilation.Set(background);
+        bool heard = false;
+        RunBuilder([&] {
+            Synchronize([] {
+                for (QWidget* window : QApplication::topLevelWidgets())
+                    if (window->objectName() == "ProgressForm" && window->isVisible())
+                        ClickButton(*window, "CancelButton");
+            });
+            heard = ProgressMonitor().CheckCancelled();
+            return !heard;
+        });
+        WaitForEnd();
+        EXPECT_TRUE(heard) << background;
+        EXPECT_THAT(Messages(), HasSubstr("Failed\n")) << background;
+    }
+}
+
 TEST_F(BuildHost, AnswersQuestionsAboutAProject) {
     auto project = Open("App", "true", R"xml(
         <PropertyGroup><Where>$(Config)-$(Platform)</Where></PropertyGroup>

@@ -150,8 +150,10 @@ void TProgressForm::Finished() {
 }
 
 bool TProgressForm::CloseQuery(TModalResult) {
-    if (!FDone)
+    if (!FDone) {
         FCancelHit = true;
+        ProgressMonitor().Cancel();
+    }
     return FDone;
 }
 

@@ -33,6 +33,12 @@ public:
     bool CheckCancelled();
     /// The same without looking again.
     bool WasCancelled() const { return FCancelled; }
+    /// The user asks to stop the build in progress, on the main thread: the thread that builds hears it at its next
+    /// look, however long it went without an update.
+    void Cancel() {
+        FRefused = true;
+        FCancelled = true;
+    }
 
     std::string GetTitle() const { return Get(FState.Title); }
     void SetTitle(std::string_view title) { Set(FState.Title, title); }

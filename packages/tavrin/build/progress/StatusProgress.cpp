@@ -77,8 +77,10 @@ bool TStatusProgress::eventFilter(QObject* watched, QEvent* event) {
         event->accept();
         return true;
     case QEvent::KeyPress:
-        if (IsCancelKey(*static_cast<QKeyEvent*>(event)))
+        if (IsCancelKey(*static_cast<QKeyEvent*>(event))) {
             FCancelHit = true;
+            ProgressMonitor().Cancel();
+        }
         return true;
     case QEvent::Shortcut:
     case QEvent::KeyRelease:
