@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include <QKeyEvent>
 #include <QLabel>
 
 #include "Builds.h"
@@ -428,14 +429,20 @@ TEST_F(BuildHost, TheDialogCancelsABuildOnEitherThread) {
 }
 
 // Cancel pressed while the compile thread reports nothing, as it reads the sources of a large project, decides what a
-// make must build or starts the compiler, is heard at the thread's first look after it.
+// make must build or starts the compiler, is heard at the thread's first look after it: in the dialog, either thread's,
+// or as Esc while the status bar shows the build.
 TEST_F(BuildHost, CancelPressedWhileTheBuildReportsNothingIsHeardAtItsNextLook) {
-    EnvironmentOptions().ShowCompilerProgress.Set(true);
-    for (bool background : {false, true}) {
+    for (const auto& [dialog, background] : {std::pair{true, false}, {true, true}, {false, false}}) {
+        EnvironmentOptions().ShowCompilerProgress.Set(dialog);
         EnvironmentOptions().BackgroundCompilation.Set(background);
         bool heard = false;
-        RunBuilder([&] {
-            Synchronize([] {
+        RunBuilder([&, dialog = dialog] {
+            Synchronize([&] {
+                if (!dialog) {
+                    QWidget typedInto;
+                    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QApplication::sendEvent(&typedInto, &escape);
+                }
                 for (QWidget* window : QApplication::topLevelWidgets())
                     if (window->objectName() == "ProgressForm" && window->isVisible())
                         ClickButton(*window, "CancelButton");
@@ -444,8 +451,8 @@ TEST_F(BuildHost, CancelPressedWhileTheBuildReportsNothingIsHeardAtItsNextLook) 
             return !heard;
         });
         WaitForEnd();
-        EXPECT_TRUE(heard) << background;
-        EXPECT_THAT(Messages(), HasSubstr("Failed\n")) << background;
+        EXPECT_TRUE(heard) << dialog << background;
+        EXPECT_THAT(Messages(), HasSubstr("Failed\n")) << dialog << background;
     }
 }
 
