@@ -12,6 +12,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Threads.h"
+#include "base/WritesAside.h"
 #include "design-runtime/DescriptionCache.h"
 #include "form-designer/DesignClasses.h"
 #include "form-designer/DesignEnvironment.h"
@@ -288,6 +289,52 @@ void DroppingAControlOnAFormWithALargeCaption(benchmark::State& state) {
     root->Close();
 }
 BENCHMARK(DroppingAControlOnAFormWithALargeCaption)->Arg(16)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+/// A form whose label holds a caption of many megabytes, loaded and then saved, each with what the unit's module then
+/// notes of the file on the main thread, for a later look to tell a rewrite in place by: the hash of its bytes, which
+/// the reader and the writer noted as they held them, or, for its peer, the file read once more and hashed, as the
+/// module did before. Each with the main thread's processor time.
+void LoadAndSaveAFormWithALargeCaption(benchmark::State& state, bool readAgain) {
+    const auto note = [readAgain](const std::string& file) {
+        const auto signature = SignatureOf(GetInfoOfFileAsItWillBe(file));
+        if (readAgain)
+            benchmark::DoNotOptimize(ContentHash(ReadFile(file)));
+        else
+            benchmark::DoNotOptimize(WithContent(signature, file, RunAside));
+    };
+    double load = 0, save = 0, noted = 0;
+    const auto timed = [](const std::function<void()>& step) {
+        const TThreadUsage before = ThreadUsage();
+        step();
+        return ThreadUsage().CpuMs - before.CpuMs;
+    };
+    for (auto _ : state) {
+        Ref<IRoot> root;
+        load += timed([&] { root = OpenFormWithALargeCaption(state); });
+        noted += timed([&] { note(root->GetFileName()); });
+        save += timed([&] { root->Save(); });
+        noted += timed([&] { note(root->GetFileName()); });
+        state.PauseTiming();
+        root->Close();
+        FinishWritesAside();
+        state.ResumeTiming();
+    }
+    state.counters["load_cpu_ms"] = benchmark::Counter(load, benchmark::Counter::kAvgIterations);
+    state.counters["save_cpu_ms"] = benchmark::Counter(save, benchmark::Counter::kAvgIterations);
+    state.counters["notes_cpu_ms"] = benchmark::Counter(noted, benchmark::Counter::kAvgIterations);
+}
+/// Last measured (debug; 15 cores under a load of about 15 to 25, two runs each, alternating, a 64 MB caption): the
+/// two notes 0.10, 0.11 ms of the main thread's processor; read again, 109, 112 ms. The load itself 2.10, 2.08 s
+/// (2.06, 2.03 s with its peer), the save 1.67, 1.48 s (1.62, 1.51 s).
+void LoadingAndSavingAFormWithALargeCaption(benchmark::State& state) {
+    LoadAndSaveAFormWithALargeCaption(state, false);
+}
+BENCHMARK(LoadingAndSavingAFormWithALargeCaption)->Arg(64)->Iterations(3)->Unit(benchmark::kMillisecond);
+/// Its peer: the file read once more after each, as before.
+void LoadingAndSavingAFormWithALargeCaptionReadAgain(benchmark::State& state) {
+    LoadAndSaveAFormWithALargeCaption(state, true);
+}
+BENCHMARK(LoadingAndSavingAFormWithALargeCaptionReadAgain)->Arg(64)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 /// The main thread's time to take up a design library whose description is cached, with the designer's classes made
 /// of it: the call that asks for it and the turn in which it takes over, not the wait between them. Made aside, the

@@ -179,29 +179,105 @@ uint64_t ContentHash(std::string_view bytes) {
     return std::hash<std::string_view>{}(bytes);
 }
 
-std::optional<TFileSignature> WithContent(std::optional<TFileSignature> signature, std::string_view path) {
-    const auto isIt = [&signature](const std::optional<TFileSignature>& now) {
-        return now && now->Device == signature->Device && now->Inode == signature->Inode &&
-               now->Size == signature->Size && now->Modified == signature->Modified &&
-               now->Changed == signature->Changed;
-    };
-    if (!signature || !isIt(SignatureOf(GetTargetInfo(path))))
+namespace {
+
+/// The hashes that readers and writers noted of the bytes that they read or wrote, by the file's real path, with what
+/// the file system told of the file then.
+struct TNotedContents {
+    std::mutex Lock;
+    std::vector<std::pair<std::string, TFileSignature>> Files;
+};
+
+TNotedContents& NotedContents() {
+    static TNotedContents contents;
+    return contents;
+}
+
+/// The same file of the same size and time: the one whose bytes were noted, unless they were rewritten in place.
+bool SameLook(const TFileSignature& noted, const TFileSignature& now) {
+    return noted.Device == now.Device && noted.Inode == now.Inode && noted.Size == now.Size &&
+           noted.Modified == now.Modified;
+}
+
+}  // namespace
+
+void NoteContent(std::string_view path, const std::optional<TFileSignature>& seen, std::optional<uint64_t> content,
+                 bool ifAwaited) {
+    if (!seen)
+        return;
+    std::string target = RealPath(path);
+    TFileSignature noted = *seen;
+    noted.Content = content;
+    TNotedContents& contents = NotedContents();
+    const std::scoped_lock lock(contents.Lock);
+    const auto found = std::ranges::find(contents.Files, target, &std::pair<std::string, TFileSignature>::first);
+    // A hash made aside is the file's only where nothing was noted of it since it was awaited.
+    if (ifAwaited && (found == contents.Files.end() || found->second.Content || found->second != *seen))
+        return;
+    if (found != contents.Files.end())
+        found->second = noted;
+    else
+        contents.Files.emplace_back(std::move(target), noted);
+}
+
+void NoteContentRead(std::string_view path, const std::optional<TFileInfo>& before, std::string_view bytes) {
+    const std::optional<TFileSignature> seen = SignatureOf(before);
+    if (seen && seen->Size == int64_t(bytes.size()) && seen == SignatureOf(GetTargetInfo(path)))
+        NoteContent(path, seen, ContentHash(bytes));
+}
+
+std::optional<std::optional<uint64_t>> NotedContent(std::string_view path,
+                                                    const std::optional<TFileSignature>& signature) {
+    if (!signature)
+        return std::nullopt;
+    if (signature->Content)
+        return signature->Content;
+    const std::string target = RealPath(path);
+    TNotedContents& contents = NotedContents();
+    const std::scoped_lock lock(contents.Lock);
+    const auto found = std::ranges::find(contents.Files, target, &std::pair<std::string, TFileSignature>::first);
+    if (found == contents.Files.end() || !SameLook(found->second, *signature))
+        return std::nullopt;
+    return found->second.Content;
+}
+
+std::optional<TFileSignature> WithContent(std::optional<TFileSignature> signature, std::string_view path,
+                                          const std::function<void(std::function<void()>)>& aside) {
+    if (!signature || signature->Content)
         return signature;
-    try {
-        const uint64_t content = ContentHash(ReadFile(path));
-        if (isIt(SignatureOf(GetTargetInfo(path))))
-            signature->Content = content;
-    } catch (const std::exception&) {
+    if (const auto noted = NotedContent(path, signature)) {
+        signature->Content = *noted;
+        return signature;
     }
+    // No reader or writer noted the bytes, as a plug-in's designer that reads its files itself: they are read once
+    // more, but aside, where the file is still the one noted.
+    if (!aside)
+        return signature;
+    NoteContent(path, signature, std::nullopt);
+    aside([path = std::string(path), seen = *signature] {
+        try {
+            const auto before = GetTargetInfo(path);
+            if (SignatureOf(before) != seen)
+                return;
+            const uint64_t content = ContentHash(ReadFile(path));
+            if (SignatureOf(GetTargetInfo(path)) == seen)
+                NoteContent(path, seen, content, true);
+        } catch (const std::exception&) {
+        }
+    });
     return signature;
 }
 
 TSameBytes SameBytesOnDisk(std::string path, const std::optional<TFileSignature>& noted) {
-    if (!noted || !noted->Content)
+    if (!noted)
         return {};
-    return [path = std::move(path), content = *noted->Content]() -> std::optional<bool> {
+    // A hash made aside, as of a large file that was saved, may have come since the file was noted.
+    return [path = std::move(path), noted = *noted]() -> std::optional<bool> {
+        const std::optional<uint64_t> content = NotedContent(path, noted).value_or(std::nullopt);
+        if (!content)
+            return std::nullopt;
         try {
-            return ContentHash(ReadFile(path)) == content;
+            return ContentHash(ReadFile(path)) == *content;
         } catch (const std::exception&) {
             return std::nullopt;
         }

@@ -63,7 +63,7 @@ uint64_t ContentHash(std::string_view bytes);
 /// Whether the bytes of a file now are the ones that the IDE last read or wrote; nothing where that cannot be told.
 using TSameBytes = std::function<std::optional<bool>()>;
 /// The TSameBytes of a file on disk, which reads it and compares the hash of its bytes with the one that `noted`
-/// keeps; null where it keeps none.
+/// keeps, or that was noted of it (NotedContent) by the time it is asked; null without `noted`.
 TSameBytes SameBytesOnDisk(std::string path, const std::optional<TFileSignature>& noted);
 /// Whether the file now is another than the one noted, of the same time or not, as where a program rewrote it within
 /// the time's tick, or kept or put back its time: it has another size, or it is another file, by its number or its
@@ -73,9 +73,24 @@ TSameBytes SameBytesOnDisk(std::string path, const std::optional<TFileSignature>
 /// bytes tell, where `sameBytes` can; a change of mode alone is none. False where either is unknown.
 bool AnotherFile(const std::optional<TFileSignature>& noted, const std::optional<TFileSignature>& now,
                  const TSameBytes& sameBytes = {});
-/// The signature with the hash of the bytes of the file at `path`, where that is still the file that it describes and
-/// stays so while they are read; as it was otherwise.
-std::optional<TFileSignature> WithContent(std::optional<TFileSignature> signature, std::string_view path);
+/// Notes the hash (`ContentHash`) of the bytes that the IDE read from or wrote to the file at `path`, as its reader or
+/// writer holds them, where the file system told `seen` of the file with them; from any thread. Without a hash the
+/// file is noted as one whose hash is yet to come: `ifAwaited` gives it, unless the file was noted again meanwhile.
+void NoteContent(std::string_view path, const std::optional<TFileSignature>& seen, std::optional<uint64_t> content,
+                 bool ifAwaited = false);
+/// The same for bytes just read of the file, which the file system told `before` of before the first byte: noted
+/// where the file is still that one, on the reader's thread.
+void NoteContentRead(std::string_view path, const std::optional<TFileInfo>& before, std::string_view bytes);
+/// The hash of the bytes that the signature keeps, or else the one noted last of the file at `path`, where that was
+/// noted of the same file with the same size and time: nothing inside while it is yet to come; nothing at all where
+/// no such file was noted.
+std::optional<std::optional<uint64_t>> NotedContent(std::string_view path,
+                                                    const std::optional<TFileSignature>& signature);
+/// The signature with the hash of the bytes last read or written of the file at `path`, as NotedContent answers it,
+/// without reading the file. Where no reader or writer noted them, they are read and hashed by `aside`, off the
+/// caller's thread, for a later look to find noted; where that is not given, the signature stays without.
+std::optional<TFileSignature> WithContent(std::optional<TFileSignature> signature, std::string_view path,
+                                          const std::function<void(std::function<void()>)>& aside = {});
 /// The signature to note after a look at the file found it unchanged: the one seen now, with the hash of the bytes
 /// that were noted, which are still the file's.
 std::optional<TFileSignature> Renoted(const std::optional<TFileSignature>& noted, std::optional<TFileSignature> now);

@@ -147,6 +147,18 @@ void WriteFileAside(std::string_view fileName, std::string_view bytes, TSafeFile
     });
 }
 
+void NoteContentAside(std::string path, std::optional<TFileSignature> seen, std::shared_ptr<const std::string> bytes) {
+    constexpr size_t HashedAtOnce = size_t{1} << 20;
+    if (!seen || !bytes)
+        return;
+    if (bytes->size() < HashedAtOnce)
+        return NoteContent(path, seen, ContentHash(*bytes));
+    NoteContent(path, seen, std::nullopt);
+    RunAside([path = std::move(path), seen, bytes = std::move(bytes)] {
+        NoteContent(path, seen, ContentHash(*bytes), true);
+    });
+}
+
 void WriteFileWhollyAside(std::string_view fileName, std::string bytes, TSafeFileStream::TAccess access,
                           std::function<void()> first) {
     if (TSaveTogether::Current()) {

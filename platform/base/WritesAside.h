@@ -60,6 +60,10 @@ void WriteNewFileAside(std::string_view fileName, std::string_view bytes,
 /// Runs other work on the thread that writes aside, after the writes handed over before: the delete or the move of a
 /// file that one of them writes, say. What it throws is shown.
 void RunAside(std::function<void()> work);
+/// Notes the hash of bytes that the file at `path` was read with or written with, as NoteContent does, where the file
+/// system told `seen` of it then: large bytes are hashed on the thread that writes aside, after the writes handed over
+/// before, so that the caller makes no second pass over them.
+void NoteContentAside(std::string path, std::optional<TFileSignature> seen, std::shared_ptr<const std::string> bytes);
 /// Whether the file holds exactly these bytes once the writes aside under way are done: what the last of them for the
 /// file will write, or else what FileHolds finds.
 bool FileWillHold(std::string_view fileName, std::string_view bytes, TFileAccess access = TFileAccess::Any);

@@ -710,9 +710,11 @@ void TFormDesigner::Save() {
     // A stream that waits to be read, or that a sleeping root reads as it wakes, is not yet the form's: saved
     // meanwhile, the form is written as it was, and is modified again once the stream has read.
     const std::string* unread = FUnread ? &*FUnread : FReadOnWaking ? &FReadOnWaking->Before : nullptr;
-    const std::string stream = !unread ? GetStream(FFormAsText) : FFormAsText ? ObjectBinaryToText(*unread) : *unread;
+    auto stream = std::make_shared<const std::string>(!unread       ? GetStream(FFormAsText)
+                                                      : FFormAsText ? ObjectBinaryToText(*unread)
+                                                                    : *unread);
     // Should the bytes not reach the disk, the old form is back and this one is still to be saved.
-    WriteFormFile(FFileName, FFileSystem, stream, [designer = TWeak<TFormDesigner>(this)] {
+    WriteFormFile(FFileName, FFileSystem, std::move(stream), [designer = TWeak<TFormDesigner>(this)] {
         if (designer) {
             designer->FChanges.ForgetSaved();
             designer->FChanges.SetModified(true);

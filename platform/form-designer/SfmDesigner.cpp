@@ -131,7 +131,7 @@ Ref<IRoot> TSfmDesigner::LoadRoot(const Ref<IDesignerModule>& module, std::strin
                                   std::string_view fileSystemId) {
     // A large form comes converted already, from the thread that read it.
     std::optional<TPreparedForm> prepared = fileSystemId.empty() ? TakePreparedForm(fileName) : std::nullopt;
-    const std::string stream = prepared ? std::string() : ReadFormFile(fileName, fileSystemId);
+    const auto stream = prepared ? nullptr : ReadFormFile(fileName, fileSystemId);
     const std::string ancestor = module ? module->GetAncestorClassName() : std::string();
     auto options = RootOptions(FEnvironment, module, std::string(fileName), ancestor);
     options.FileSystem = fileSystemId;
@@ -139,7 +139,7 @@ Ref<IRoot> TSfmDesigner::LoadRoot(const Ref<IDesignerModule>& module, std::strin
     if (prepared)
         root->LoadBinary(std::move(prepared->Binary), prepared->IsText);
     else
-        root->Load(stream);
+        root->Load(*stream);
     return root;
 }
 

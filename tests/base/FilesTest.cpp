@@ -116,6 +116,8 @@ TEST(Files, AFileIsAnotherWhereItsBytesOrTheFileItselfAreNotWhereOnlyItsNumberIs
                 FileSetReadOnly(file, false);
             DeleteFile(folder / "other.pas");
             WriteFile(file, "unit A;");
+            // As the writer notes what it wrote.
+            NoteContent(file, SignatureOf(GetTargetInfo(file)), ContentHash("unit A;"));
             const auto noted = WithContent(SignatureOf(GetTargetInfo(file)), file);
             ASSERT_TRUE(noted);
             ASSERT_TRUE(noted->Content);

@@ -1,8 +1,10 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "base/forms/FormStreams.h"
+#include "base/Files.h"
 #include "base/Scope.h"
+#include "base/WritesAside.h"
+#include "base/forms/FormStreams.h"
 #include "form-designer/surface/SurfaceLayout.h"
 #include "tests/form-designer/Fixture.h"
 #include "tests/support/DesignRegistries.h"
@@ -126,6 +128,24 @@ TEST_F(DesignerTest, AFormFileOpensEditsAndSavesAsText) {
     EXPECT_FALSE(root->GetModified());
     // Either form of stream reads back to the same form.
     EXPECT_EQ(ObjectBinaryToText(root->GetStream(false)), root->GetStream(true));
+}
+
+/// The bytes of the form file as read and as saved are noted by their hash as they are held, so that a later look at
+/// the file can tell a rewrite in place that put back its size and time, and nobody reads the file once more for it;
+/// a large file's are hashed aside.
+TEST_F(DesignerTest, TheFormFilesBytesAsReadAndSavedAreNotedByTheirHash) {
+    const auto noted = [](const std::string& path) {
+        return NotedContent(path, SignatureOf(GetTargetInfo(path))).value_or(std::nullopt);
+    };
+    const auto root = Open(MainForm);
+    const std::string path = root->GetFileName();
+    EXPECT_EQ(noted(path), ContentHash(MainForm)) << "as read";
+    root->GetDesigner()->GetRootComponent()->SetPropValue("Caption", std::string(size_t{2} << 20, 'x'));
+    root->Save();
+    const std::string saved = ReadFile(path);
+    ASSERT_GT(saved.size(), size_t{2} << 20);
+    FinishWritesAside();
+    EXPECT_EQ(noted(path), ContentHash(saved)) << "as saved, hashed aside";
 }
 
 /// A control dropped by a click has its class's own size; one that shows its name has it as caption or text, while

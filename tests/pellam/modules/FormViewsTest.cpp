@@ -385,6 +385,8 @@ TEST_F(FormViews, AFormThatADesktopShowsBeforeTheMainWindowComesToTheFrontOnceTh
 TEST_F(FormViews, AFormRewrittenInPlaceWithItsSizeAndTimePutBackIsAChangeAModeIsNone) {
     TSourceModule* unit = OpenUnit("Unit1", "Form1");
     auto& handler = HandlerOf(unit);
+    // This designer reads its file itself: the IDE hashes the bytes aside.
+    FinishWritesAside();
     EXPECT_FALSE(handler.CheckFileDate());
     const std::string form = Folder / "Unit1.sfm";
     UntilTheFileClockPasses(GetTargetInfo(form)->Changed);

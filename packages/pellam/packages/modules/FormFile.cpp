@@ -6,6 +6,7 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Text.h"
+#include "base/WritesAside.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/source/SourceModule.h"
 
@@ -29,7 +30,7 @@ void TFormFile::Record(IRoot* root) {
     const auto info = OnDisk(root);
     FAge = info ? info->Modified : NoTime;
     // With the bytes as read or written, for a rewrite in place that puts back the file's size and time.
-    FIdentity = root ? WithContent(SignatureOf(info), root->GetFileName()) : std::nullopt;
+    FIdentity = root ? WithContent(SignatureOf(info), root->GetFileName(), RunAside) : std::nullopt;
 }
 
 std::optional<TFormFile::TLook> TFormFile::ChangedLook(IRoot* root) const {

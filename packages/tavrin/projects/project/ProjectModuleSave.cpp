@@ -233,7 +233,7 @@ bool TCustomProject::SaveProjectFile(bool changeName) {
 void TBaseProject::NoteDiskAge() {
     FDiskAge = FFileSystem->FileAge(FProjectFileName);
     // With the bytes as read or written, for a rewrite in place that puts back the file's size and time.
-    FDiskFile = WithContent(SignatureOf(FFileSystem->FileDetails(FProjectFileName)), FProjectFileName);
+    FDiskFile = WithContent(SignatureOf(FFileSystem->FileDetails(FProjectFileName)), FProjectFileName, RunAside);
 }
 
 bool TBaseProject::CheckFileDate() {

@@ -3,6 +3,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/WritesAside.h"
 #include "tavrin/projects/xml/ProjectReadWrite.h"
 
 namespace tavrin::xml {
@@ -268,13 +269,20 @@ std::unique_ptr<TProjectNode> LoadProjectXml(std::string_view xml) {
 }
 
 std::unique_ptr<TProjectNode> LoadProject(std::string_view fileName) {
-    std::string bytes;
+    std::shared_ptr<const std::string> bytes;
+    std::optional<TFileSignature> read;
     try {
-        bytes = ReadDocumentFile(fileName);
+        read = SignatureOf(GetTargetInfo(fileName));
+        bytes = std::make_shared<const std::string>(ReadDocumentFile(fileName));
+        if (read != SignatureOf(GetTargetInfo(fileName)) || !read || read->Size != int64_t(bytes->size()))
+            read.reset();
     } catch (const std::exception& error) {
         throw EProjectFileException(Format("Error reading \"%s\"\r\n%s", fileName, error.what()));
     }
-    return LoadProject(fileName, bytes);
+    auto project = LoadProject(fileName, *bytes);
+    // For a later look at the file to tell a rewrite in place by; a large file is hashed aside.
+    NoteContentAside(std::string(fileName), read, std::move(bytes));
+    return project;
 }
 
 std::unique_ptr<TProjectNode> LoadProject(std::string_view fileName, std::string_view bytes) {

@@ -138,6 +138,7 @@ public:
             self->FProjectNode->MarkModified();
         });
         FProjectNode->ClearModified();
+        NoteContentAside(std::string(fileName), SignatureOf(GetInfoOfFileAsItWillBe(fileName)), bytes);
         FWritten = std::move(bytes);
     }
 
@@ -543,7 +544,10 @@ std::shared_ptr<TProjectFileReadAhead> ReadProjectFileAhead(std::string_view fil
         TProjectFileReadAhead{.FileName = std::string(fileName), .Modified = info->Modified, .Size = info->Size});
     std::string bytes;
     try {
+        const auto before = GetTargetInfo(fileName);
         bytes = ReadDocumentFile(fileName);
+        // Hashed here, on the reading thread, for a later look at the file to tell a rewrite in place by.
+        NoteContentRead(fileName, before, bytes);
         // Reading is the smaller part: the parse takes some ten times as long.
         stopAt(0.1);
         file->Project = xml::LoadProject(fileName, bytes);

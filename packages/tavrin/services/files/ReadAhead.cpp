@@ -240,6 +240,7 @@ void ReadFiles(std::vector<TReadFile>& files, TLongWork& work) {
     const auto advance = [&](int64_t at) { work.Advance(static_cast<double>(at) / static_cast<double>(total)); };
     for (auto& file : files) {
         work.SetDoing(OpeningText(file.Name));
+        const std::optional<TFileInfo> before = file.IsForm ? GetTargetInfo(file.Name) : std::nullopt;
         TFileStream stream(file.Name);
         file.Bytes.reserve(static_cast<size_t>(stream.Size()));
         while (const int64_t remaining = stream.Remaining()) {
@@ -255,6 +256,8 @@ void ReadFiles(std::vector<TReadFile>& files, TLongWork& work) {
         }
         work.CheckStopped();
         if (file.IsForm) {
+            // Hashed here, where the bytes are, for a later look at the form file to tell a rewrite in place by.
+            NoteContentRead(file.Name, before, file.Bytes);
             ConvertForm(file, done, advance, work);
         } else {
             file.Text = TextOf(file.Shared = std::make_shared<const std::string>(std::move(file.Bytes)));
