@@ -202,9 +202,12 @@ TEST_F(KeyboardJourney, TheMappingAndTheEnhancementsChangeOnlyByOk) {
         AddEnhancements();
         OnThePage(change, "CancelButton");
         EXPECT_EQ(ShortcutOf("FileSaveItem"), "Ctrl+S");
+        // Del deletes the text's selection or the form's controls, as the item does.
+        EXPECT_EQ(ShortcutOf("EditDeleteItem"), "Del");
         EXPECT_THAT(CalledByF6(), ElementsAre("Tab switcher", "Line tools", "Bookmarks"));
         OnThePage(change, "OKButton");
         EXPECT_EQ(ShortcutOf("FileSaveItem"), "F2");
+        EXPECT_EQ(ShortcutOf("EditDeleteItem"), "Ctrl+Del");
         EXPECT_THAT(CalledByF6(), ElementsAre("Bookmarks", "Tab switcher"));
     });
     Run({"-NS"}, [&] {
