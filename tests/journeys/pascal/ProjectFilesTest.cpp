@@ -1,10 +1,15 @@
 #include <QLineEdit>
+#include <QTabBar>
 
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/editor/window/EditorStatusBar.h"
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
 #include "tavrin/services/files/FileNames.h"
+#include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
 namespace {
@@ -44,6 +49,7 @@ TEST_F(PascalProjects, AddedFilesAreThereAfterReopening) {
 
 using testing::AllOf;
 using testing::Contains;
+using testing::ElementsAreArray;
 
 TEST_F(PascalProjects, EachMakeFindsTheProjectFileHoldingWhatChangedSinceTheLast) {
     // What the project file holds of each item, in the order of the file.
@@ -313,6 +319,75 @@ TEST_F(PascalProjects, DamagedFilesAreReportedOnceAndCanBeMended) {
     DeleteFile(Path("Tools.spk"));
     ExpectMessage("Cannot find project MainSource file, " + Path("Tools.spk"));
     Run({"-NS", Path("Tools.sproj")}, [&] { EXPECT_THAT(GetProjectList(), ElementsAre()); });
+}
+
+TEST_F(PascalProjects, AReopenedProjectShowsEveryUnitAndFormAsTheUserLeftThem) {
+    const std::string words = WriteUnit("app/Words.pas", "Word1", "one"),
+                      more = WriteUnit("app/More.pas", "Word2", "two"), greeting = WriteFormUnit();
+    WriteProgram("app/Say.spr", "Writeln(Word1, Word2); Greet;", "Words, More, Greeting");
+    // Each page of the editor in its order, "*" before the front one: its file, the view tab it shows and its caret.
+    const auto desk = [] {
+        TEditWindow& window = GetTopEditWindow();
+        TCustomEditView* front = window.PageTabs().Selected();
+        TStrings pages;
+        for (int index = 0; index < window.PageTabs().Count(); ++index) {
+            window.PageTabs().SelectAt(index);
+            Settle();
+            auto& tabs = Get<QTabBar>("ViewBar");
+            pages.push_back(Format("%s%s %s %s", window.PageTabs().At(index) == front ? "*" : "",
+                                   window.PageTabs().At(index)->GetTabText(), FromQt(tabs.tabText(tabs.currentIndex())),
+                                   ReplaceStr(window.StatusBar().PanelText(spCaret), " ", "")));
+        }
+        window.SelectEditView(*front, front->GetSavedViewIdentifier());
+        Settle();
+        return pages;
+    };
+    const auto pageOf = [](std::string_view file) {
+        TEditWindow& window = GetTopEditWindow();
+        for (int index = 0; index < window.PageTabs().Count(); ++index)
+            if (window.PageTabs().At(index)->GetFileName() == file)
+                window.PageTabs().SelectAt(index);
+        Settle();
+    };
+    const TStrings left{"Say Code 1:1", "Words Code 4:1", "*More Code 6:17", "Greeting Design "};
+    Run({"-NS", Path("app/Say.spr")}, [&] {
+        // The user has the project's desktop saved.
+        ExpectDialog("Options", [](QWidget& dialog) {
+            dynamic_cast<TBaseOptionsForm&>(dialog).SetCurrentArea("Environment Options");
+            Settle();
+            Click("cbASDesktop");
+            Click("OKButton");
+        });
+        Menu("ToolsOptionsItem");
+        ExpectFileDialog({words, more, greeting});
+        Menu("FileOpenItem");
+        ClickViewTab("Design");
+        pageOf(words);
+        Press("Down Down Down");
+        pageOf(more);
+        Press("Down Down Down Down Down End");
+        ASSERT_THAT(desk(), ElementsAreArray(left));
+        Menu("FileCloseAllItem");
+        WaitFor([] { return ModuleList().empty(); });
+        ExpectFileDialog({Path("app/Say.sproj")});
+        Menu("File|Open Project...");
+        WaitForDialogs();
+        Settle();
+        EXPECT_THAT(desk(), ElementsAreArray(left));
+    });
+    // The next start opens the project last left; opened by name, or from the Reopen menu, it comes back again.
+    Run({"-NS"}, [&] {
+        EXPECT_THAT(desk(), ElementsAreArray(left));
+        Menu("FileCloseAllItem");
+        WaitFor([] { return ModuleList().empty(); });
+    });
+    Run({"-NS", Path("app/Say.sproj")}, [&] {
+        EXPECT_THAT(desk(), ElementsAreArray(left));
+        Menu("FileCloseAllItem");
+        WaitFor([] { return ModuleList().empty(); });
+        Menu("File|Reopen|0 ");
+        EXPECT_THAT(desk(), ElementsAreArray(left));
+    });
 }
 
 TEST_F(PascalProjects, AProjectChangedOnDiskIsReadAgain) {
