@@ -332,16 +332,20 @@ void Keep(const std::string& file, const std::string& key, const TDeclaredSpelli
     fs::create_directories(fs::path(file).parent_path(), error);
     // Each writer has a partial copy of its own: two IDEs that read the tree at once would write into one.
     const std::string partial = Format("%s.%d.part", file, static_cast<int>(getpid()));
-    {
-        std::ofstream out(partial, std::ios::trunc);
-        out << key << '\n';
-        for (const auto& [upper, spelling] : spellings)
-            out << upper << '\t' << spelling << '\n';
-        out << "\tend\n";
-        if (!out)
+    std::ofstream out(partial, std::ios::trunc);
+    out << key << '\n';
+    for (const auto& [upper, spelling] : spellings)
+        out << upper << '\t' << spelling << '\n';
+    out << "\tend\n";
+    out.close();
+    if (out) {
+        fs::rename(partial, file, error);
+        if (!error)
             return;
     }
-    fs::rename(partial, file, error);
+    // The copy only saves reading the tree again: a disk that is full, or a name that is taken, costs that and
+    // nothing more, but a partial copy left behind would stay in the folder for good, one for each such start.
+    fs::remove(partial, error);
 }
 
 }  // namespace

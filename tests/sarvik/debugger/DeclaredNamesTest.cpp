@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "base/Files.h"
 #include "base/Paths.h"
@@ -141,6 +142,31 @@ TEST(DeclaredNames, ATreeIsReadOnceUntilItsFolderChanges) {
     ended.Wait(Forever);
     EXPECT_FALSE(none.Ready());
     EXPECT_EQ(none.Spelling("SYSUTILS.INTTOSTR"), "");
+}
+
+TEST(DeclaredNames, ACopyThatCannotBeKeptLeavesNothingBehind) {
+    TTempDirectory dir;
+    const std::string tree = dir.Path() + "/fpcsrc", cache = dir.Path() + "/cache";
+    MakeTree(tree, "IntToStr");
+    const auto read = [&] {
+        TSignal ended;
+        TDeclaredNames names([&] { return tree; }, cache, [&] { ended.Set(); });
+        ended.Wait(Forever);
+        return names.Spelling("SYSUTILS.INTTOSTR");
+    };
+    EXPECT_EQ(read(), "IntToStr");
+    // The copy's name is taken by a folder, which the written copy cannot be renamed onto.
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(cache))
+        kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    std::filesystem::remove(kept[0]);
+    std::filesystem::create_directories(kept[0] / "taken");
+    EXPECT_EQ(read(), "IntToStr");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(cache))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{kept[0].filename().string()});
 }
 
 TEST(DeclaredNames, TheyAreReadYieldingToOtherThreadsAndWhatWaitsForThemHearsOfThemOnTheMainThread) {
