@@ -542,6 +542,30 @@ TEST_F(FakeDumper, KeepsWholeDumpsForTheNextSessionUntilTheUnitChanges) {
     EXPECT_EQ(third.DumpCount(), 1u);
 }
 
+TEST_F(FakeDumper, ADumpThatCannotBeKeptLeavesNothingBehind) {
+    TPpuSourceOptions options = Options();
+    options.CacheFolder = FTemp / "cache";
+    Unit("kept", UnitText("First"));
+    {
+        TPpuUnitSource first(options);
+        ASSERT_TRUE(Find(first, "kept", {FTemp.Path()}));
+    }
+    const auto kept = ListDirectory(FTemp / "cache");
+    ASSERT_EQ(kept.size(), 1u);
+    // A folder takes the kept dump's name: the next dump is read all the same, and only that folder stays.
+    const std::string name = kept[0].Name, taken = FTemp / ("cache/" + name);
+    DeleteFile(taken);
+    ForceDirectories(taken + "/taken");
+    TPpuUnitSource second(options);
+    const auto read = Find(second, "kept", {FTemp.Path()});
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->Interface.Find("First"));
+    EXPECT_EQ(second.DumpCount(), 1u);
+    const auto left = ListDirectory(FTemp / "cache");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].Name, name);
+}
+
 TEST_F(FakeDumper, AKeptUnitIsReadWithoutTheUnitsItRefersToUntilOneOfThemIsRebuilt) {
     TPpuSourceOptions options = Options();
     options.CacheFolder = FTemp / "cache";
