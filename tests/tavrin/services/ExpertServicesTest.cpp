@@ -157,6 +157,27 @@ TEST_F(ExpertServicesTest, ALibraryRegistersThroughItsEntryPointAndUnloadingUndo
     ExpertServices->UnloadExpertLib(lib);
 }
 
+TEST_F(ExpertServicesTest, AnEntryPointThatLoadsAnotherLibraryKeepsWhatItRegistersAfterwards) {
+    TMenu menu("Help");
+    tavrin::TExpertLib* outer = ExpertServices->LoadExpertLib(TestPackage("NestedExpert"));
+    ASSERT_TRUE(outer);
+    ASSERT_EQ(ExpertServices->LibList().size(), 2u);
+    tavrin::TExpertLib* inner = ExpertServices->LibList()[0].get() == outer ? ExpertServices->LibList()[1].get()
+                                                                            : ExpertServices->LibList()[0].get();
+    EXPECT_EQ(inner->GetExpertCount(), 1);
+    ASSERT_EQ(outer->GetExpertCount(), 1);
+    EXPECT_EQ(outer->GetExpert(0)->GetIDString(), "Lintera.NestedExpert");
+    ExpertServices->InsertIntoMenu(menu, TExpertStyle::Standard);
+    EXPECT_THAT(Captions(menu), Contains("Nested Expert"));
+
+    // The outer library takes its own expert and item with it, and leaves the one it loaded.
+    ExpertServices->UnloadExpertLib(outer);
+    EXPECT_THAT(Captions(menu), Not(Contains("Nested Expert")));
+    EXPECT_EQ(ExpertServices->GetExpertCount(), 1);
+    EXPECT_FALSE(FindLoadedPackage(TestPackage("NestedExpert")));
+    EXPECT_TRUE(FindLoadedPackage(TestPackage("SampleExpert")));
+}
+
 TEST_F(ExpertServicesTest, FailedLibrariesAreShownAndLeaveNothingWhileTheOthersLoad) {
     const std::string sample = TestPackage("SampleExpert");
     TMemIniFile settings;

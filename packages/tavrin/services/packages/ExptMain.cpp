@@ -145,18 +145,21 @@ TExpertLib* TExpertServices::LoadExpertLib(std::string_view libName) {
         const auto init = reinterpret_cast<TWizardInitProc>(module->FindSymbol(WizardEntryPoint));
         if (!init)
             throw Exception(Format("Wizard, '%s', is not a valid version", libName));
-        LoadingExpertLib = lib;
+        // An entry point may load another library: what it registers after that is still its own.
+        const auto savedLib = std::exchange(LoadingExpertLib, lib);
         const auto savedExpertProc = std::exchange(LibraryExpertProc, RegisterLibraryExpertProc);
+        const auto restore = [&] {
+            LibraryExpertProc = savedExpertProc;
+            LoadingExpertLib = savedLib;
+        };
         bool initialized = false;
         try {
             initialized = init(QuorvelIDEServices.Get(), RegisterLibraryWizardProc, &lib->FWizardTerminate);
         } catch (...) {
-            LibraryExpertProc = savedExpertProc;
-            LoadingExpertLib = nullptr;
+            restore();
             throw;
         }
-        LibraryExpertProc = savedExpertProc;
-        LoadingExpertLib = nullptr;
+        restore();
         if (!initialized)
             throw Exception(Format("Unable to establish interface with Wizard, '%s'", libName));
     } catch (const ESilentPackageLoadException&) {
