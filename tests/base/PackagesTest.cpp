@@ -264,12 +264,12 @@ TEST(Packages, ReadsFilesAheadIntoTheSystemsCacheWithoutMappingThemAndStopsWhenA
     }));
 }
 
-/// A library file that holds only a table of dynamic names: the names given, at the offset given.
-static std::string LibraryWithNames(std::string_view names, size_t offset) {
+/// A library file that holds one section only, with the bytes given, at the offset given.
+static std::string LibraryWithSection(std::string_view name, uint32_t type, std::string_view bytes, size_t offset) {
     using namespace std::string_literals;
-    const std::string sectionNames = "\0.shstrtab\0.dynstr\0"s;
+    const std::string sectionNames = "\0.shstrtab\0"s + std::string(name) + "\0"s;
     std::string file(offset, '\0');
-    file += names;
+    file += bytes;
     const size_t namesAt = file.size();
     file += sectionNames;
     Elf64_Ehdr header{};
@@ -283,9 +283,14 @@ static std::string LibraryWithNames(std::string_view names, size_t offset) {
     const Elf64_Shdr sections[3] = {
         {},
         {.sh_name = 1, .sh_type = SHT_STRTAB, .sh_offset = namesAt, .sh_size = sectionNames.size()},
-        {.sh_name = 11, .sh_type = SHT_STRTAB, .sh_offset = offset, .sh_size = names.size()}};
+        {.sh_name = 11, .sh_type = type, .sh_offset = offset, .sh_size = bytes.size()}};
     file.append(reinterpret_cast<const char*>(sections), sizeof sections);
     return file;
+}
+
+/// A library file that holds only a table of dynamic names: the names given, at the offset given.
+static std::string LibraryWithNames(std::string_view names, size_t offset) {
+    return LibraryWithSection(".dynstr", SHT_STRTAB, names, offset);
 }
 
 TEST(Packages, FindsThePackageTableOfALibraryByItsNameWhereverTheNameLies) {
@@ -332,5 +337,44 @@ TEST(Packages, ReadsTheLibrariesThatALibraryNeedsFromItsFile) {
         WriteFile(folder / name, bytes);
         EXPECT_THROW(NeededLibraries(folder / name), EPackageError) << name;
         EXPECT_THROW(LibraryRunPath(folder / name), EPackageError) << name;
+    }
+}
+
+TEST(Packages, ReadsTheFlagsLineByNamesOrByNumberAndRefusesANameThatIsNoFlag) {
+    const TTempDirectory folder;
+    const std::string file = folder / "Flags.qpl";
+    const auto information = [&](const std::string& flags) {
+        WriteFile(file,
+                  LibraryWithSection(".package_info", SHT_PROGBITS, "Description=Flags\nFlags=" + flags + "\n", 64));
+        return ReadPackageInformation(file);
+    };
+    const struct {
+        std::string Line;
+        uint32_t Flags;
+    } cases[] = {
+        {"DesigntimeOnly|ppSarvik4", 0x0C000002},
+        {" RuntimeOnly | NeverBuild |ppTosk4", 0x08000005},
+        {"ppTosk4|pcSarvik", 0x08100000},
+        // Numbers, in any form the line always took, alone or beside names.
+        {"201326594", 0x0C000002},
+        {"$0C000002", 0x0C000002},
+        {"0x0C000002", 0x0C000002},
+        {"DesigntimeOnly|$08000000", 0x08000002},
+        {"", 0},
+        {" ", 0},
+    };
+    for (const auto& [line, flags] : cases) {
+        const TPackageInformation read = information(line);
+        EXPECT_EQ(read.Flags, flags) << line;
+        EXPECT_EQ(read.Description, "Flags") << line;
+    }
+    for (const std::string line : {"DesigntimeOnly|Designtime", "DesigntimeOnly ppSarvik4", "2x"}) {
+        try {
+            information(line);
+            ADD_FAILURE() << line << " was read";
+        } catch (const EPackageError& error) {
+            EXPECT_NE(std::string(error.what()).find(file), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find("unknown flag"), std::string::npos) << error.what();
+        }
     }
 }
