@@ -170,7 +170,7 @@ const TPropertyDescription* FindLike(const std::vector<TPropertyDescription>& pr
 
 /// A design package's row that says no kind of its own, as one built on the plug-in interface alone makes: it takes
 /// the kind of the property that it was registered for, so that the inspector lists it on that kind's page. The
-/// package's row still answers for everything else, its other interfaces too.
+/// package's row still answers for everything else, its other interfaces too, and its own rows are held alike.
 class TKindedRow : public IProperty, public IPropertyKind {
 public:
     TKindedRow(Ref<IProperty> row, TPropertyKind kind) : FRow(std::move(row)), FKind(kind) {}
@@ -184,7 +184,14 @@ public:
     void Edit() override { FRow->Edit(); }
     TStrings GetValues() override { return FRow->GetValues(); }
     bool AutoFill() override { return FRow->AutoFill(); }
-    TIPropertyArray GetProperties() override { return FRow->GetProperties(); }
+    /// Its own rows that say no kind either take the same kind, so that they show below it on its page.
+    TIPropertyArray GetProperties() override {
+        TIPropertyArray children = FRow->GetProperties();
+        for (Ref<IProperty>& child : children)
+            if (child && !dynamic_cast<IPropertyKind*>(child.Get()))
+                child = New<TKindedRow>(std::move(child), FKind);
+        return children;
+    }
     bool GetIsDefault() override { return FRow->GetIsDefault(); }
     std::string GetDescription() override { return FRow->GetDescription(); }
     TPropertyStyle GetStyle() override { return FRow->GetStyle(); }

@@ -308,11 +308,19 @@ TEST_F(DesignerPropSelectionOfPackages, APackagesRowOfNoKindOfItsOwnShowsOnThePa
         TStrings GetValues() override { return {"Low", "High"}; }
         std::string Name;
     };
+    // A row that opens on rows of its own, which say no kind either.
+    struct TOpeningRow : TPlainRow {
+        using TPlainRow::TPlainRow;
+        TPropertyAttributes GetAttributes() override { return TPropertyAttribute::SubProperties; }
+        TIPropertyArray GetProperties() override {
+            return {New<TPlainRow>(Name + ".Low"), New<TPlainRow>(Name + ".High")};
+        }
+    };
     RegisterPropertyEditor("TCaption", "", "", [](const TPropertyEditorSite& site) -> Ref<IProperty> {
-        return New<TPlainRow>(site.Description.Name);
+        return New<TOpeningRow>(site.Description.Name);
     });
     RegisterPropertyEditor("TNotifyEvent", "", "OnClick", [](const TPropertyEditorSite& site) -> Ref<IProperty> {
-        return New<TPlainRow>(site.Description.Name);
+        return New<TOpeningRow>(site.Description.Name);
     });
     Select({Button1});
     const struct {
@@ -331,6 +339,15 @@ TEST_F(DesignerPropSelectionOfPackages, APackagesRowOfNoKindOfItsOwnShowsOnThePa
         EXPECT_EQ(row->GetValue(), "from the package");
         EXPECT_THAT(row->GetValues(), ElementsAre("Low", "High"));
         EXPECT_TRUE(Supports<TPlainRow>(row));
+        // Its own rows are on its page below it, the package's still.
+        selection->SetCurrentSubItem(row);
+        TStrings children;
+        for (int index = 0; index < selection->GetSubItemCount(); ++index) {
+            children.push_back(selection->GetSubItem(index)->GetName());
+            EXPECT_EQ(selection->GetSubItem(index)->GetValue(), "from the package");
+        }
+        EXPECT_THAT(children, ElementsAre(std::string(each.Name) + ".Low", std::string(each.Name) + ".High"));
+        selection->SetCurrentSubItem(nullptr);
         SetPage(each.OtherPage);
         EXPECT_EQ(std::ranges::count(Rows(), each.Name), 0);
     }
