@@ -562,17 +562,29 @@ void MapLibraryAhead(std::string_view fileName) {
 
 namespace {
 
+constexpr uint32_t ProducerBits = 0x0C000000, ConsumerBits = 0x00F00000;
+
 /// A Flags line's value: numbers and the names of PackageFlagNames, joined by "|".
 uint32_t ParsePackageFlags(std::string_view value, std::string_view fileName) {
     uint32_t flags = 0;
+    // The producer and the consumer named so far: two values of one field would join into a third.
+    const TPackageFlagName* producer = nullptr;
+    const TPackageFlagName* consumer = nullptr;
     for (const std::string& part : Split(value, "|")) {
         const std::string word = Trim(part);
         if (word.empty())
             continue;
         const auto named = std::ranges::find(PackageFlagNames, word, &TPackageFlagName::Name);
-        if (named != std::end(PackageFlagNames))
+        if (named != std::end(PackageFlagNames)) {
+            if (named->Bits & (ProducerBits | ConsumerBits)) {
+                const TPackageFlagName*& earlier = named->Bits & ProducerBits ? producer : consumer;
+                if (earlier && earlier != &*named)
+                    throw EPackageError(Format("Package %s names two flags of one kind, \"%s\" and \"%s\"", fileName,
+                                               earlier->Name, named->Name));
+                earlier = &*named;
+            }
             flags |= named->Bits;
-        else if (const auto number = TryStrToInt(word))  // any number the line took before, as it took it
+        } else if (const auto number = TryStrToInt(word))  // any number the line took before, as it took it
             flags |= static_cast<uint32_t>(*number);
         else
             throw EPackageError(Format("Package %s names an unknown flag, \"%s\"", fileName, word));

@@ -355,6 +355,8 @@ TEST(Packages, ReadsTheFlagsLineByNamesOrByNumberAndRefusesANameThatIsNoFlag) {
         {"DesigntimeOnly|ppSarvik4", 0x0C000002},
         {" RuntimeOnly | NeverBuild |ppTosk4", 0x08000005},
         {"ppTosk4|pcSarvik", 0x08100000},
+        // One value named twice is still that value.
+        {"ppTosk4|DesigntimeOnly|ppTosk4", 0x08000002},
         // Numbers, in any form the line always took, alone or beside names.
         {"201326594", 0x0C000002},
         {"$0C000002", 0x0C000002},
@@ -375,6 +377,15 @@ TEST(Packages, ReadsTheFlagsLineByNamesOrByNumberAndRefusesANameThatIsNoFlag) {
         } catch (const EPackageError& error) {
             EXPECT_NE(std::string(error.what()).find(file), std::string::npos) << error.what();
             EXPECT_NE(std::string(error.what()).find("unknown flag"), std::string::npos) << error.what();
+        }
+    }
+    // Two producers, or two consumers, would join into a third that the line does not name.
+    for (const std::string line : {"ppTosk4|ppUndefined", "DesigntimeOnly|pcSarvik|pcTosk", "ppSarvik4|ppTosk4"}) {
+        try {
+            information(line);
+            ADD_FAILURE() << line << " was read";
+        } catch (const EPackageError& error) {
+            EXPECT_NE(std::string(error.what()).find("names two flags of one kind"), std::string::npos) << error.what();
         }
     }
 }
