@@ -380,7 +380,11 @@ TEditorPosition TPasExplorerModel::CompleteClass(ISource&, int position) {
     if (!FModule)
         return {};
     if (AwaitsParse()) {
-        WhenParsed([this, position] { MoveEditor(*FSource, CompleteClass(*FSource, position)); });
+        WhenParsed([this, position, changes = FManager->Changes()] {
+            // Typed on meanwhile, the caret's place no longer names what it named: the command goes.
+            if (FManager->Changes() == changes)
+                MoveEditor(*FSource, CompleteClass(*FSource, position));
+        });
         return {};
     }
     // The module's manager hears of each change from the module: its parse, current for the text, is read as it is.
@@ -426,7 +430,10 @@ std::shared_ptr<TUnitSymbol> TPasExplorerModel::CurrentUnit(int position) const 
 
 TEditorPosition TPasExplorerModel::Navigate(ISource&, int position) {
     if (AwaitsParse()) {
-        WhenParsed([this, position] { MoveEditor(*FSource, Navigate(*FSource, position)); });
+        WhenParsed([this, position, changes = FManager->Changes()] {
+            if (FManager->Changes() == changes)
+                MoveEditor(*FSource, Navigate(*FSource, position));
+        });
         return {};
     }
     const auto unit = FSharesManager ? FManager->UnitSymbol() : CurrentUnit(position);
