@@ -633,11 +633,28 @@ QRect TVirtualTree::CellRect(const TVirtualNode* node, int column) {
     return visualRect(FModel->IndexOf(node, column));
 }
 
+namespace {
+
+/// The width that a tree's only column is fitted to. The widest row counts only where the tree scrolls sideways: else
+/// the column is cut at the view's edge.
+int OnlyColumnWidth(const QTreeView& tree, int widestRow) {
+    const bool scrolls = tree.horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+    return std::max(tree.viewport()->width(), scrolls ? widestRow : 0);
+}
+
+/// Whether the only column takes the width that the tree gives it: a header that sizes it to its contents or
+/// stretches it keeps its own, and a fit asked for again and again would lay out and paint the tree without end.
+bool TakesItsWidth(const QTreeView& tree) {
+    const QHeaderView::ResizeMode mode = tree.header()->sectionResizeMode(0);
+    return mode == QHeaderView::Interactive || mode == QHeaderView::Fixed;
+}
+
+}  // namespace
+
 void TVirtualTree::FitOnlyColumn() {
-    if (FModel->HasColumns())
+    if (FModel->HasColumns() || !TakesItsWidth(*this))
         return;
-    const bool scrolls = horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
-    setColumnWidth(0, std::max(viewport()->width(), scrolls ? FWidestRow : 0));
+    setColumnWidth(0, OnlyColumnWidth(*this, FWidestRow));
 }
 
 void TVirtualTree::InitRowsInView() {
@@ -661,7 +678,8 @@ void TVirtualTree::paintEvent(QPaintEvent* event) {
     InitRowsInView();
     QTreeView::paintEvent(event);
     PaintDropMark();
-    if (!FModel->HasColumns() && columnWidth(0) != std::max(viewport()->width(), FWidestRow))
+    // A fit that the column already has is not asked for again: each one lays the tree out and paints it anew.
+    if (!FModel->HasColumns() && TakesItsWidth(*this) && columnWidth(0) != OnlyColumnWidth(*this, FWidestRow))
         FSettle.start();
 }
 

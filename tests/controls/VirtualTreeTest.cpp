@@ -513,3 +513,22 @@ TEST(VirtualTreeSize, SelectsAGreatCountWithoutInitialisingItAndHandsTheSelected
 }
 
 }  // namespace
+
+// A tree whose only column its header sizes to its contents, as the options dialogs' page tree: once shown it comes to
+// rest, where it laid itself out and painted again and again while it was open, its contents narrower than the view.
+TEST_F(VirtualTree, AnOnlyColumnThatItsHeaderSizesToItsContentsComesToRest) {
+    Tree.header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    for (int row = 0; row < 40; ++row)
+        Add("Row " + std::to_string(row));
+    QTest::qWait(300);
+    struct TPaints : QObject {
+        int Count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            Count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    Tree.viewport()->installEventFilter(&paints);
+    QTest::qWait(300);
+    EXPECT_EQ(paints.Count, 0);
+}
