@@ -102,11 +102,13 @@ TEST_F(StartUp, TheStallMeterTellsTheTimeThatTheMainThreadWaitedForAProcessor) {
         ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
         std::atomic<bool> done = false;
         std::jthread rival([&] {
-            pthread_setname_np(pthread_self(), "rival");
             sched_setaffinity(0, sizeof one, &one);
             while (!done) {
             }
         });
+        // Named at once: the thread starts pinned to the main thread's processor, and on a busy machine it may wait
+        // there for a long while before it runs at all.
+        pthread_setname_np(rival.native_handle(), "rival");
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(Held));
         while (std::chrono::steady_clock::now() < until) {
         }
