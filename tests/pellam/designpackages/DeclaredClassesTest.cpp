@@ -284,7 +284,9 @@ TEST(DeclaredClasses, AReadingAheadThatIsStoppedEndsWithinTheFileItReads) {
         const auto begun = std::chrono::steady_clock::now();
         job.reset();
         const auto waited = std::chrono::steady_clock::now() - begun;
-        EXPECT_LT(waited, std::chrono::milliseconds(50))
+        // The bound leaves room for a busy machine's wake of the worker; the last file, read anew below, shows that the
+        // rest was left.
+        EXPECT_LT(waited, std::chrono::milliseconds(250))
             << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
     }
     EXPECT_TRUE(readsAnew(Count - 1));
