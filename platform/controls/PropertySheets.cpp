@@ -182,6 +182,8 @@ bool TPropertySheetControl::SetActivePage(TPropertySheet* sheet) {
 void TPropertySheetControl::SetTabsVisible(bool visible) {
     tabBar()->setVisible(visible);
     setDocumentMode(!visible);
+    // The focus goes to the bar: without it, Tab would stop here and leave it where it was.
+    setFocusPolicy(visible ? Qt::TabFocus : Qt::NoFocus);
 }
 
 bool TPropertySheetControl::Broadcast(TSheetMessage& message) {

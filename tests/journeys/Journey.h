@@ -145,6 +145,9 @@ protected:
     static void Menu(std::string_view item, const std::function<void()>& atOnce);
     /// Keys such as "Ctrl+S" or "Shift+Down End", to the control that has the focus.
     static void Press(std::string_view keys);
+    /// The names of the controls of the front window that the key (Tab, Shift+Tab) gives the focus to, pressed until
+    /// it comes back to where it was; the last is "(no way back)" if it never does.
+    static TStrings TabRound(std::string_view key);
     static void Type(std::string_view text);
     /// A button, check box or radio button of the front window.
     static void Click(std::string_view name);

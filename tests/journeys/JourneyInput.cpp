@@ -194,6 +194,23 @@ void Journey::Press(std::string_view keys) {
     }
 }
 
+TStrings Journey::TabRound(std::string_view key) {
+    TStrings names;
+    QWidget& window = FrontWindow();
+    const QWidget* start = QApplication::focusWidget();
+    for (int press = 0; press < 100; ++press) {
+        Press(key);
+        const QWidget* focused = QApplication::focusWidget();
+        if (!focused || !window.isAncestorOf(focused))
+            break;
+        names.push_back(FromQt(focused->objectName()));
+        if (focused == start)
+            return names;
+    }
+    names.push_back("(no way back)");
+    return names;
+}
+
 void Journey::Type(std::string_view text) {
     Doing(Format("Type(%s)", LeftChars(text, 20)));
     while (!text.empty()) {

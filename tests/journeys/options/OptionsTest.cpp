@@ -104,6 +104,24 @@ TEST_F(OptionsJourney, AtItsLeastSizeEachPageShowsItsCaptionsWhole) {
     });
 }
 
+TEST_F(OptionsJourney, TabAndShiftTabGoRoundEveryControlOfTheDialog) {
+    Run({"-NS"}, [&] {
+        InOptions("Environment Options", [&](QWidget&) {
+            FocusControl(&Get("cbASEditor"));
+            Settle();
+            for (const char* key : {"Tab", "Shift+Tab"}) {
+                const TStrings round = TabRound(key);
+                EXPECT_EQ(round.back(), "cbASEditor") << key << ": " << Join(round, " ");
+                for (const char* name : {"trvwPageNodes", "cbDefaultProject", "OKButton", "CancelButton", "HelpButton"})
+                    EXPECT_THAT(round, testing::Contains(name)) << key << ": " << Join(round, " ");
+            }
+            Click("CancelButton");
+        });
+        Menu("ToolsOptionsItem");
+        WaitForDialogs();
+    });
+}
+
 TEST_F(OptionsJourney, ABadProjectsFolderKeepsTheDialogOpen) {
     const std::string blocked = Write("file", "") + "/below";
     Run({"-NS"}, [&] {

@@ -261,6 +261,24 @@ TEST_F(ProjectOptionsJourney, TheDefaultBoxStandsInTheRowOfTheButtons) {
     });
 }
 
+TEST_F(ProjectOptionsJourney, TabAndShiftTabGoRoundEveryControlOfTheDialog) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Console Application");
+        InOptions([](TProjectOptionsDialog& dialog) {
+            Open(dialog, "Sarvik Compiler");
+            FocusControl(dialog.DefaultOpts);
+            Settle();
+            for (const char* key : {"Tab", "Shift+Tab"}) {
+                const TStrings round = TabRound(key);
+                EXPECT_EQ(round.back(), "DefaultOpts") << key << ": " << Join(round, " ");
+                for (const char* name : {"trvwPageNodes", "PropEdit", "OKButton", "CancelButton", "HelpButton"})
+                    EXPECT_THAT(round, testing::Contains(name)) << key << ": " << Join(round, " ");
+            }
+        });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(ProjectOptionsJourney, FoldersShowWithSlashesAndTheProgramHasNoExtension) {
     Run({"-NS", WriteProgram("App/App.spr", "")}, [&] {
         EXPECT_EQ(Project().GetTargetName(), Path("App/Debug/Linux64/App"));
