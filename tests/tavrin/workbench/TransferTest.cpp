@@ -4,10 +4,14 @@
 
 #include <unistd.h>
 
+#include <QAbstractButton>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
+#include <QWidget>
 #include <filesystem>
 #include <fstream>
-#include <QWidget>
+#include <map>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -167,6 +171,32 @@ TEST(Transfer, AnEditedToolMayKeepItsOwnTitleButNotTakeAnothers) {
     std::string shown;
     EXPECT_FALSE(edit(1, "edTitle", "G&rep", &shown));
     EXPECT_EQ(shown, "A tool called Grep already exists");
+}
+
+TEST(Transfer, EveryAltKeyOfToolPropertiesReachesOneField) {
+    NeedApplication();
+    TTransferList list;
+    TTransferItem item{"Grep", "&Grep", "grep", "", ""};
+    std::map<QKeySequence, QString> owners;
+    OnNextDialog([&](QWidget& dialog) {
+        // With the macro list open, its own label and button take part as well.
+        ClickButton(dialog, "MacroButton");
+        const auto take = [&](const QString& text) {
+            if (const QKeySequence key = QKeySequence::mnemonic(text); !key.isEmpty()) {
+                const auto [owner, fresh] = owners.emplace(key, text);
+                EXPECT_TRUE(fresh) << text.toStdString() << " has the key of " << owner->second.toStdString();
+            }
+        };
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->isVisible() && label->buddy())
+                take(label->text());
+        for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+            if (button->isVisible())
+                take(button->text());
+        ClickButton(dialog, "CancelButton");
+    });
+    EXPECT_FALSE(EditTransferItem(list, item, true));
+    EXPECT_GE(owners.size(), 7u);
 }
 
 /// The ids of this process's children that run the program.

@@ -50,7 +50,7 @@ public:
                  {"&Program:", Row{Stretch(FProgram), Button("BrowseButton", "&Browse...",
                                                              [this] { BrowseForProgram(*FProgram, *FWorkingDir); })}},
                  {"&Working dir:", FWorkingDir},
-                 {"Para&meters:", FParameters}},
+                 {"P&arameters:", FParameters}},
             Stretch(FMacroArea), Buttons(Ok | Cancel | Help, {FMacroButton})});
         Connect(FMacroButton, &QPushButton::clicked, this, [this] { ShowMacros(!FMacroArea->isVisible()); });
         Connect(FInsert, &QPushButton::clicked, this, [this] { InsertMacro(); });
