@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -64,6 +65,43 @@ TEST_F(OptionsJourney, AVariableIsKeptOnlyByOk) {
         EXPECT_EQ(status.st_mode & 0777, 0600u);
     });
     Run({"-NS"}, [&] { EXPECT_EQ(SeenByAChild(), "a<b\n"); });
+}
+
+TEST_F(OptionsJourney, AtItsLeastSizeEachPageShowsItsCaptionsWhole) {
+    const char* areas[] = {"Environment Options",
+                           "Environment Options.Tessel Designer",
+                           "Environment Options.Object Inspector",
+                           "Environment Options.Tool Palette",
+                           "Environment Options.Tool Palette.Colors",
+                           "Environment Options.Reopen Menu",
+                           "Environment Options.Explorer",
+                           "Environment Options.Sarvik Options",
+                           "Editor Options",
+                           "Editor Options.Source Options",
+                           "Editor Options.Display",
+                           "Editor Options.Code Insight",
+                           "Debugger Options"};
+    Run({"-NS"}, [&] {
+        for (const char* area : areas) {
+            InOptions(area, [area](QWidget& dialog) {
+                EXPECT_EQ(dynamic_cast<TBaseOptionsForm&>(dialog).GetCurrentArea(), area);
+                dialog.resize(dialog.minimumSize());
+                Settle();
+                for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+                    // A button made narrow on purpose, such as "...", is left out.
+                    if (button->isVisible() && !button->text().isEmpty() &&
+                        button->maximumWidth() >= button->minimumSizeHint().width()) {
+                        EXPECT_GE(button->width(), button->minimumSizeHint().width())
+                            << area << ": " << button->text().toStdString();
+                        EXPECT_LE(button->mapTo(&dialog, QPoint(button->width(), 0)).x(), dialog.width())
+                            << area << ": " << button->text().toStdString();
+                    }
+                Click("CancelButton");
+            });
+            Menu("ToolsOptionsItem");
+            WaitForDialogs();
+        }
+    });
 }
 
 TEST_F(OptionsJourney, ABadProjectsFolderKeepsTheDialogOpen) {

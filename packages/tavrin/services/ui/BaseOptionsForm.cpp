@@ -1,6 +1,7 @@
 #include "tavrin/services/ui/BaseOptionsForm.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QShortcut>
@@ -75,6 +76,14 @@ TBaseOptionsForm::TBaseOptionsForm(std::string_view caption)
 
 void TBaseOptionsForm::AddShortcut(std::string_view name, const QKeySequence& keys, std::function<void()> handler) {
     Connect(Named<QShortcut>(name, keys, this), &QShortcut::activated, this, std::move(handler));
+}
+
+// A page is laid out once it first shows, after the dialog was fitted to it.
+bool TBaseOptionsForm::event(QEvent* event) {
+    const bool handled = TDialog::event(event);
+    if (event->type() == QEvent::LayoutRequest && isVisible())
+        FitPage();
+    return handled;
 }
 
 void TBaseOptionsForm::setVisible(bool visible) {
@@ -188,8 +197,29 @@ void TBaseOptionsForm::PageChanged() {
         SetCaption(Format("%s %s", FromQt(FSaveCaption), page ? page->SheetClassName() : "<nil prop sheet>"));
 }
 
+namespace {
+
+/// A page's own least size is what it was laid out for; the fonts and style it shows with may need more for its
+/// captions to be read whole.
+void AllowForContent(TPropertySheet& sheet, QWidget& dialog) {
+    for (QWidget* page :
+         {static_cast<QWidget*>(&TPropertySheetControl::BuiltPage(sheet)), static_cast<QWidget*>(&sheet)})
+        page->setMinimumSize(page->minimumSize().expandedTo(page->minimumSizeHint()));
+    // The widgets between the page and the dialog keep the sizes they last heard of.
+    for (QWidget* widget = &sheet; widget && widget != &dialog; widget = widget->parentWidget()) {
+        if (widget->layout())
+            widget->layout()->invalidate();
+        widget->updateGeometry();
+    }
+}
+
+}  // namespace
+
 /// A page made once the dialog shows may need more room than those made before.
 void TBaseOptionsForm::FitPage() {
+    if (TPropertySheet* page = FPages->ActivePage())
+        AllowForContent(*page, *this);
+    layout()->invalidate();
     layout()->activate();
     const QSize least = minimumSizeHint().expandedTo(minimumSize());
     setMinimumSize(least);
@@ -237,6 +267,8 @@ void TBaseOptionsForm::LoadState() {
         each->invalidate();
     for (QWidget* widget = FPages; widget != this; widget = widget->parentWidget())
         widget->updateGeometry();
+    if (TPropertySheet* page = FPages->ActivePage())
+        AllowForContent(*page, *this);
     layout()->activate();
     const QSize least = minimumSizeHint().expandedTo(LeastSize);
     const QSize roomy = least.expandedTo({treeWidth + FPages->sizeHint().width() + FTree->minimumWidth() / 2, 0});

@@ -37,6 +37,7 @@ public:
     std::string FocusControlName;
 
     void setVisible(bool visible) override;
+    bool event(QEvent* event) override;
 
 protected:
     /// Room for a dialog's own controls: above the page, below it, and beside the buttons.
