@@ -14,6 +14,7 @@
 #include "bench/pellam/SampleUnit.h"
 #include "pellam/personality/explorer/PasClassExplorer.h"
 #include "pellam/personality/explorer/PasExplorer.h"
+#include "pellam/source-model/updaters/ManagerCache.h"
 #include "tavrin/services/parser/ParserThread.h"
 #include "tavrin/workbench/options/ModExplorerOptions.h"
 #include "tests/support/TextModule.h"
@@ -163,6 +164,51 @@ BENCHMARK(StructureAfterTyping)
     ->Arg(400'000)
     ->Arg(700'000)  // just under the largest text that the parser thread reads
     ->Unit(benchmark::kMillisecond);
+
+/// Going from a method's declaration to its body and Class Completion, once the text has changed since the commands'
+/// manager last read it, as after any key typed. A unit that belongs to no editor, as here, has no parse of its module
+/// to share: each command parses the whole unit on the main thread before it answers, as both did in every unit before.
+///
+/// Last measured (release, a load of 24 to 28, at 76,000 lines): going to the body 20.0 to 22.0 ms, Class Completion,
+/// which parses before and after it writes, 43.2 to 52.6 ms; at 3,000 lines 4.8 and 5.5 ms.
+void StructureCommandsAfterTyping(benchmark::State& state) {
+    auto module = New<TTextModule>(UnitOf(state.range(0)));
+    const std::string original = module->Text;
+    auto model = Filled(module);
+    const std::string middle = Format("  TItem%0:d = class", static_cast<int>(state.range(0) / 40));
+    TLongestTurn navigate, complete;
+    int added = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        module->Text = original;
+        ManagerCache().Clear();
+        const int declaration = static_cast<int>(module->Text.find("procedure SetName", module->Text.find(middle)));
+        state.ResumeTiming();
+        TEditorPosition target;
+        navigate.Measure([&] {
+            const TParseLock lock;
+            target = model->Navigate(*module, declaration + 12);
+        });
+        if (!target.Caret)
+            state.SkipWithError("no body found for the declaration");
+
+        state.PauseTiming();
+        const size_t place = module->Text.find("  public\n", module->Text.find(middle));
+        module->Text.insert(place, Format("    procedure Added%0:d;\n", added++));
+        ManagerCache().Clear();
+        state.ResumeTiming();
+        complete.Measure([&] {
+            const TParseLock lock;
+            target = model->CompleteClass(*module, static_cast<int>(place) + 6);
+        });
+        if (!target.Caret)
+            state.SkipWithError("Class Completion made no body");
+    }
+    navigate.Report(state, "navigate");
+    complete.Report(state, "complete_class");
+}
+
+BENCHMARK(StructureCommandsAfterTyping)->ArgName("lines")->Arg(3'000)->Arg(76'000)->Unit(benchmark::kMillisecond);
 
 /// A Structure window of the test's own, shown and exposed, so that a timed repaint lays the rows out and paints
 /// them as the window would; the parser thread frees the units of the models that have gone, as in the IDE.

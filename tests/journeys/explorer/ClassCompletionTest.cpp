@@ -1,3 +1,4 @@
+#include "base/Format.h"
 #include "plugin-api/EditView.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/Services.h"
@@ -68,8 +69,8 @@ TEST_F(ClassCompletion, CompletesTheClassAtTheCaretAndGoesBetweenDeclarationAndB
                   std::string::npos)
             << completed;
         // The caret is in the first new body, after the inherited call, ready for a statement: a block indent in,
-        // with no blanks written for it.
-        EXPECT_EQ(Editor().Lines().Get(View()->GetCursorPos().Line - 2), "  inherited;");
+        // with no blanks written for it. It goes there once the completed text has been read.
+        WaitFor([] { return Editor().Lines().Get(View()->GetCursorPos().Line - 2) == "  inherited;"; });
         EXPECT_EQ(View()->GetCursorPos().Col, 3);
         EXPECT_EQ(CaretLineText(), "");
         Screenshot("class-completion");
@@ -125,6 +126,63 @@ TEST_F(ClassCompletion, CompletesAClassWhileOneOfItsMethodsHasAHalfTypedLocal) {
             << completed;
         ExpectMessage("Save changes", "NoButton");
     });
+}
+
+/// A unit of some 76,000 lines, of classes that all look alike: TItem0, TItem1 and so on.
+std::string LargeUnit() {
+    std::string types, code;
+    for (int i = 0; i < 4'000; ++i) {
+        types += Format(
+            "  TItem%0:d = class(TObject)\n  private\n    FName: string;\n"
+            "    procedure SetName(const Value: string);\n  public\n"
+            "    property Name: string read FName write SetName;\n  end;\n\n",
+            i);
+        code += Format(
+            "procedure TItem%0:d.SetName(const Value: string);\nbegin\n  if FName <> Value then\n"
+            "    FName := Value;\nend;\n\nfunction Twice%0:d(Value: Integer): Integer;\nbegin\n"
+            "  Result := Value * 2;\nend;\n\n",
+            i);
+    }
+    return "unit Large;\n\ninterface\n\ntype\n" + types + "implementation\n\n" + code + "end.\n";
+}
+
+/// The line, counted from 1, on which the text first holds the piece.
+int LineOf(std::string_view text, std::string_view piece) {
+    return 1 + static_cast<int>(std::ranges::count(text.substr(0, text.find(piece)), '\n'));
+}
+
+TEST_F(ClassCompletion, InALargeUnitTheCommandsGoOnFromTheParseOfTheTextAsItIsNow) {
+    Write("Large.pas", LargeUnit());
+    Run({"-NS"}, [&] {
+        ExpectFileDialog({Path("Large.pas")});
+        Menu("FileOpenItem");
+        WaitFor([] { return Text().find("TItem3999") != std::string::npos; });
+
+        // A method declared and the class completed at once, before the pause in typing has let the unit be read.
+        GoTo(LineOf(Text(), "  TItem1500 = class") + 3, 44);
+        Press("End");
+        Type("\nprocedure Added;");
+        Press("Shift+Ctrl+C");
+        WaitFor([] { return Text().find("procedure TItem1500.Added;\nbegin\n\nend;") != std::string::npos; });
+        // The caret goes to the new body, found in the parse of the completed text.
+        WaitFor([] { return View()->GetCursorPos().Line == LineOf(Text(), "procedure TItem1500.Added;") + 2; });
+        EXPECT_EQ(View()->GetCursorPos().Col, 3);
+
+        // From a declaration to its body, right after a change of the text.
+        GoTo(LineOf(Text(), "  TItem2000 = class") + 3, 10);
+        Press("End");
+        Type(" ");
+        Press("Home");
+        Press("Shift+Ctrl+Down");
+        // The caret goes to the body's first statement.
+        const int body = LineOf(Text(), "procedure TItem2000.SetName(const Value: string);");
+        WaitFor([&] { return View()->GetCursorPos().Line == body + 2; });
+        EXPECT_EQ(CaretLineText(), "  if FName <> Value then");
+        ExpectMessage("Save changes", "NoButton");
+    });
+    // The commands parsed nothing on the main thread: what holds it longest is the opening of the unit.
+    RecordProperty("longest_stall_ms", Format("%.1f", LongestStall()));
+    RecordProperty("longest_stall_step", LongestStallStep());
 }
 
 }  // namespace

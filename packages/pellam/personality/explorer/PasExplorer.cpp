@@ -1,11 +1,13 @@
 #include "pellam/personality/explorer/PasExplorer.h"
 
 #include "base/Paths.h"
+#include "base/Scope.h"
 #include "base/Text.h"
 #include "pellam/personality/explorer/PasClassExplorer.h"
 #include "pellam/source-model/managers/ModuleRegions.h"
 #include "pellam/source-model/managers/UnitManager.h"
 #include "pellam/source-model/scanner/Conditionals.h"
+#include "pellam/source-model/scanner/PascalScanner.h"
 #include "pellam/source-model/updaters/Completers.h"
 #include "pellam/source-model/updaters/ManagerCache.h"
 #include "pellam/source-model/updaters/UnitUpdater.h"
@@ -164,6 +166,7 @@ void TPasExplorerModel::SetSource(const Ref<ISource>& source) {
     const TParseLock lock;
     Ref<TUnitManager> shared = source ? FoldingManagerOf(source) : nullptr;
     FSource = source;
+    FParsedCommand = nullptr;
     FModule = source ? New<TSourceModule>(source) : nullptr;
     FSharesManager = shared != nullptr;
     FManager = shared ? std::move(shared) : FModule ? New<TUnitManager>(FModule) : nullptr;
@@ -335,25 +338,79 @@ void TPasExplorerModel::SetText(const Ref<IGraphLocation>& location, std::string
         renaming->Rename(text, GetUnitUpdater());
 }
 
-TEditorPosition TPasExplorerModel::CompleteClass(ISource& source, int position) {
+bool TPasExplorerModel::AwaitsParse() const {
+    return FSharesManager && ParseThread && !FManager->IsParsed() && !FParseFailed;
+}
+
+void TPasExplorerModel::WhenParsed(std::function<void()> command) {
+    FParsedCommand = std::move(command);
+    if (std::exchange(FCommandParseAsked, true))
+        return;
+    // The parse gives way to the main thread, which may lock the parser thread at any time: the command is asked
+    // again once the task ends, whichever way it does.
+    ParseThread->StartTask(false, [model = TWeak<TPasExplorerModel>(this), manager = FManager](IParserTask&) {
+        bool failed = false;
+        try {
+            manager->CheckParsed();
+        } catch (const EParseCancelled&) {
+            // Asked for again, unless the text is current by then.
+        } catch (...) {
+            failed = true;
+        }
+        Post(nullptr, [model, failed] {
+            if (auto self = model.Lock())
+                self->RunParsedCommand(failed);
+        });
+    });
+}
+
+void TPasExplorerModel::RunParsedCommand(bool parseFailed) {
+    FCommandParseAsked = false;
+    if (!FParsedCommand)
+        return;
+    const TParseLock lock;
+    if (!parseFailed && AwaitsParse())
+        return WhenParsed(std::exchange(FParsedCommand, nullptr));
+    // A parse that failed on its own fails the command as it did when the command parsed the text itself.
+    const TScopedValue failed(FParseFailed, parseFailed);
+    std::exchange(FParsedCommand, nullptr)();
+}
+
+TEditorPosition TPasExplorerModel::CompleteClass(ISource&, int position) {
     if (!FModule)
         return {};
-    const auto completer = New<TPascalClassCompleter>(ManagerCache().GetUnitManager(FModule));
+    if (AwaitsParse()) {
+        WhenParsed([this, position] { MoveEditor(*FSource, CompleteClass(*FSource, position)); });
+        return {};
+    }
+    // The module's manager hears of each change from the module: its parse, current for the text, is read as it is.
+    const auto completer = FSharesManager ? New<TPascalClassCompleter>(FManager, true)
+                                          : New<TPascalClassCompleter>(ManagerCache().GetUnitManager(FModule));
     const std::string className = completer->ClassByPosition(position);
     const std::string methodName = className.empty() ? std::string() : completer->Complete(className);
     if (methodName.empty())
         return {};
     // The text has changed: the method is found in a parse of the new one.
-    const TMethodSymbol* method = completer->Manager().FindMethodByName(className, methodName);
+    return CompletedMethod(completer->Manager(), className, methodName);
+}
+
+TEditorPosition TPasExplorerModel::CompletedMethod(TUnitManager& manager, const std::string& className,
+                                                   const std::string& methodName) {
+    if (AwaitsParse()) {
+        WhenParsed(
+            [this, className, methodName] { MoveEditor(*FSource, CompletedMethod(*FManager, className, methodName)); });
+        return {};
+    }
+    const TMethodSymbol* method = manager.FindMethodByName(className, methodName);
     if (!method || !method->Signature().IsImplemented())
         return {};
     const TMethodSignature& signature = method->Signature();
     if (!signature.BeginPos)
         return {signature.CodeNamePos, signature.CodePos};
     // On the empty line of a new body the caret stands where the first statement goes, a block indent in.
-    const auto buffer = Supports<IOTAEditBuffer>(&source);
+    const auto buffer = Supports<IOTAEditBuffer>(FSource);
     const auto options = buffer ? buffer->GetEditOptions() : nullptr;
-    const bool empty = options && StartsBlankLine(*source.GetReader(), signature.BeginPos);
+    const bool empty = options && StartsBlankLine(*FSource->GetReader(), signature.BeginPos);
     return {signature.BeginPos, signature.CodePos, empty ? options->GetBlockIndent() : 0};
 }
 
@@ -368,7 +425,11 @@ std::shared_ptr<TUnitSymbol> TPasExplorerModel::CurrentUnit(int position) const 
 }
 
 TEditorPosition TPasExplorerModel::Navigate(ISource&, int position) {
-    const auto unit = CurrentUnit(position);
+    if (AwaitsParse()) {
+        WhenParsed([this, position] { MoveEditor(*FSource, Navigate(*FSource, position)); });
+        return {};
+    }
+    const auto unit = FSharesManager ? FManager->UnitSymbol() : CurrentUnit(position);
     if (!unit)
         return {};
     TEditorPosition target;

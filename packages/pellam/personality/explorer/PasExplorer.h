@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -116,6 +117,14 @@ private:
     TWeak<TPasExplorerController> FController;
     /// The parse of the text as it is now, where the model has a module; else the last one applied.
     std::shared_ptr<TUnitSymbol> CurrentUnit(int position) const;
+    /// Whether a command waits for the parse that the module's manager has not made yet of the text as it is now.
+    bool AwaitsParse() const;
+    /// Runs the command on the main thread once the module's manager has read the text as it is now, which the parser
+    /// thread is asked for at once: the window stays live meanwhile. A later command takes an earlier one's place.
+    void WhenParsed(std::function<void()> command);
+    void RunParsedCommand(bool parseFailed);
+    /// Where the caret goes for the method that Class Completion made, read from the parse of the completed text.
+    TEditorPosition CompletedMethod(TUnitManager& manager, const std::string& className, const std::string& methodName);
 
     /// Written under the parser thread's lock, so the parse may read it.
     Ref<ISource> FSource;
@@ -125,6 +134,11 @@ private:
     Ref<TUnitManager> FManager;
     bool FSharesManager = false;
     std::atomic<bool> FModified = true;
+    /// The command that waits for the module's parse, and whether the parser thread has been asked for it.
+    std::function<void()> FParsedCommand;
+    bool FCommandParseAsked = false;
+    /// While a command runs after the parser thread's parse failed: it reads the manager as it stands.
+    bool FParseFailed = false;
 
     Ref<TPasRootNode> FRoot;
     std::shared_ptr<TUnitSymbol> FUnit;

@@ -380,8 +380,8 @@ void TPascalClassCompleter::TRun::AddImplementation(const TCollectedThing& thing
     }
 }
 
-TPascalClassCompleter::TPascalClassCompleter(Ref<TUnitManager> manager)
-    : TPascalCodeUpdater(manager), FManager(std::move(manager)) {}
+TPascalClassCompleter::TPascalClassCompleter(Ref<TUnitManager> manager, bool toldOfChanges)
+    : TPascalCodeUpdater(manager, toldOfChanges), FManager(std::move(manager)) {}
 
 bool TPascalClassCompleter::IsSarvikDotNet() {
     const auto services = PersonalityServices();

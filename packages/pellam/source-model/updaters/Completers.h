@@ -11,7 +11,7 @@ namespace pellam {
 /// completion adds is applied at once, as one step of undo, or nothing is when it fails.
 class TPascalClassCompleter : public TPascalCodeUpdater, public IClassCompleter {
 public:
-    explicit TPascalClassCompleter(Ref<TUnitManager> manager);
+    explicit TPascalClassCompleter(Ref<TUnitManager> manager, bool toldOfChanges = false);
 
     /// The full name of the class whose declaration, or one of whose method bodies, holds the position; empty if none.
     std::string ClassByPosition(int position) override;

@@ -38,9 +38,10 @@ void ValidateModuleName(std::string_view name) {
     }
 }
 
-TPascalCodeUpdater::TPascalCodeUpdater(Ref<TPascalCodeManager> codeManager)
+TPascalCodeUpdater::TPascalCodeUpdater(Ref<TPascalCodeManager> codeManager, bool toldOfChanges)
     : TCodeUpdater(codeManager->Source()), FCodeManager(codeManager), FSource(codeManager->Source()) {
-    FCodeManager->Modified();
+    if (!toldOfChanges)
+        FCodeManager->Modified();
 }
 
 void TPascalCodeUpdater::Modified() {

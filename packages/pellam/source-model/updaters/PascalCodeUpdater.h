@@ -21,7 +21,9 @@ class TPascalCodeUpdater : public TCodeUpdater,
                            public virtual IModuleNameValidator,
                            public IToDoUpdater {
 public:
-    explicit TPascalCodeUpdater(Ref<TPascalCodeManager> codeManager);
+    /// The manager is told that the text may have changed since it last read it, unless its module tells it of each
+    /// change itself (`toldOfChanges`): then a parse that is current is read as it is.
+    explicit TPascalCodeUpdater(Ref<TPascalCodeManager> codeManager, bool toldOfChanges = false);
 
     bool GetIsEditable() override { return true; }
     bool ShowSource() override { return true; }
