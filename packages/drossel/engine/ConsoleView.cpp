@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "base/Scope.h"
 #include "base/Threads.h"
 #include "drossel/engine/ProgramConsole.h"
 #include "plugin-api/DeskUtil.h"
@@ -65,7 +66,11 @@ public:
         // The view follows new output while it shows the end. Scrolled up, it stays where the user left it, also as
         // the window changes size; scrolled back to the end, it follows again.
         QScrollBar* bar = FOutput->verticalScrollBar();
-        Connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { FFollowing = value >= bar->maximum(); });
+        // Only the user's own scrolling decides: lines dropping off the top as new ones come move the bar as well.
+        Connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+            if (!FAppending)
+                FFollowing = value >= bar->maximum();
+        });
         Connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
             if (FFollowing)
                 bar->setValue(maximum);
@@ -95,6 +100,7 @@ private:
     void Clear() {
         FOutput->clear();
         FShown = 0;
+        FLines = 0;
         Fill();
     }
 
@@ -107,19 +113,28 @@ private:
         const auto until = std::chrono::steady_clock::now() + FillSlice;
         QTextCursor end(FOutput->document());
         end.movePosition(QTextCursor::End);
+        // Scrolled up, the view keeps to the line that it starts at while lines drop off the top, or to the oldest
+        // line kept once that one is gone too.
+        QScrollBar* bar = FOutput->verticalScrollBar();
+        const size_t top = Dropped() + bar->value();
+        const TScopedValue appending(FAppending, true);
         // What the window fell behind by the console no longer keeps: it goes on from the first whole line kept, on a
         // line of its own rather than at the end of a line that it had begun.
         if (FShown < FConsole.First()) {
             FShown = FConsole.First();
-            if (!end.atBlockStart())
+            if (!end.atBlockStart()) {
                 end.insertText("\n");
+                ++FLines;
+            }
         }
         while (FShown < size) {
             const std::string piece = FConsole.Text(FShown, FillChunk);
             const size_t whole = WholeCharacters(piece);
             if (whole == 0)
                 break;  // the rest of a character is still to come
-            end.insertText(ToQt(std::string_view(piece).substr(0, whole)));
+            const std::string_view text = std::string_view(piece).substr(0, whole);
+            end.insertText(ToQt(text));
+            FLines += std::ranges::count(text, '\n');
             FShown += whole;
             if (std::chrono::steady_clock::now() >= until) {
                 if (!std::exchange(FFillPosted, true))
@@ -131,8 +146,13 @@ private:
             }
         }
         if (FFollowing)
-            FOutput->verticalScrollBar()->setValue(FOutput->verticalScrollBar()->maximum());
+            bar->setValue(bar->maximum());
+        else
+            bar->setValue(static_cast<int>(top - std::min(top, Dropped())));
     }
+
+    /// How many lines of this run the window no longer keeps.
+    size_t Dropped() const { return FLines + 1 - std::min<size_t>(FLines + 1, FOutput->document()->blockCount()); }
 
     static constexpr int ScrollbackLines = 20'000;
     static constexpr std::chrono::milliseconds FillSlice{5};
@@ -142,6 +162,10 @@ private:
     QPlainTextEdit* FOutput = Named<QPlainTextEdit>("ConsoleOutput");
     QLineEdit* FInput = Named<QLineEdit>("ConsoleInput");
     size_t FShown = 0;
+    /// The line breaks appended during this run, those dropped off the top among them.
+    size_t FLines = 0;
+    /// Set while new output is appended, when the scroll bar moves without the user.
+    bool FAppending = false;
     bool FFillPosted = false;
     /// The view shows the end of the text, and stays there as the text grows.
     bool FFollowing = true;

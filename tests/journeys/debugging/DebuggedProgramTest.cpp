@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <filesystem>
 #include <fstream>
 
@@ -221,6 +222,67 @@ TEST_F(Debugging, TheConsoleFollowsNewOutputOnlyWhileItsViewIsAtTheEnd) {
         EXPECT_EQ(bar.value(), bar.maximum());
         nextPart(3);
         EXPECT_EQ(bar.value(), bar.maximum());
+        QTest::keyClick(&input, Qt::Key_Return);
+        WaitFor([&] { return CurrentDebugger().ProcessList().Items().empty() && Children().empty(); });
+    });
+}
+
+TEST_F(Debugging, TheConsoleKeepsFollowingOrStaysPutAsOldLinesDropOffTheTop) {
+    // More lines than the Console keeps: the first part alone drops thousands off the top.
+    const std::string program = WriteProgram("flood/Flood.spr",
+                                             "  for Part := 1 to 3 do\n  begin\n"
+                                             "    if Part = 2 then\n      Count := 5000\n    else\n"
+                                             "      Count := 25000;\n"
+                                             "    for I := 1 to Count do\n      Writeln('part ', Part, ' line ', I);\n"
+                                             "    Readln(S);\n  end;",
+                                             {}, "var\n  Part, I, Count: Integer;\n  S: string;\n");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        Menu("RunRunNoDebugItem");
+        auto& input = Get<QLineEdit>("ConsoleInput");
+        auto& output = Get<QPlainTextEdit>("ConsoleOutput");
+        QScrollBar& bar = *output.verticalScrollBar();
+        const auto ended = [&](const QString& last) { return output.toPlainText().endsWith(last + "\n"); };
+        const auto lineAt = [&](int y) { return output.cursorForPosition(QPoint(2, y)).block().text(); };
+        const auto topLine = [&] { return lineAt(2); };
+        const auto bottomLine = [&] {
+            // The text ends with a line break: the empty line after it may be the last one shown.
+            const QTextBlock block = output.cursorForPosition(QPoint(2, output.viewport()->height() - 2)).block();
+            return block.text().isEmpty() ? block.previous().text() : block.text();
+        };
+        const auto nextPart = [&](const QString& last) {
+            QTest::keyClicks(&input, "on");
+            QTest::keyClick(&input, Qt::Key_Return);
+            WaitFor([&] { return ended(last); });
+            Settle();
+        };
+
+        // At the end, the view shows the newest line however many dropped off the top meanwhile.
+        WaitFor([&] { return ended("part 1 line 25000"); });
+        Settle();
+        EXPECT_LT(output.document()->blockCount(), 25000);
+        EXPECT_EQ(bar.value(), bar.maximum());
+        EXPECT_EQ(bottomLine(), "part 1 line 25000");
+
+        // Scrolled up to read, the view stays on the line the user left it at while that line is kept.
+        bar.setValue(bar.maximum() / 2);
+        Settle();
+        const QString reading = topLine();
+        ASSERT_TRUE(reading.startsWith("part 1 line ")) << reading.toStdString();
+        nextPart("part 2 line 5000");
+        EXPECT_EQ(topLine(), reading);
+        EXPECT_LT(bar.value(), bar.maximum());
+
+        // Once that line is gone too, the view shows the oldest line kept, and still does not follow.
+        nextPart("part 3 line 25000");
+        EXPECT_EQ(bar.value(), 0);
+        EXPECT_EQ(topLine(), output.document()->firstBlock().text());
+        EXPECT_NE(bottomLine(), "part 3 line 25000");
+
+        // Back at the end, it follows again.
+        bar.triggerAction(QAbstractSlider::SliderToMaximum);
+        Settle();
+        EXPECT_EQ(bottomLine(), "part 3 line 25000");
         QTest::keyClick(&input, Qt::Key_Return);
         WaitFor([&] { return CurrentDebugger().ProcessList().Items().empty() && Children().empty(); });
     });
