@@ -272,6 +272,29 @@ TEST_F(Views, ViewAsTextAndBackShowsTheEditedCaptionAndKeepsTheUnsavedCode) {
     });
 }
 
+// From the form's text back to the form and on to the Code tab, the unit is what the user sees: the title names it, and
+// Save writes the code as typed.
+TEST_F(Views, TheCodeTabAfterTheFormsTextNamesAndSavesTheUnit) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ForceDirectories(Path("Titled"));
+        ExpectFileDialog({Path("Titled/Unit1.pas")});
+        SaveProjectAs("Titled/Project1.sproj");
+        ShowDesign();
+        DesignerMenu(RootOf(Path("Titled/Unit1.pas")), "ViewAsTextItem");
+        WaitFor([] { return FromQt(MainWindow().windowTitle()).starts_with("Unit1.sfm"); });
+        EditorMenuItem("ecViewAsFormItem").trigger();
+        Settle();
+        ClickViewTab("Code");
+        WaitFor([] { return !FromQt(MainWindow().windowTitle()).starts_with("Unit1.sfm"); });
+        EXPECT_THAT(FromQt(MainWindow().windowTitle()), StartsWith("Unit1 - "));
+        TypeBefore("implementation", "{ typed on the code }\n");
+        Menu("FileSaveItem");
+        WaitFor([] { return FromQt(MainWindow().windowTitle()).starts_with("Unit1 - "); });
+        EXPECT_THAT(Read("Titled/Unit1.pas"), HasSubstr("{ typed on the code }"));
+    });
+}
+
 // While the form is viewed as text its unit has no page of its own: closing the text asks about the unit's edits too,
 // which the answer saves or drops with the form.
 TEST_F(Views, ClosingTheFormsTextAsksAboutTheUnsavedCodeOfItsUnitToo) {
