@@ -52,7 +52,7 @@ bool IsParentOf(const Ref<IDesignComponent>& parent, const Ref<IDesignComponent>
 /// the rest of the IDE to the user. Every change goes to the designer at once; a change made elsewhere, in the form or
 /// the Object Inspector, shows here, but for a caption being typed, and an item selected elsewhere is current here.
 /// The window goes with its menu or its designer.
-class TMenuDesignerForm : public TForm {
+class TMenuDesignerForm : public TForm, public IEditHandler {
     class TNotification : public IDesignNotification {
     public:
         explicit TNotification(TMenuDesignerForm& form) : FForm(&form) {}
@@ -99,6 +99,7 @@ public:
         ShowCaption();
         FList = ListBox("ItemList");
         FCaption = Edit("CaptionEdit");
+        FCaption->setProperty(RowUndoProperty, true);
         auto* label = Label("CaptionLabel", "&Caption:");
         label->setBuddy(FCaption);
         auto* add = Button("AddButton", "&Add Item", [this] { Add(false); });
@@ -144,22 +145,37 @@ protected:
         // The caption's own undo has taken its keys while it has the focus; elsewhere they take back the form's last
         // change, which the list then shows, as they do once the window is closed.
         if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
-            const bool undo = event->matches(QKeySequence::Undo);
-            const TScopedValue changing(FChanging, true);
-            FFollowed.clear();
-            if (FDesigner->EditAction(undo ? TEditAction::Undo : TEditAction::Redo)) {
-                // The item that the change selected, such as one brought back, before the list selects its own.
-                const std::string selected = std::exchange(FFollowed, {});
-                Fill(std::max(FList->currentRow(), 0));
-                GoTo(selected, true);
-            }
+            TakeBack(event->matches(QKeySequence::Undo) ? TEditAction::Undo : TEditAction::Redo);
             event->accept();
             return;
         }
         TForm::keyPressEvent(event);
     }
 
+public:
+    /// The Edit menu and the toolbar act on the form while this window has the focus, so that their Undo and Redo
+    /// show what the form's last change, such as an item added here, allows.
+    TEditState GetEditState() override { return FDesigner->GetEditState(); }
+    bool EditAction(TEditAction action) override {
+        if (action == TEditAction::Undo || action == TEditAction::Redo)
+            return TakeBack(action);
+        return FDesigner->EditAction(action);
+    }
+
 private:
+    /// Undoes or redoes the form's last change, which the list then shows.
+    bool TakeBack(TEditAction action) {
+        const TScopedValue changing(FChanging, true);
+        FFollowed.clear();
+        if (!FDesigner->EditAction(action))
+            return false;
+        // The item that the change selected, such as one brought back, before the list selects its own.
+        const std::string selected = std::exchange(FFollowed, {});
+        Fill(std::max(FList->currentRow(), 0));
+        GoTo(selected, true);
+        return true;
+    }
+
     struct TEntry {
         Ref<IDesignComponent> Item;
         int Depth = 0;

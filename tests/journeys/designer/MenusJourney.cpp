@@ -509,6 +509,43 @@ TEST_F(MenusJourney, OneCtrlZTakesBackOneAddItem) {
     });
 }
 
+/// The IDE's Undo and Redo, in the Edit menu and on the toolbar, show what the Menu Designer's last change allows
+/// while the window has the focus, in its caption as in its list, and take that change back as Ctrl+Z there does.
+TEST_F(MenusJourney, UndoAndRedoOfTheIdeFollowTheMenuDesignersChanges) {
+    Run({"-NS"}, [&] {
+        DesignNewMainMenu([](QWidget& dialog) {
+            const auto enabled = [](const char* item) {
+                Settle();
+                return FindItem(item)->isEnabled();
+            };
+            auto* list = ItemList(dialog);
+            Click("AddButton");
+            ASSERT_TRUE(CaptionEdit(dialog)->hasFocus());
+            EXPECT_TRUE(enabled("EditUndoItem"));
+            EXPECT_FALSE(enabled("EditRedoItem"));
+            Menu("EditUndoItem");
+            EXPECT_EQ(list->count(), 0);
+            EXPECT_FALSE(Component("MenuItem1"));
+            EXPECT_TRUE(enabled("EditRedoItem"));
+            Menu("EditRedoItem");
+            ASSERT_EQ(list->count(), 1);
+            EXPECT_FALSE(enabled("EditRedoItem"));
+            TypeCaption(dialog, "&File");
+            EXPECT_TRUE(enabled("EditUndoItem"));
+            EXPECT_FALSE(enabled("EditRedoItem"));
+            list->setFocus();
+            Click("DeleteButton");
+            ASSERT_EQ(list->count(), 0);
+            EXPECT_TRUE(enabled("EditUndoItem"));
+            Menu("EditUndoItem");
+            ASSERT_EQ(list->count(), 1);
+            EXPECT_EQ(FromQt(list->item(0)->text()), "&File");
+            EXPECT_TRUE(enabled("EditRedoItem"));
+        });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 /// The form's menu bar after an item was taken back and made again, or deleted and brought back, is as high as it was
 /// with the item, which shows, without anything else laying the form out anew.
 TEST_F(MenusJourney, TheMenuBarIsAsHighAsBeforeWhenItsOnlyItemComesBack) {
