@@ -55,9 +55,13 @@ std::string BreakpointLine(IOTABreakpoint& breakpoint, int line) {
 
 void WriteBreakpoints(TCustomIniFile& desktop, bool asSaved) {
     std::vector<std::string> lines;
-    for (const auto& breakpoint : DebugMgr->Breakpoints.Items())
-        lines.push_back(
-            BreakpointLine(*breakpoint, asSaved ? SavedBreakpointLine(*breakpoint) : breakpoint->GetLineNumber()));
+    for (const auto& breakpoint : DebugMgr->Breakpoints.Items()) {
+        const int line = breakpoint->GetLineNumber(), saved = SavedBreakpointLine(*breakpoint);
+        // The copy keeps the line in the file as well, for the edits to be discarded once they come back.
+        if (!asSaved && saved != line)
+            desktop.WriteInteger(DesktopSection, Format("SavedLine%d", static_cast<int>(lines.size())), saved);
+        lines.push_back(BreakpointLine(*breakpoint, asSaved ? saved : line));
+    }
     // One that an unsaved edit deleted with its line is still on that line in the file.
     if (asSaved)
         for (const auto& [breakpoint, line] : BreakpointsDeletedByEdits())
@@ -69,13 +73,15 @@ void WriteBreakpoints(TCustomIniFile& desktop, bool asSaved) {
         debugger->SaveAdditionalBreakpoints(desktop);
 }
 
-void LoadBreakpointLine(std::string line) {
+TBreakpointManager::TBreakpoint LoadBreakpointLine(std::string line) {
     TDesktopParser parser(std::move(line));
     const std::string fileName = parser.GetString();
     const int lineNumber = parser.GetInteger();
     bool enabled = false;
     TOTABreakpointProperties p = ReadBreakpointProperties(parser, enabled);
-    DebugMgr->Breakpoints.Add(fileName, lineNumber, std::move(p))->SetEnabled(enabled);
+    auto breakpoint = DebugMgr->Breakpoints.Add(fileName, lineNumber, std::move(p));
+    breakpoint->SetEnabled(enabled);
+    return breakpoint;
 }
 
 std::string ActionText(const TOTABreakpointProperties& properties) {
@@ -699,7 +705,10 @@ void LoadBreakpoints(const TCustomIniFile& desktop) {
     const int count = desktop.ReadInteger(DesktopSection, "Count");
     for (int index = 0; index < count; ++index) {
         try {
-            LoadBreakpointLine(desktop.ReadString(DesktopSection, Format("Breakpoint%d", index)));
+            const auto breakpoint =
+                LoadBreakpointLine(desktop.ReadString(DesktopSection, Format("Breakpoint%d", index)));
+            if (const int saved = desktop.ReadInteger(DesktopSection, Format("SavedLine%d", index)); saved >= 1)
+                BreakpointSavedOn(*breakpoint, saved);
         } catch (const std::exception&) {
             // A line that cannot be read is left out; the others still load.
         }

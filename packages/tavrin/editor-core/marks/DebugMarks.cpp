@@ -264,6 +264,17 @@ int SavedBreakpointLine(IOTABreakpoint& breakpoint) {
     return breakpoint.GetLineNumber();
 }
 
+void TDebugMarks::SavedOn(const IOTASourceBreakpoint& breakpoint, int line) {
+    if (line >= 1 && FHost.IsModified() && FBreakpointAt.contains(&breakpoint))
+        FSavedLines[&breakpoint] = line;
+}
+
+void BreakpointSavedOn(IOTABreakpoint& breakpoint, int line) {
+    if (const auto* source = dynamic_cast<const IOTASourceBreakpoint*>(&breakpoint))
+        for (TDebugMarks* marks : AllMarks)
+            marks->SavedOn(*source, line);
+}
+
 std::vector<std::pair<Ref<IOTASourceBreakpoint>, int>> BreakpointsDeletedByEdits() {
     std::vector<std::pair<Ref<IOTASourceBreakpoint>, int>> deleted;
     for (const TDebugMarks* marks : AllMarks)

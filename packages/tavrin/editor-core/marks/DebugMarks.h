@@ -96,6 +96,9 @@ public:
         int SavedLine = 0;
     };
     const std::vector<TDeletedBreakpoint>& DeletedByEdits() const { return FDeletedByEdits; }
+    /// A breakpoint tracked here, set on the text with unsaved edits, stands on this line in the file as saved, as a
+    /// copy of those edits kept it.
+    void SavedOn(const IOTASourceBreakpoint& breakpoint, int line);
     /// The buffer has a new name.
     void FileRenamed(std::string_view oldName);
 
@@ -190,6 +193,9 @@ void BuiltCodeLinesChanged();
 /// The line of a source breakpoint in its file as saved: the line it had before the unsaved edits of an open text
 /// moved it, else the line it stands on. What describes the files on the disk, such as the desktop, writes this.
 int SavedBreakpointLine(IOTABreakpoint& breakpoint);
+/// The source breakpoint, just set on a text whose unsaved edits came back from a copy of them, stands on this line
+/// in its file as saved: the text's discarded edits take it back there, and the desktop keeps it there.
+void BreakpointSavedOn(IOTABreakpoint& breakpoint, int line);
 /// The source breakpoints that unsaved edits deleted with their lines, each with the line that its file has it on.
 std::vector<std::pair<Ref<IOTASourceBreakpoint>, int>> BreakpointsDeletedByEdits();
 
