@@ -40,10 +40,16 @@ void TProcess::SetCurrentThread(const Ref<IOTAThread>& thread) {
 void TProcess::SetCurrentThread(TThread* thread) {
     if (thread == FCurrentThread.Get())
         return;
+    // A caller picked in one thread's stack is no frame of another's: the thread made current is read at its own
+    // innermost call, as the Call Stack shows it, until a caller is picked in its stack.
+    if (FChosenFrame > 0 && IsPausedState(GetProcessState())) {
+        for (TThread* each : {FCurrentThread.Get(), thread})
+            if (each)
+                each->VornThread().ChooseFrame(0);
+        FChosenFrame = 0;
+        FChosenScope.reset();
+    }
     FCurrentThread = thread;
-    // The chosen frame holds for the thread made current: its kernel reads that thread's values in it too.
-    if (thread && IsPausedState(GetProcessState()))
-        thread->VornThread().ChooseFrame(static_cast<uint32_t>(FChosenFrame));
     if (IProcessDebugger* debugger = FDebugger.Get(); debugger && debugger->CurrentProcess() == this)
         debugger->DoThreadChange();
 }

@@ -109,27 +109,32 @@ TEST_F(Threads, AChosenFramesPlaceIsReadOnceAStopThoughMemoryIsWrittenThere) {
     EXPECT_EQ(Debugger->Frames().EvaluationScope().LineNo, 5u);
 }
 
-// The frame chosen holds for whichever thread is made current, as the engine reads that thread's place in it: the
-// kernel of that thread is told, so that its values are read in that frame too.
-TEST_F(Threads, TheThreadMadeCurrentHearsTheFrameThatIsChosen) {
+// A caller picked in one thread's stack goes when another thread is made current, as the Call Stack then shows that
+// thread's stack with nothing picked: the values are read at that thread's innermost call, in its kernel as in the
+// engine, until a caller is picked there.
+TEST_F(Threads, TheThreadMadeCurrentIsReadAtItsOwnStopUntilACallerIsPickedInIt) {
     TProcess& process = Start();
     TScriptedThread& main = *Proc().Threads.at(1);
     TScriptedThread& worker = Proc().AddThread(2, "worker");
     main.Frames = worker.Frames = {"inner", "main"};
-    main.FramePcs = worker.FramePcs = {Line4, Line6};
+    main.FramePcs = {Line4, Line6};
+    worker.FramePcs = {Line5, Line6};
     Proc().StopThread(1, vorn::stop::Breakpoint, Line4);
     ASSERT_EQ(State(), TOTAProcessState::Stopped);
 
     Debugger->Frames().ChooseFrame(2);
     EXPECT_EQ(main.ChosenFrame, 2u);
     process.SetCurrentThread(&process.GetThreadFromId(2));
+    EXPECT_EQ(Debugger->Frames().EvaluationScope().LineNo, 0u) << "the worker is read where it stopped";
+    EXPECT_EQ(worker.ChosenFrame, 0u);
+    EXPECT_EQ(main.ChosenFrame, 0u) << "the thread left holds no pick that it would read once chosen anew";
+    Debugger->Frames().ChooseFrame(2);
+    EXPECT_EQ(worker.ChosenFrame, 2u);
     EXPECT_EQ(Debugger->Frames().EvaluationScope().LineNo, 6u);
-    EXPECT_EQ(worker.ChosenFrame, 2u) << "the worker is read in the frame whose place the engine took";
-    Debugger->Frames().ChooseFrame(1);
-    EXPECT_EQ(worker.ChosenFrame, 1u);
     process.SetCurrentThread(&process.GetThreadFromId(1));
-    EXPECT_EQ(Debugger->Frames().EvaluationScope().LineNo, 4u);
-    EXPECT_EQ(main.ChosenFrame, 1u) << "the main thread no longer holds the frame chosen before";
+    EXPECT_EQ(Debugger->Frames().EvaluationScope().LineNo, 0u);
+    EXPECT_EQ(main.ChosenFrame, 0u);
+    EXPECT_EQ(worker.ChosenFrame, 0u);
 }
 
 TEST_F(Threads, AStopAtTheExceptionBreakpointIsTheUsersAndTakesItAway) {
