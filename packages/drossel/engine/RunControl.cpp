@@ -63,6 +63,14 @@ Ref<tavrin::ICustomProject> ActiveDebugProject() {
     return tavrin::MainProjectGroup().GetActiveProject();
 }
 
+Ref<tavrin::ICustomProject> TRunControl::ProjectToRun() const {
+    auto project = ActiveDebugProject();
+    if (!project || !Current())
+        return project;
+    const auto debugged = Supports<tavrin::IDebugProject>(project);
+    return debugged && debugged->IsProcessProject(Current()->GetProcessId()) ? project : nullptr;
+}
+
 TProcess* TRunControl::Current() const {
     return FHost.Processes.Current();
 }
@@ -439,15 +447,15 @@ bool CpuViewFocusedAndEnabled() {
 void TRunControl::RunToCursor() {
     if (const auto view = Service<ICpuViewStops>(); view && view->FocusedAndEnabled())
         return view->RunToCurrent();
-    Launch(ActiveDebugProject(), TOTARunMode::RunToCursor);
+    Launch(ProjectToRun(), TOTARunMode::RunToCursor);
 }
 
 void TRunControl::StepOver() {
-    Launch(ActiveDebugProject(), CpuViewFocusedAndEnabled() ? TOTARunMode::InstStepOver : TOTARunMode::StmtStepOver);
+    Launch(ProjectToRun(), CpuViewFocusedAndEnabled() ? TOTARunMode::InstStepOver : TOTARunMode::StmtStepOver);
 }
 
 void TRunControl::StepInto() {
-    Launch(ActiveDebugProject(), CpuViewFocusedAndEnabled() ? TOTARunMode::InstStepInto : TOTARunMode::StmtStepInto);
+    Launch(ProjectToRun(), CpuViewFocusedAndEnabled() ? TOTARunMode::InstStepInto : TOTARunMode::StmtStepInto);
 }
 
 }  // namespace drossel

@@ -76,7 +76,10 @@ public:
     /// moves the current process on.
     void Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode);
     /// The same for the active project: the debugger's run and step commands.
-    void Launch(TOTARunMode mode) { Launch(ActiveDebugProject(), mode); }
+    void Launch(TOTARunMode mode) { Launch(ProjectToRun(), mode); }
+    /// The active project, unless a process is being debugged that is not the project's, as one attached to or loaded:
+    /// then none, so that the run and step commands move that process on rather than start the project's program.
+    Ref<tavrin::ICustomProject> ProjectToRun() const;
     /// Starts a program (no current process, or a project that is not being debugged) or moves the current
     /// process on in the given mode. For RunToCursor, cursor is the position to run to.
     void Run(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode, const TRunStart& start,

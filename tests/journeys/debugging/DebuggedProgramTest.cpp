@@ -161,6 +161,43 @@ TEST_F(Debugging, AttachToProcessFromTheRunMenuPausesTheProgramThatTheUserPicks)
     });
 }
 
+// A program attached to that is not the project's runs on with Run, as a step moves it on: the project's own program
+// is neither built nor started beside it.
+TEST_F(Debugging, RunMovesOnAnAttachedProgramThatIsNotTheProjects) {
+    const std::string program =
+        WriteProgram("dozer/Dozer.spr", "  for I := 1 to 600 do\n    Sleep(100);", "SysUtils", "var\n  I: Integer;\n");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        // Another program: the project's, under a name of its own.
+        ForceDirectories(Path("other"));
+        const std::string other = Path("other/Stranger");
+        std::filesystem::copy_file(Project().GetTargetName(), other);
+        TChildProcess running({.Arguments = {other}});
+        const TFinally end([&] { running.Kill(); });
+        WaitFor([&] {
+            std::error_code failed;
+            return std::filesystem::read_symlink(Format("/proc/%d/exe", running.Id()), failed).string() == other;
+        });
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Await(debugger, "RunControl.AttachToProcess",
+              [&] { debugger.RunControl().AttachToProcess({running.Id(), other}, {}, true, false); });
+        WaitFor([&] { return drossel::IsPausedState(debugger.GetProcessState()); });
+
+        Menu("RunRunItem");
+        WaitFor([&] {
+            return debugger.ProcessList().Items().size() != 1 ||
+                   debugger.GetProcessState() == TOTAProcessState::Running;
+        });
+        EXPECT_EQ(debugger.ProcessList().Items().size(), 1u) << "the project's program was started beside it";
+        ASSERT_NE(tavrin::DebugMgr->GetCurrentProcess(), nullptr);
+        EXPECT_EQ(tavrin::DebugMgr->GetCurrentProcess()->GetOSProcessId(), running.Id());
+        WaitFor([&] { return StateOf(running.Id()).value_or('t') != 't'; });
+        Menu("RunDetachItem");
+        WaitFor([&] { return debugger.ProcessList().Items().empty(); });
+        EXPECT_FALSE(running.Wait(TMilliseconds(0)).has_value());
+    });
+}
+
 TEST_F(Debugging, AProgramReadsWhatIsTypedInItsConsoleWithAndWithoutTheDebugger) {
     const std::string program =
         WriteProgram("echo/Echo.spr", "  Readln(S);\n  Writeln('got ', S);", {}, "var\n  S: string;\n");
