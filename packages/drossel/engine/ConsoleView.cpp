@@ -96,11 +96,12 @@ private:
         return true;
     }
 
-    /// A new run starts with an empty text.
+    /// A new run starts with an empty text, and follows it whatever the user read of the run before.
     void Clear() {
         FOutput->clear();
         FShown = 0;
         FLines = 0;
+        FFollowing = true;
         Fill();
     }
 

@@ -261,6 +261,17 @@ TEST_F(Debugging, TheConsoleFollowsNewOutputOnlyWhileItsViewIsAtTheEnd) {
         EXPECT_EQ(bar.value(), bar.maximum());
         QTest::keyClick(&input, Qt::Key_Return);
         WaitFor([&] { return CurrentDebugger().ProcessList().Items().empty() && Children().empty(); });
+
+        // The next run follows its output, wherever the user left the view of the run before: at its top too.
+        bar.triggerAction(QAbstractSlider::SliderToMinimum);
+        Settle();
+        Menu("RunRunNoDebugItem");
+        WaitFor([&] { return !showsPart(3) && showsPart(1) && bar.maximum() > 0; });
+        Settle();
+        EXPECT_EQ(bar.value(), bar.maximum());
+        for (int part = 1; part <= 3; ++part)
+            QTest::keyClick(&input, Qt::Key_Return);
+        WaitFor([&] { return CurrentDebugger().ProcessList().Items().empty() && Children().empty(); });
     });
 }
 
