@@ -122,6 +122,7 @@ void TFpcOutput::ReadInformation(int code, std::string_view text) {
         const bool first = FCompiled.insert(FProgress.FileName).second;
         if (file == FSources.Files.end() && first)
             FOtherSources.push_back(FProgress.FileName);
+        FProgress.Kind = TProgressKind::Compiling;
         FProgress.Lines = file == FSources.Files.end() ? 0 : file->second.Lines;
         if (first)
             FProgress.TotalLines += FProgress.Lines;
@@ -131,7 +132,9 @@ void TFpcOutput::ReadInformation(int code, std::string_view text) {
         if (const auto lines = TryStrToInt(text.substr(0, text.find(' '))))
             FProgress.TotalLines = std::max(*lines, FProgress.TotalLines);
         return;
-    } else if (code == LinkingFile || code == CompilingResources) {
+    } else if (code == LinkingFile || (code == CompilingResources && TrimView(text).ends_with(".or"))) {
+        // A form's resource is compiled with its unit, among the units; the program's own resources, gathered into
+        // one object file, only on the way to the linker.
         FProgress = {TProgressKind::Linking, FSources.MainSource, 0, FProgress.TotalLines};
     } else {
         return;

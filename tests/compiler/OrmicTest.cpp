@@ -384,6 +384,26 @@ TEST_F(Ormic, TheLinesCompiledCountEachSourceOnceAndEndAsFpcCountsThem) {
     EXPECT_EQ(result->TotalLines, 4 + 5 + 5 + 2);
 }
 
+/// fpc compiles a form's resource with its unit, among the units; what it compiles next is still compiling, and only
+/// the program's gathered resources lead to the linker.
+TEST_F(Ormic, TheUnitsAfterAFormsResourceAreCompiledAndThenTheProgramIsLinked) {
+    TOutputOf read(*this, "Demo.spr");
+    TFpcOutput& output = read.Output;
+    const auto compiling = [&](const char* file) {
+        output.ReadLine(Concat({"(3104) Compiling ", read.Stage.RelativeName(Path(file))}));
+    };
+    compiling("Demo.spr");
+    compiling("sub/Near.pas");
+    output.ReadLine(Concat({"(9022) Compiling resource ", Path("sub/Near.sfm")}));
+    compiling("OtHer.pas");
+    EXPECT_THAT(Compiled, UnorderedElementsAre("Demo.spr", "Near.pas", "OtHer.pas"));
+
+    Compiled.clear();
+    output.ReadLine(Concat({"(9022) Compiling resource ", Path("units/Demo.or")}));
+    compiling("OtHer.pas");
+    EXPECT_THAT(Compiled, ElementsAre("OtHer.pas")) << "a compile after the linker's turn is a compile again";
+}
+
 TEST_F(Ormic, AMessageWithANegativeColumnStaysOnItsLine) {
     Write("Bad.spr", "begin end.");
     TOutputOf read(*this, "Bad.spr");

@@ -306,6 +306,39 @@ TEST_F(Building, TheProgressCountsTheLastLineOfASourceWithoutALineEnd) {
     EXPECT_EQ(RunProcess({.Arguments = {Path("app/Debug/Linux64/App")}}).Output, "built\n");
 }
 
+/// A form's resource is compiled with its unit: the units after it are still compiled, and the dialog says so, naming
+/// each as it comes, until the program is linked.
+TEST_F(Building, TheProgressNamesTheUnitsCompiledAfterAFormUnit) {
+    SetCompiling("Show Compiler Progress", true);
+    WriteFormUnit();
+    // fpc hands its lines over a pipe a few at a time: while it compiles Slow, the dialog shows a unit before it.
+    std::string uses = "  Greeting in 'Greeting.pas',\n";
+    for (int number = 1; number <= 30; ++number) {
+        Write(Format("app/Later%d.pas", number),
+              Format("unit Later%d;\n\ninterface\n\nimplementation\n\nend.\n", number));
+        uses += Format("  Later%d in 'Later%0:d.pas',\n", number);
+    }
+    std::string statements;
+    for (int number = 0; number < 30'000; ++number)
+        statements += Format("procedure P%d; begin WriteLn(%d); end;\n", number, number);
+    Write("app/Slow.inc", statements);
+    Write("app/Slow.pas", "unit Slow;\n\ninterface\n\nimplementation\n\n{$I Slow.inc}\n\nend.\n");
+    Write("app/App.spr", Concat({"program App;\n\nuses\n", uses, "  Slow in 'Slow.pas';\n\nbegin\n  Greet;\nend.\n"}));
+
+    Run({"-NS", Path("app/App.spr")}, [&] {
+        Tolerate("ProgressForm");
+        Menu("ProjectBuildItem");
+        QWidget& progress = Get("ProgressForm");
+        const auto text = [&](const char* name) { return Label(progress, name).toStdString(); };
+        WaitFor([&] { return text("Action") != "Compiling:" || text("FileName").starts_with("Later"); });
+        Screenshot("progress-after-a-form-unit");
+        EXPECT_EQ(text("Action"), "Compiling:");
+        EXPECT_THAT(text("FileName"), testing::StartsWith("Later"));
+        ClickButton(progress, "CancelButton");
+        WaitFor([] { return !BuildInProgress(); });
+    });
+}
+
 /// A build whose program's folder cannot be made fails before it compiles, and says so at that stage: nothing was
 /// linked.
 TEST_F(Building, TheProgressOfABuildThatCannotMakeItsOutputFolderSaysWhereItStopped) {
