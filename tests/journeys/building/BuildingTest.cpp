@@ -373,6 +373,34 @@ TEST_F(Building, TheProgressOfABuildThatCannotMakeItsOutputFolderSaysWhereItStop
     EXPECT_FALSE(FileExists(Path("app/units/App.o"))) << "the program was compiled for nothing";
 }
 
+/// While fpc compiles a long unit and reports nothing new, the progress is not shown again and again: the window has
+/// nothing to do, and its idle work does not run.
+TEST_F(Building, TheWindowRestsWhileABuildReportsNothingNew) {
+    SetCompiling("Show Compiler Progress", true);
+    SetCompiling("BackgroundCompilation", true);
+    WriteSlowProgram();
+    // The long unit is the compiler's alone: the program that the editor shows, and the parser reads, only uses it.
+    Write("app/Slow.pas", "unit Slow;\n\ninterface\n\nimplementation\n\n{$I Slow.inc}\n\nend.\n");
+    Write("app/App.spr", "program App;\n\nuses\n  Slow in 'Slow.pas';\n\nbegin\n  WriteLn('built');\nend.\n");
+
+    Run({"-NS", Path("app/App.spr")}, [&] {
+        Tolerate("ProgressForm");
+        Menu("ProjectBuildItem");
+        WaitFor(HasChildProcess);
+        int turns = 0;
+        TObject counter;
+        Application().Idle.Add(&counter, [&] { ++turns; });
+        const auto began = std::chrono::steady_clock::now();
+        WaitFor([] { return !BuildInProgress(); });
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+        ASSERT_GT(took, std::chrono::seconds(1)) << "fpc was too quick to tell";
+        // fpc's lines come a few at a time, and the end of the build has its own.
+        EXPECT_LT(turns, 10 + took.count() / 1000) << "idle turns in " << took.count() << " ms";
+        ClickButton(Get("ProgressForm"), "CancelButton");
+    });
+}
+
 TEST_F(Building, CloseAllDuringABackgroundBuildStopsItAndClosesOnceItHasEnded) {
     SetCompiling("BackgroundCompilation", true);
     WriteSlowProgram();

@@ -33,7 +33,7 @@ void TProgressMonitor::Reset() {
     {
         // Together, so that a name posted for the build before is refused by either test in ReplaceFileName.
         std::scoped_lock lock(FLock);
-        FState = TState();
+        FState = TState{.Changes = FState.Changes + 1, .Told = FState.Told};
         ++FBuild;
     }
     FCancelled = false;
@@ -42,7 +42,11 @@ void TProgressMonitor::Reset() {
 }
 
 bool TProgressMonitor::DoUpdate() {
-    Set(FState.LastUpdate, TClock::now());
+    {
+        std::scoped_lock lock(FLock);
+        FState.LastUpdate = TClock::now();
+        FState.Told = FState.Changes;
+    }
     auto tell = [this, build = FBuild.load()] {
         FUpdatePosted = false;
         const TListener listener = Get(FOnUpdate);
@@ -63,8 +67,10 @@ bool TProgressMonitor::DoUpdate() {
 
 void TProgressMonitor::ReplaceFileName(unsigned build, std::string_view was, std::string_view fileName) {
     std::scoped_lock lock(FLock);
-    if (build == FBuild && FState.FileName == was)
+    if (build == FBuild && FState.FileName == was) {
         FState.FileName = fileName;
+        ++FState.Changes;
+    }
 }
 
 TProgressMonitor::TListener TProgressMonitor::SetOnUpdate(TListener listener) {
@@ -90,6 +96,7 @@ void TProgressMonitor::SetProject(const Ref<ICustomProject>& project) {
         return;
     FState.CumulativeLines += std::exchange(FState.TotalLines, 0);
     FState.Project = project;
+    ++FState.Changes;
 }
 
 int TProgressMonitor::GetTotalLineCount() const {
@@ -109,16 +116,24 @@ int TProgressMonitor::GetErrorCounts(TFlagSet<TMsgKind> kinds) const {
 void TProgressMonitor::IncErrorCount(TMsgKind kind) {
     std::scoped_lock lock(FLock);
     ++FState.ErrorCounts[static_cast<size_t>(kind)];
+    ++FState.Changes;
 }
 
 void TProgressMonitor::UpdateErrorCounts() {
-    if (TClock::now() - Get(FState.LastUpdate) >= UpdateInterval)
+    bool due = false;
+    {
+        std::scoped_lock lock(FLock);
+        // Work on the main thread has the dialog serve its events at each update, changed or not.
+        due = TClock::now() - FState.LastUpdate >= UpdateInterval && (FState.Changes != FState.Told || IsMainThread());
+    }
+    if (due)
         DoUpdate();
 }
 
 void TProgressMonitor::IncBuildTime(std::chrono::milliseconds time) {
     std::scoped_lock lock(FLock);
     FState.BuildTime += time;
+    ++FState.Changes;
 }
 
 TProgressMonitor& ProgressMonitor() {

@@ -38,6 +38,8 @@ public:
     void Cancel() {
         FRefused = true;
         FCancelled = true;
+        std::scoped_lock lock(FLock);
+        ++FState.Changes;
     }
 
     std::string GetTitle() const { return Get(FState.Title); }
@@ -66,7 +68,8 @@ public:
     bool HasErrors() const { return GetErrorCounts({TMsgKind::Error, TMsgKind::Fatal}) > 0; }
     void SetErrorCount(TMsgKind kind, int count) { Set(FState.ErrorCounts[static_cast<size_t>(kind)], count); }
     void IncErrorCount(TMsgKind kind);
-    /// Tells the listener, unless it was told a moment ago.
+    /// Tells the listener, unless it was told a moment ago. From the thread that builds only what has changed since it
+    /// was last told: a build that reports nothing new leaves the main thread idle.
     void UpdateErrorCounts();
 
     std::chrono::milliseconds GetBuildTime() const { return Get(FState.BuildTime); }
@@ -80,6 +83,8 @@ private:
         std::array<int, static_cast<size_t>(TMsgKind::Info) + 1> ErrorCounts{};
         std::chrono::milliseconds BuildTime{};
         std::chrono::steady_clock::time_point LastUpdate;
+        /// Counts the changes; the listener was last told of those up to Told.
+        unsigned Changes = 0, Told = 0;
     };
 
     template <class T>
@@ -90,7 +95,10 @@ private:
     template <class T>
     void Set(T& field, const auto& value) {
         std::scoped_lock lock(FLock);
+        if (field == value)
+            return;
         field = value;
+        ++FState.Changes;
     }
 
     mutable std::mutex FLock;
