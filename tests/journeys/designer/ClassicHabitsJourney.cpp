@@ -221,6 +221,39 @@ TEST_F(ClassicHabitsJourney, TheConverterFormKeepsItsClientSizeWhenAControlIsMov
     });
 }
 
+/// A control moved with the mouse on a form just opened turns on the IDE's Undo, which puts it back and turns on Redo;
+/// Redo moves it again. Back where it was saved, the form has nothing to save.
+TEST_F(ClassicHabitsJourney, AControlMovedWithTheMouseIsTakenBackWithTheIdesUndo) {
+    Run({"-NS", Path("Converter/Converter.sproj")}, [&] {
+        ExpectFileDialog({Path("Converter/ConverterMain.pas")});
+        Menu("FileOpenItem");
+        ShowDesign();
+        WaitFor([] { return Surface().isVisible() && !Surface().Layout().Empty(); });
+        const auto enabled = [](const char* item) {
+            Settle();
+            return FindItem(item)->isEnabled();
+        };
+        EXPECT_FALSE(enabled("EditUndoItem"));
+        const QPoint button = Middle("ConvertButton");
+        const int left = Int("ConvertButton", "Left");
+        Drag(button, button + QPoint(24, 0));
+        const int moved = Int("ConvertButton", "Left");
+        ASSERT_GT(moved, left);
+        EXPECT_TRUE(enabled("EditUndoItem"));
+        EXPECT_FALSE(enabled("EditRedoItem"));
+        Menu("EditUndoItem");
+        WaitFor([&] { return Int("ConvertButton", "Left") == left; });
+        EXPECT_FALSE(enabled("EditUndoItem"));
+        EXPECT_TRUE(enabled("EditRedoItem"));
+        EXPECT_FALSE(enabled("FileSaveItem"));
+        Menu("EditRedoItem");
+        WaitFor([&] { return Int("ConvertButton", "Left") == moved; });
+        EXPECT_TRUE(enabled("EditUndoItem"));
+        EXPECT_FALSE(enabled("EditRedoItem"));
+        Menu("FileSaveItem");
+    });
+}
+
 // The running program of a form whose file counted its labels in the tab order sees each control's place in it, as
 // it does in any other form, and a control its code gives another place goes there.
 TEST_F(ClassicHabitsJourney, TheConverterProgramSeesItsControlsPlacesInTheTabOrder) {
