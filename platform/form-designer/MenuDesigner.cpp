@@ -153,13 +153,30 @@ protected:
     }
 
 public:
-    /// The Edit menu and the toolbar act on the form while this window has the focus, so that their Undo and Redo
-    /// show what the form's last change, such as an item added here, allows.
-    TEditState GetEditState() override { return FDesigner->GetEditState(); }
+    /// The Edit menu and the toolbar act on this window while it has the focus: their Undo and Redo show what the
+    /// form's last change, such as an item added here, allows; Cut, Copy and Delete take the item that the list shows
+    /// current, whatever was chosen on the form since, and Paste goes there. Select All and the form's arranging
+    /// commands have nothing here to act on: the list holds one current item, and items have no place on the form.
+    TEditState GetEditState() override {
+        const TEditState form = FDesigner->GetEditState();
+        TEditState state = form & TEditState{TEditAbility::CanUndo, TEditAbility::CanRedo, TEditAbility::CanPaste};
+        if (const TEntry* entry = Current()) {
+            state |= TEditAbility::CanCopy;
+            if (!entry->Item->GetInherited())
+                state |= TEditState{TEditAbility::CanCut, TEditAbility::CanDelete};
+        }
+        return state;
+    }
     bool EditAction(TEditAction action) override {
-        if (action == TEditAction::Undo || action == TEditAction::Redo)
-            return TakeBack(action);
-        return FDesigner->EditAction(action);
+        switch (action) {
+            case TEditAction::Undo:
+            case TEditAction::Redo: return TakeBack(action);
+            case TEditAction::Cut:
+            case TEditAction::Copy:
+            case TEditAction::Delete:
+            case TEditAction::Paste: return OnCurrentItem(action);
+            default: return false;
+        }
     }
 
 private:
@@ -322,15 +339,26 @@ private:
         FCaption->selectAll();
     }
 
-    void Delete() {
+    void Delete() { OnCurrentItem(TEditAction::Delete); }
+
+    /// Cuts, copies or deletes the current item, its submenu with it, or pastes into it: the designer acts on its
+    /// selection, which is made the item first, as a control chosen on the form may have taken its place meanwhile.
+    /// Without a current item only Paste acts, into the menu. The list then shows what was pasted, else the same row.
+    bool OnCurrentItem(TEditAction action) {
         const TEntry* entry = Current();
-        if (!entry)
-            return;
+        const Ref<IDesignComponent> target = entry ? entry->Item : Menu();
+        if (!target || (!entry && action != TEditAction::Paste))
+            return false;
         const TScopedValue changing(FChanging, true);
         const int row = FList->currentRow();
-        FDesigner->SelectComponent(entry->Item);
-        FDesigner->EditAction(TEditAction::Delete);
-        Fill(row);
+        FFollowed.clear();
+        FDesigner->SelectComponent(target);
+        const bool done = FDesigner->EditAction(action);
+        const std::string selected = std::exchange(FFollowed, {});
+        Fill(std::max(row, 0));
+        if (action == TEditAction::Paste)
+            GoTo(selected, true);
+        return done;
     }
 
     void StoreCaption() {

@@ -642,6 +642,62 @@ TEST_F(MenusJourney, DelInTheMenuDesignersListDeletesTheItem) {
     });
 }
 
+/// Edit > Delete and Edit > Cut with the focus in the Menu Designer's list take the item that the list shows, though a
+/// button was chosen on the form meanwhile: the button stays. Edit > Paste there puts the item back into the menu, and
+/// Select All has nothing to select.
+TEST_F(MenusJourney, TheEditMenuInTheMenuDesignerTakesTheListsItemNotTheFormsControl) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        ASSERT_TRUE(Place("TButton", {60, 160}));
+        const auto menu = Place("TMainMenu", {200, 100});
+        ASSERT_TRUE(menu);
+        QWidget& dialog = OpenMenuDesigner(menu);
+        AddItem(dialog, "&File");
+        AddItem(dialog, "&Help");
+        auto* list = ItemList(dialog);
+        const auto enabled = [](const char* item) {
+            Settle();
+            return FindItem(item)->isEnabled();
+        };
+        // The user picks the button on the form, then comes back to the list and clicks its current item.
+        const auto chooseTheButtonThenTheList = [&] {
+            MainWindow().activateWindow();
+            WaitFor([] { return MainWindow().isActiveWindow(); });
+            ClickForm(Where(Component("Button1")));
+            WaitFor([] { return Inspector().GetActiveComponentName() == "Button1"; });
+            dialog.activateWindow();
+            WaitFor([&] { return dialog.isActiveWindow(); });
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->currentItem()).center());
+            ASSERT_TRUE(list->hasFocus());
+        };
+
+        ASSERT_NO_FATAL_FAILURE(chooseTheButtonThenTheList());
+        ASSERT_EQ(FromQt(list->currentItem()->text()), "&Help");
+        EXPECT_FALSE(enabled("EditSelectAllItem"));
+        ASSERT_TRUE(enabled("EditDeleteItem"));
+        Menu("EditDeleteItem");
+        EXPECT_TRUE(Component("Button1"));
+        EXPECT_FALSE(Component("Help1"));
+        ASSERT_EQ(list->count(), 1);
+
+        ASSERT_NO_FATAL_FAILURE(chooseTheButtonThenTheList());
+        ASSERT_EQ(FromQt(list->currentItem()->text()), "&File");
+        Menu("EditCutItem");
+        EXPECT_TRUE(Component("Button1"));
+        EXPECT_FALSE(Component("File1"));
+        ASSERT_EQ(list->count(), 0);
+        EXPECT_FALSE(enabled("EditDeleteItem"));
+
+        Menu("EditPasteItem");
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_EQ(ParentOf("File1"), "MainMenu1");
+        EXPECT_TRUE(Component("Button1"));
+        dialog.close();
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 /// A main menu cut from its form and pasted back is the form's menu again, with its items and the handler of one,
 /// so the program still shows it.
 TEST_F(MenusJourney, AMainMenuCutAndPastedBackIsTheFormsMenuAgain) {
