@@ -140,6 +140,55 @@ TEST_F(EditingJourney, ALabelThatTakesTheSizeOfItsTextKeepsItWhenSizedByTheMouse
     });
 }
 
+// The Align and the Size dialogs change both axes of the selected controls in one change: one Edit > Undo puts them
+// back whole and Redo does both again, where Undo took back the vertical half and a second one the other.
+TEST_F(EditingJourney, OneUndoTakesBackBothAxesOfTheAlignAndTheSizeDialogs) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        ASSERT_TRUE(Place("TButton", QPoint(40, 40)));
+        ASSERT_TRUE(Place("TMemo", QPoint(200, 160)));
+        Menu("EditSelectAllItem");
+        ASSERT_EQ(ActiveDesigner()->GetSelection().size(), 2u);
+        const auto bounds = [](std::string_view name) {
+            return std::vector{Int(name, "Left"), Int(name, "Top"), Int(name, "Width"), Int(name, "Height")};
+        };
+        const auto button = bounds("Button1"), memo = bounds("Memo1");
+        ASSERT_LT(button[2], memo[2]);
+        ASSERT_LT(button[3], memo[3]);
+
+        ExpectDialog("SizeDialog", [](QWidget&) {
+            Click("hGrow");
+            Click("vGrow");
+            Click("OKButton");
+        });
+        Menu("EditSizeItem");
+        const auto grown = bounds("Button1");
+        EXPECT_EQ(grown, (std::vector{button[0], button[1], memo[2], memo[3]}));
+        Menu("EditUndoItem");
+        EXPECT_EQ(bounds("Button1"), button);
+        Menu("EditRedoItem");
+        EXPECT_EQ(bounds("Button1"), grown);
+        Menu("EditUndoItem");
+
+        // The memo lines up with the button, which was selected first.
+        ExpectDialog("AlignDialog", [](QWidget&) {
+            Click("hLeftSides");
+            Click("vTops");
+            Click("OKButton");
+        });
+        Menu("EditAlignItem");
+        const auto aligned = bounds("Memo1");
+        EXPECT_EQ(aligned, (std::vector{button[0], button[1], memo[2], memo[3]}));
+        Menu("EditUndoItem");
+        EXPECT_EQ(bounds("Memo1"), memo);
+        EXPECT_EQ(bounds("Button1"), button);
+        Menu("EditRedoItem");
+        EXPECT_EQ(bounds("Memo1"), aligned);
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 // Labels take no place in the tab order: a control pasted after them goes just after the form's last one that does,
 // and a control brought to the front changes no control's TabOrder, as the Tab Order dialog shows them.
 TEST_F(EditingJourney, LabelsTakeNoPlaceInTheTabOrderOfWhatIsPastedOrBroughtToTheFront) {

@@ -13,8 +13,22 @@ namespace {
 
 class TDesignerDialogs : public IDesignerDialogs {
 public:
-    void EditAlign(const Ref<IDesigner>& designer) override { AlignDialog(DesignerAlignable(designer)); }
-    void EditSize(const Ref<IDesigner>& designer) override { SizeDialog(DesignerAlignable(designer)); }
+    // The designer's own commands make one change of both axes, which one Undo takes back.
+    void EditAlign(const Ref<IDesigner>& designer) override {
+        if (!designer)
+            return;
+        TAlignDialog dialog;
+        if (dialog.Execute())
+            AlignSelection(*designer, dialog.GetHorizontal(), dialog.GetVertical());
+    }
+    void EditSize(const Ref<IDesigner>& designer) override {
+        if (!designer)
+            return;
+        TSizeDialog dialog;
+        if (dialog.Execute())
+            SizeSelection(*designer, dialog.GetHorizontal(), dialog.AbsWidth(), dialog.GetVertical(),
+                          dialog.AbsHeight());
+    }
     void EditScale(const Ref<IDesigner>& designer) override { ScaleDialog(DesignerScaleable(designer)); }
     void EditTabOrder(const Ref<IDesigner>& designer) override {
         if (designer)

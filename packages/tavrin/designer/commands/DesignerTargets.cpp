@@ -7,46 +7,80 @@ namespace tavrin {
 
 namespace {
 
+/// The designer's alignment that the Align dialog's codes ask for, an axis each.
+struct TAlignment {
+    THorzAlign Horizontal = THorzAlign::NoChange;
+    TVertAlign Vertical = TVertAlign::NoChange;
+
+    void Add(TOTAAffect affect) {
+        switch (affect) {
+            case TOTAAffect::Nothing: return;
+            case TOTAAffect::Left: Horizontal = THorzAlign::LeftSides; return;
+            case TOTAAffect::HCenter: Horizontal = THorzAlign::Centers; return;
+            case TOTAAffect::Right: Horizontal = THorzAlign::RightSides; return;
+            case TOTAAffect::HSpace: Horizontal = THorzAlign::SpaceEqually; return;
+            case TOTAAffect::HWinCenter: Horizontal = THorzAlign::CenterInWindow; return;
+            case TOTAAffect::Top: Vertical = TVertAlign::Tops; return;
+            case TOTAAffect::VCenter: Vertical = TVertAlign::Centers; return;
+            case TOTAAffect::Bottom: Vertical = TVertAlign::Bottoms; return;
+            case TOTAAffect::VSpace: Vertical = TVertAlign::SpaceEqually; return;
+            case TOTAAffect::VWinCenter: Vertical = TVertAlign::CenterInWindow; return;
+        }
+    }
+    void ApplyTo(IDesigner& designer) const {
+        if (Horizontal != THorzAlign::NoChange || Vertical != TVertAlign::NoChange)
+            designer.Align(Horizontal, Vertical);
+    }
+};
+
+/// The designer's sizing that the Size dialog's codes ask for, an axis each; the value counts for an absolute size.
+struct TSizing {
+    TSizeChange Width = TSizeChange::NoChange, Height = TSizeChange::NoChange;
+    int WidthValue = 0, HeightValue = 0;
+
+    void Add(TOTASizeAffect affect, int value) {
+        switch (affect) {
+            case TOTASizeAffect::Nothing: return;
+            case TOTASizeAffect::HGrow: Width = TSizeChange::GrowToLargest; return;
+            case TOTASizeAffect::HShrink: Width = TSizeChange::ShrinkToSmallest; return;
+            case TOTASizeAffect::HAbsolute:
+                Width = TSizeChange::Absolute;
+                WidthValue = value;
+                return;
+            case TOTASizeAffect::VGrow: Height = TSizeChange::GrowToLargest; return;
+            case TOTASizeAffect::VShrink: Height = TSizeChange::ShrinkToSmallest; return;
+            case TOTASizeAffect::VAbsolute:
+                Height = TSizeChange::Absolute;
+                HeightValue = value;
+                return;
+        }
+    }
+    void ApplyTo(IDesigner& designer) const {
+        if (Width != TSizeChange::NoChange || Height != TSizeChange::NoChange)
+            designer.Size(Width, WidthValue, Height, HeightValue);
+    }
+};
+
 /// The Align and Size dialogs' codes, one axis at a time, as the designer's operations.
 class TDesignerAlignable : public IOTAAlignable, public IOTAScaleable {
 public:
     explicit TDesignerAlignable(const Ref<IDesigner>& designer) : FDesigner(designer) {}
 
     void Align(TOTAAffect affect) override {
-        switch (affect) {
-            case TOTAAffect::Nothing: return;
-            case TOTAAffect::Left: return Horizontal(THorzAlign::LeftSides);
-            case TOTAAffect::HCenter: return Horizontal(THorzAlign::Centers);
-            case TOTAAffect::Right: return Horizontal(THorzAlign::RightSides);
-            case TOTAAffect::HSpace: return Horizontal(THorzAlign::SpaceEqually);
-            case TOTAAffect::HWinCenter: return Horizontal(THorzAlign::CenterInWindow);
-            case TOTAAffect::Top: return Vertical(TVertAlign::Tops);
-            case TOTAAffect::VCenter: return Vertical(TVertAlign::Centers);
-            case TOTAAffect::Bottom: return Vertical(TVertAlign::Bottoms);
-            case TOTAAffect::VSpace: return Vertical(TVertAlign::SpaceEqually);
-            case TOTAAffect::VWinCenter: return Vertical(TVertAlign::CenterInWindow);
-        }
+        TAlignment alignment;
+        alignment.Add(affect);
+        alignment.ApplyTo(*FDesigner);
     }
 
     void Size(TOTASizeAffect affect, int value) override {
-        constexpr auto none = TSizeChange::NoChange;
-        switch (affect) {
-            case TOTASizeAffect::Nothing: return;
-            case TOTASizeAffect::HGrow: return FDesigner->Size(TSizeChange::GrowToLargest, 0, none, 0);
-            case TOTASizeAffect::HShrink: return FDesigner->Size(TSizeChange::ShrinkToSmallest, 0, none, 0);
-            case TOTASizeAffect::HAbsolute: return FDesigner->Size(TSizeChange::Absolute, value, none, 0);
-            case TOTASizeAffect::VGrow: return FDesigner->Size(none, 0, TSizeChange::GrowToLargest, 0);
-            case TOTASizeAffect::VShrink: return FDesigner->Size(none, 0, TSizeChange::ShrinkToSmallest, 0);
-            case TOTASizeAffect::VAbsolute: return FDesigner->Size(none, 0, TSizeChange::Absolute, value);
-        }
+        TSizing sizing;
+        sizing.Add(affect, value);
+        sizing.ApplyTo(*FDesigner);
     }
 
     void Scale(int factor) override { FDesigner->Scale(factor); }
 
 private:
-    void Horizontal(THorzAlign align) { FDesigner->Align(align, TVertAlign::NoChange); }
-    void Vertical(TVertAlign align) { FDesigner->Align(THorzAlign::NoChange, align); }
-
     Ref<IDesigner> FDesigner;
 };
 
@@ -82,6 +116,20 @@ private:
 
 Ref<IOTAAlignable> DesignerAlignable(const Ref<IDesigner>& designer) {
     return designer ? New<TDesignerAlignable>(designer) : nullptr;
+}
+
+void AlignSelection(IDesigner& designer, TOTAAffect horizontal, TOTAAffect vertical) {
+    TAlignment alignment;
+    alignment.Add(horizontal);
+    alignment.Add(vertical);
+    alignment.ApplyTo(designer);
+}
+
+void SizeSelection(IDesigner& designer, TOTASizeAffect horizontal, int width, TOTASizeAffect vertical, int height) {
+    TSizing sizing;
+    sizing.Add(horizontal, width);
+    sizing.Add(vertical, height);
+    sizing.ApplyTo(designer);
 }
 
 Ref<IOTAScaleable> DesignerScaleable(const Ref<IDesigner>& designer) {

@@ -8,6 +8,8 @@ struct IDesignComponent;
 struct IOTAAlignable;
 struct IOTAScaleable;
 struct IOTATabOrderable;
+enum class TOTAAffect;
+enum class TOTASizeAffect;
 }  // namespace dravel
 
 namespace tavrin {
@@ -16,6 +18,10 @@ namespace tavrin {
 /// operations on its selection.
 Ref<IOTAAlignable> DesignerAlignable(const Ref<IDesigner>& designer);
 Ref<IOTAScaleable> DesignerScaleable(const Ref<IDesigner>& designer);
+/// The Align and the Size dialogs' choices for both axes, as one change of the designer's selection, which one Undo
+/// takes back; the values count for the absolute sizes only.
+void AlignSelection(IDesigner& designer, TOTAAffect horizontal, TOTAAffect vertical);
+void SizeSelection(IDesigner& designer, TOTASizeAffect horizontal, int width, TOTASizeAffect vertical, int height);
 /// The controls of parent, the root's when parent is null, for the Tab Order dialog. The new order reaches the
 /// designer once its last place is set.
 Ref<IOTATabOrderable> DesignerTabOrderable(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& parent);
