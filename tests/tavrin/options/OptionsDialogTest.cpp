@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 
 #include "controls/PropControls.h"
@@ -92,6 +94,37 @@ TEST_F(OptionsDialog, ARefusingPageHoldsThePageAndTheDialogButNotTheCloseBox) {
         dialog.close();
     });
     EXPECT_THAT(PlugIn->Closings, ElementsAre(false));
+}
+
+/// Counts the layouts asked of a window and the widgets inside it.
+struct TLayoutRequests : QObject {
+    explicit TLayoutRequests(QWidget& window) : Window(window) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest &&
+            (receiver == &Window || Window.isAncestorOf(qobject_cast<QWidget*>(receiver))))
+            ++Count;
+        return false;
+    }
+
+    QWidget& Window;
+    int Count = 0;
+};
+
+TEST_F(OptionsDialog, AnOpenDialogAtRestLaysItselfOutNoMore) {
+    // Each round delivers what the one before it posted: a layout that asked for another kept a processor busy.
+    const auto settled = [](TBaseOptionsForm& dialog) {
+        for (int round = 0; round < 5; ++round)
+            QCoreApplication::sendPostedEvents();
+        TLayoutRequests requests(dialog);
+        for (int round = 0; round < 5; ++round)
+            QCoreApplication::sendPostedEvents();
+        return requests.Count;
+    };
+    for (const char* area : {"Tools.Second", "Third Party.Mine"})
+        Edit(area, [&](TBaseOptionsForm& dialog) { EXPECT_EQ(settled(dialog), 0) << area; });
 }
 
 TEST_F(OptionsDialog, CancelRevertsEvenSilentOptionsAndOnlyItsOwn) {

@@ -200,26 +200,34 @@ void TBaseOptionsForm::PageChanged() {
 namespace {
 
 /// A page's own least size is what it was laid out for; the fonts and style it shows with may need more for its
-/// captions to be read whole.
-void AllowForContent(TPropertySheet& sheet, QWidget& dialog) {
+/// captions to be read whole. Answers whether a page had to grow: the layouts above it then have to hear of it,
+/// while a layout asked for when nothing grew would come back as a request of its own, without end.
+bool AllowForContent(TPropertySheet& sheet, QWidget& dialog) {
+    bool grew = false;
     for (QWidget* page :
-         {static_cast<QWidget*>(&TPropertySheetControl::BuiltPage(sheet)), static_cast<QWidget*>(&sheet)})
-        page->setMinimumSize(page->minimumSize().expandedTo(page->minimumSizeHint()));
+         {static_cast<QWidget*>(&TPropertySheetControl::BuiltPage(sheet)), static_cast<QWidget*>(&sheet)}) {
+        const QSize least = page->minimumSize().expandedTo(page->minimumSizeHint());
+        grew = grew || least != page->minimumSize();
+        page->setMinimumSize(least);
+    }
+    if (!grew)
+        return false;
     // The widgets between the page and the dialog keep the sizes they last heard of.
     for (QWidget* widget = &sheet; widget && widget != &dialog; widget = widget->parentWidget()) {
         if (widget->layout())
             widget->layout()->invalidate();
         widget->updateGeometry();
     }
+    return true;
 }
 
 }  // namespace
 
 /// A page made once the dialog shows may need more room than those made before.
 void TBaseOptionsForm::FitPage() {
-    if (TPropertySheet* page = FPages->ActivePage())
-        AllowForContent(*page, *this);
-    layout()->invalidate();
+    TPropertySheet* page = FPages->ActivePage();
+    if (page && AllowForContent(*page, *this))
+        layout()->invalidate();
     layout()->activate();
     const QSize least = minimumSizeHint().expandedTo(minimumSize());
     setMinimumSize(least);
