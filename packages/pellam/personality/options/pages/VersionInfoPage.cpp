@@ -89,7 +89,7 @@ constexpr TDescribedControl VersionControls[] = {
     {K::CheckBox, "PreRelease", "Pre-r&elease", "gbModuleAttributes"},
     {K::CheckBox, "SpecialBuild", "&Special build", "gbModuleAttributes"},
     {K::CheckBox, "PrivateBuild", "&Private build", "gbModuleAttributes"},
-    {K::CheckBox, "DLL", "D&LL", "gbModuleAttributes"},
+    {K::CheckBox, "DLL", "Shared &library", "gbModuleAttributes"},
     {K::Group, "gbLanguage", "Language"},
     {K::Label, "", "Locale &ID:", "gbLanguage", "LangID"},
 };
@@ -116,8 +116,7 @@ public:
         EnableWith(FInclude, {details});
 
         OnChange({major, minor, release, build}, [this] { FGrid->SetValue("FileVersion", VersionText()); });
-        OnChange({FLanguage},
-                 [this] { SetText(FLocaleLabel, Locale() ? Format("%s%.4x", HexDisplayPrefix, *Locale()) : ""); });
+        OnChange({FLanguage}, [this] { SetText(FLocaleLabel, LocaleCode()); });
         ShowKeyWith(special, "SpecialBuild");
         ShowKeyWith(isPrivate, "PrivateBuild");
     }
@@ -175,6 +174,13 @@ private:
             if (SameText(locale.Name, text) || number == locale.Id)
                 return locale.Id;
         return number == FStoredLocale ? std::optional(FStoredLocale) : std::nullopt;
+    }
+
+    /// The chosen language as the environment names it ("de_DE"); the resource's own number is no name of this system.
+    std::string LocaleCode() const {
+        const auto locale = Locale();
+        const TLocaleData& known = GetLocaleData(locale.value_or(0));
+        return locale && known.Id == *locale ? std::string(known.Code) : std::string();
     }
 
     std::string VersionText() const {
