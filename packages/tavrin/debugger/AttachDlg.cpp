@@ -31,7 +31,7 @@ constexpr struct {
     const char *Caption, *WidthKey;
     int DefaultWidth;
 } Columns[] = {
-    {"Image Name", "ImageNameColumnWidth", 100}, {"PID", "PIDColumnWidth", 75}, {"Path", "PathColumnWidth", 300}};
+    {"Process Name", "ImageNameColumnWidth", 100}, {"PID", "PIDColumnWidth", 75}, {"Path", "PathColumnWidth", 300}};
 
 bool IsDebugged(IOTADebuggerAttachToProcess& lister, int pid) {
     if (pid == static_cast<int>(getpid()))
