@@ -26,7 +26,7 @@ private:
     TWeak<TEditView> FEditView;
     TCustomEditControl* FCommandEditor;
     QRadioButton* FInterpret = RadioButton("InterpretCommands", "Use Command &Interpreter:", true);
-    QRadioButton* FShell = RadioButton("ShellCommands", "Use &Windows Shell");
+    QRadioButton* FShell = RadioButton("ShellCommands", "Use the &shell");
     QLineEdit* FInterpreterName = Edit("InterpreterName");
 };
 
