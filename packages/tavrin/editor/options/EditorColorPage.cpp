@@ -82,7 +82,7 @@ void FillWithSample(TEkView& view, const Ref<IOTAHighlighter>& highlighter) {
 
 using K = TControlKind;
 constexpr TDescribedControl ColorControls[] = {
-    {K::Label, "", "Color &SpeedSetting:", "", "ColorSpeedSetting"},
+    {K::Label, "", "Color &scheme:", "", "ColorSpeedSetting"},
     {K::Label, "", "&Element:", "", "ElementList"},
     {K::Group, "gbTextAttributes", "Text attributes"},
     {K::CheckBox, "Bold", "&Bold", "gbTextAttributes"},

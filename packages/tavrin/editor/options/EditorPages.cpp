@@ -47,7 +47,7 @@ constexpr TDescribedControl EditorControls[] = {
     {K::CheckBox, "eoAskToReloadModFiles", "Ask to reload &modified files", "gbEditorOptions"},
     {K::Label, "", "Undo &limit:", "", "eoUndoLimit"},
     {K::Label, "", "File bac&kup limit:", "", "eoFileBackupLevel"},
-    {K::Label, "", "Edit&or SpeedSetting:", "", "SpeedSetting"},
+    {K::Label, "", "Edit&or preset:", "", "SpeedSetting"},
 };
 constexpr TPageDescription EditorPage{"TEditorOptions", EditorOptionsArea, {}, 1850, EditorControls};
 
