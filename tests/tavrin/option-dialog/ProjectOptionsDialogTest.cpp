@@ -41,6 +41,24 @@ TEST_F(ProjectOptionsDialog, WhatIsTypedGoesIntoTheConfigurationThatWasShown) {
     EXPECT_THAT(SaveAndReopen(), testing::HasSubstr("D;$(ORMIC_Define)"));
 }
 
+TEST_F(ProjectOptionsDialog, AnOptionThatIsOnOrOffShowsItsBoxAlone) {
+    TProjectOptionsDialog dialog({.Project = Project});
+    dialog.AddTasks(Options().AllTasks());
+    const auto shown = [&](std::string_view page, std::string_view path) {
+        dialog.SelectPage(page);
+        auto* list = Find<TInspListBox>(*dialog.Pages().ActivePage(), "PropList");
+        return list->SetSelectedPropertyPath(path) ? list->OnGetText(*list->FocusedNode(), 1)
+                                                   : "no row " + std::string(path);
+    };
+    OnNextDialog([&](QWidget&) {
+        EXPECT_EQ(shown("sarvik compiler.compiling", "Code generation.Optimization"), "");
+        // One of three values is a word, though two of them are true and false.
+        EXPECT_EQ(shown("sarvik compiler.hints and warnings", "Output warnings"), "True");
+        ClickButton(dialog, "CancelButton");
+    });
+    dialog.Execute();
+}
+
 TEST_F(ProjectOptionsDialog, ARefusedValueKeepsTheConfiguration) {
     TProjectOptionsDialog dialog({.Project = Project, .Config = Release});
     dialog.AddTasks(Options().AllTasks());

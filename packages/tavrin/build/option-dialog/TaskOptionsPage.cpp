@@ -69,6 +69,13 @@ void TOptionGroupPage::Initialize(Ref<ICustomProject> project, std::string perso
     FPropList->SetLook(ObjectInspectorLook());
     FPropList->SetMiddle(Middle);
     FPropList->OnGetProperties = [this] { return Rows(); };
+    // An option that is on or off shows its box alone: the stored "true" or "false" beside it is no word for a user.
+    FPropList->OnGetText = [text = FPropList->OnGetText](TVirtualNode& node, int column) {
+        const Ref<IProperty>& row = node.As<Ref<IProperty>>();
+        if (column > 0 && row->GetAttributes().Has(TPropertyAttribute::CheckBox) && TryStrToBool(row->GetValue()))
+            return std::string();
+        return text(node, column);
+    };
     FPropList->OnAfterReset.Add(this, &TOptionGroupPage::ExpandGroups);
     FPropList->OnMiddleChanged.Add(this, [this] { Middle = FPropList->Middle(); });
     SetBody(FPropList, TMargins::None);
