@@ -166,7 +166,10 @@ void TPasExplorerModel::SetSource(const Ref<ISource>& source) {
     const TParseLock lock;
     Ref<TUnitManager> shared = source ? FoldingManagerOf(source) : nullptr;
     FSource = source;
+    // The parse asked for the text before is no longer what a command waits for: a command of this text asks anew.
     FParsedCommand = nullptr;
+    FCommandParseAsked = false;
+    ++FCommandParse;
     FModule = source ? New<TSourceModule>(source) : nullptr;
     FSharesManager = shared != nullptr;
     FManager = shared ? std::move(shared) : FModule ? New<TUnitManager>(FModule) : nullptr;
@@ -348,20 +351,22 @@ void TPasExplorerModel::WhenParsed(std::function<void()> command) {
         return;
     // The parse gives way to the main thread, which may lock the parser thread at any time: the command is asked
     // again once the task ends, whichever way it does.
-    ParseThread->StartTask(false, [model = TWeak<TPasExplorerModel>(this), manager = FManager](IParserTask&) {
-        bool failed = false;
-        try {
-            manager->CheckParsed();
-        } catch (const EParseCancelled&) {
-            // Asked for again, unless the text is current by then.
-        } catch (...) {
-            failed = true;
-        }
-        Post(nullptr, [model, failed] {
-            if (auto self = model.Lock())
-                self->RunParsedCommand(failed);
+    ParseThread->StartTask(
+        false, [model = TWeak<TPasExplorerModel>(this), manager = FManager, asked = FCommandParse](IParserTask&) {
+            bool failed = false;
+            try {
+                manager->CheckParsed();
+            } catch (const EParseCancelled&) {
+                // Asked for again, unless the text is current by then.
+            } catch (...) {
+                failed = true;
+            }
+            Post(nullptr, [model, failed, asked] {
+                // A parse of a text that the model has left since answers none of its commands.
+                if (auto self = model.Lock(); self && self->FCommandParse == asked)
+                    self->RunParsedCommand(failed);
+            });
         });
-    });
 }
 
 void TPasExplorerModel::RunParsedCommand(bool parseFailed) {

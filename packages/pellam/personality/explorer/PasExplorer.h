@@ -137,6 +137,8 @@ private:
     /// The command that waits for the module's parse, and whether the parser thread has been asked for it.
     std::function<void()> FParsedCommand;
     bool FCommandParseAsked = false;
+    /// Counts the sources bound: a parse asked for before the last one answers no command.
+    unsigned FCommandParse = 0;
     /// While a command runs after the parser thread's parse failed: it reads the manager as it stands.
     bool FParseFailed = false;
 
