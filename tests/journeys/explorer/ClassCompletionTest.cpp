@@ -185,4 +185,36 @@ TEST_F(ClassCompletion, InALargeUnitTheCommandsGoOnFromTheParseOfTheTextAsItIsNo
     RecordProperty("longest_stall_step", LongestStallStep());
 }
 
+TEST_F(ClassCompletion, ACommandThatTheUserTypedPastWhileTheUnitWasReadIsDroppedWithAWord) {
+    Write("Large.pas", LargeUnit());
+    Run({"-NS"}, [&] {
+        ExpectFileDialog({Path("Large.pas")});
+        Menu("FileOpenItem");
+        WaitFor([] { return Text().find("TItem3999") != std::string::npos; });
+        const auto said = [] { return Top().StatusBar().SimpleText(); };
+
+        // The class is completed and the user types on at once, before the unit has been read: nothing is written
+        // into the class that the caret named, and the status bar says why.
+        GoTo(LineOf(Text(), "  TItem1500 = class") + 3, 44);
+        Press("End");
+        Type("\nprocedure Added;");
+        Press("Shift+Ctrl+C");
+        Type(" // later");
+        WaitFor(
+            [&] { return said() == "Class Completion was not done: the text changed while the unit was being read"; });
+        EXPECT_EQ(Text().find("TItem1500.Added"), std::string::npos);
+        EXPECT_EQ(CaretLineText(), "    procedure Added; // later");
+
+        // The same for going from a declaration to its body: the caret stays where the user typed.
+        GoTo(LineOf(Text(), "  TItem2000 = class") + 3, 10);
+        Press("End");
+        Type(" ");
+        Press("Home Shift+Ctrl+Down");
+        Type("{ }");
+        WaitFor([&] { return said() == "The caret stayed: the text changed while the unit was being read"; });
+        EXPECT_EQ(CaretLineText(), "    { }procedure SetName(const Value: string); ");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 }  // namespace

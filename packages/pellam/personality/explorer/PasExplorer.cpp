@@ -27,6 +27,9 @@ namespace pellam {
 namespace {
 
 constexpr std::string_view sTooLargeForStructure = "Too large to show its structure";
+constexpr std::string_view sCompletionDropped =
+    "Class Completion was not done: the text changed while the unit was being read";
+constexpr std::string_view sNavigationDropped = "The caret stayed: the text changed while the unit was being read";
 
 /// Whether the text is beyond what the parser thread parses.
 bool TooLargeToParse(const Ref<ISource>& source) {
@@ -386,9 +389,11 @@ TEditorPosition TPasExplorerModel::CompleteClass(ISource&, int position) {
         return {};
     if (AwaitsParse()) {
         WhenParsed([this, position, changes = FManager->Changes()] {
-            // Typed on meanwhile, the caret's place no longer names what it named: the command goes.
+            // Typed on meanwhile, the caret's place no longer names what it named: the command goes, and says so.
             if (FManager->Changes() == changes)
                 MoveEditor(*FSource, CompleteClass(*FSource, position));
+            else
+                TellDropped(sCompletionDropped);
         });
         return {};
     }
@@ -401,6 +406,12 @@ TEditorPosition TPasExplorerModel::CompleteClass(ISource&, int position) {
         return {};
     // The text has changed: the method is found in a parse of the new one.
     return CompletedMethod(completer->Manager(), className, methodName);
+}
+
+void TPasExplorerModel::TellDropped(std::string_view why) const {
+    const auto buffer = Supports<IOTAEditBuffer>(FSource);
+    if (const auto view = buffer ? buffer->GetTopView() : nullptr)
+        view->SetTempMsg(why);
 }
 
 TEditorPosition TPasExplorerModel::CompletedMethod(TUnitManager& manager, const std::string& className,
@@ -438,6 +449,8 @@ TEditorPosition TPasExplorerModel::Navigate(ISource&, int position) {
         WhenParsed([this, position, changes = FManager->Changes()] {
             if (FManager->Changes() == changes)
                 MoveEditor(*FSource, Navigate(*FSource, position));
+            else
+                TellDropped(sNavigationDropped);
         });
         return {};
     }

@@ -123,6 +123,8 @@ private:
     /// thread is asked for at once: the window stays live meanwhile. A later command takes an earlier one's place.
     void WhenParsed(std::function<void()> command);
     void RunParsedCommand(bool parseFailed);
+    /// Says in the status bar of the source's editor why a command that waited for the parse was not carried out.
+    void TellDropped(std::string_view why) const;
     /// Where the caret goes for the method that Class Completion made, read from the parse of the completed text.
     TEditorPosition CompletedMethod(TUnitManager& manager, const std::string& className, const std::string& methodName);
 
