@@ -577,5 +577,61 @@ begin
     EXPECT_FALSE(FResolver->OverloadCalled(puts, int(typing.find("Lines\n")) + 5)) << "no bracket follows the name";
 }
 
+TEST_F(ResolverTest, ACallChoosesByItsSetsArraysNilAndExpressions) {
+    const std::string head = R"(unit Main;
+interface
+type
+  TColor = (clRed, clBlue);
+  TColors = set of TColor;
+  TNames = array of string;
+  TShape = class(TObject) end;
+procedure Show(I: Integer); overload;
+procedure Show(const S: string); overload;
+procedure Show(Shape: TShape); overload;
+procedure Show(Colors: TColors); overload;
+procedure Show(const Names: array of string); overload;
+procedure Show(D: Double); overload;
+procedure Show(Ready: Boolean); overload;
+function Caption: string;
+function Twice(I: Integer): Integer;
+implementation
+procedure Run(Count: Integer; Name: string; Names: TNames; Colors: TColors; Ratio: Double);
+begin
+)";
+    // Each call with the line of the overload that it means.
+    const struct {
+        std::string_view Name, Call;
+        int Line;
+    } cases[] = {
+        {"nil goes to a class before a string", "Show(nil)", 10},
+        {"a set of the enumeration's values", "Show([clRed, clBlue])", 11},
+        {"a set variable", "Show(Colors)", 11},
+        {"a set's sum", "Show(Colors + [clBlue])", 11},
+        {"strings in brackets go to the open array", "Show(['a', Name])", 12},
+        {"an array variable goes to the open array", "Show(Names)", 12},
+        {"a sum of integers", "Show(Count + 1)", 8},
+        {"a sum with a call", "Show(Twice(Count) * 2)", 8},
+        {"a negated integer", "Show(-Count)", 8},
+        {"an integer division", "Show(Count div 2)", 8},
+        {"a division gives a float", "Show(Count / 2)", 13},
+        {"a sum with a float", "Show(Count + Ratio)", 13},
+        {"strings joined", "Show(Name + 'x')", 9},
+        {"a call's result joined", "Show(Caption + Name)", 9},
+        {"a comparison", "Show(Count > 1)", 14},
+        {"a test of membership", "Show(clRed in Colors)", 14},
+        {"an expression in brackets", "Show((Count + 1))", 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string text = head + "  " + std::string(c.Call) + ";\nend;\nend.\n";
+        Resolve(text);
+        const int bracket = int(text.find(c.Call)) + int(c.Call.find('('));
+        const auto overloads = FResolver->Find("Show", bracket);
+        ASSERT_EQ(overloads.size(), 7u);
+        const TCodeSymbol* chosen = FResolver->OverloadCalled(overloads, bracket);
+        EXPECT_EQ(chosen ? chosen->Declared.Line : 0, c.Line);
+    }
+}
+
 }  // namespace
 }  // namespace pellam::semantics

@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,8 @@ private:
     TTypeFacts FactsOf(const TCodeType* type, std::string_view written);
     /// The facts of the argument written by the tokens [first, end).
     TTypeFacts FactsOfArgument(const std::vector<TScopeEntry>& chain, size_t first, size_t end);
+    /// The facts of operands joined by operators, from theirs; nothing where the tokens join none.
+    std::optional<TTypeFacts> FactsOfOperation(const std::vector<TScopeEntry>& chain, size_t first, size_t end);
     /// How well an argument fits a parameter: below zero not at all, zero where either is not known, more the closer.
     int Fit(const TTypeFacts& argument, const TTypeFacts& parameter);
 

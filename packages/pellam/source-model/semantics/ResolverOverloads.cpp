@@ -29,7 +29,11 @@ enum class TFamily {
     Record,
     Interface,
     Procedural,
-    Variant
+    Variant,
+    /// An argument in brackets, `[A, B]`: a set, or the elements of an open array.
+    SetConstructor,
+    /// A parameter `array of T`.
+    OpenArray
 };
 
 /// The families of the types that the compiler knows by name, which a unit may declare as aliases of one another.
@@ -126,6 +130,43 @@ bool IsFloatLiteral(std::string_view text) {
            text.find_first_of(".eE") != std::string_view::npos;
 }
 
+/// Whether the token joins two operands, or stands before one; `comparison` is set for those that give a Boolean.
+bool IsOperator(const TSourceTokens& src, const TSourceToken& token, bool& comparison) {
+    comparison = false;
+    switch (token.Kind) {
+        case '+':
+        case '-':
+        case '*':
+        case '/': return true;
+        case '=':
+        case '<':
+        case '>':
+        case tk::In: comparison = true; return true;
+        case tk::Ident:
+        case tk::Keyword: break;
+        default: return false;
+    }
+    const std::string_view word = src.TextOf(token);
+    if (WordIs(word, "is")) {
+        comparison = true;
+        return true;
+    }
+    return std::ranges::any_of(std::array{"div", "mod", "shl", "shr", "and", "or", "xor", "not"},
+                               [&](std::string_view op) { return WordIs(word, op); });
+}
+
+bool IsNumeric(TFamily family) {
+    return family == TFamily::Integer || family == TFamily::Float;
+}
+
+bool IsText(TFamily family) {
+    return family == TFamily::String || family == TFamily::Char;
+}
+
+bool IsSetLike(TFamily family) {
+    return family == TFamily::Set || family == TFamily::SetConstructor;
+}
+
 }  // namespace
 
 struct TResolver::TTypeFacts {
@@ -134,6 +175,17 @@ struct TResolver::TTypeFacts {
     const TCodeType* Type = nullptr;
     /// The name that a declaration wrote for it, or the type's own.
     std::string_view Name;
+    /// A set, a set constructor or an open array: what its elements are, where that is known.
+    TFamily ElementFamily = TFamily::Unknown;
+    const TCodeType* ElementType = nullptr;
+    std::string_view ElementName;
+
+    TTypeFacts Element() const { return {.Family = ElementFamily, .Type = ElementType, .Name = ElementName}; }
+    void SetElement(const TTypeFacts& element) {
+        ElementFamily = element.Family;
+        ElementType = element.Type;
+        ElementName = element.Name;
+    }
 };
 
 TResolver::TTypeFacts TResolver::FactsOf(const TCodeType* type, std::string_view written) {
@@ -149,7 +201,78 @@ TResolver::TTypeFacts TResolver::FactsOf(const TCodeType* type, std::string_view
         facts.Family = NamedFamily(type->Target.Name.str());
     if (facts.Family == TFamily::Unknown)
         facts.Family = KindFamily(type->Kind);
+    if (type->Kind == TTypeKind::Set && !type->Target.Empty())
+        facts.SetElement(FactsOf(Resolve(type->Target, UnitIn(*type)), std::string_view(type->Target.Name)));
     return facts;
+}
+
+std::optional<TResolver::TTypeFacts> TResolver::FactsOfOperation(const std::vector<TScopeEntry>& chain, size_t first,
+                                                                 size_t end) {
+    const auto& src = *FUnit.Tokens;
+    const auto& tokens = src.Tokens();
+    // The operators that join two operands at the outer level; one where no operand stands before it is a sign.
+    std::vector<size_t> joins;
+    bool operand = false, comparison = false;
+    for (size_t j = first, depth = 0; j < end; ++j) {
+        const auto k = tokens[j].Kind;
+        bool compares = false;
+        if (k == '(' || k == '[') {
+            ++depth;
+        } else if (k == ')' || k == ']') {
+            depth -= depth > 0;
+        } else if (depth == 0 && IsOperator(src, tokens[j], compares)) {
+            if (std::exchange(operand, false))
+                joins.push_back(j);
+            comparison = comparison || compares;
+            continue;
+        }
+        operand = true;
+    }
+    if (joins.empty()) {
+        // `-Count`, `not Ready`: the operand's own type.
+        if (bool compares = false; first + 1 < end && IsOperator(src, tokens[first], compares) && !compares) {
+            const TTypeFacts facts = FactsOfArgument(chain, first + 1, end);
+            if (IsNumeric(facts.Family) || facts.Family == TFamily::Boolean || facts.Family == TFamily::Variant)
+                return TTypeFacts{.Family = facts.Family};
+            return TTypeFacts{};
+        }
+        return std::nullopt;
+    }
+    if (comparison)
+        return TTypeFacts{.Family = TFamily::Boolean};
+    TTypeFacts result = FactsOfArgument(chain, first, joins.front());
+    for (size_t n = 0; n < joins.size() && result.Family != TFamily::Unknown; ++n) {
+        const size_t join = joins[n];
+        const TTypeFacts next = FactsOfArgument(chain, join + 1, n + 1 < joins.size() ? joins[n + 1] : end);
+        const TFamily a = result.Family, b = next.Family;
+        const auto k = tokens[join].Kind;
+        const std::string_view word = src.TextOf(tokens[join]);
+        const bool bitwise = WordIs(word, "and") || WordIs(word, "or") || WordIs(word, "xor");
+        const bool integral = WordIs(word, "div") || WordIs(word, "mod") || WordIs(word, "shl") || WordIs(word, "shr");
+        if (IsSetLike(a) && IsSetLike(b) && (k == '+' || k == '-' || k == '*')) {
+            // A set with a set, or with the constructor of one, is of the set's type.
+            if (a != TFamily::Set)
+                result = next;
+            continue;
+        }
+        TFamily family = TFamily::Unknown;
+        if (a == TFamily::Variant || b == TFamily::Variant)
+            family = TFamily::Variant;
+        else if (a == TFamily::Unknown || b == TFamily::Unknown)
+            family = TFamily::Unknown;
+        else if (k == '/')
+            family = IsNumeric(a) && IsNumeric(b) ? TFamily::Float : TFamily::Unknown;
+        else if (integral)
+            family = a == TFamily::Integer && b == TFamily::Integer ? TFamily::Integer : TFamily::Unknown;
+        else if (bitwise)
+            family = a == b && (a == TFamily::Boolean || a == TFamily::Integer) ? a : TFamily::Unknown;
+        else if (k == '+' && IsText(a) && IsText(b))
+            family = TFamily::String;
+        else if (IsNumeric(a) && IsNumeric(b))
+            family = a == TFamily::Float || b == TFamily::Float ? TFamily::Float : TFamily::Integer;
+        result = TTypeFacts{.Family = family};
+    }
+    return result;
 }
 
 TResolver::TTypeFacts TResolver::FactsOfArgument(const std::vector<TScopeEntry>& chain, size_t first, size_t end) {
@@ -168,7 +291,33 @@ TResolver::TTypeFacts TResolver::FactsOfArgument(const std::vector<TScopeEntry>&
     if (std::all_of(tokens.begin() + ptrdiff_t(first), tokens.begin() + ptrdiff_t(end), textPart))
         return {.Family =
                     end - first == 1 && IsCharLiteral(src.TextOf(tokens[first])) ? TFamily::Char : TFamily::String};
-    if (end - first == 1 && tokens[first].Kind == tk::Ident) {
+    // `[A, B]`, what its first element is.
+    if (tokens[first].Kind == '[' && tokens[end - 1].Kind == ']') {
+        size_t close = first;
+        for (int depth = 0; close < end; ++close) {
+            const auto k = tokens[close].Kind;
+            depth += (k == '(' || k == '[') - (k == ')' || k == ']');
+            if (depth == 0)
+                break;
+        }
+        if (close + 1 == end) {
+            size_t elementEnd = first + 1;
+            for (int depth = 0; elementEnd < close; ++elementEnd) {
+                const auto k = tokens[elementEnd].Kind;
+                if (depth == 0 && (k == ',' || k == tk::DotDot))
+                    break;
+                depth += (k == '(' || k == '[') - (k == ')' || k == ']');
+            }
+            TTypeFacts facts{.Family = TFamily::SetConstructor};
+            if (elementEnd > first + 1)
+                facts.SetElement(FactsOfArgument(chain, first + 1, elementEnd));
+            return facts;
+        }
+    }
+    if (auto operation = FactsOfOperation(chain, first, end))
+        return *operation;
+    // `nil` is a reserved word, True and False are not.
+    if (end - first == 1 && (tokens[first].Kind == tk::Ident || tokens[first].Kind == tk::Keyword)) {
         const std::string_view word = src.TextOf(tokens[first]);
         if (WordIs(word, "nil"))
             return {.Family = TFamily::Nil};
@@ -215,6 +364,20 @@ int TResolver::Fit(const TTypeFacts& argument, const TTypeFacts& parameter) {
         return Unknown;
     if (to == TFamily::Variant || from == TFamily::Variant)
         return from == to ? Exact : Converted;
+    // Brackets make a set, or the elements of an open array, of what their elements fit.
+    if (to == TFamily::OpenArray) {
+        if (from == TFamily::SetConstructor)
+            return Fit(argument.Element(), parameter.Element()) < 0 ? None : Same;
+        if (from == TFamily::Array)
+            return Same;
+        // A text may go to an array of characters.
+        return IsText(from) ? Unknown : None;
+    }
+    if (from == TFamily::SetConstructor) {
+        if (to == TFamily::Set)
+            return Fit(argument.Element(), parameter.Element()) < 0 ? None : Same;
+        return to == TFamily::Array ? Converted : None;
+    }
     const bool bothFound = argument.Type && parameter.Type;
     if (from == to) {
         if ((bothFound && argument.Type == parameter.Type) ||
@@ -238,9 +401,12 @@ int TResolver::Fit(const TTypeFacts& argument, const TTypeFacts& parameter) {
     if (std::ranges::find(Conversions, std::pair{from, to}) != Conversions.end())
         return Converted;
     if (from == TFamily::Nil) {
-        constexpr std::array takesNil{TFamily::Pointer,    TFamily::Class, TFamily::ClassRef, TFamily::Interface,
-                                      TFamily::Procedural, TFamily::Array, TFamily::String};
-        return std::ranges::find(takesNil, to) != takesNil.end() ? Converted : None;
+        // What is a pointer takes nil as it is; a dynamic array or a string takes it as empty.
+        constexpr std::array pointers{TFamily::Pointer, TFamily::Class, TFamily::ClassRef, TFamily::Interface,
+                                      TFamily::Procedural};
+        if (std::ranges::find(pointers, to) != pointers.end())
+            return Same;
+        return to == TFamily::Array || to == TFamily::String ? Converted : None;
     }
     return None;
 }
@@ -299,11 +465,15 @@ const TCodeSymbol* TResolver::OverloadCalled(const std::vector<const TCodeSymbol
         int score = 0;
         for (size_t i = 0; i < passed.size() && score >= 0; ++i) {
             const TCodeParam& param = params[i];
-            // An untyped parameter takes anything; an open array, what it is written with, which is not known.
+            // An untyped parameter takes anything; an open array, an array or brackets of its elements.
             const std::string_view written = param.Type.Name;
-            const TTypeFacts wanted = param.Type.Empty() || param.OpenArray
-                                          ? TTypeFacts{}
-                                          : FactsOf(Resolve(param.Type, overload->Unit), written);
+            TTypeFacts wanted =
+                param.Type.Empty() ? TTypeFacts{} : FactsOf(Resolve(param.Type, overload->Unit), written);
+            if (param.OpenArray && !param.Type.Empty()) {
+                const TTypeFacts element = wanted;
+                wanted = {.Family = TFamily::OpenArray};
+                wanted.SetElement(element);
+            }
             const int fit = Fit(passed[i], wanted);
             score = fit < 0 ? -1 : score + fit;
         }
