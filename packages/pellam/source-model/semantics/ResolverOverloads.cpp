@@ -278,10 +278,13 @@ std::optional<TResolver::TTypeFacts> TResolver::FactsOfOperation(const std::vect
 TResolver::TTypeFacts TResolver::FactsOfArgument(const std::vector<TScopeEntry>& chain, size_t first, size_t end) {
     const auto& src = *FUnit.Tokens;
     const auto& tokens = src.Tokens();
-    // A signed number.
+    // A signed number; one with a fraction is three tokens to the scanner: `1`, `.` and `5`.
     size_t number = first;
-    if (end - first == 2 && (tokens[first].Kind == '-' || tokens[first].Kind == '+'))
+    if (end - first >= 2 && (tokens[first].Kind == '-' || tokens[first].Kind == '+'))
         ++number;
+    if (number + 3 == end && tokens[number].Kind == tk::Number && tokens[number + 1].Kind == '.' &&
+        tokens[number + 2].Kind == tk::Number)
+        return {.Family = TFamily::Float};
     // A character code (`#13`) is a number to the scanner.
     const auto textPart = [&](const TSourceToken& t) {
         return t.Kind == tk::StringLiteral || (t.Kind == tk::Number && src.TextOf(t).starts_with('#'));
