@@ -82,6 +82,9 @@ TEST_F(ClassCompletion, CompletesTheClassAtTheCaretAndGoesBetweenDeclarationAndB
         GoTo(declarationLine, 8);
         Press("Shift+Ctrl+Down");
         WaitFor([] { return Editor().Lines().Get(View()->GetCursorPos().Line - 2) == "  inherited;"; });
+        // On the body's empty line, as Class Completion left it, where the first statement goes.
+        EXPECT_EQ(View()->GetCursorPos().Col, 3);
+        EXPECT_EQ(CaretLineText(), "");
         // From body to body, and back.
         Press("Ctrl+Alt+Down");
         WaitFor([] {

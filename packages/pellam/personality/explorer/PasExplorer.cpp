@@ -424,10 +424,13 @@ TEditorPosition TPasExplorerModel::CompletedMethod(TUnitManager& manager, const 
     const TMethodSymbol* method = manager.FindMethodByName(className, methodName);
     if (!method || !method->Signature().IsImplemented())
         return {};
-    const TMethodSignature& signature = method->Signature();
+    return BodyStart(method->Signature());
+}
+
+TEditorPosition TPasExplorerModel::BodyStart(const TMethodSignature& signature) const {
     if (!signature.BeginPos)
         return {signature.CodeNamePos, signature.CodePos};
-    // On the empty line of a new body the caret stands where the first statement goes, a block indent in.
+    // On the empty line of a body the caret stands where the first statement goes, a block indent in.
     const auto buffer = Supports<IOTAEditBuffer>(FSource);
     const auto options = buffer ? buffer->GetEditOptions() : nullptr;
     const bool empty = options && StartsBlankLine(*FSource->GetReader(), signature.BeginPos);
@@ -467,7 +470,7 @@ TEditorPosition TPasExplorerModel::Navigate(ISource&, int position) {
         const bool inImplementation =
             signature.CodePos && position >= signature.CodePos && position <= implementationEnd;
         if (inDeclaration && signature.CodePos)
-            target = {signature.BeginPos ? signature.BeginPos : signature.CodeNamePos, signature.CodePos};
+            target = BodyStart(signature);
         else if (inImplementation && signature.HeaderNamePos)
             target = {signature.HeaderNamePos, 0};
     };

@@ -127,6 +127,8 @@ private:
     void TellDropped(std::string_view why) const;
     /// Where the caret goes for the method that Class Completion made, read from the parse of the completed text.
     TEditorPosition CompletedMethod(TUnitManager& manager, const std::string& className, const std::string& methodName);
+    /// Where the caret goes in a method's body: its first line, or its heading where it has no body yet.
+    TEditorPosition BodyStart(const TMethodSignature& signature) const;
 
     /// Written under the parser thread's lock, so the parse may read it.
     Ref<ISource> FSource;
