@@ -181,6 +181,10 @@ TWebComponentContainerSprig::TWebComponentContainerSprig(TRootSprig& root, Ref<I
 
 TWebComponentContainerSprig::~TWebComponentContainerSprig() = default;
 
+void TWebComponentContainerSprig::SetHelper(std::unique_ptr<TAbstractWebNewEditorHelper> helper) {
+    FHelper = std::move(helper);
+}
+
 int TWebComponentContainerSprig::AddTypeCount() const { return Component() ? FHelper->GetAddItemCount() : 0; }
 std::string TWebComponentContainerSprig::GetAddType(int index) const {
     if (index < 0 || index >= AddTypeCount())
@@ -205,24 +209,8 @@ TSprigDeleteStyle TWebComponentContainerSprig::DeleteStyle() const {
 }
 
 TXMLDisplayGroupSprig::TXMLDisplayGroupSprig(TRootSprig& root, Ref<IPersistentObject> item)
-    : TWebComponentContainerSprig(root, std::move(item)), FFields(std::make_unique<TSprigXMLFieldsHelper>(*this)) {}
-
-TXMLDisplayGroupSprig::~TXMLDisplayGroupSprig() = default;
-
-int TXMLDisplayGroupSprig::AddTypeCount() const { return Component() ? FFields->GetAddItemCount() : 0; }
-std::string TXMLDisplayGroupSprig::GetAddType(int index) const {
-    if (index < 0 || index >= AddTypeCount())
-        throw Exception("There is no such kind of item to add");
-    return FFields->GetAddItem(index);
-}
-void TXMLDisplayGroupSprig::AddType(int index) {
-    GetAddType(index);
-    FFields->ExecuteAddItem(index);
-}
-
-void TXMLDisplayGroupSprig::PrepareMenu(QMenu& menu) {
-    if (Component())
-        PrepareHelperMenu(menu, *FFields, FLife);
+    : TWebComponentContainerSprig(root, std::move(item)) {
+    SetHelper(std::make_unique<TSprigXMLFieldsHelper>(*this));
 }
 
 bool TXMLDisplayGroupSprig::Problem() const {

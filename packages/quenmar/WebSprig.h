@@ -59,6 +59,10 @@ public:
     TSprigDeleteStyle DeleteStyle() const override;
     bool CanCustomDelete() const override { return false; }
 
+protected:
+    /// What the add list makes, in place of web components.
+    void SetHelper(std::unique_ptr<TAbstractWebNewEditorHelper> helper);
+
 private:
     std::unique_ptr<TAbstractWebNewEditorHelper> FHelper;
 };
@@ -68,15 +72,7 @@ private:
 class TXMLDisplayGroupSprig : public TWebComponentContainerSprig {
 public:
     TXMLDisplayGroupSprig(TRootSprig& root, Ref<IPersistentObject> item);
-    ~TXMLDisplayGroupSprig() override;
     bool Problem() const override;
-    int AddTypeCount() const override;
-    std::string GetAddType(int index) const override;
-    void AddType(int index) override;
-    void PrepareMenu(QMenu& menu) override;
-
-private:
-    std::unique_ptr<TAbstractWebNewEditorHelper> FFields;
 };
 
 /// An XML display reference group: marked while it refers to no display component.
