@@ -1,10 +1,14 @@
 #include "compiler/ppu/PpuUnitStore.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
 #include <unordered_map>
+
+#include "base/Files.h"
+#include "base/Paths.h"
 
 namespace ormic::ppu {
 
@@ -522,6 +526,17 @@ std::optional<TStoredUnit> LoadUnit(std::string_view text) {
         return std::nullopt;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
+    }
+}
+
+void KeepStored(const std::string& file, const std::string& text) {
+    const std::string part = file + "." + std::to_string(::getpid()) + ".part";
+    try {
+        ForceDirectories(ExtractFileDir(file));
+        WriteFile(part, text);
+        RenameFile(part, file, TOverwrite::Yes);
+    } catch (const std::exception&) {
+        DeleteFile(part);
     }
 }
 

@@ -38,4 +38,8 @@ std::string StoreUnit(const insight::TCodeUnit& unit, const TPpuTypeNames& names
 /// The unit of such a text, linked; null for a text of another version, or one cut short or damaged.
 std::optional<TStoredUnit> LoadUnit(std::string_view text);
 
+/// Writes what was read into the cache folder. Keeping it only saves time later: a folder or disk that refuses it
+/// changes nothing now. Another IDE that reads the file meanwhile finds it whole or not at all.
+void KeepStored(const std::string& file, const std::string& text);
+
 }  // namespace ormic::ppu
