@@ -14,6 +14,10 @@ bool WordIs(std::string_view text, std::string_view word) {
     return ormic::insight::SameIdent(text, word);
 }
 
+bool IsWord(const TSourceTokens& tokens, const TSourceToken& token, std::string_view word) {
+    return (token.Kind == tk::Ident || token.Kind == tk::Keyword) && WordIs(tokens.TextOf(token), word);
+}
+
 namespace {
 
 /// The mode that "mode objfpc}" sets, in lower case; empty for another directive.

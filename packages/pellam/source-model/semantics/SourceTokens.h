@@ -120,5 +120,7 @@ private:
 
 /// Compares a word with the token's text as Pascal compares names.
 bool WordIs(std::string_view text, std::string_view word);
+/// Whether the token is a name or keyword that reads as the word, as Pascal compares names.
+bool IsWord(const TSourceTokens& tokens, const TSourceToken& token, std::string_view word);
 
 }  // namespace pellam::semantics
