@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,15 +48,29 @@ void MakeTree(const std::string& tree, std::string_view routine) {
           "procedure Renamed; [public, alias: 'FPC_OTHER'];\nbegin\nend;\n");
 }
 
+/// How the tree declares the name, or "-" where it does not.
+std::string SpellingIn(const TDeclaredSpellings& names, const std::string& upper) {
+    const auto found = names.find(upper);
+    return found == names.end() ? std::string("-") : found->second;
+}
+
+/// The names of the tree that findTree names, once they are read to the end.
+std::unique_ptr<TDeclaredNames> ReadToTheEnd(std::function<std::string()> findTree, std::string cacheFolder,
+                                             TSourceLayout layout = TSourceLayout::CompilerSources) {
+    // The reader may still be inside Set as the wait returns: the signal lives as long as the reader's call does.
+    const auto ended = std::make_shared<TSignal>();
+    auto names = std::make_unique<TDeclaredNames>(
+        std::move(findTree), std::move(cacheFolder), [ended] { ended->Set(); }, layout);
+    ended->Wait(Forever);
+    return names;
+}
+
 TEST(DeclaredNames, InterfacesTellHowTheirNamesAreDeclared) {
     TTempDirectory dir;
     const std::string tree = dir.Path() + "/fpcsrc";
     MakeTree(tree, "IntToStr");
     const TDeclaredSpellings names = ReadDeclaredSpellings(tree);
-    const auto spelling = [&](const std::string& upper) {
-        const auto found = names.find(upper);
-        return found == names.end() ? std::string("-") : found->second;
-    };
+    const auto spelling = [&](const std::string& upper) { return SpellingIn(names, upper); };
     EXPECT_EQ(spelling("SYSUTILS"), "SysUtils");
     EXPECT_EQ(spelling("SYSUTILS.SYSUTILS"), "SysUtils");
     // A field of a board's registers is read before the unit of that name; the unit's own name is the unit's.
@@ -90,10 +105,7 @@ TEST(DeclaredNames, AClassLibraryTellsItsClassesMethodsAndFields) {
     // A class library keeps its units in its own folder, not in the compiler's "rtl" and "packages".
     EXPECT_TRUE(ReadDeclaredSpellings(tree).empty());
     const TDeclaredSpellings names = ReadDeclaredSpellings(tree, nullptr, TSourceLayout::ClassLibrary);
-    const auto spelling = [&](const std::string& upper) {
-        const auto found = names.find(upper);
-        return found == names.end() ? std::string("-") : found->second;
-    };
+    const auto spelling = [&](const std::string& upper) { return SpellingIn(names, upper); };
     EXPECT_EQ(spelling("CONTROLS"), "Controls");
     EXPECT_EQ(spelling("CONTROLS.TCONTROL"), "TControl");
     EXPECT_EQ(spelling("CONTROLS.CLICK"), "Click");
@@ -137,23 +149,16 @@ TEST(DeclaredNames, ATreeIsReadOnceUntilItsFolderChanges) {
     std::filesystem::last_write_time(tree, folderTime + std::chrono::seconds(5));
     EXPECT_EQ(read(), "INTTOSTR");
 
-    TSignal ended;
-    TDeclaredNames none([] { return std::string(); }, cache, [&] { ended.Set(); });
-    ended.Wait(Forever);
-    EXPECT_FALSE(none.Ready());
-    EXPECT_EQ(none.Spelling("SYSUTILS.INTTOSTR"), "");
+    const auto none = ReadToTheEnd([] { return std::string(); }, cache);
+    EXPECT_FALSE(none->Ready());
+    EXPECT_EQ(none->Spelling("SYSUTILS.INTTOSTR"), "");
 }
 
 TEST(DeclaredNames, ACopyThatCannotBeKeptLeavesNothingBehind) {
     TTempDirectory dir;
     const std::string tree = dir.Path() + "/fpcsrc", cache = dir.Path() + "/cache";
     MakeTree(tree, "IntToStr");
-    const auto read = [&] {
-        TSignal ended;
-        TDeclaredNames names([&] { return tree; }, cache, [&] { ended.Set(); });
-        ended.Wait(Forever);
-        return names.Spelling("SYSUTILS.INTTOSTR");
-    };
+    const auto read = [&] { return ReadToTheEnd([&] { return tree; }, cache)->Spelling("SYSUTILS.INTTOSTR"); };
     EXPECT_EQ(read(), "IntToStr");
     // The copy's name is taken by a folder, which the written copy cannot be renamed onto.
     std::vector<std::filesystem::path> kept;
@@ -252,15 +257,13 @@ TEST(DeclaredNames, AReaderThatSomebodyWaitsForGoesOnAtTheUsualPriority) {
 }
 
 TEST(DeclaredNames, TheClassLibrarySpellsItsClassesAndFields) {
-    TSignal ended;
-    TDeclaredNames names([] { return std::string(LINTERA_SOURCE_DIR "/platform/tessel"); }, {},
-                         [&] { ended.Set(); }, TSourceLayout::ClassLibrary);
-    ended.Wait(Forever);
-    ASSERT_TRUE(names.Ready());
-    EXPECT_EQ(names.Spelling("CONTROLS.TCONTROL"), "TControl");
-    EXPECT_EQ(names.Spelling("STDCTRLS.TCUSTOMBUTTON"), "TCustomButton");
-    EXPECT_EQ(names.Spelling("CONTROLS.CLICK"), "Click");
-    EXPECT_EQ(names.Spelling("CONTROLS.CONTROLEVENT"), "ControlEvent");
+    const auto names = ReadToTheEnd([] { return std::string(LINTERA_SOURCE_DIR "/platform/tessel"); }, {},
+                                    TSourceLayout::ClassLibrary);
+    ASSERT_TRUE(names->Ready());
+    EXPECT_EQ(names->Spelling("CONTROLS.TCONTROL"), "TControl");
+    EXPECT_EQ(names->Spelling("STDCTRLS.TCUSTOMBUTTON"), "TCustomButton");
+    EXPECT_EQ(names->Spelling("CONTROLS.CLICK"), "Click");
+    EXPECT_EQ(names->Spelling("CONTROLS.CONTROLEVENT"), "ControlEvent");
 }
 
 TEST(DeclaredNames, TheInstalledLibrarySpellsItsRoutines) {
@@ -268,10 +271,7 @@ TEST(DeclaredNames, TheInstalledLibrarySpellsItsRoutines) {
     if (!DirectoryExists(tree))
         GTEST_SKIP() << "no compiler sources here";
     const TDeclaredSpellings names = ReadDeclaredSpellings(tree);
-    const auto spelling = [&](const std::string& upper) {
-        const auto found = names.find(upper);
-        return found == names.end() ? std::string("-") : found->second;
-    };
+    const auto spelling = [&](const std::string& upper) { return SpellingIn(names, upper); };
     EXPECT_EQ(spelling("SYSUTILS.INTTOSTR"), "IntToStr");
     // This system's unit, as it is declared, not another system's.
     EXPECT_EQ(spelling("SYSUTILS"), "sysutils");
