@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "base/EnvironmentVariables.h"
 #include "base/Files.h"
@@ -221,7 +222,26 @@ TEST_F(Debugging, AProgramReadsWhatIsTypedInItsConsoleWithAndWithoutTheDebugger)
     });
 }
 
-TEST_F(Debugging, TheConsoleFollowsNewOutputOnlyWhileItsViewIsAtTheEnd) {
+/// A program run without the debugger that writes a part of its output, then reads a line from the Console before
+/// the next part.
+class ConsoleParts : public Debugging {
+protected:
+    /// The user answers "on" to go on to the next part, which is shown once shown() holds.
+    static void NextPart(QLineEdit& input, const std::function<bool()>& shown, TWhere where = TWhere::current()) {
+        QTest::keyClicks(&input, "on");
+        QTest::keyClick(&input, Qt::Key_Return);
+        WaitFor(shown, where);
+        Settle();
+    }
+
+    /// The user answers the program's last question with an empty line, and the program ends.
+    static void AnswerTheLast(QLineEdit& input, TWhere where = TWhere::current()) {
+        QTest::keyClick(&input, Qt::Key_Return);
+        WaitFor([] { return CurrentDebugger().ProcessList().Items().empty() && Children().empty(); }, where);
+    }
+};
+
+TEST_F(ConsoleParts, TheConsoleFollowsNewOutputOnlyWhileItsViewIsAtTheEnd) {
     const std::string program = WriteProgram("pages/Pages.spr",
                                              "  for Part := 1 to 3 do\n  begin\n"
                                              "    for I := 1 to 300 do\n      Writeln('part ', Part, ' line ', I);\n"
@@ -236,12 +256,7 @@ TEST_F(Debugging, TheConsoleFollowsNewOutputOnlyWhileItsViewIsAtTheEnd) {
         const auto showsPart = [&](int part) {
             return output.toPlainText().contains(QString("part %1 line 300").arg(part));
         };
-        const auto nextPart = [&](int part) {
-            QTest::keyClicks(&input, "on");
-            QTest::keyClick(&input, Qt::Key_Return);
-            WaitFor([&] { return showsPart(part); });
-            Settle();
-        };
+        const auto nextPart = [&](int part) { NextPart(input, [&] { return showsPart(part); }); };
         WaitFor([&] { return showsPart(1) && bar.maximum() > 0; });
         Settle();
         EXPECT_EQ(bar.value(), bar.maximum());
@@ -259,8 +274,7 @@ TEST_F(Debugging, TheConsoleFollowsNewOutputOnlyWhileItsViewIsAtTheEnd) {
         EXPECT_EQ(bar.value(), bar.maximum());
         nextPart(3);
         EXPECT_EQ(bar.value(), bar.maximum());
-        QTest::keyClick(&input, Qt::Key_Return);
-        WaitFor([&] { return CurrentDebugger().ProcessList().Items().empty() && Children().empty(); });
+        AnswerTheLast(input);
 
         // The next run follows its output, wherever the user left the view of the run before: at its top too.
         bar.triggerAction(QAbstractSlider::SliderToMinimum);
@@ -269,13 +283,13 @@ TEST_F(Debugging, TheConsoleFollowsNewOutputOnlyWhileItsViewIsAtTheEnd) {
         WaitFor([&] { return !showsPart(3) && showsPart(1) && bar.maximum() > 0; });
         Settle();
         EXPECT_EQ(bar.value(), bar.maximum());
-        for (int part = 1; part <= 3; ++part)
+        for (int part = 1; part < 3; ++part)
             QTest::keyClick(&input, Qt::Key_Return);
-        WaitFor([&] { return CurrentDebugger().ProcessList().Items().empty() && Children().empty(); });
+        AnswerTheLast(input);
     });
 }
 
-TEST_F(Debugging, TheConsoleKeepsFollowingOrStaysPutAsOldLinesDropOffTheTop) {
+TEST_F(ConsoleParts, TheConsoleKeepsFollowingOrStaysPutAsOldLinesDropOffTheTop) {
     // More lines than the Console keeps: the first part alone drops thousands off the top.
     const std::string program = WriteProgram("flood/Flood.spr",
                                              "  for Part := 1 to 3 do\n  begin\n"
@@ -298,12 +312,7 @@ TEST_F(Debugging, TheConsoleKeepsFollowingOrStaysPutAsOldLinesDropOffTheTop) {
             const QTextBlock block = output.cursorForPosition(QPoint(2, output.viewport()->height() - 2)).block();
             return block.text().isEmpty() ? block.previous().text() : block.text();
         };
-        const auto nextPart = [&](const QString& last) {
-            QTest::keyClicks(&input, "on");
-            QTest::keyClick(&input, Qt::Key_Return);
-            WaitFor([&] { return ended(last); });
-            Settle();
-        };
+        const auto nextPart = [&](const QString& last) { NextPart(input, [&] { return ended(last); }); };
 
         // At the end, the view shows the newest line however many dropped off the top meanwhile.
         WaitFor([&] { return ended("part 1 line 25000"); });
@@ -331,8 +340,7 @@ TEST_F(Debugging, TheConsoleKeepsFollowingOrStaysPutAsOldLinesDropOffTheTop) {
         bar.triggerAction(QAbstractSlider::SliderToMaximum);
         Settle();
         EXPECT_EQ(bottomLine(), "part 3 line 25000");
-        QTest::keyClick(&input, Qt::Key_Return);
-        WaitFor([&] { return CurrentDebugger().ProcessList().Items().empty() && Children().empty(); });
+        AnswerTheLast(input);
     });
 }
 
