@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -819,6 +820,27 @@ protected:
         Ref<IDesigner> designer;
         WaitFor([&] { return (designer = ActiveDesigner()) != nullptr; });
         designer->CreateComponent("TButton", designer->GetRootComponent(), TRect{16, 16, 75, 25});
+    }
+
+    /// The folder of the files that the copies on offer are of; empty where none is on offer.
+    static std::string FolderOnOffer() {
+        const auto copies = RecoveryCopies();
+        return copies.empty() ? std::string() : ExtractFilePath(copies.front().Original);
+    }
+
+    /// The next start opens what a killed session left of a new application in `folder`, and Save All saves it there;
+    /// `opened` looks at it in between, once its dialogs are answered.
+    void OpenTheNewApplicationOnOfferAndSaveIt(const std::string& folder, const std::function<void()>& opened = {}) {
+        ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+        Run({"-NS"}, [&] {
+            Click("RecoveryShowButton");
+            WaitFor([&] { return FindDocModule(JoinPath(folder, "Unit1.pas")) != nullptr; });
+            WaitForDialogs();
+            if (opened)
+                opened();
+            Menu("FileSaveAllItem");
+            WaitFor([&] { return !FindDocModule(JoinPath(folder, "Unit1.pas"))->GetModified(); });
+        });
     }
 };
 
@@ -1751,18 +1773,9 @@ TEST_F(RecoverySet, ANewApplicationRunBeforeSigkillComesBackWithoutAWarningOfALo
             kill(getpid(), SIGKILL);
         },
         SIGKILL);
-    const auto copies = RecoveryCopies();
-    ASSERT_FALSE(copies.empty());
-    const std::string folder = ExtractFilePath(copies.front().Original);
-
-    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
-    Run({"-NS"}, [&] {
-        Click("RecoveryShowButton");
-        WaitFor([&] { return FindDocModule(JoinPath(folder, "Unit1.pas")) != nullptr; });
-        WaitForDialogs();
-        Menu("FileSaveAllItem");
-        WaitFor([&] { return !FindDocModule(JoinPath(folder, "Unit1.pas"))->GetModified(); });
-    });
+    const std::string folder = FolderOnOffer();
+    ASSERT_FALSE(folder.empty());
+    OpenTheNewApplicationOnOfferAndSaveIt(folder);
     EXPECT_TRUE(FileExists(JoinPath(folder, "Project1.res")));
 }
 
@@ -1782,19 +1795,10 @@ TEST_F(RecoverySet, TheSourceOfANewApplicationThatAPageShowedComesBackInItsPage)
             kill(getpid(), SIGKILL);
         },
         SIGKILL);
-    const auto copies = RecoveryCopies();
-    ASSERT_FALSE(copies.empty());
-    const std::string folder = ExtractFilePath(copies.front().Original);
-
-    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
-    Run({"-NS"}, [&] {
-        Click("RecoveryShowButton");
-        WaitFor([&] { return FindDocModule(JoinPath(folder, "Unit1.pas")) != nullptr; });
-        WaitForDialogs();
-        EXPECT_EQ(PagedFiles(), (TStrings{"Project1.spr", "Unit1.pas"}));
-        Menu("FileSaveAllItem");
-        WaitFor([&] { return !FindDocModule(JoinPath(folder, "Unit1.pas"))->GetModified(); });
-    });
+    const std::string folder = FolderOnOffer();
+    ASSERT_FALSE(folder.empty());
+    OpenTheNewApplicationOnOfferAndSaveIt(folder,
+                                          [] { EXPECT_EQ(PagedFiles(), (TStrings{"Project1.spr", "Unit1.pas"})); });
 }
 
 TEST_F(RecoverySet, AUnitWithoutTheFieldOfAComponentOfItsFormIsReportedWhenOpened) {
