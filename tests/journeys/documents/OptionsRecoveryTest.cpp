@@ -532,53 +532,6 @@ TEST_F(OptionsRecovery, BreakpointsOfAProjectClosedWhileItsDesktopIsOnItsWayCome
     });
 }
 
-/// A breakpoint comes back with the unsaved edits of its unit, on the line where they moved it, and more typing moves
-/// it again. Closed unsaved, the unit is as its file has it, and so is the breakpoint: on its statement, where the
-/// desktop keeps it too. Saved, both are where the typing moved them.
-TEST_F(OptionsRecovery, ARecoveredBreakpointMovedByMoreTypingStaysOnItsStatementWhetherItsUnitIsSavedOrNot) {
-    const auto line = [] {
-        const auto& breakpoints = DebugMgr->Breakpoints.Items();
-        return breakpoints.size() == 1 ? breakpoints.front()->GetLineNumber() : 0;
-    };
-    for (const bool save : {false, true}) {
-        SCOPED_TRACE(save ? "saved" : "closed unsaved");
-        const std::string folder = save ? "Saved" : "Unsaved";
-        const std::string program = WriteProgram(folder + "/App.spr", "WriteLn('one');\n  WriteLn('two');");
-        const int two = 5;
-        Run({"-NS", program}, [&] { DebugMgr->Breakpoints.Add(program, two); });
-        RunUntilKilled({"-NS", Path(folder + "/App.sproj")}, [&] {
-            ShowEditor(*FindEditBuffer(program), true);
-            TypeBefore("begin", "{ before the kill }\n");
-            ASSERT_EQ(line(), two + 1);
-            WaitFor([&] {
-                return ContainsStr(LiveCopy(TRecoveryKind::Debug), Format("',%d,", two + 1)) &&
-                       ContainsStr(LiveCopy(TRecoveryKind::Text), "before the kill");
-            });
-        });
-
-        ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
-        Run({"-NS", Write("notes.txt", "notes\n")}, [&] {
-            Click("RecoveryShowButton");
-            WaitFor([&] { return line() == two + 1; });
-            ShowEditor(*FindEditBuffer(program), true);
-            TypeBefore("begin", "{ after the kill }\n");
-            ASSERT_EQ(line(), two + 2);
-            ExpectMessage("Save changes to project App?", save ? "YesButton" : "NoButton");
-            Menu("FileCloseAllItem");
-            WaitForDialogs();
-        });
-        const std::string text = ReadFile(program);
-        ASSERT_EQ(ContainsStr(text, "after the kill"), save);
-        const size_t at = text.find("WriteLn('two')");
-        const int statement = static_cast<int>(std::count(text.begin(), text.begin() + at, '\n')) + 1;
-        EXPECT_THAT(Read(folder + "/App.dsk"), HasSubstr(Format("%s',%d,", program, statement)));
-        Run({"-NS", Path(folder + "/App.sproj")}, [&] {
-            WaitFor([&] { return line() != 0; });
-            EXPECT_EQ(line(), statement) << "the breakpoint is no longer on its statement";
-        });
-    }
-}
-
 /// Bookmarks live in each view's section of the desktop file, which only a close writes: one set by its keys since
 /// comes back after a kill, and its key goes to it.
 TEST_F(OptionsRecovery, ABookmarkSetByItsKeysComesBackAfterSigkillAndItsKeyGoesToIt) {
@@ -682,6 +635,56 @@ TEST_F(OptionsRecovery, ABookmarkInAFileOpenWithoutAProjectComesBackAfterSigkill
         EXPECT_EQ(Page().GetEditBuffer()->FileName(), notes);
     });
 }
+
+/// A user whose recovered unit is saved or closed unsaved at the end, each in a home of its own.
+class RecoveredBreakpointKept : public OptionsRecovery, public testing::WithParamInterface<bool> {};
+
+/// A breakpoint comes back with the unsaved edits of its unit, on the line where they moved it, and more typing moves
+/// it again. Closed unsaved, the unit is as its file has it, and so is the breakpoint: on its statement, where the
+/// desktop keeps it too. Saved, both are where the typing moved them.
+TEST_P(RecoveredBreakpointKept, ARecoveredBreakpointMovedByMoreTypingStaysOnItsStatement) {
+    const bool save = GetParam();
+    const auto line = [] {
+        const auto& breakpoints = DebugMgr->Breakpoints.Items();
+        return breakpoints.size() == 1 ? breakpoints.front()->GetLineNumber() : 0;
+    };
+    const std::string program = WriteProgram("App/App.spr", "WriteLn('one');\n  WriteLn('two');");
+    const int two = 5;
+    Run({"-NS", program}, [&] { DebugMgr->Breakpoints.Add(program, two); });
+    RunUntilKilled({"-NS", Path("App/App.sproj")}, [&] {
+        ShowEditor(*FindEditBuffer(program), true);
+        TypeBefore("begin", "{ before the kill }\n");
+        ASSERT_EQ(line(), two + 1);
+        WaitFor([&] {
+            return ContainsStr(LiveCopy(TRecoveryKind::Debug), Format("',%d,", two + 1)) &&
+                   ContainsStr(LiveCopy(TRecoveryKind::Text), "before the kill");
+        });
+    });
+
+    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+    Run({"-NS", Write("notes.txt", "notes\n")}, [&] {
+        Click("RecoveryShowButton");
+        WaitFor([&] { return line() == two + 1; });
+        ShowEditor(*FindEditBuffer(program), true);
+        TypeBefore("begin", "{ after the kill }\n");
+        ASSERT_EQ(line(), two + 2);
+        ExpectMessage("Save changes to project App?", save ? "YesButton" : "NoButton");
+        Menu("FileCloseAllItem");
+        WaitForDialogs();
+    });
+    const std::string text = ReadFile(program);
+    ASSERT_EQ(ContainsStr(text, "after the kill"), save);
+    const size_t at = text.find("WriteLn('two')");
+    const int statement = static_cast<int>(std::count(text.begin(), text.begin() + at, '\n')) + 1;
+    EXPECT_THAT(Read("App/App.dsk"), HasSubstr(Format("%s',%d,", program, statement)));
+    Run({"-NS", Path("App/App.sproj")}, [&] {
+        WaitFor([&] { return line() != 0; });
+        EXPECT_EQ(line(), statement) << "the breakpoint is no longer on its statement";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Unit, RecoveredBreakpointKept, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Saved" : "ClosedUnsaved"; });
 
 }  // namespace
 
