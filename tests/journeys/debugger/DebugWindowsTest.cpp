@@ -2226,6 +2226,29 @@ TEST_F(DebugWindows, AfterASignalEndedTheSessionADiscardedCopyBringsBackTheBreak
     });
 }
 
+// The copy of the edit opened at the next start has the breakpoint's line deleted again, and the breakpoint with it:
+// the file still has both, and the text closed unsaved brings the breakpoint back there, as the desktop keeps it.
+TEST_F(DebugWindows, AfterASignalEndedTheSessionAnOpenedCopyKeepsTheBreakpointThatItsEditDeletedForTheFile) {
+    const std::string program = WriteProgram("kept/Kept.spr", "Writeln(1);\n  Writeln(2);");
+    const int saved = LineOf(program, "Writeln(2)");
+    Run({"-NS", program}, [&] {
+        DebugMgr->ToggleBreakpoint(program, saved);
+        DeleteLineOf("  Writeln(2)");
+        EndBySignal();
+    });
+    AnswerEachRecoveryCopy("OpenButton");
+    Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
+        ASSERT_TRUE(FindEditBuffer(program));
+        EXPECT_THAT(FindEditBuffer(program)->GetText(), testing::Not(HasSubstr("Writeln(2)")));
+        EXPECT_THAT(Breakpoints(), ElementsAre());
+        ExpectMessage("Save changes", "NoButton");
+        CloseAllAndReopen("kept/Kept.sproj");
+        EXPECT_THAT(Breakpoints(), ElementsAre(Format("Kept.spr:%d", saved)));
+    });
+    EXPECT_THAT(Read("kept/Kept.dsk"), HasSubstr(Format("Kept.spr',%d,", saved)));
+}
+
 // A save that the disk refuses leaves the old file in its place: the breakpoint that typed lines moved is still on its
 // old line there, and closing the text unsaved puts it back on that line.
 TEST_F(DebugWindows, AfterAFailedSaveABreakpointThatUnsavedLinesMovedGoesBackToTheLineOfTheFileOnTheDisk) {

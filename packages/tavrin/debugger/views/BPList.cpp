@@ -62,10 +62,13 @@ void WriteBreakpoints(TCustomIniFile& desktop, bool asSaved) {
             desktop.WriteInteger(DesktopSection, Format("SavedLine%d", static_cast<int>(lines.size())), saved);
         lines.push_back(BreakpointLine(*breakpoint, asSaved ? saved : line));
     }
-    // One that an unsaved edit deleted with its line is still on that line in the file.
-    if (asSaved)
-        for (const auto& [breakpoint, line] : BreakpointsDeletedByEdits())
-            lines.push_back(BreakpointLine(*breakpoint, line));
+    // One that an unsaved edit deleted with its line is still on that line in the file; the copy keeps it there too,
+    // to be deleted again with the edits when they come back.
+    for (const auto& [breakpoint, line] : BreakpointsDeletedByEdits()) {
+        if (!asSaved)
+            desktop.WriteInteger(DesktopSection, Format("DeletedByEdits%d", static_cast<int>(lines.size())), 1);
+        lines.push_back(BreakpointLine(*breakpoint, line));
+    }
     desktop.WriteInteger(DesktopSection, "Count", static_cast<int>(lines.size()));
     for (size_t index = 0; index < lines.size(); ++index)
         desktop.WriteString(DesktopSection, Format("Breakpoint%d", static_cast<int>(index)), lines[index]);
@@ -709,6 +712,8 @@ void LoadBreakpoints(const TCustomIniFile& desktop) {
                 LoadBreakpointLine(desktop.ReadString(DesktopSection, Format("Breakpoint%d", index)));
             if (const int saved = desktop.ReadInteger(DesktopSection, Format("SavedLine%d", index)); saved >= 1)
                 BreakpointSavedOn(*breakpoint, saved);
+            else if (desktop.ReadInteger(DesktopSection, Format("DeletedByEdits%d", index)) == 1)
+                BreakpointDeletedByEditsOn(breakpoint, breakpoint->GetLineNumber());
         } catch (const std::exception&) {
             // A line that cannot be read is left out; the others still load.
         }

@@ -275,6 +275,27 @@ void BreakpointSavedOn(IOTABreakpoint& breakpoint, int line) {
             marks->SavedOn(*source, line);
 }
 
+bool TDebugMarks::DeletedOn(const TBreakpoint& breakpoint, int line) {
+    if (line < 1 || !FHost.IsModified() || !FBreakpointAt.contains(breakpoint.Get()))
+        return false;
+    const TScopedValue changing(FChangingBreakpoint, true);
+    FDeletedByEdits.push_back({breakpoint, line});
+    const auto tracked = FTrackedLines.find(breakpoint.Get());
+    const int at = tracked == FTrackedLines.end() ? 0 : tracked->second;
+    Untrack(breakpoint);
+    UpdateBreakMark(at, nullptr);
+    if (EditorDebugger)
+        EditorDebugger->DeleteBreakpoint(breakpoint);
+    Refresh();
+    return true;
+}
+
+void BreakpointDeletedByEditsOn(const Ref<IOTASourceBreakpoint>& breakpoint, int line) {
+    for (TDebugMarks* marks : AllMarks)
+        if (marks->DeletedOn(breakpoint, line))
+            return;
+}
+
 std::vector<std::pair<Ref<IOTASourceBreakpoint>, int>> BreakpointsDeletedByEdits() {
     std::vector<std::pair<Ref<IOTASourceBreakpoint>, int>> deleted;
     for (const TDebugMarks* marks : AllMarks)

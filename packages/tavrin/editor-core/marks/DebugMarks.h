@@ -99,6 +99,10 @@ public:
     /// A breakpoint tracked here, set on the text with unsaved edits, stands on this line in the file as saved, as a
     /// copy of those edits kept it.
     void SavedOn(const IOTASourceBreakpoint& breakpoint, int line);
+    /// A breakpoint tracked here, set on the text with unsaved edits, stood on this line in the file as saved until
+    /// those edits deleted it with its line, as a copy of them kept it: it goes again, to come back with the edits
+    /// discarded. Answers whether it was tracked here.
+    bool DeletedOn(const Ref<IOTASourceBreakpoint>& breakpoint, int line);
     /// The buffer has a new name.
     void FileRenamed(std::string_view oldName);
 
@@ -196,6 +200,10 @@ int SavedBreakpointLine(IOTABreakpoint& breakpoint);
 /// The source breakpoint, just set on a text whose unsaved edits came back from a copy of them, stands on this line
 /// in its file as saved: the text's discarded edits take it back there, and the desktop keeps it there.
 void BreakpointSavedOn(IOTABreakpoint& breakpoint, int line);
+/// The source breakpoint, just set on its line in its file as saved, was deleted with that line by the unsaved edits
+/// that came back from a copy of them: it goes again from the text that has them, as BreakpointsDeletedByEdits tells.
+/// Where no open text has those edits, it stays, as the file has it.
+void BreakpointDeletedByEditsOn(const Ref<IOTASourceBreakpoint>& breakpoint, int line);
 /// The source breakpoints that unsaved edits deleted with their lines, each with the line that its file has it on.
 std::vector<std::pair<Ref<IOTASourceBreakpoint>, int>> BreakpointsDeletedByEdits();
 
