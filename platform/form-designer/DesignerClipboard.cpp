@@ -47,11 +47,9 @@ bool TDesignerClipboard::TakesMenuItems(TDesignedComponent& holder, std::string_
 }
 
 bool TDesignerClipboard::CanPaste() const {
-    if (!FDesigner.FDesign)
-        return false;
-    if (ClipboardHasFormat(FormComponentsFormat))
-        return true;
-    return ClipboardHasText() && IsFormText(ClipboardText());
+    // Only what the clipboard offers is known without asking its owner: whether a text holds components is seen
+    // when the user pastes it.
+    return FDesigner.FDesign && (ClipboardOffers(FormComponentsFormat) || ClipboardOffersText());
 }
 
 bool TDesignerClipboard::Copy() {
@@ -65,7 +63,15 @@ bool TDesignerClipboard::Copy() {
 bool TDesignerClipboard::Paste() {
     if (!CanPaste())
         return false;
-    PasteText(ClipboardData(FormComponentsFormat).value_or(ClipboardText()));
+    if (auto components = ClipboardOffers(FormComponentsFormat) ? ClipboardData(FormComponentsFormat) : std::nullopt) {
+        PasteText(*components);
+        return true;
+    }
+    // A text that holds no components is no paste for a form, as on any other target that does not take it.
+    const std::string text = ClipboardText();
+    if (!IsFormText(text))
+        return false;
+    PasteText(text);
     return true;
 }
 

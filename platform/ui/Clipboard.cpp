@@ -3,8 +3,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "base/Threads.h"
 #include "ui/Application.h"
@@ -30,10 +32,11 @@ QMimeData* NewContents(const std::vector<TClipboardData>& formats) {
 
 namespace {
 
-/// What is known of the clipboard's text, on the main thread.
+/// What is known of the clipboard's formats, on the main thread.
 struct TKnown {
-    /// Until the first answer the clipboard is taken to offer none.
+    /// Until the first answer the clipboard is taken to offer nothing.
     bool OffersText = false;
+    std::vector<std::string> Formats;
     /// The last answer holds until the clipboard changes.
     bool Current = false;
     /// Of the change that the asking thread answers.
@@ -42,10 +45,23 @@ struct TKnown {
     TEvent<> Known;
 };
 
-void Tell(TKnown& known, bool offersText) {
+void Tell(TKnown& known, bool offersText, std::vector<std::string> formats) {
     known.Current = true;
-    if (std::exchange(known.OffersText, offersText) != offersText)
+    const bool changed = known.OffersText != offersText || known.Formats != formats;
+    known.OffersText = offersText;
+    known.Formats = std::move(formats);
+    if (changed)
         known.Known.Send();
+}
+
+/// What our own contents offer, or those of a platform that tells the formats with the change: no round trip.
+void TellLocal(TKnown& known) {
+    const QMimeData* contents = Contents();
+    std::vector<std::string> formats;
+    if (contents)
+        for (const QString& format : contents->formats())
+            formats.push_back(FromQt(format));
+    Tell(known, contents && contents->hasText(), std::move(formats));
 }
 
 TKnown& Known();
@@ -58,19 +74,21 @@ void AskAside(TKnown& known) {
     known.Asking = SharedWorkers().Run(
         "clipboard", [display = ApplicationX11Display(), change = known.Change,
                       receiver = static_cast<const TObject*>(&Application())](const TKeptJob& thread) {
-            const std::optional<bool> answer =
-                ClipboardOwnerOffersText(display, [&thread] { return thread.Terminated(); });
+            auto answer = ClipboardOwnerFormats(display, [&thread] { return thread.Terminated(); });
             if (thread.Terminated())
                 return;
-            Post(receiver, [answer, change] {
+            Post(receiver, [answer = std::move(answer), change]() mutable {
                 TKnown& known = Known();
                 known.Asking.reset();
                 if (change != known.Change) {
                     if (!known.Current)
                         AskAside(known);
+                } else if (answer) {
+                    const bool text = FormatsHoldText(*answer);
+                    Tell(known, text, std::move(*answer));
                 } else {
                     // An owner that does not answer may still have text, which a paste then asks for itself.
-                    Tell(known, answer.value_or(true));
+                    Tell(known, true, {});
                 }
             });
         });
@@ -79,9 +97,8 @@ void AskAside(TKnown& known) {
 void Changed(TKnown& known) {
     ++known.Change;
     known.Current = false;
-    // Our own contents, or a platform that tells the formats with the change, answer without a round trip.
     if (QGuiApplication::clipboard()->ownsClipboard() || ApplicationX11Display().empty())
-        Tell(known, Contents() && Contents()->hasText());
+        TellLocal(known);
     else
         AskAside(known);
 }
@@ -103,7 +120,7 @@ bool ClipboardHasText() {
     TKnown& known = Known();
     // Asking is a round trip to another program: too slow for every key and every update of a Paste command.
     if (!known.Current)
-        Tell(known, Contents() && Contents()->hasText());
+        TellLocal(known);
     return known.OffersText;
 }
 
@@ -123,6 +140,10 @@ void SetClipboardText(std::string_view text, const std::vector<TClipboardData>& 
     QMimeData* contents = NewContents(otherFormats);
     contents->setText(ToQt(text));
     QGuiApplication::clipboard()->setMimeData(contents);
+}
+
+bool ClipboardOffers(std::string_view format) {
+    return std::ranges::count(Known().Formats, format) > 0;
 }
 
 bool ClipboardHasFormat(std::string_view format) {

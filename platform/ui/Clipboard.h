@@ -17,15 +17,19 @@ struct TClipboardData {
 
 /// Asks the program that owns the clipboard, and waits for its answer: for a paste, which needs the text next.
 bool ClipboardHasText();
-/// Whether the clipboard offers text, as far as is known without waiting: for the state of a Paste command. Ours
-/// answers at once; another program's is asked aside when it takes the clipboard, and until its answer comes this
-/// tells what the last one said. ClipboardTextKnown is sent when an answer changes it.
+/// Whether the clipboard offers text, or the format, as far as is known without waiting: for the state of a Paste
+/// command, which reads no contents. Ours answer at once; another program's formats are asked aside when it takes the
+/// clipboard, and until its answer comes these tell what the last one said. ClipboardTextKnown is sent when an answer
+/// changes either.
 bool ClipboardOffersText();
+bool ClipboardOffers(std::string_view format);
 TEvent<>& ClipboardTextKnown();
+/// The contents, read from their owner for a paste: a round trip that waits for the answer.
 std::string ClipboardText();
 /// Replaces the contents with the text, and with the same in other formats.
 void SetClipboardText(std::string_view text, const std::vector<TClipboardData>& otherFormats = {});
 
+/// Asks the owner, and waits for its answer, as ClipboardHasText does.
 bool ClipboardHasFormat(std::string_view format);
 std::optional<std::string> ClipboardData(std::string_view format);
 void SetClipboardData(const std::vector<TClipboardData>& formats);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <span>
+#include <string_view>
 
 inline namespace tessel {
 namespace {
@@ -18,8 +19,8 @@ namespace {
 /// As long as the toolkit itself waits for an owner's answer.
 constexpr std::chrono::milliseconds AnswerLimit(5000), StopSlice(50);
 
-constexpr std::array TextTargets{"UTF8_STRING", "STRING", "TEXT", "COMPOUND_TEXT", "text/plain",
-                                 "text/plain;charset=utf-8"};
+constexpr std::array<std::string_view, 6> TextTargets{"UTF8_STRING",   "STRING",     "TEXT",
+                                                      "COMPOUND_TEXT", "text/plain", "text/plain;charset=utf-8"};
 
 struct TFree {
     void operator()(void* reply) const { std::free(reply); }
@@ -33,23 +34,35 @@ xcb_atom_t Intern(xcb_connection_t* connection, const char* name) {
     return reply ? reply->atom : XCB_ATOM_NONE;
 }
 
-/// Whether the targets that the owner left in the property name a form of text.
-bool TargetsHoldText(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
+/// The names of the targets that the owner left in the property.
+std::vector<std::string> Targets(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
     const auto cookie = xcb_get_property(connection, 1, window, property, XCB_ATOM_ATOM, 0, 4096);
     const TReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
     if (!reply || reply->format != 32)
-        return false;
-    const std::span targets(static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get())),
-                            static_cast<size_t>(xcb_get_property_value_length(reply.get())) / sizeof(xcb_atom_t));
-    return std::ranges::any_of(TextTargets, [&](const char* name) {
-        const xcb_atom_t text = Intern(connection, name);
-        return text != XCB_ATOM_NONE && std::ranges::count(targets, text) > 0;
-    });
+        return {};
+    const std::span atoms(static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get())),
+                          static_cast<size_t>(xcb_get_property_value_length(reply.get())) / sizeof(xcb_atom_t));
+    // All the names are asked at once: one round trip to the server, not one for each.
+    std::vector<xcb_get_atom_name_cookie_t> asked;
+    for (const xcb_atom_t atom : atoms)
+        asked.push_back(xcb_get_atom_name(connection, atom));
+    std::vector<std::string> names;
+    for (const auto& question : asked)
+        if (const TReply<xcb_get_atom_name_reply_t> name{xcb_get_atom_name_reply(connection, question, nullptr)})
+            names.emplace_back(xcb_get_atom_name_name(name.get()),
+                               static_cast<size_t>(xcb_get_atom_name_name_length(name.get())));
+    return names;
 }
 
 }  // namespace
 
-std::optional<bool> ClipboardOwnerOffersText(const std::string& display, const std::function<bool()>& stop) {
+bool FormatsHoldText(const std::vector<std::string>& formats) {
+    return std::ranges::any_of(TextTargets,
+                               [&](std::string_view text) { return std::ranges::count(formats, text) > 0; });
+}
+
+std::optional<std::vector<std::string>> ClipboardOwnerFormats(const std::string& display,
+                                                              const std::function<bool()>& stop) {
     int screenNumber = 0;
     const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
         xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber), xcb_disconnect);
@@ -72,9 +85,11 @@ std::optional<bool> ClipboardOwnerOffersText(const std::string& display, const s
         while (const TReply<xcb_generic_event_t> event{xcb_poll_for_event(connection.get())}) {
             if ((event->response_type & 0x7F) != XCB_SELECTION_NOTIFY)
                 continue;
-            // No owner, or one that lists no targets, offers no text.
+            // No owner, or one that lists no targets, offers nothing.
             const auto* notice = reinterpret_cast<const xcb_selection_notify_event_t*>(event.get());
-            return notice->property != XCB_ATOM_NONE && TargetsHoldText(connection.get(), window, notice->property);
+            if (notice->property == XCB_ATOM_NONE)
+                return std::vector<std::string>{};
+            return Targets(connection.get(), window, notice->property);
         }
         if (xcb_connection_has_error(connection.get()))
             return std::nullopt;

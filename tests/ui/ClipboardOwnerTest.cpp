@@ -9,9 +9,16 @@
 #include <cstdlib>
 #include <thread>
 
+#include <QTimer>
+#include <cstdio>
+
+#include "base/Environment.h"
 #include "base/Errors.h"
 #include "base/Process.h"
 #include "base/Text.h"
+#include "tests/support/Gui.h"
+#include "ui/Clipboard.h"
+#include "ui/Connect.h"
 
 namespace {
 
@@ -107,29 +114,74 @@ private:
     std::thread FThread;
 };
 
-TEST(ClipboardOwner, IsAskedForTextOnAConnectionOfItsOwnAndNotWaitedForBeyondAStop) {
+TEST(ClipboardOwner, IsAskedForItsFormatsOnAConnectionOfItsOwnAndNotWaitedForBeyondAStop) {
     const TServer server;
     const auto never = [] { return false; };
-    EXPECT_EQ(ClipboardOwnerOffersText(server.Display(), never), false) << "nobody owns the clipboard";
+    EXPECT_EQ(ClipboardOwnerFormats(server.Display(), never), TStrings{}) << "nobody owns the clipboard";
     const struct {
         TStrings targets;
-        bool expected;
+        bool text;
     } cases[] = {
         {{"TARGETS", "UTF8_STRING"}, true},
         {{"TARGETS", "text/plain;charset=utf-8", "text/html"}, true},
-        {{"TARGETS", "image/png"}, false},
+        {{"TARGETS", "image/png", "application/x-components"}, false},
         {{}, false},
     };
-    for (const auto& [targets, expected] : cases) {
+    for (const auto& [targets, text] : cases) {
         const TOwner owner(server.Display(), targets, true);
-        EXPECT_EQ(ClipboardOwnerOffersText(server.Display(), never), expected) << Join(targets, " ");
+        const auto formats = ClipboardOwnerFormats(server.Display(), never);
+        ASSERT_TRUE(formats) << Join(targets, " ");
+        EXPECT_EQ(*formats, targets);
+        EXPECT_EQ(FormatsHoldText(*formats), text) << Join(targets, " ");
     }
 
     const TOwner silent(server.Display(), {"UTF8_STRING"}, false);
     const auto start = std::chrono::steady_clock::now();
     const auto stopped = [&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200); };
-    EXPECT_EQ(ClipboardOwnerOffersText(server.Display(), stopped), std::nullopt);
+    EXPECT_EQ(ClipboardOwnerFormats(server.Display(), stopped), std::nullopt);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+/// An application on the private server: what a Paste command's state asks of the clipboard is known from the
+/// owner's formats, told aside, and asking it while an owner never answers holds up none of the window's events.
+[[noreturn]] void ServesItsEventsWhileAnOwnerDoesNotAnswer() {
+    const TServer server;
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "xcb");
+    SetProcessEnvironmentVariable("DISPLAY", server.Display());
+    NeedApplication();
+    const auto fail = [](const char* what) {
+        std::fprintf(stderr, "%s\n", what);
+        std::_Exit(EXIT_FAILURE);
+    };
+    constexpr std::string_view components = "application/x-components";
+    ClipboardOffersText();
+    {
+        const TOwner owner(server.Display(), {"TARGETS", "UTF8_STRING", std::string(components)}, true);
+        if (!WaitUntil([&] { return ClipboardOffers(components) && ClipboardOffersText(); }))
+            fail("The owner's formats were not told");
+    }
+    const TOwner silent(server.Display(), {"TARGETS", "image/png"}, false);
+    // Each tick is an idle update of the Paste commands, as the window runs them, until the time an owner is waited
+    // for has passed twice over: a tick that waited for the owner holds back every one after it.
+    int ticks = 0;
+    QTimer updates;
+    Connect(&updates, &QTimer::timeout, &updates, [&ticks, components] {
+        ClipboardOffersText();
+        ClipboardOffers(components);
+        ++ticks;
+    });
+    updates.start(20);
+    const auto start = std::chrono::steady_clock::now();
+    if (!WaitUntil([&] { return ticks >= 50; }, TMilliseconds(10'000)))
+        fail("The window stopped serving its events while the commands updated");
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5))
+        fail("An update waited for the owner");
+    std::_Exit(EXIT_SUCCESS);
+}
+
+TEST(Clipboard, ServesTheWindowsEventsWhileAnOwnerDoesNotAnswer) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ServesItsEventsWhileAnOwnerDoesNotAnswer(), testing::ExitedWithCode(EXIT_SUCCESS), "");
 }
 
 }  // namespace

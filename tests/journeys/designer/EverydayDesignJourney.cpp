@@ -7,6 +7,7 @@
 #include "controls/VirtualTree.h"
 #include "plugin-api/PaletteAPI.h"
 #include "tests/journeys/designer/DesignerUser.h"
+#include "ui/Clipboard.h"
 
 namespace {
 
@@ -59,6 +60,32 @@ TEST_F(EverydayDesign, APastedCopyGoesLastInTheTabOrderAndTheOthersKeepTheirs) {
         EXPECT_EQ(Int("Button1", "TabOrder"), 0);
         EXPECT_EQ(Int("Memo1", "TabOrder"), 1);
         EXPECT_EQ(Int("Button2", "TabOrder"), 2);
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+// A control copied on one form is pasted on another with Edit > Paste, as it was; a text that holds no control, put on
+// the clipboard since, leaves the form as it is when pasted there.
+TEST_F(EverydayDesign, AControlCopiedOnOneFormIsPastedOnAnotherAndAPlainTextLeavesTheFormAsItIs) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        const auto button = Place("TButton", QPoint(60, 40));
+        ASSERT_TRUE(button);
+        button->SetPropValue("Caption", "Copied");
+        ClickForm(Where(button));
+        Menu("EditCopyItem");
+        Menu("File|New|Form");
+        ShowDesign();
+        ASSERT_FALSE(Component("Button1"));
+        Menu("EditPasteItem");
+        WaitFor([] { return Component("Button1") != nullptr; });
+        EXPECT_EQ(Component("Button1")->GetPropValue("Caption"), "Copied");
+
+        SetClipboardText("Button1.Caption := 'Copied';");
+        Menu("EditPasteItem");
+        Settle();
+        EXPECT_FALSE(Component("Button2"));
         ExpectMessage("Save changes", "NoButton");
     });
 }
