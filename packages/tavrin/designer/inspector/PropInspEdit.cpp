@@ -1,7 +1,6 @@
 // What the user does in the Object Inspector: the instance list, keys, errors, the clipboard, help and the local menu.
 
 #include <QApplication>
-#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -19,6 +18,7 @@
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/startup/IDETimerServices.h"
 #include "ui/Application.h"
+#include "ui/Clipboard.h"
 #include "ui/Components.h"
 #include "ui/Dialogs.h"
 #include "ui/Menus.h"
@@ -171,7 +171,7 @@ TEditState TPropertyInspector::GetEditState() {
     const TEditState designed = DesignerEditState();
     state.Set(CanUndo, editor.isUndoAvailable() || designed.Has(CanUndo));
     state.Set(CanRedo, (!editor.isUndoAvailable() && designed.Has(CanRedo)));
-    if (!QApplication::clipboard()->text().isEmpty() && !editor.isReadOnly())
+    if (ClipboardOffersText() && !editor.isReadOnly())
         state |= CanPaste;
     if (editor.hasSelectedText()) {
         state |= CanCopy;
