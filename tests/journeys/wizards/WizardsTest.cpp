@@ -148,6 +148,30 @@ TEST_F(Wizards, ARemovedUnitStaysGoneAfterAFilterOrAnAdd) {
     });
 }
 
+// The window keeps its width as the user types into the search box and takes the text out again, where the list
+// loses its scroll bar with the rows that the filter leaves and gains it back with the rest.
+TEST_F(Wizards, TheWindowKeepsItsWidthAsTheUserFiltersTheList) {
+    Run({"-NS"}, [&] {
+        ExpectDialog("New Widget", [&](QWidget& wizard) {
+            SetEnvironmentVariable("WIZARDRY_UNITS", "many");
+            Next("Options");
+            Next("Unit");
+            auto& list = Get<TVirtualTree>("ListView");
+            WaitFor([&] { return list.RootNodeCount() > 3; });
+            Settle();
+            const int width = wizard.width();
+            for (const char* typed : {"Wid", "", "Sha", "", "More1", ""}) {
+                Fill("Search", typed);
+                Settle();
+                EXPECT_EQ(wizard.width(), width) << "after \"" << typed << "\"";
+            }
+            Click("CancelButton");
+        });
+        Menu("WizardryNewWidget");
+        WaitForDialogs();
+    });
+}
+
 TEST_F(Wizards, ASnippetWizardOfFramesKeepsAPageThatMayNotBeLeftAndFinishesOnce) {
     Run({"-NS"}, [&] {
         ExpectDialog("New Snippet", [&](QWidget&) {

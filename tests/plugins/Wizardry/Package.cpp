@@ -1,3 +1,4 @@
+#include <string>
 #include <thread>
 
 #include <QPointer>
@@ -16,9 +17,11 @@
 namespace {
 
 /// Units to pick from, read slowly: the reading waits until WIZARDRY_UNITS is set, so that a test sees the page
-/// while it loads.
+/// while it loads. Set to "many", it offers forty more, more than the page shows at once.
 class TUnitList : public ISelectionManagerEx, public ISelectionList, public ISingleSelection {
 public:
+    static constexpr int More = 40;
+
     TColumns Columns() override { return {"Unit", "Folder"}; }
     std::string AddCaption() override { return "&Add..."; }
     std::string RemoveCaption() override { return "&Remove"; }
@@ -30,10 +33,12 @@ public:
     int Count() override {
         for (int waited = 0; GetEnvironmentVariable("WIZARDRY_UNITS").empty() && waited < 300; ++waited)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return 3;
+        return GetEnvironmentVariable("WIZARDRY_UNITS") == "many" ? 3 + More : 3;
     }
     TSelectionItem GetItems(int index) override {
         static const TSelectionItem units[] = {{"Forms", "/src/lib"}, {"Widgets", "/src/lib"}, {"Shapes", "/src/app"}};
+        if (index >= 3)
+            return {"More" + std::to_string(index - 3), "/src/more"};
         return units[index];
     }
 

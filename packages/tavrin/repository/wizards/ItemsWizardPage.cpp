@@ -98,10 +98,12 @@ private:
     static const TSelectionItem& RowOf(TVirtualNode& node) { return *node.As<THolder>(); }
     /// Shows the rows read, before those the user added.
     void FinishLoading(std::vector<THolder> rows);
-    void Fill(const std::vector<THolder>& holders);
-    /// Each column shares the list's width evenly, and is never narrower than its widest value. The window grows,
-    /// within the screen, until the columns show whole side by side.
-    void FitColumns();
+    /// Answers the width that the columns miss, as FitColumns does.
+    int Fill(const std::vector<THolder>& holders);
+    /// Each column shares the list's width evenly, and is never narrower than its widest value. Answers how much
+    /// wider the list would have to be for the columns to show whole side by side, which the window grows by, within
+    /// the screen, when the rows come and when the page shows again; never as the user types a filter.
+    int FitColumns();
     void WidenWindow(int missing);
     void Filter(const std::string& text);
     void RowSelected();
@@ -269,7 +271,7 @@ void TListFrame::FinishLoading(std::vector<THolder> rows) {
     FItems.insert(FItems.begin(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     AddButton->setEnabled(true);
     ListView->setEnabled(true);
-    Fill(FItems);
+    WidenWindow(Fill(FItems));
     const auto wizard = FWizard.Lock();
     if (wizard)
         wizard->SetBack(true);
@@ -279,7 +281,7 @@ void TListFrame::FinishLoading(std::vector<THolder> rows) {
     FHasBeenLoaded = true;
 }
 
-void TListFrame::Fill(const std::vector<THolder>& holders) {
+int TListFrame::Fill(const std::vector<THolder>& holders) {
     ListView->BeginUpdate();
     ListView->Clear();
     InfoMessage->setText(NoItemsText);
@@ -288,13 +290,13 @@ void TListFrame::Fill(const std::vector<THolder>& holders) {
         if (!holder->empty())
             ListView->AddChild(nullptr, holder);
     ListView->EndUpdate();
-    FitColumns();
+    return FitColumns();
 }
 
-void TListFrame::FitColumns() {
+int TListFrame::FitColumns() {
     const int count = ListView->header()->count();
     if (count == 0)
-        return;
+        return 0;
     const QFontMetrics metrics = ListView->fontMetrics();
     const int margins = 2 * (ListView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListView) + 1);
     std::vector<int> widths(size_t(count), ListView->viewport()->width() / count - 2);
@@ -312,7 +314,7 @@ void TListFrame::FitColumns() {
                                  rows * ListView->sizeHintForRow(0) > ListView->viewport()->height();
     const int scrollBar =
         scrollBarToCome ? ListView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ListView) : 0;
-    WidenWindow(std::accumulate(widths.begin(), widths.end(), 0) + scrollBar - ListView->viewport()->width());
+    return std::accumulate(widths.begin(), widths.end(), 0) + scrollBar - ListView->viewport()->width();
 }
 
 void TListFrame::WidenWindow(int missing) {
@@ -432,7 +434,7 @@ void TListFrame::Sort(int column) {
 bool TListFrame::eventFilter(QObject* watched, QEvent* event) {
     // Back on the page, the window may have been made narrower meanwhile.
     if (watched == ListView && event->type() == QEvent::Show && FHasBeenLoaded)
-        FitColumns();
+        WidenWindow(FitColumns());
     if (event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
