@@ -1,3 +1,5 @@
+#include <QPushButton>
+
 #include "plugin-api/Exceptions.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/project-manager/menus/LocalMenus.h"
@@ -135,8 +137,15 @@ TEST_F(ProjectMenus, RemovingFilesAsksOnce) {
     Handler()->HandleKeypress(vkDelete, six);
     EXPECT_EQ(Tree(project), "g h");
 
-    AnswerNextMessage("YesButton");
+    // No is what Return presses: a slip of the key removes nothing.
+    bool noIsDefault = false;
+    OnNextDialog([&](QWidget& box) {
+        const auto* no = box.findChild<QPushButton*>("NoButton");
+        noIsDefault = no && no->isDefault();
+        ClickButton(box, "YesButton");
+    });
     Click({Node(project, "g")}, "RemoveFromProject");
+    EXPECT_TRUE(noIsDefault);
     EXPECT_EQ(Tree(project), "h");
 }
 
