@@ -8,6 +8,8 @@
 #include "edit-engine/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor/control/EditorStatus.h"
+#include "tavrin/editor/search/SearchHighlighter.h"
+#include "tavrin/editor/search/VClient.h"
 #include "tavrin/editor/window/EditorStatusBar.h"
 #include "tests/tavrin/editor-control/Controls.h"
 
@@ -314,6 +316,59 @@ void TypeThenFoldsAgain(benchmark::State& state) {
     }
 }
 
+/// Each key of an incremental search in a unit of so many lines (72 bytes each, one match on every line), timed for
+/// what the key holds the window for; the marks of the other matches and their count may follow. Its counter is the
+/// time from the key until the count is known, the window served meanwhile.
+// Last measured (release, offscreen, 15 cores under a load of 60 to 70), at 290,000 lines (20 MB), before and after the
+// other matches were marked in slices after the lines in view, where each key scanned the whole text for them first:
+// 92.9 -> 12.2 ms a key, the count known after 92.9 -> 75.0 ms.
+void IncrementalSearchKey(benchmark::State& state) {
+    UseOffscreenDisplay();
+    TShownText shown(static_cast<int>(state.range()));
+    tavrin::TEdSearchRec search{
+        .SearchFlags = tavrin::TEdSearchFlags{tavrin::sfGoForward, tavrin::sfWholeFile, tavrin::sfFromCursor}};
+    constexpr std::string_view typed = "Total";
+    double counted = 0;
+    for (size_t keys = 0; auto _ : state) {
+        search.SearchText = typed.substr(0, keys++ % typed.size() + 1);
+        const auto start = std::chrono::steady_clock::now();
+        tavrin::ExecuteSearch(shown.View(), search);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        while (!tavrin::GetMatchCount(shown.View()))
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        counted += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["counted_ms"] = benchmark::Counter(counted / static_cast<double>(state.iterations()));
+}
+
+/// The other passes of Find and Replace over the whole of such a unit on the main thread: a Find in the entire scope
+/// of a text that the unit lacks, and a Replace All of the word that every line holds, with its undo after it.
+// Last measured (release, offscreen, 15 cores under a load of 60 to 70), at 290,000 lines (20 MB): the Find 23.8 ms,
+// the Replace All of 290,000 words 348 ms, all of it in one step that holds the window.
+void FindAbsentInEntireScope(benchmark::State& state) {
+    UseOffscreenDisplay();
+    TShownText shown(static_cast<int>(state.range()));
+    for (auto _ : state)
+        tavrin::DoInternalSearch(
+            shown.View(),
+            {.SearchFlags = tavrin::TEdSearchFlags{tavrin::sfGoForward, tavrin::sfWholeFile}, .SearchText = "Absent"});
+}
+
+void ReplaceAllInEveryLine(benchmark::State& state) {
+    UseOffscreenDisplay();
+    TShownText shown(static_cast<int>(state.range()));
+    for (auto _ : state) {
+        tavrin::TEdSearchRec search{.SearchText = "Total",
+                                    .ReplaceFlags = tavrin::TEdSearchFlags{tavrin::sfGoForward, tavrin::sfWholeFile},
+                                    .ReplaceText = "Sum",
+                                    .ReplaceAll = true};
+        tavrin::DoInternalReplace(shown.View(), {}, search);
+        state.PauseTiming();
+        shown.Control->TextCommands().Undo();
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(TypeUntilPainted)
     ->Args({3'000, 0})
     ->Args({1'000'000, 0})
@@ -329,6 +384,9 @@ BENCHMARK(EndOfUnitOrStartUntilPainted)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(EndOfAnOpenedUnitUntilPainted)->Arg(1'300'000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(IncrementalSearchKey)->Arg(290'000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FindAbsentInEntireScope)->Arg(290'000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReplaceAllInEveryLine)->Arg(290'000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(TypeThenFoldsAgain)->Arg(3'000)->Iterations(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Measure, TypeOrUndo, TypeOrUndo)->Arg(3'000)->Arg(1'000'000)->Iterations(1000);
 BENCHMARK_CAPTURE(Measure, ScrollALine, ScrollALine)->Arg(3'000)->Iterations(300);

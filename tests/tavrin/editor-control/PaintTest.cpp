@@ -244,8 +244,10 @@ TEST_F(Painting, MarksOfALongLineGetTheColumnsThatTheWindowShows) {
     const int left = View().WinLeftCol;
     GotoLineCol(View(), 1, left + 40);  // The caret keeps out of the cells looked at.
     const TLineRuler ruler = View().Editor->Ruler(1);
-    HighlightMatches(View(), std::make_shared<TSearchPattern>("x", TEdSearchFlags{}),
-                     {{{ruler.AtCell(left - 3).Index, 1}, {ruler.AtCell(left + 3).Index, 1}}});
+    // Its text comes again only eleven cells on.
+    const int start = ruler.AtCell(left - 3).Index, after = ruler.AtCell(left + 3).Index;
+    HighlightMatches(View(), std::make_shared<TSearchPattern>(line.substr(start, after - start), TEdSearchFlags{}),
+                     false);
     const QImage picture = OnScreen();
     const QColor paper = ToQColor(Control->ViewOptions().SyntaxAttributes()[aiAdditionalSearchMatch].Background());
     const QRect row = Control->Geometry().LineRect(1);

@@ -1,7 +1,12 @@
 #include "tavrin/editor/search/SearchHighlighter.h"
 
 #include <QPainter>
+#include <chrono>
 
+#include "base/Threads.h"
+#include "edit-engine/search/SearchPattern.h"
+#include "edit-engine/text/Chars.h"
+#include "edit-engine/text/TextStore.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
 #include "tavrin/editor-core/views/EditControlIntf.h"
@@ -14,23 +19,65 @@ namespace tavrin {
 namespace {
 
 constexpr int EveryLine = 0;
+/// What the key or command that starts a search may spend on the matches out of view before it lets the window go.
+constexpr TMilliseconds FirstSlice{10};
 
-/// Exists only while there is something to show, so that painting costs nothing at other times.
-class TSearchHighlighter : public TCustomEditorLineMark {
+void Repaint(TEkView& view) {
+    EkEval(view, {TEdOp::PaintAllViews});
+    RefreshEditors(view);
+}
+
+/// Exists only while there is something to show, so that painting costs nothing at other times. It scans the text in
+/// slices: the lines in view first, then the others from the top. Its matches are in order: those of the lines scanned
+/// from the top, and apart those of the lines in view until the scan from the top reaches them. Ending it cancels the
+/// scan, whose posted slices are dropped with it.
+class TSearchHighlighter : public TCustomEditorLineMark, public TObject {
 public:
-    TSearchHighlighter(std::shared_ptr<const TSearchPattern> pattern, std::vector<TCharRange> matches,
-                       uint64_t revision)
-        : FPattern(std::move(pattern)), FMatchLocations(std::move(matches)), FRevision(revision) {}
+    TSearchHighlighter(TEkView& view, std::shared_ptr<TSearchPattern> pattern, bool regExp)
+        : FPage(TEditView::Of(view)),
+          FBuffer(view.Editor.get()),
+          FPattern(std::move(pattern)),
+          FRegExp(regExp),
+          FRevision(view.Editor->Revision()) {}
 
-    bool Describes(const TEkView& view) const { return view.Editor->Revision() == FRevision; }
+    bool Describes(const TEkView& view) const {
+        return view.Editor.get() == FBuffer && view.Editor->Revision() == FRevision;
+    }
     const TSearchPattern* Pattern() const { return FPattern.get(); }
+    bool Counted() const { return FCounted; }
     int GetMatchCount() const { return static_cast<int>(FMatchLocations.size()); }
+
+    /// Scans the lines in view, then the others for as long as the time given. Answers false where the pattern failed.
+    bool Start(const TEkView& view, TMilliseconds time) {
+        const TTextStore& store = view.Editor->Text();
+        FInViewFirst = std::clamp(view.WinTopLine, 1, std::max(store.LineCount(), 1));
+        FInViewLast = std::min(store.LineCount(), FInViewFirst + view.WinLength);
+        for (int line = FInViewFirst; line <= FInViewLast; ++line)
+            if (!Scan(store, line, FInView))
+                return false;
+        return ScanFor(store, time);
+    }
+
+    /// Goes on in a slice of its own after the window has served what waits, until every line is scanned.
+    void ScanLater() {
+        Post(this, [this] {
+            TEditView* page = FPage.Get();
+            if (!page || !Describes(page->EkView))
+                return;
+            TEkView& view = page->EkView;
+            if (!ScanFor(view.Editor->Text(), PostedCallsSlice))
+                return EndSearchHighlighting(view);
+            if (!FCounted)
+                return ScanLater();
+            Repaint(view);
+            MatchesCounted().Send(view);
+        });
+    }
 
     void DrawMark(const TMarkedLine& line, QPainter& painter) override {
         const TEkView& view = line.View.EkView;
         const auto* control = dynamic_cast<const IPaintedControl*>(line.View.Editor.Get());
-        const auto matches = std::ranges::equal_range(FMatchLocations, line.Line, {},
-                                                      [](const TCharRange& match) { return match.Start.LineNum; });
+        const auto matches = MatchesOn(line.Line);
         if (!control || matches.empty() || !Describes(view))
             return;
         const TPaintedControl& painted = control->Painted();
@@ -67,9 +114,54 @@ public:
     }
 
 private:
-    std::shared_ptr<const TSearchPattern> FPattern;
-    std::vector<TCharRange> FMatchLocations;
+    /// Adds the matches of a line, and answers false where the pattern failed.
+    bool Scan(const TTextStore& store, int line, std::vector<TCharRange>& matches) {
+        const std::string_view text = store.Line(line);
+        for (int from = 0; const std::optional<TRegexMatch> match = FPattern->Find(text, from);) {
+            const int start = static_cast<int>(match->Start), after = static_cast<int>(match->End);
+            matches.push_back({{start, line}, {after, line}});
+            // The tail of what an expression matched is no match of its own.
+            from = std::max(NextGlyph(text, start), FRegExp ? after : 0);
+        }
+        return FPattern->Error() == SearchOk;
+    }
+
+    /// Goes on from the top, taking in the lines in view as it reaches them. Answers false where the pattern failed.
+    bool ScanFor(const TTextStore& store, TMilliseconds time) {
+        constexpr int LinesBetweenClocks = 256;
+        const auto deadline = std::chrono::steady_clock::now() + time;
+        while (FNextLine <= store.LineCount()) {
+            if (FNextLine == FInViewFirst) {
+                FMatchLocations.insert(FMatchLocations.end(), FInView.begin(), FInView.end());
+                FInView = {};
+                FNextLine = FInViewLast + 1;
+                continue;
+            }
+            if (!Scan(store, FNextLine++, FMatchLocations))
+                return false;
+            if (FNextLine % LinesBetweenClocks == 0 && std::chrono::steady_clock::now() >= deadline)
+                return true;
+        }
+        FCounted = true;
+        return true;
+    }
+
+    std::span<const TCharRange> MatchesOn(int line) const {
+        const bool inView = line >= FInViewFirst && line <= FInViewLast && FNextLine <= FInViewFirst;
+        return std::ranges::equal_range(inView ? FInView : FMatchLocations, line, {},
+                                        [](const TCharRange& match) { return match.Start.LineNum; });
+    }
+
+    TWeak<TEditView> FPage;
+    const TEditorBuffer* FBuffer;
+    std::shared_ptr<TSearchPattern> FPattern;
+    bool FRegExp;
     uint64_t FRevision;
+    std::vector<TCharRange> FMatchLocations, FInView;
+    int FInViewFirst = 1, FInViewLast = 0;
+    /// The first line that the scan from the top has not reached.
+    int FNextLine = 1;
+    bool FCounted = false;
     TCellText FText;
 };
 
@@ -86,21 +178,20 @@ TSearchHighlighter* HighlighterOf(const TEkView& view) {
     return nullptr;
 }
 
-void Repaint(TEkView& view) {
-    EkEval(view, {TEdOp::PaintAllViews});
-    RefreshEditors(view);
-}
-
 }  // namespace
 
-void HighlightMatches(TEkView& view, std::shared_ptr<const TSearchPattern> pattern, std::vector<TCharRange> matches) {
+void HighlightMatches(TEkView& view, std::shared_ptr<TSearchPattern> pattern, bool regExp) {
     TEditorLineMarks* marks = MarksOf(view);
     if (!marks)
         return;
     if (const TSearchHighlighter* old = HighlighterOf(view))
         marks->RemoveLineMark(EveryLine, old);
-    marks->AddLineMark(EveryLine, std::make_unique<TSearchHighlighter>(std::move(pattern), std::move(matches),
-                                                                       view.Editor->Revision()));
+    auto highlighter = std::make_unique<TSearchHighlighter>(view, std::move(pattern), regExp);
+    if (highlighter->Start(view, FirstSlice)) {
+        auto* added = static_cast<TSearchHighlighter*>(marks->AddLineMark(EveryLine, std::move(highlighter)));
+        if (!added->Counted())
+            added->ScanLater();
+    }
     Repaint(view);
 }
 
@@ -116,9 +207,16 @@ void EndSearchHighlighting(TEkView& view) {
     }
 }
 
+TEvent<TEkView&>& MatchesCounted() {
+    static TEvent<TEkView&> event;
+    return event;
+}
+
 std::optional<int> GetMatchCount(const TEkView& view) {
     const TSearchHighlighter* highlighter = HighlighterOf(view);
-    return highlighter && highlighter->Describes(view) ? std::optional(highlighter->GetMatchCount()) : std::nullopt;
+    return highlighter && highlighter->Describes(view) && highlighter->Counted()
+               ? std::optional(highlighter->GetMatchCount())
+               : std::nullopt;
 }
 
 }  // namespace tavrin

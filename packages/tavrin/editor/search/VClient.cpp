@@ -4,7 +4,6 @@
 #include "base/Scope.h"
 #include "edit-engine/search/SearchPattern.h"
 #include "edit-engine/search/Searching.h"
-#include "edit-engine/text/Chars.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
@@ -142,30 +141,14 @@ void FindAllMatches(TEkView& view, const TEdSearchRec& search) {
         return EndSearchHighlighting(view);
     const TEdSearchFlags flags = search.SearchFlags;
     const auto pattern = searching::PatternFor(view, PatternOf(search.SearchText, flags, search.BriefRegEx), flags);
-    if (HighlightsMatchesOf(view, *pattern))
-        return;
-    const TTextStore& store = view.Editor->Text();
-    std::vector<TCharRange> matches;
-    for (int line = 1; line <= store.LineCount() && pattern->Error() == SearchOk; ++line) {
-        const std::string_view text = store.Line(line);
-        for (int from = 0; const std::optional<TRegexMatch> match = pattern->Find(text, from);) {
-            const int start = static_cast<int>(match->Start), after = static_cast<int>(match->End);
-            matches.push_back({{start, line}, {after, line}});
-            // The tail of what an expression matched is no match of its own.
-            from = std::max(NextGlyph(text, start), flags.Has(sfRegExp) ? after : 0);
-        }
-    }
-    if (pattern->Error() == SearchOk)
-        HighlightMatches(view, pattern, std::move(matches));
-    else
-        EndSearchHighlighting(view);
+    if (pattern->Error() != SearchOk)
+        return EndSearchHighlighting(view);
+    if (!HighlightsMatchesOf(view, *pattern))
+        HighlightMatches(view, pattern, flags.Has(sfRegExp));
 }
 
 TSearchOutcome DoInternalSearch(TEkView& view, const TEdSearchRec& search) {
     const TWaitCursor wait;
-    if (search.SearchFlags.Has(sfWholeFile))
-        FindAllMatches(view, search);
-
     const std::optional<TCharRange> last = view.Match;
     TSearchState state;
     TSearchOutcome outcome = StartSearch(view, search.SearchText, search.SearchFlags, state, search.BriefRegEx);
@@ -176,16 +159,19 @@ TSearchOutcome DoInternalSearch(TEkView& view, const TEdSearchRec& search) {
     ResetEphemerals(view);
     if (outcome.Found)
         ShowMatch(view, !search.SearchFlags.Has(sfGoForward));
+    // Once the caret is at the match, so that the lines around it are marked first.
+    if (search.SearchFlags.Has(sfWholeFile))
+        FindAllMatches(view, search);
     EnvironmentOptions().LastSearch = lsSearch;
     return outcome;
 }
 
 TSearchOutcome ExecuteSearch(TEkView& view, const TEdSearchRec& search) {
-    FindAllMatches(view, search);
     TSearchState state;
     const TSearchOutcome outcome = StartSearch(view, search.SearchText, search.SearchFlags, state, search.BriefRegEx);
     FinishSearch(view, state);
     ShowMatch(view, search.SearchFlags.Has(sfGoForward));
+    FindAllMatches(view, search);
     EnvironmentOptions().LastSearch = lsSearch;
     return outcome;
 }

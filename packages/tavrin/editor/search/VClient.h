@@ -21,7 +21,8 @@ void FinishSearch(TEkView& view, TSearchState& state);
 /// Puts the caret at the end of the match where a search in that direction goes on.
 void ShowMatch(TEkView& view, bool backward);
 
-/// Highlights every match in the text, if the options say so. Those of a plain text may overlap.
+/// Highlights every match in the text, if the options say so: those around the caret at once, the others soon after,
+/// the window served meanwhile. Those of a plain text may overlap.
 void FindAllMatches(TEkView& view, const TEdSearchRec& search);
 /// One search, which leaves the caret beyond the match.
 TSearchOutcome DoInternalSearch(TEkView& view, const TEdSearchRec& search);

@@ -46,6 +46,14 @@ int64_t PackedMatchEnd(const TEkView* view, TCharPos TCharRange::* end) {
 
 }  // namespace
 
+TEditorSearch::TEditorSearch(THost host) : FHost(std::move(host)) {
+    // The matches of a long text are counted after the search has shown the first.
+    MatchesCounted().Add(this, [this](TEkView& view) {
+        if (FHost.Page.EkView() == &view)
+            ReportMatchCount();
+    });
+}
+
 void TEditorSearch::Open() {
     const TEkView* view = FHost.Page.EkView();
     if (!view || !FHost.SearchPanel)

@@ -35,7 +35,7 @@ public:
         TEvent<bool& /*handled*/>& OnRepeatSearch;
     };
 
-    explicit TEditorSearch(THost host) : FHost(std::move(host)) {}
+    explicit TEditorSearch(THost host);
 
     /// Opens the search bar; for the block, if the caret is in one of several lines.
     void Open();
