@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 #include "base/Files.h"
@@ -368,19 +368,42 @@ void BareGdbStepOverIn(benchmark::State& state, const TProgram& program, uint32_
         gdb.StepOver();
 }
 
-/// The kernel's step and bare gdb's in turn, one of each at a time over the same program, so that a load that comes
-/// and goes slows both alike: "vs_bare_gdb" is the kernel's median step over bare gdb's. With a reader, bare gdb read
-/// by a thread of its own and set up as the kernel sets it up steps in the same turns: "vs_bare_gdb_read" is the
-/// kernel's median step over that one's.
+/// How many gdbs each side of a figure taken in turn steps with. Each gdb stays on the processor that it first ran on,
+/// and over one run's gdbs the same step took from 75 to 148 us of gdb's work: with one gdb a side, a run's figure
+/// moved by up to a third with where the sides' gdbs happened to sit.
+constexpr size_t GdbsPerSide = 4;
+
+/// The steppers of one side of a figure taken in turn, each started alike.
 template <typename TStepper>
-void StepsInTurn(benchmark::State& state, TStepper& ours, TBareStepper& bare, const std::string& oursName,
-                 TBareStepper* read = nullptr) {
+using TSide = std::vector<std::unique_ptr<TStepper>>;
+
+template <typename TStepper, typename... TArgs>
+TSide<TStepper> SideOf(const TArgs&... args) {
+    TSide<TStepper> side;
+    for (size_t i = 0; i < GdbsPerSide; ++i)
+        side.push_back(std::make_unique<TStepper>(args...));
+    return side;
+}
+
+/// The kernel's step and bare gdb's in turn, one of each at a time over the same program, so that a load that comes
+/// and goes slows both alike: "vs_bare_gdb" is the kernel's median step over bare gdb's. Each side has several gdbs,
+/// which take the run's steps in as many stretches, one after the other, the gdbs of a stretch stepping in turn: so
+/// the figure shares out the places where the gdbs sit, and each gdb steps as often as a single one would, the others
+/// standing still meanwhile (in turn one step each, every gdb slept longer between its steps, and every step, the
+/// kernel's and bare gdb's alike, took a tenth of a millisecond more). With a reader, bare gdb read by a thread of its
+/// own and set up as the kernel sets it up steps in the same turns: "vs_bare_gdb_read" is the kernel's median step
+/// over that one's.
+template <typename TStepper>
+void StepsInTurn(benchmark::State& state, TSide<TStepper>& ours, TSide<TBareStepper>& bare, const std::string& oursName,
+                 TSide<TBareStepper>* read = nullptr) {
     std::vector<double> timed, bareTimed, readTimed;
+    const auto steps = static_cast<size_t>(state.max_iterations);
     for (auto _ : state) {
-        timed.push_back(bench::MillisecondsOf([&] { ours.StepOver(); }));
-        bareTimed.push_back(bench::MillisecondsOf([&] { bare.StepOver(); }));
+        const size_t at = std::min(timed.size() * GdbsPerSide / steps, GdbsPerSide - 1);
+        timed.push_back(bench::MillisecondsOf([&] { ours[at]->StepOver(); }));
+        bareTimed.push_back(bench::MillisecondsOf([&] { bare[at]->StepOver(); }));
         if (read)
-            readTimed.push_back(bench::MillisecondsOf([&] { read->StepOver(); }));
+            readTimed.push_back(bench::MillisecondsOf([&] { (*read)[at]->StepOver(); }));
         state.SetIterationTime(timed.back() / 1000);
     }
     state.counters[oursName + "_median_ms"] = bench::Median(timed);
@@ -394,12 +417,12 @@ void StepsInTurn(benchmark::State& state, TStepper& ours, TBareStepper& bare, co
 
 void KernelStepOverAgainstBareGdbIn(benchmark::State& state, const TProgram& program, uint32_t loopLine,
                                     const TBareSetting* read = nullptr) {
-    TKernelStepper kernel(program, loopLine);
-    TBareStepper gdb(program, loopLine);
-    std::optional<TBareStepper> readGdb;
+    auto kernel = SideOf<TKernelStepper>(program, loopLine);
+    auto gdb = SideOf<TBareStepper>(program, loopLine);
+    TSide<TBareStepper> readGdb;
     if (read)
-        readGdb.emplace(program, loopLine, *read);
-    StepsInTurn(state, kernel, gdb, "kernel", readGdb ? &*readGdb : nullptr);
+        readGdb = SideOf<TBareStepper>(program, loopLine, *read);
+    StepsInTurn(state, kernel, gdb, "kernel", read ? &readGdb : nullptr);
 }
 
 /// Bare gdb's ways of being set up: none, then each of the kernel's settings alone, then all of them read by a thread
@@ -649,8 +672,8 @@ const std::vector<TBareSetting>& BareSettings() {
 void BareGdbStepOverWithAKernelSetting(benchmark::State& state) {
     const TBareSetting& setting = BareSettings()[static_cast<size_t>(state.range(0))];
     state.SetLabel(setting.Name);
-    TBareStepper set(Stepper(), LoopLine, setting);
-    TBareStepper plain(Stepper(), LoopLine);
+    auto set = SideOf<TBareStepper>(Stepper(), LoopLine, setting);
+    auto plain = SideOf<TBareStepper>(Stepper(), LoopLine);
     StepsInTurn(state, set, plain, "set");
 }
 
