@@ -99,10 +99,12 @@ TCustomizeNewForm::TCustomizeNewForm() : TDialog("Customize New Menu", 2319) {
 
 void TCustomizeNewForm::BuildBody() {
     QSplitter* gallery = Splitter("Splitter2", Qt::Horizontal, {Stretch(FCategories), Stretch(FGallery)});
-    gallery->setFocusProxy(FCategories);
+    // The letter leads to the categories; Tab goes on from them into the items beside them.
+    QLabel* galleryCaption = Label("lblGalleryItems", "&Gallery Items");
+    galleryCaption->setBuddy(FCategories);
     QSplitter* panes = Splitter(
         "Splitter1", Qt::Horizontal,
-        {Stretch(Column{"&Gallery Items", Stretch(gallery)}),
+        {Stretch(Column{galleryCaption, Stretch(gallery)}),
          Stretch(Column{"&Menu Items", Stretch(FMenu), "&Default Application on Startup", FDefaultApp, FDefaultNote})});
     SetBody(Column{
         Stretch(panes), HorizontalLine(),
