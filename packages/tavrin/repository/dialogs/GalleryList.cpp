@@ -58,6 +58,8 @@ QList<QStandardItem*> CellsOf(const TGalleryItem& item, bool available) {
 
 TGalleryList::TGalleryList() : FIcons(Named<QListView>("DrawList")), FDetails(Named<QTreeView>("DetailList")) {
     SetComponentName(this, "GalleryList");
+    // A label's letter gives the focus to the list in view, which stands in for this one.
+    setFocusPolicy(Qt::StrongFocus);
     for (int index = 0; const auto& column : GalleryDetails)
         FModel->setHorizontalHeaderItem(index++, new QStandardItem(column.Name));
     Attach(*FIcons);
