@@ -24,7 +24,7 @@ namespace {
 
 using K = TControlKind;
 constexpr TDescribedControl OptionControls[] = {
-    {K::Label, "", "&SpeedSettings:", "", "cbSpeedSettings"},
+    {K::Label, "", "Pre&set:", "", "cbSpeedSettings"},
     {K::Group, "gbColors", " Colors "},
     {K::Group, "gbOptions", " Options "},
     {K::CheckBox, "cbShowStatusBar", "Show status &bar", "gbOptions"},
