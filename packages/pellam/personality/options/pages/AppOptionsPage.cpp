@@ -40,11 +40,14 @@ public:
         FPreview->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         FPreview->setAlignment(Qt::AlignCenter);
         FPreview->setFixedSize(IconSize * 1.5);
+        QLabel* icon = FieldLabel(d, "LoadIconBtn");
         FSettings = Group(d, "gbApplicationSettings",
                           Form{{FieldLabel(d, "AppTitle"), FTitle},
                                {FieldLabel(d, "AppHelpFile"), Row{FHelpFile, FBrowseHelp}},
-                               {FieldLabel(d, "LoadIconBtn"), Row{FPreview, FLoadIcon, Stretch()}},
+                               {icon, Row{FPreview, FLoadIcon, Stretch()}},
                                {FThemes}});
+        // The row starts with the picture, which takes no focus: the letter leads to the button beside it.
+        icon->setBuddy(FLoadIcon);
         SetBody(Column{FSettings, Group(d, "gbOutputSettings", Form{{FieldLabel(d, "AppFileExt"), FExtension}}),
                        FLibraryName, Stretch()});
     }
