@@ -1,10 +1,12 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMenuBar>
+#include <set>
 
 #include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Accelerators.h"
+#include "tests/support/DialogKeys.h"
 #include "ui/Menus.h"
 
 namespace {
@@ -32,45 +34,46 @@ void CollectDialogItems(QMenu& menu, std::vector<QAction*>& items) {
     }
 }
 
-/// In each page of an options dialog, or in the one face of any other.
-TStrings ClashesIn(QWidget& dialog, const std::string& item) {
+/// In each page of an options dialog, or in the one face of any other: letters used twice, or leading nowhere, and what
+/// a user of the keyboard alone cannot reach or leave. Answers whether Esc closed the dialog.
+bool FaultsIn(QWidget& dialog, const std::string& item, TStrings& faults) {
     const std::string title = item + " (" + dialog.windowTitle().toStdString() + ")";
+    const auto face = [&](const std::string& where) {
+        TAcceleratorCheck clashes(where);
+        clashes.AddShown(dialog);
+        faults.insert(faults.end(), clashes.Clashes().begin(), clashes.Clashes().end());
+        TDialogKeysCheck keys(where);
+        keys.CheckFace(dialog);
+        faults.insert(faults.end(), keys.Faults().begin(), keys.Faults().end());
+    };
     // Load Process keeps the user on its first page until a program is named.
     auto* options = dynamic_cast<TBaseOptionsForm*>(&dialog);
-    if (!options || dialog.windowTitle() == "Load Process") {
-        TAcceleratorCheck check(title);
-        check.AddShown(dialog);
-        return check.Clashes();
-    }
-    TStrings clashes;
-    for (TPropertySheet* sheet : options->Pages().Sheets()) {
-        options->Pages().SetActivePage(sheet);
-        QApplication::processEvents();
-        TAcceleratorCheck check(title + " " + options->GetCurrentArea());
-        check.AddShown(dialog);
-        clashes.insert(clashes.end(), check.Clashes().begin(), check.Clashes().end());
-    }
-    return clashes;
+    if (!options || dialog.windowTitle() == "Load Process")
+        face(title);
+    else
+        for (TPropertySheet* sheet : options->Pages().Sheets()) {
+            options->Pages().SetActivePage(sheet);
+            QApplication::processEvents();
+            face(title + " " + options->GetCurrentArea());
+        }
+    TDialogKeysCheck whole(title);
+    whole.CheckWhole(dialog);
+    const bool closed = qobject_cast<QDialog*>(&dialog) && whole.CheckEscape(dialog);
+    faults.insert(faults.end(), whole.Faults().begin(), whole.Faults().end());
+    return closed;
 }
 
-TEST_F(PascalProjects, NoDialogOfTheMenusUsesAnAcceleratorTwice) {
-    Run({"-NS"}, [&] {
-        Menu("File|New|Console Application");
-        std::vector<QAction*> items;
-        for (QAction* top : MainWindow().findChild<QMenuBar*>()->actions())
-            if (top->menu() && top->isVisible())
-                CollectDialogItems(*top->menu(), items);
-        EXPECT_GT(items.size(), 10u);
-
-        TStrings clashes, opened;
+class MenuDialogs : public PascalProjects {
+protected:
+    /// Chooses each item and checks the dialog that it opens.
+    void CheckDialogsOf(const std::vector<QAction*>& items, TStrings& faults) {
+        TStrings opened;
         for (QAction* item : items) {
             const std::string caption = item->text().toStdString();
             ExpectDialog("", [&](QWidget& dialog) {
                 opened.push_back(caption);
-                if (!qobject_cast<QFileDialog*>(&dialog)) {
-                    const TStrings found = ClashesIn(dialog, caption);
-                    clashes.insert(clashes.end(), found.begin(), found.end());
-                }
+                if (!qobject_cast<QFileDialog*>(&dialog) && FaultsIn(dialog, caption, faults))
+                    return;
                 if (auto* modal = qobject_cast<QDialog*>(&dialog))
                     modal->reject();
                 else
@@ -84,7 +87,45 @@ TEST_F(PascalProjects, NoDialogOfTheMenusUsesAnAcceleratorTwice) {
             WaitForDialogs();
             EXPECT_EQ(opened.back(), caption);
         }
-        EXPECT_THAT(clashes, testing::IsEmpty());
+    }
+};
+
+TEST_F(MenuDialogs, EveryDialogOfTheMenusWorksByKeyboardAlone) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Console Application");
+        std::vector<QAction*> items;
+        for (QAction* top : MainWindow().findChild<QMenuBar*>()->actions())
+            if (top->menu() && top->isVisible())
+                CollectDialogItems(*top->menu(), items);
+        EXPECT_GT(items.size(), 10u);
+        TStrings faults;
+        CheckDialogsOf(items, faults);
+        EXPECT_THAT(faults, testing::IsEmpty()) << Join(faults, "\n");
+        ExpectMessage("Save changes to project Project1?", "NoButton");
+    });
+}
+
+TEST_F(MenuDialogs, EveryDialogOfTheLocalMenusWorksByKeyboardAlone) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Console Application");
+        std::set<QMenu*> main;
+        const std::function<void(QMenu&)> gather = [&](QMenu& menu) {
+            main.insert(&menu);
+            for (QAction* item : menu.actions())
+                if (item->menu())
+                    gather(*item->menu());
+        };
+        for (QAction* top : MainWindow().findChild<QMenuBar*>()->actions())
+            if (top->menu())
+                gather(*top->menu());
+        std::vector<QAction*> items;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* menu = dynamic_cast<TMenu*>(widget); menu && !main.contains(menu))
+                CollectDialogItems(*menu, items);
+        EXPECT_GT(items.size(), 3u);
+        TStrings faults;
+        CheckDialogsOf(items, faults);
+        EXPECT_THAT(faults, testing::IsEmpty()) << Join(faults, "\n");
         ExpectMessage("Save changes to project Project1?", "NoButton");
     });
 }
