@@ -1,5 +1,6 @@
 #include <QScrollBar>
 #include <QTest>
+#include <chrono>
 #include <functional>
 #include <set>
 #include <thread>
@@ -488,6 +489,12 @@ TEST_F(StructureTest, AnotherContextWhileTheNodesOfSelectAllAreToldTellsTheRestO
             TNodesKeepStates::ContextNodeSelected(node);
             if (View->GetStructureContext().Get() != static_cast<IOTAStructureContext*>(this))
                 ++ToldWhenGone;
+            // The first node told takes its turn's whole time, as a slow context's would: the nodes after it are left
+            // to the turns after however fast the machine tells the rest, which would otherwise all fit in one turn.
+            if (Selections.size() == 1)
+                for (const auto until = std::chrono::steady_clock::now() + PostedCallsSlice;
+                     std::chrono::steady_clock::now() < until;) {
+                }
         }
         IOTABaseStructureView* View = nullptr;
         size_t ToldWhenGone = 0;
