@@ -354,6 +354,8 @@ public:
 protected:
     void AfterConstruction() override;
     std::string PassText();
+    /// What the kernel's answer on placing tells the breakpoint and those who watch it, without a word to the user.
+    void NoteVerification(bool enabled, bool failed);
 
     Ref<vorn::IVornBkPt> FVornBkpt;
     TWeak<TBaseBreakpoint> FBreakpoint;

@@ -71,7 +71,7 @@ void TVornBreakpoint::SetEnabled(bool value) {
     FEnabled = value;
 }
 
-void TVornBreakpoint::OnVerified(bool enabled, bool failed) {
+void TVornBreakpoint::NoteVerification(bool enabled, bool failed) {
     TBaseBreakpoint* breakpoint = FBreakpoint.Get();
     if (!breakpoint)
         return;
@@ -79,8 +79,15 @@ void TVornBreakpoint::OnVerified(bool enabled, bool failed) {
     FEnabled = FEnabled && enabled;
     breakpoint->NotifyVerified(FEnabled, !failed);
     breakpoint->Changed(false);
-    // A refusal that comes with gdb's answer says why, as one at the making would have: once the answer is over, as the
-    // message waits for the user while the program runs on and may end, and the kernel that answered with it.
+}
+
+void TVornBreakpoint::OnVerified(bool enabled, bool failed) {
+    if (!FBreakpoint)
+        return;
+    NoteVerification(enabled, failed);
+    // An address or data breakpoint that gdb refuses with its answer says why, as one at the making would have: once
+    // the answer is over, as the message waits for the user while the program runs on and may end, and the kernel that
+    // answered with it.
     if (failed)
         try {
             vorn::CheckRetVal(vorn::ErrorResult(vorn::TKernelError::InvalidRequest));
@@ -431,7 +438,9 @@ void TVornSrcBreakpoint::CreateBreakpoint() {
 }
 
 void TVornSrcBreakpoint::OnVerified(bool enabled, bool failed) {
-    TVornBreakpoint::OnVerified(enabled, failed);
+    // One on a line without code is refused at every start of the program: it says so by its mark beside the line and
+    // in the breakpoint list, not by a message that each run would raise while the program starts.
+    NoteVerification(enabled, failed);
     SetLocationBPs();
     // Whether it holds shows beside its line and in the breakpoint list, which hear it through the manager's
     // breakpoint: nothing of that one changed, and the answer may come at any time after it was placed.

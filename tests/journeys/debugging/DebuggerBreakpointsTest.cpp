@@ -35,42 +35,54 @@ TStrings LogLines(std::string_view part) {
     return lines;
 }
 
-TEST_F(Debugging, ABreakpointOnALineWithoutCodeIsInvalidAndTheProgramRunsPastIt) {
+// A breakpoint on a line without code is marked as not holding, beside its line and in the breakpoint list, at each
+// start of the program: no message stops the start, which any dialog would fail here as one that no step expects.
+TEST_F(Debugging, ABreakpointOnALineWithoutCodeIsMarkedInvalidWithoutAMessageAndTheProgramRunsPastIt) {
     const std::string program =
         WriteProgram("nocode/NoCode.spr", "  Writeln('one');\n\n  Writeln('two');\n  Writeln('three');", {});
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         const int blank = LineOf(program, "Writeln('one')") + 1;
+        const int three = LineOf(program, "Writeln('three')");
+        // The image of the breakpoint list's row for the line.
+        const auto listed = [&](int line) {
+            Menu("DebugBreakPointsCommand");
+            auto& list = Get<TVirtualTree>("BreakpointList");
+            for (int row = 0; row < static_cast<int>(list.RootNodeCount()); ++row)
+                if (TVirtualNode& node = *list.Child(nullptr, row); list.OnGetText(node, 1) == std::to_string(line))
+                    return list.OnGetImage(node, 0).name().toStdString();
+            return std::string("no row");
+        };
         tavrin::DebugMgr->ToggleBreakpoint(program, blank);
-        tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('three')"));
-        std::string shown;
-        ExpectDialog("MessageDialog", [&](QWidget&) {
-            shown = Text(&Get("Message"));
-            Click("OKButton");
-        });
+        tavrin::DebugMgr->ToggleBreakpoint(program, three);
+        const auto marked = [&] {
+            Settle();
+            EXPECT_FALSE(tavrin::DebugMgr->Breakpoints.Find(program, blank)->ValidInCurrentProcess());
+            EXPECT_TRUE(Page().EkView.Editor->LineFlags(blank) & tavrin::lfInvalidBreak);
+            EXPECT_EQ(listed(blank), "gutter-break-invalid");
+            EXPECT_EQ(listed(three), "gutter-break");
+        };
         drossel::TDebugger& debugger = CurrentDebugger();
-        Await(debugger, "debugger.Run", [&] { debugger.Run(); });
-        WaitForDialogs();
-        EXPECT_THAT(shown, HasSubstr("No code at line " + std::to_string(blank)));
-        // It does not stop at the next line with code, where no breakpoint is.
-        EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('three')"));
-        EXPECT_FALSE(tavrin::DebugMgr->Breakpoints.Find(program, blank)->ValidInCurrentProcess());
-        // Set again while the program is stopped, it says what it said when the program started.
-        tavrin::DebugMgr->ToggleBreakpoint(program, blank);
-        std::string shownWhileStopped;
-        ExpectDialog("MessageDialog", [&](QWidget&) {
-            shownWhileStopped = Text(&Get("Message"));
-            Click("OKButton");
-        });
-        tavrin::DebugMgr->ToggleBreakpoint(program, blank);
-        WaitForDialogs();
-        EXPECT_EQ(shownWhileStopped, shown);
-        ResetAndWaitForTheEnd(debugger);
+        for (int run = 1; run <= 2; ++run) {
+            Await(debugger, "debugger.Run", [&] { debugger.Run(); });
+            // It does not stop at the next line with code, where no breakpoint is.
+            EXPECT_EQ(CurrentLine(), three) << "run " << run;
+            marked();
+            // Set again while the program is stopped, it is marked as before.
+            tavrin::DebugMgr->ToggleBreakpoint(program, blank);
+            tavrin::DebugMgr->ToggleBreakpoint(program, blank);
+            WaitFor([&] {
+                return !tavrin::DebugMgr->Breakpoints.Find(program, blank)->ValidInCurrentProcess() &&
+                       (Page().EkView.Editor->LineFlags(blank) & tavrin::lfInvalidBreak);
+            });
+            marked();
+            ResetAndWaitForTheEnd(debugger);
+        }
     });
 }
 
-// A disabled breakpoint is not set in the program, so a line without code gives no warning until it is enabled.
-TEST_F(Debugging, ADisabledBreakpointOnALineWithoutCodeWarnsOnlyOnceItIsEnabled) {
+// A disabled breakpoint is not set in the program, so a line without code is not marked until it is enabled.
+TEST_F(Debugging, ADisabledBreakpointOnALineWithoutCodeIsMarkedOnlyOnceItIsEnabled) {
     const std::string program =
         WriteProgram("quiet/Quiet.spr", "  Writeln('one');\n\n  Writeln('two');\n  Writeln('three');", {});
     Run({"-NS", program}, [&] {
@@ -90,7 +102,6 @@ TEST_F(Debugging, ADisabledBreakpointOnALineWithoutCodeWarnsOnlyOnceItIsEnabled)
         SwitchAll("DisableAllCommand");
         ASSERT_FALSE(tavrin::DebugMgr->Breakpoints.Find(program, blank)->GetEnabled());
         tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('three')"));
-        // Any message about the disabled one fails the run as a dialog that no step expects.
         drossel::TDebugger& debugger = CurrentDebugger();
         Await(debugger, "debugger.Run", [&] { debugger.Run(); });
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('three')"));
@@ -100,15 +111,11 @@ TEST_F(Debugging, ADisabledBreakpointOnALineWithoutCodeWarnsOnlyOnceItIsEnabled)
         EXPECT_TRUE(flags & tavrin::lfDisabledBreak);
         EXPECT_FALSE(flags & tavrin::lfInvalidBreak);
 
-        // Enabled while the program is stopped, it is set and says why it cannot stand.
-        std::string shown;
-        ExpectDialog("MessageDialog", [&](QWidget&) {
-            shown = Text(&Get("Message"));
-            Click("OKButton");
-        });
+        // Enabled while the program is stopped, it is set and marked as one that cannot stand.
         SwitchAll("EnableAllCommand");
-        WaitForDialogs();
-        EXPECT_THAT(shown, HasSubstr("No code at line " + std::to_string(blank)));
+        WaitFor([&] { return Page().EkView.Editor->LineFlags(blank) & tavrin::lfInvalidBreak; });
+        Settle();
+        EXPECT_FALSE(tavrin::DebugMgr->Breakpoints.Find(program, blank)->ValidInCurrentProcess());
         ResetAndWaitForTheEnd(debugger);
     });
 }
