@@ -1216,6 +1216,30 @@ TEST_F(DebugWindows, WhileAWatchIsReadTheCallStackStillMarksTheCallersLines) {
     });
 }
 
+// A caller without debug information, a routine of the run-time library, is marked as such: its row has an image of
+// its own, where a caller with a line has the line's dot.
+TEST_F(DebugWindows, TheCallStackMarksACallerWithoutDebugInformation) {
+    const std::string program = Write("freed/Freed.spr",
+                                      "program Freed;\n\n{$mode objfpc}\n\ntype\n  TThing = class\n"
+                                      "    destructor Destroy; override;\n  end;\n\n"
+                                      "destructor TThing.Destroy;\nbegin\n  Writeln('gone');\n  inherited;\nend;\n\n"
+                                      "begin\n  TThing.Create.Free;\nend.\n");
+    StopAt(program, "Writeln('gone')", [&] {
+        auto& tree = ShowCallStack();
+        ASSERT_EQ(CallStackRow(1), "System.TObject.FREE");
+        const auto image = [&](int row) { return tree.OnGetImage(*tree.Child(nullptr, row), 0).name().toStdString(); };
+        // Both are asked of the debugger as the rows are painted.
+        WaitFor([&] {
+            tree.repaint();
+            return !image(2).empty();
+        });
+        EXPECT_EQ(image(1), "gutter-code-nodebug");
+        EXPECT_EQ(image(2), "gutter-code");
+        EXPECT_FALSE(GutterIcon(TGutterGlyph::NoDebugCode).pixmap(16).isNull());
+        EndProcess();
+    });
+}
+
 // A file changed elsewhere while the program is stopped in it, and read anew, keeps the lines that it shares with the
 // text that the program was built from: a step shows the execution point on the line that the program has reached,
 // and the call stack numbers each frame where its line stands in the text now.

@@ -84,8 +84,8 @@ TCallStackWindow::TCallStackWindow()
             case TCallItemBreakpointState::Disabled: return GutterIcon(TGutterGlyph::DisabledBreakpoint);
             default: break;
         }
-        return FList.DebugInfoState(row) == TCallItemDebugInfoState::HasDebug ? GutterIcon(TGutterGlyph::CodeLine)
-                                                                              : QIcon();
+        return GutterIcon(FList.DebugInfoState(row) == TCallItemDebugInfoState::HasDebug ? TGutterGlyph::CodeLine
+                                                                                         : TGutterGlyph::NoDebugCode);
     };
     FTree->OnFocusChanged.Add(this, [](TVirtualNode* node) {
         if (const auto frames = node ? Service<ICallStackFrames>() : nullptr; frames && TCallStackList::Accessible())

@@ -45,7 +45,8 @@ QIcon GutterIcon(TGutterGlyph glyph) {
                                             "gutter-execution-other",
                                             "gutter-code",
                                             "gutter-code-verified",
-                                            "gutter-bookmark"};
+                                            "gutter-bookmark",
+                                            "gutter-code-nodebug"};
     return ThemeIcon(Names[static_cast<int>(glyph)]);
 }
 

@@ -45,6 +45,8 @@ enum class TGutterGlyph {
     CodeLine,
     VerifiedCodeLine,
     Bookmark,
+    /// A place of the program's code without debug information: no line of a source stands for it.
+    NoDebugCode,
 };
 
 /// `hasCode`: a breakpoint can be set on the line.
