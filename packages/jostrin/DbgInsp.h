@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <functional>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -192,6 +193,9 @@ private:
     TWeak<drossel::TDebugger> FDebugger;
     drossel::TVornDebugOptions* FOptions = nullptr;
     std::vector<std::string> FHistory;
+    /// The names of the history that stand for the locals of a call-stack frame, which no expression reads, with the
+    /// frame; in lower case.
+    std::map<std::string, int> FLocalsInHistory;
     std::vector<std::pair<TEventBase*, TEventBase::THandlerId>> FHandlers;
 };
 

@@ -6,12 +6,14 @@
 #include <QToolButton>
 
 #include "base/Format.h"
+#include "base/Text.h"
 #include "controls/InspListBox.h"
 #include "debug-interface/KernelHolder.h"
 #include "drossel/engine/DebugKernel.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Thread.h"
 #include "jostrin/Range.h"
+#include "jostrin/VornDebugProCmd.h"
 #include "plugin-api/NotifierSlot.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/ExternalViewers.h"
@@ -419,22 +421,38 @@ void TDebugInspector::EvaluateSelected() {
 
 void TDebugInspector::UpdateInstanceList(std::string_view name) {
     AddToHistory(FHistory, name);
+    const TDebuggerExpressionInspector* ours = Ours();
+    if (name.empty())
+        return;
+    if (ours && ours->IsLocal() && SameText(name, FInstanceName))
+        FLocalsInHistory[LowerCase(name)] = ours->FrameNumber();
+    else
+        FLocalsInHistory.erase(LowerCase(name));
 }
 
 void TDebugInspector::ShowHistoryMenu() {
     if (FLocked || FHistory.empty())
         return;
-    QMenu menu(this);
+    // It pops up and goes on from the choice: nothing waits for the user meanwhile.
+    auto* menu = new QMenu(this);
+    menu->setObjectName("InstanceHistoryMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const std::string& name : FHistory) {
-        QAction* action = menu.addAction(ToQt(name));
+        QAction* action = menu->addAction(ToQt(name));
         action->setCheckable(true);
         action->setChecked(SameText(name, FInstanceName));
         Connect(action, &QAction::triggered, this, [this, name] {
+            const auto locals = FLocalsInHistory.find(LowerCase(name));
+            const std::optional<int> frame =
+                locals != FLocalsInHistory.end() ? std::optional(locals->second) : std::nullopt;
             UpdateInstanceList(FInstanceName);
-            Inspect(name, this, {}, false);
+            if (frame)
+                ShowLocals(*frame, *this);
+            else
+                Inspect(name, this, {}, false);
         });
     }
-    menu.exec(FInstanceList->mapToGlobal(QPoint(0, FInstanceList->height())));
+    menu->popup(FInstanceList->mapToGlobal(QPoint(0, FInstanceList->height())));
 }
 
 }  // namespace jostrin

@@ -96,12 +96,10 @@ tavrin::TOTAExtensionSlot FServiceSlot, FLocalsSlot;
 /// The window that shows the locals of a frame of the call stack, while it is open.
 QPointer<TDebugInspector> FLocalsWindow;
 
-/// The call stack's locals view: "View Locals" opens the window, or brings it to the front; a frame chosen with the
-/// window open shows its locals there.
-void ViewLocals(int frame, bool focus) {
-    TDebugInspector* window = FLocalsWindow.data();
-    if (!window && !focus)
-        return;
+void ViewLocals(int frame, bool focus);
+
+/// The locals of the frame in the window, or in a new one without.
+void LocalsIn(int frame, TDebugInspector* window, bool focus) {
     TOTAEvaluateResult result;
     const auto inspector = TDebuggerExpressionInspector::Create({}, result, WindowOptions, {}, 0, true, frame);
     if (result == TOTAEvaluateResult::Busy) {
@@ -110,14 +108,23 @@ void ViewLocals(int frame, bool focus) {
         drossel::TDebugger* debugger = CurrentEngineDebugger();
         drossel::TProcess* current = debugger ? debugger->ProcessList().Current() : nullptr;
         const TWeak<drossel::TProcess> process = current ? TWeak<drossel::TProcess>(current) : nullptr;
-        const auto retry = [frame, focus, process] {
+        const QPointer<TDebugInspector> into = window;
+        const bool intoWindow = window != nullptr;
+        const auto retry = [frame, focus, process, into, intoWindow] {
             auto& queue = tavrin::DebugMgr->DebuggerActionQueue;
-            queue.Add(&queue, Format("ViewLocals %d %d", frame, focus), [frame, focus, process] {
-                drossel::TDebugger* now = CurrentEngineDebugger();
-                if (process && now && now->ProcessList().Current() == process.Get() && !ProcessRunning(*now) &&
-                    !ProcessEnded(*now))
-                    ViewLocals(frame, focus);
-            });
+            queue.Add(&queue, Format("ViewLocals %d %d %d", frame, focus, intoWindow),
+                      [frame, focus, process, into, intoWindow] {
+                          drossel::TDebugger* now = CurrentEngineDebugger();
+                          if (!process || !now || now->ProcessList().Current() != process.Get() ||
+                              ProcessRunning(*now) || ProcessEnded(*now))
+                              return;
+                          // A window closed meanwhile asks for none; without one, the locals window may have opened
+                          // meanwhile.
+                          if (intoWindow && into)
+                              LocalsIn(frame, into.data(), focus);
+                          else if (!intoWindow)
+                              ViewLocals(frame, focus);
+                      });
         };
         // Asked again once the evaluation is over, rather than at every turn while it goes on.
         drossel::TThread* thread = current ? current->CurrentThread() : nullptr;
@@ -128,6 +135,15 @@ void ViewLocals(int frame, bool focus) {
     FLocalsWindow = CreateDebugInspector(Ref<IOTAExpressionInspector>(inspector), window, {}, NoPoint, 0, false);
     if (focus && FLocalsWindow)
         FLocalsWindow->Activate();
+}
+
+/// The call stack's locals view: "View Locals" opens the window, or brings it to the front; a frame chosen with the
+/// window open shows its locals there.
+void ViewLocals(int frame, bool focus) {
+    TDebugInspector* window = FLocalsWindow.data();
+    if (!window && !focus)
+        return;
+    LocalsIn(frame, window, focus);
 }
 
 class TCallStackLocals : public tavrin::ICallStackLocals {
@@ -143,6 +159,10 @@ namespace {
 bool FCanInspectAssigned = false;
 
 }  // namespace
+
+void ShowLocals(int frame, TDebugInspector& window) {
+    LocalsIn(frame, &window, false);
+}
 
 void AssignInspectHooks() {
     // Inspecting at the editor's caret is offered from now on, as far as the host has not said already when.

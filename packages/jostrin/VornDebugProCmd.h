@@ -10,4 +10,9 @@ void DoneDebugProCmd();
 void AssignInspectHooks();
 void ClearInspectHooks();
 
+class TDebugInspector;
+/// Shows the locals of a call-stack frame in the inspector window, which is then the one that follows the frame chosen
+/// in the call stack; they are read once the watches being read are in.
+void ShowLocals(int frame, TDebugInspector& window);
+
 }  // namespace jostrin

@@ -137,6 +137,8 @@ public:
     vorn::IVornInspect* VornInspect() const { return FVornInspect.Get(); }
     drossel::TThread* EngineThread() const;
     bool IsLocal() const { return FIsLocal; }
+    /// The call-stack frame whose locals a local inspector shows.
+    int FrameNumber() const { return FFrameNumber; }
     /// Keeps to the object that the value is now, wherever the expression would lead later (the kernel's Bind), and
     /// reads it again; answers as Refresh does. Once bound, the value no longer follows the frame that the editor
     /// shows.

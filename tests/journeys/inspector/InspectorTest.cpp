@@ -317,6 +317,40 @@ TEST_F(Inspecting, TheCallStackShowsAFramesLocalsWhoseValuesFollowTheSteps) {
     });
 }
 
+// Descended from a frame's locals into a record, the window goes back to the locals from its history: no expression
+// reads them, and the history's entry for them is the routine's name.
+TEST_F(Inspecting, TheHistoryLeadsBackFromARecordToTheLocalsItWasDescendedFrom) {
+    const std::string program = Write("locals/Locals.spr", LocalsProgram);
+    Run({"-NS", program}, [&] {
+        BuildAndStopAt(program, LocalsPrintLine);
+        jostrin::TDebugInspector& window = ViewLocalsOfInnermostFrame();
+        WaitFor([&] { return Shows(window, "P = (X: 1; Y: 2)"); });
+        window.SelectRow(RowOf(window, "P"));
+        ASSERT_TRUE(window.CanInspectSelected());
+        window.DescendSelected();
+        WaitFor([&] { return RowTexts(window) == TStrings{"X = 1", "Y = 2"}; });
+        ASSERT_THAT(window.History(), ElementsAre("Locals.Fill"));
+
+        // The history drops down from its key in the rows, and the locals are chosen from it.
+        window.Activate();
+        Get<QWidget>("DataPropList").setFocus();
+        Press("Ctrl+Down");
+        WaitFor([] {
+            const QWidget* popup = QApplication::activePopupWidget();
+            return popup && popup->objectName() == "InstanceHistoryMenu";
+        });
+        auto* history = static_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_EQ(history->actions().size(), 1);
+        EXPECT_EQ(FromQt(history->actions().front()->text()), "Locals.Fill");
+        history->actions().front()->trigger();
+        history->close();
+        WaitFor([&] { return Shows(window, "P = (X: 1; Y: 2)") && Shows(window, "A = (1, 4, 9)"); });
+        EXPECT_EQ(FromQt(Get<QLineEdit>("InstanceLabel").text()), "Locals.Fill");
+        EXPECT_EQ(jostrin::InspectorWindows().size(), 1u);
+        EndProgram();
+    });
+}
+
 // A pointer among the locals shows its whole address, as the debugger's addresses show: 8 digits, or 16 beyond 4 GB.
 TEST_F(Inspecting, APointerAmongTheLocalsShowsItsWholeAddress) {
     const std::string program = Write("pointers/Pointers.spr",
