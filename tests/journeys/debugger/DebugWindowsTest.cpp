@@ -1210,7 +1210,7 @@ TEST_F(DebugWindows, WhileAWatchIsReadTheCallStackStillMarksTheCallersLines) {
         WaitFor([] { return WatchRows() == std::vector<std::string>{"Count = 0"}; });
         WaitFor([&] {
             tree.repaint();
-            return shows(1, TGutterGlyph::Breakpoint) && shows(2, TGutterGlyph::CodeLine);
+            return shows(1, TGutterGlyph::VerifiedBreakpoint) && shows(2, TGutterGlyph::CodeLine);
         });
         EndProcess();
     });
@@ -1317,7 +1317,7 @@ TEST_F(DebugWindows, LinesTypedWhileStoppedLeaveTheCallStackMarkingTheBreakpoint
             return tree.OnGetImage(*tree.Child(nullptr, row), 0).pixmap(16).toImage() ==
                    GutterIcon(glyph).pixmap(16).toImage();
         };
-        EXPECT_TRUE(shows(1, TGutterGlyph::Breakpoint)) << "the caller's breakpoint is not marked";
+        EXPECT_TRUE(shows(1, TGutterGlyph::VerifiedBreakpoint)) << "the caller's breakpoint is not marked";
         EXPECT_TRUE(shows(2, TGutterGlyph::CodeLine));
 
         TVirtualNode* caller = tree.Child(nullptr, 1);

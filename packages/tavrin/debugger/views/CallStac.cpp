@@ -80,8 +80,9 @@ TCallStackWindow::TCallStackWindow()
         if (FList.StatesUnasked(row) && !FramesReadable())
             return {};
         switch (FList.BreakpointState(row)) {
-            case TCallItemBreakpointState::Enabled: return GutterIcon(TGutterGlyph::Breakpoint);
-            case TCallItemBreakpointState::Disabled: return GutterIcon(TGutterGlyph::DisabledBreakpoint);
+            // Set in the process the caller runs in, as the gutter shows it beside the line.
+            case TCallItemBreakpointState::Enabled: return GutterIcon(TGutterGlyph::VerifiedBreakpoint);
+            case TCallItemBreakpointState::Disabled: return GutterIcon(TGutterGlyph::DisabledVerifiedBreakpoint);
             default: break;
         }
         return GutterIcon(FList.DebugInfoState(row) == TCallItemDebugInfoState::HasDebug ? TGutterGlyph::CodeLine

@@ -170,7 +170,7 @@ TEST_F(CallStack, RowsPaintedWhileAnEvaluationHoldsTheStackShowTheirImagesOnceIt
     EXPECT_TRUE(image(2).isNull());
     EXPECT_EQ(thread->Waiting.size(), 1u) << "asked once, however often the rows are painted";
     thread->Free();
-    EXPECT_EQ(image(1), glyph(TGutterGlyph::Breakpoint));
+    EXPECT_EQ(image(1), glyph(TGutterGlyph::VerifiedBreakpoint));
     EXPECT_EQ(image(2), glyph(TGutterGlyph::CodeLine));
 }
 
