@@ -118,5 +118,31 @@ TEST_F(SearchMarks, MarksTheLinesInViewAtOnceAndCountsTheRestLater) {
     EXPECT_EQ(Counted(), 11'111);
 }
 
+/// The marks belong to the text, not to the page that searched: closing that page mid-scan leaves the others counted.
+TEST_F(SearchMarks, TheCountGoesOnInAnotherPageOnceTheSearchingOneCloses) {
+    Show(NumberedLines(150'000));
+    const TWeak<TEditView> searching(TEditView::Of(View()));
+    TEditView* other = OpenNewView(*Buffer);
+    ExecuteSearch(View(), {.SearchFlags = Whole, .SearchText = "Item(7"});
+    ASSERT_EQ(GetMatchCount(View()), std::nullopt);
+    Control->SetEditView(other);
+    searching->TryCloseView();
+    ASSERT_FALSE(searching);
+    EXPECT_EQ(Counted(), 11'111);
+
+    // Neither a page nor its text closed mid-scan leaves a slice behind to run on what is gone.
+    ExecuteSearch(View(), {.SearchFlags = Whole, .SearchText = "Item(2"});
+    ASSERT_EQ(GetMatchCount(View()), std::nullopt);
+    Control->SetEditView(nullptr);
+    other->TryCloseView();
+    QApplication::processEvents();
+    Show(NumberedLines(150'000), "Unit2.pas");
+    ExecuteSearch(View(), {.SearchFlags = Whole, .SearchText = "Item(2"});
+    ASSERT_EQ(GetMatchCount(View()), std::nullopt);
+    Control->SetEditView(nullptr);
+    Close(*Buffer);
+    QApplication::processEvents();
+}
+
 }  // namespace
 }  // namespace tavrin

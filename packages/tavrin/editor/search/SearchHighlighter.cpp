@@ -7,6 +7,7 @@
 #include "edit-engine/search/SearchPattern.h"
 #include "edit-engine/text/Chars.h"
 #include "edit-engine/text/TextStore.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
 #include "tavrin/editor-core/views/EditControlIntf.h"
@@ -34,7 +35,7 @@ void Repaint(TEkView& view) {
 class TSearchHighlighter : public TCustomEditorLineMark, public TObject {
 public:
     TSearchHighlighter(TEkView& view, std::shared_ptr<TSearchPattern> pattern, bool regExp)
-        : FPage(TEditView::Of(view)),
+        : FEditBuffer(*TEditView::Of(view)->GetEditBuffer()),
           FBuffer(view.Editor.get()),
           FPattern(std::move(pattern)),
           FRegExp(regExp),
@@ -58,13 +59,13 @@ public:
         return ScanFor(store, time);
     }
 
-    /// Goes on in a slice of its own after the window has served what waits, until every line is scanned.
+    /// Goes on in a slice of its own after the window has served what waits, until every line is scanned. Any page of
+    /// the text serves, so that closing the one that searched leaves the others counted.
     void ScanLater() {
         Post(this, [this] {
-            TEditView* page = FPage.Get();
-            if (!page || !Describes(page->EkView))
+            if (FEditBuffer.Views().empty() || !Describes(FEditBuffer.Views().front()->EkView))
                 return;
-            TEkView& view = page->EkView;
+            TEkView& view = FEditBuffer.Views().front()->EkView;
             if (!ScanFor(view.Editor->Text(), PostedCallsSlice))
                 return EndSearchHighlighting(view);
             if (!FCounted)
@@ -152,7 +153,8 @@ private:
                                         [](const TCharRange& match) { return match.Start.LineNum; });
     }
 
-    TWeak<TEditView> FPage;
+    /// Owns the marks, and so outlives them.
+    TEditBuffer& FEditBuffer;
     const TEditorBuffer* FBuffer;
     std::shared_ptr<TSearchPattern> FPattern;
     bool FRegExp;
