@@ -75,16 +75,18 @@ std::string Post(int port, std::string_view path, std::string_view cookie, std::
                           std::to_string(body.size()) + "\r\n\r\n" + std::string(body));
 }
 
-/// Starts the program in its folder and waits until it listens; empty when it did not. The port is named as
-/// "--port=N" unless the switch's arguments are given.
+/// Starts the program in its folder, with these variables ("NAME=value") beside the usual ones, and waits until it
+/// listens; empty when it did not. The port is named as "--port=N" unless the switch's arguments are given.
 std::unique_ptr<TChildProcess> StartSite(const std::string& folder, int port, std::string& output,
-                                         TStrings portSwitch = {}) {
+                                         TStrings portSwitch = {}, const TStrings& variables = {}) {
     if (portSwitch.empty())
         portSwitch = {"--port=" + std::to_string(port)};
     TStrings arguments = {JoinPath(folder, "Site")};
     arguments.insert(arguments.end(), portSwitch.begin(), portSwitch.end());
+    TStrings environment = ProgramEnvironment();
+    environment.insert(environment.end(), variables.begin(), variables.end());
     auto server = std::make_unique<TChildProcess>(
-        TProcessOptions{.Arguments = arguments, .Directory = folder, .Environment = ProgramEnvironment()});
+        TProcessOptions{.Arguments = arguments, .Directory = folder, .Environment = environment});
     while (output.find("Listening on") == std::string::npos) {
         const auto more = server->Read(std::chrono::seconds(20));
         if (!more || more->empty())
@@ -296,8 +298,9 @@ TEST(WebApplication, AnAdapterPageServesItsFormAndGridAndRunsTheActionThatALinkN
 }
 
 // The server-side scripts of a page run on each request, in an engine of their own, and see the adapters as the
-// request does: a row action that moves the data set moves what the script shows. A script that fails or never ends
-// is answered with its message, and the application serves on.
+// request does: a row action that moves the data set moves what the script shows. A script that fails, never ends or
+// takes too much memory is answered with its message, and the application serves on. Each limit is looked at apart:
+// the memory that a script takes before it is stopped may take longer to fill on a busy machine than a short timeout.
 TEST(WebApplication, APagesScriptRunsOnEachRequestWithTheAdaptersAndItsLimits) {
     TTempDirectory folder;
     const TWebPageOptions page{.Producer = {.ComponentClass = "TAdapterPageProducer"},
@@ -307,12 +310,14 @@ TEST(WebApplication, APagesScriptRunsOnEachRequestWithTheAdaptersAndItsLimits) {
     const std::string form = WriteAdapterModule(folder.Path(), page, {});
     ASSERT_FALSE(form.empty());
     const std::string program = TWebAppProjectCreator().NewProjectSource("Site")->GetSource();
-    // The program shortens the time a script may take, as a program may.
+    // The program sets the time a script may take, as a program may: here as each run of it is told.
     WriteFile(
         folder / "Site.dpr",
-        ReplaceStr(ReplaceStr(program, "PagewellApp;", "PagewellApp, SqliteDriver, WebScriptAS, Unit1;"),
-                   "Application.Initialize;", "Application.Initialize;\r\n  ActiveScriptEngine.ScriptTimeout := 1;"));
-    ASSERT_THAT(ReadFile(folder / "Site.dpr"), HasSubstr("ScriptTimeout := 1;"));
+        ReplaceStr(ReplaceStr(program, "PagewellApp;", "PagewellApp, SysUtils, SqliteDriver, WebScriptAS, Unit1;"),
+                   "Application.Initialize;",
+                   "Application.Initialize;\r\n"
+                   "  ActiveScriptEngine.ScriptTimeout := StrToInt(GetEnvironmentVariable('SCRIPT_TIMEOUT'));"));
+    ASSERT_THAT(ReadFile(folder / "Site.dpr"), HasSubstr("ScriptTimeout := StrToInt("));
     const auto build = BuildSite(folder.Path());
     ASSERT_EQ(build.ExitCode, 0) << build.Output << form;
     const auto database = MakeGoods(folder.Path());
@@ -326,7 +331,7 @@ TEST(WebApplication, APagesScriptRunsOnEachRequestWithTheAdaptersAndItsLimits) {
 
     const int port = FreePort();
     std::string output;
-    const auto server = StartSite(folder.Path(), port, output);
+    auto server = StartSite(folder.Path(), port, output, {}, {"SCRIPT_TIMEOUT=1"});
     ASSERT_TRUE(server) << "The application ended or stayed silent: " << output;
     const std::string first = Get(port, "/");
     EXPECT_THAT(first, StartsWith("HTTP/1.1 200"));
@@ -344,12 +349,21 @@ TEST(WebApplication, APagesScriptRunsOnEachRequestWithTheAdaptersAndItsLimits) {
     const std::string endless = Get(port, "/");
     EXPECT_THAT(endless, StartsWith("HTTP/1.1 500"));
     EXPECT_THAT(endless, HasSubstr("Script execution timed out after 1 seconds"));
+    WriteFile(folder / "Unit1.html", "<html><body><%= 6 * 7 %></body></html>");
+    EXPECT_THAT(Get(port, "/"), HasSubstr("<html><body>42"));
+    server->Kill();
+
+    // With time far beyond what filling the memory takes, the memory limit is what stops the script.
+    const int patient = FreePort();
+    output.clear();
+    server = StartSite(folder.Path(), patient, output, {}, {"SCRIPT_TIMEOUT=120"});
+    ASSERT_TRUE(server) << "The application ended or stayed silent: " << output;
     WriteFile(folder / "Unit1.html",
               "<html><body><% var held = []; for (;;) held.push(String(held.length)"
               ".repeat(1 << 20)); %></body></html>");
-    EXPECT_THAT(Get(port, "/"), HasSubstr("The script was stopped: it took more than 256 MB of memory"));
+    EXPECT_THAT(Get(patient, "/"), HasSubstr("The script was stopped: it took more than 256 MB of memory"));
     WriteFile(folder / "Unit1.html", "<html><body><%= 6 * 7 %></body></html>");
-    EXPECT_THAT(Get(port, "/"), HasSubstr("<html><body>42"));
+    EXPECT_THAT(Get(patient, "/"), HasSubstr("<html><body>42"));
     server->Kill();
 }
 
