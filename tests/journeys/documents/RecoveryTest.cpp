@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <QListWidget>
 #include <QMenu>
@@ -12,6 +14,8 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <future>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -64,6 +68,37 @@ using testing::StartsWith;
 class Recovery : public Journey {
 protected:
     void TearDown() override { WaitsForForms = true; }
+
+    /// As the journey's, and then until the sets' locks are let go. A process that the IDE was starting as it ended
+    /// shares the IDE's open files until its own program starts, the lock of the IDE's set among them: the IDE's end is
+    /// told first, and until then the set is a running session's, which no start offers. After F9 the IDE starts a
+    /// reader of compiled units after another, and a kill meets one of them on its way.
+    void RunUntilEnded(const TStrings& arguments, const std::function<void()>& steps, int signal, int exitCode = 0) {
+        Journey::RunUntilEnded(arguments, steps, signal, exitCode);
+        WaitUntilTheSetsAreLetGo();
+    }
+
+    static void WaitUntilTheSetsAreLetGo() {
+        const std::string folder = RecoveryDirectory();
+        if (!DirectoryExists(folder))
+            return;
+        for (const TFileInfo& alive : ListDirectory(folder, "*.alive")) {
+            const int handle = open(JoinPath(folder, alive.Name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (handle < 0)
+                continue;
+            // The lock is taken once the last process that holds it lets it go; one that never does fails the test
+            // rather than holding it, and is left waiting.
+            const auto taken = std::make_shared<std::promise<void>>();
+            auto done = taken->get_future();
+            std::thread([handle, taken] {
+                flock(handle, LOCK_SH);
+                close(handle);
+                taken->set_value();
+            }).detach();
+            ASSERT_EQ(done.wait_for(std::chrono::minutes(1)), std::future_status::ready)
+                << "a process holds the lock of " << alive.Name << " a minute after the IDE ended";
+        }
+    }
 
     /// The offer that the next start's bar shows lists the edits of that file alone, and they are opened.
     void ExpectTheOfferOfOneCopyAndOpenIt(const std::string& original) {
