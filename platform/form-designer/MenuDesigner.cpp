@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -50,8 +51,11 @@ bool IsParentOf(const Ref<IDesignComponent>& parent, const Ref<IDesignComponent>
 
 /// The items of one menu, in order, each under the item whose submenu it is, in a window beside the form that leaves
 /// the rest of the IDE to the user. Every change goes to the designer at once; a change made elsewhere, in the form or
-/// the Object Inspector, shows here, but for a caption being typed, and an item selected elsewhere is current here.
-/// The window goes with its menu or its designer.
+/// the Object Inspector, shows here, but for a caption being typed. The list's current item is the designer's
+/// selection: an item selected elsewhere is current here, anything else selected leaves the list with no current item,
+/// and an item clicked in the list, or the list taking the focus, selects its current item in the designer, so that
+/// the Edit menu and the toolbar act on what the list shows from the main window too. The window goes with its menu or
+/// its designer.
 class TMenuDesignerForm : public TForm, public IEditHandler {
     class TNotification : public IDesignNotification {
     public:
@@ -69,8 +73,8 @@ class TMenuDesignerForm : public TForm, public IEditHandler {
                 form->Refresh();
         }
         void SelectionChanged(const Ref<IDesigner>& designer, const TDesignSelection& selection) override {
-            if (auto* form = Ours(designer); form && selection.size() == 1)
-                form->Follow(selection.front()->GetName());
+            if (auto* form = Ours(designer))
+                form->Follow(selection.size() == 1 ? selection.front()->GetName() : std::string());
         }
         void DesignerClosed(const Ref<IDesigner>& designer, bool) override {
             if (auto* form = Ours(designer)) {
@@ -106,6 +110,9 @@ public:
         auto* submenu = Button("SubmenuButton", "Add &Submenu Item", [this] { Add(true); });
         auto* remove = Button("DeleteButton", "&Delete", [this] { Delete(); });
         Connect(FList, &QListWidget::currentRowChanged, this, [this](int row) { ShowItem(row); });
+        // A click on the current item, which changes no row, makes it the designer's selection again.
+        Connect(FList, &QListWidget::itemPressed, this, [this](QListWidgetItem*) { SelectCurrent(); });
+        FList->installEventFilter(this);
         Connect(FCaption, &QLineEdit::editingFinished, this, [this] { StoreCaption(); });
         SetBody(Row{Column{FList, Row{label, FCaption}}, Column{add, submenu, remove, Stretch()}});
         Fill(0);
@@ -123,6 +130,13 @@ public:
     }
 
 protected:
+    /// The list taking the focus, as the user comes back to it or to this window, selects its current item.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == FList && event->type() == QEvent::FocusIn)
+            Guarded([&] { SelectCurrent(); });
+        return TForm::eventFilter(watched, event);
+    }
+
     /// A caption typed and not yet stored goes to the item as the window closes.
     void closeEvent(QCloseEvent* event) override {
         if (!FDesignerGone)
@@ -183,14 +197,31 @@ private:
     /// Undoes or redoes the form's last change, which the list then shows.
     bool TakeBack(TEditAction action) {
         const TScopedValue changing(FChanging, true);
-        FFollowed.clear();
+        FFollowed.reset();
         if (!FDesigner->EditAction(action))
             return false;
-        // The item that the change selected, such as one brought back, before the list selects its own.
-        const std::string selected = std::exchange(FFollowed, {});
-        Fill(std::max(FList->currentRow(), 0));
-        GoTo(selected, true);
+        ShowAfter(std::exchange(FFollowed, {}), std::max(FList->currentRow(), 0));
         return true;
+    }
+
+    /// Shows the list anew after a change made here: what the change selected, such as an item brought back, is
+    /// current, or no item when it selected something else; a change that selected nothing keeps the row, whose item
+    /// the designer then selects.
+    void ShowAfter(const std::optional<std::string>& selected, int row) {
+        {
+            const TScopedValue refreshing(FRefreshing, true);
+            Fill(row);
+        }
+        if (selected)
+            GoTo(*selected, true);
+        else
+            SelectCurrent();
+    }
+
+    /// The designer selects the item that the list shows current, if any.
+    void SelectCurrent() {
+        if (const TEntry* entry = Current(); entry && !FRefreshing)
+            FDesigner->SelectComponent(entry->Item);
     }
 
     struct TEntry {
@@ -274,9 +305,9 @@ private:
             const QString typed = FCaption->text();
             const TScopedValue refreshing(FRefreshing, true);
             Fill(current);
-            // The item selected elsewhere becomes current, unless it would take the place of a caption being typed.
-            if (const std::string selected = std::exchange(FFollowed, {}); !typing)
-                GoTo(selected, false);
+            // What was selected elsewhere shows, unless it would take the place of a caption being typed.
+            if (const auto selected = std::exchange(FFollowed, {}); selected && !typing)
+                GoTo(*selected, false);
             const TEntry* now = Current();
             if (typing && now && SameText(now->Item->GetName(), current)) {
                 FCaption->setText(typed);
@@ -285,11 +316,12 @@ private:
         });
     }
 
-    /// The designer selected an item elsewhere, in the Structure view, on the form, or by taking back a change: the
-    /// list makes it current once it shows it, so that what the window changes next is what the Object Inspector shows.
+    /// The designer selected something elsewhere, in the Structure view, on the form, or by taking back a change: one
+    /// component, by its name, or nothing or several, by an empty name. The list makes that item current once it shows
+    /// it, and shows none for anything else, so that what the window changes next is what the Object Inspector shows.
     void Follow(std::string name) {
         if (const TEntry* entry = Current(); entry && SameText(entry->Item->GetName(), name)) {
-            FFollowed.clear();
+            FFollowed.reset();
             return;
         }
         FFollowed = std::move(name);
@@ -297,20 +329,15 @@ private:
     }
 
     /// Makes the item of that name current, when the list has it, and selects it in the designer too if asked; a
-    /// name the list lacks, such as a control's, leaves the current item as it is.
+    /// name the list lacks, such as a control's, or none leaves the list without a current item.
     void GoTo(const std::string& name, bool select) {
-        if (name.empty())
-            return;
-        for (size_t index = 0; index < FEntries.size(); ++index)
-            if (SameText(FEntries[index].Item->GetName(), name)) {
-                {
-                    const TScopedValue refreshing(FRefreshing, true);
-                    FList->setCurrentRow(static_cast<int>(index));
-                }
-                if (select)
-                    FDesigner->SelectComponent(FEntries[index].Item);
-                return;
-            }
+        const int row = RowOf(name);
+        {
+            const TScopedValue refreshing(FRefreshing, true);
+            FList->setCurrentRow(row);
+        }
+        if (select && row >= 0)
+            FDesigner->SelectComponent(FEntries[size_t(row)].Item);
     }
 
     /// A new item after the last of the current item's level, or at the end of its submenu.
@@ -351,13 +378,14 @@ private:
             return false;
         const TScopedValue changing(FChanging, true);
         const int row = FList->currentRow();
-        FFollowed.clear();
         FDesigner->SelectComponent(target);
+        FFollowed.reset();
         const bool done = FDesigner->EditAction(action);
-        const std::string selected = std::exchange(FFollowed, {});
-        Fill(std::max(row, 0));
+        const auto selected = std::exchange(FFollowed, {});
         if (action == TEditAction::Paste)
-            GoTo(selected, true);
+            ShowAfter(selected, std::max(row, 0));
+        else
+            Fill(std::max(row, 0));
         return done;
     }
 
@@ -399,14 +427,14 @@ private:
         for (size_t index = 0; index < FEntries.size(); ++index)
             if (SameText(FEntries[index].Item->GetName(), name))
                 return static_cast<int>(index);
-        return 0;
+        return -1;
     }
 
     Ref<IDesigner> FDesigner;
     Ref<IDesignComponent> FMenu;
     std::string FMenuName;
-    /// The name of the item that the designer selected last, until the list has made it current.
-    std::string FFollowed;
+    /// What the designer selected last, until the list shows it: an item's name, or empty for anything else.
+    std::optional<std::string> FFollowed;
     std::vector<TEntry> FEntries;
     /// The names, lower case, that this window gave to the items it made, and those it gave them before: an item
     /// that has one of them was not named by the user.

@@ -24,6 +24,52 @@ protected:
     /// The Menu Designer's list of items, and the caption of the current one.
     static QListWidget* ItemList(QWidget& dialog) { return dialog.findChild<QListWidget*>("ItemList"); }
     static QLineEdit* CaptionEdit(QWidget& dialog) { return dialog.findChild<QLineEdit*>("CaptionEdit"); }
+    /// The row of the Menu Designer's list that shows this caption, as it stands there, indented under its parent.
+    static QListWidgetItem* Row(QListWidget& list, std::string_view shown) {
+        const auto found = list.findItems(ToQt(shown), Qt::MatchExactly);
+        return found.isEmpty() ? nullptr : found.front();
+    }
+    /// The user clicks a component on the form, in the main window, which the designer then selects.
+    static void ChooseOnTheForm(std::string_view name) {
+        MainWindow().activateWindow();
+        WaitFor([] { return MainWindow().isActiveWindow(); });
+        ClickForm(Where(Component(name)));
+        WaitFor([&] { return Inspector().GetActiveComponentName() == name; });
+    }
+    /// The user comes back to the Menu Designer and clicks the row that shows this caption.
+    static void ClickRow(QWidget& dialog, std::string_view shown) {
+        dialog.activateWindow();
+        WaitFor([&] { return dialog.isActiveWindow(); });
+        QListWidget& list = *ItemList(dialog);
+        QListWidgetItem* row = Row(list, shown);
+        ASSERT_TRUE(row) << "the list shows no " << shown;
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(row).center());
+        Settle();
+        ASSERT_TRUE(list.hasFocus());
+    }
+    /// Chooses an item of the main window's menu bar with the mouse, as the user does: a click on the bar, which
+    /// brings the main window to the front, opens the menu that holds the item, and a click there chooses it.
+    static void ClickMainMenu(std::string_view item) {
+        MainWindow().activateWindow();
+        WaitFor([] { return MainWindow().isActiveWindow(); });
+        auto* bar = MainWindow().findChild<QMenuBar*>();
+        ASSERT_TRUE(bar);
+        QAction* chosen = FindItem(item);
+        ASSERT_TRUE(chosen) << "no " << item << " in the main menu";
+        QMenu* menu = nullptr;
+        for (QAction* top : bar->actions())
+            if (top->menu() && top->menu()->actions().contains(chosen)) {
+                menu = top->menu();
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+            }
+        ASSERT_TRUE(menu) << item << " is not on the menu bar's menus";
+        WaitFor([&] { return menu->isVisible(); });
+        Settle();
+        ASSERT_TRUE(chosen->isEnabled()) << item << " is greyed";
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+        Settle();
+        WaitFor([&] { return !menu->isVisible(); });
+    }
     /// The menu bar of the form in front, where it has one.
     static QMenuBar* FormsMenuBar() {
         QWidget* form = ActiveDesigner()->GetRootComponent()->GetWidget();
@@ -426,8 +472,9 @@ TEST_F(MenusJourney, AnItemOfTheFormsMenuBarIsSelectedWithAClickAndOpensTheMenuD
 }
 
 /// An item picked in the Structure view is the Menu Designer's current item; one picked beside it, making a selection
-/// of several, leaves the current item as it is, as does a selection that changes while a caption is being typed: that
-/// caption goes to the item it was typed over.
+/// of several, or an item of another menu leaves the list with no current item, as neither is one of its items; a
+/// selection that changes while a caption is being typed leaves the current item as it is: that caption goes to the
+/// item it was typed over.
 TEST_F(MenusJourney, AnItemPickedInTheStructureViewIsTheMenuDesignersCurrentItem) {
     Run({"-NS"}, [&] {
         DesignNewMainMenu([](QWidget& dialog) {
@@ -455,8 +502,11 @@ TEST_F(MenusJourney, AnItemPickedInTheStructureViewIsTheMenuDesignersCurrentItem
 
             click("Save1: TMenuItem", Qt::ControlModifier);
             ASSERT_EQ(ActiveDesigner()->GetSelection().size(), 2U);
-            EXPECT_EQ(list->currentRow(), 1);
-            EXPECT_EQ(FromQt(caption->text()), "&Open");
+            WaitFor([&] { return list->currentRow() == -1; });
+            EXPECT_EQ(FromQt(caption->text()), "");
+            EXPECT_FALSE(caption->isEnabled());
+            click("File1: TMenuItem", {});
+            WaitFor([&] { return list->currentRow() == 0; });
 
             // An item of the form's other menu is not this window's.
             const auto popup = Place("TPopupMenu", {300, 250});
@@ -466,11 +516,12 @@ TEST_F(MenusJourney, AnItemPickedInTheStructureViewIsTheMenuDesignersCurrentItem
             ActiveDesigner()->SelectComponent(other);
             Settle();
             EXPECT_EQ(list->count(), 3);
-            EXPECT_EQ(list->currentRow(), 1);
-            EXPECT_EQ(FromQt(caption->text()), "&Open");
+            EXPECT_EQ(list->currentRow(), -1);
+            EXPECT_EQ(FromQt(caption->text()), "");
 
-            dialog.activateWindow();
-            WaitFor([&] { return dialog.isActiveWindow(); });
+            ClickRow(dialog, "    &Open");
+            EXPECT_EQ(Inspector().GetActiveComponentName(), "Open1");
+            EXPECT_EQ(FromQt(caption->text()), "&Open");
             StartCaption(dialog, "&Open...");
             ActiveDesigner()->SelectComponent(Component("File1"));
             Settle();
@@ -660,19 +711,13 @@ TEST_F(MenusJourney, TheEditMenuInTheMenuDesignerTakesTheListsItemNotTheFormsCon
             Settle();
             return FindItem(item)->isEnabled();
         };
-        // The user picks the button on the form, then comes back to the list and clicks its current item.
-        const auto chooseTheButtonThenTheList = [&] {
-            MainWindow().activateWindow();
-            WaitFor([] { return MainWindow().isActiveWindow(); });
-            ClickForm(Where(Component("Button1")));
-            WaitFor([] { return Inspector().GetActiveComponentName() == "Button1"; });
-            dialog.activateWindow();
-            WaitFor([&] { return dialog.isActiveWindow(); });
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->currentItem()).center());
-            ASSERT_TRUE(list->hasFocus());
+        // The user picks the button on the form, then comes back to the list and clicks an item.
+        const auto chooseTheButtonThenTheList = [&](std::string_view item) {
+            ChooseOnTheForm("Button1");
+            ClickRow(dialog, item);
         };
 
-        ASSERT_NO_FATAL_FAILURE(chooseTheButtonThenTheList());
+        ASSERT_NO_FATAL_FAILURE(chooseTheButtonThenTheList("&Help"));
         ASSERT_EQ(FromQt(list->currentItem()->text()), "&Help");
         EXPECT_FALSE(enabled("EditSelectAllItem"));
         ASSERT_TRUE(enabled("EditDeleteItem"));
@@ -681,7 +726,7 @@ TEST_F(MenusJourney, TheEditMenuInTheMenuDesignerTakesTheListsItemNotTheFormsCon
         EXPECT_FALSE(Component("Help1"));
         ASSERT_EQ(list->count(), 1);
 
-        ASSERT_NO_FATAL_FAILURE(chooseTheButtonThenTheList());
+        ASSERT_NO_FATAL_FAILURE(chooseTheButtonThenTheList("&File"));
         ASSERT_EQ(FromQt(list->currentItem()->text()), "&File");
         Menu("EditCutItem");
         EXPECT_TRUE(Component("Button1"));
@@ -693,6 +738,61 @@ TEST_F(MenusJourney, TheEditMenuInTheMenuDesignerTakesTheListsItemNotTheFormsCon
         ASSERT_EQ(list->count(), 1);
         EXPECT_EQ(ParentOf("File1"), "MainMenu1");
         EXPECT_TRUE(Component("Button1"));
+        dialog.close();
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// What the Menu Designer's list shows current is what the form has selected: a button chosen on the form leaves the
+/// list with no current item, and an item clicked in the list, though it was current before, is selected on the form,
+/// so that Edit > Delete chosen with the mouse on the main window's menu bar takes that item and the button stays. A
+/// button pasted there goes onto the form.
+TEST_F(MenusJourney, TheMainWindowsEditMenuTakesTheItemThatTheMenuDesignerShowsCurrent) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        ASSERT_TRUE(Place("TButton", {60, 160}));
+        const auto menu = Place("TMainMenu", {200, 100});
+        ASSERT_TRUE(menu);
+        QWidget& dialog = OpenMenuDesigner(menu);
+        AddItem(dialog, "&File");
+        AddItem(dialog, "&Help");
+        auto* list = ItemList(dialog);
+        ASSERT_EQ(FromQt(list->currentItem()->text()), "&Help");
+
+        ChooseOnTheForm("Button1");
+        EXPECT_EQ(list->currentItem(), nullptr);
+        EXPECT_FALSE(CaptionEdit(dialog)->isEnabled());
+        ClickRow(dialog, "&Help");
+        EXPECT_EQ(Inspector().GetActiveComponentName(), "Help1");
+        ClickMainMenu("EditDeleteItem");
+        EXPECT_TRUE(Component("Button1"));
+        EXPECT_FALSE(Component("Help1"));
+        ASSERT_EQ(list->count(), 1);
+
+        // A button pasted with the list's focus goes onto the form, where the user sees it selected, not into the item.
+        ChooseOnTheForm("Button1");
+        Menu("EditCopyItem");
+        ClickRow(dialog, "&File");
+        Menu("EditPasteItem");
+        ASSERT_TRUE(Component("Button2"));
+        EXPECT_EQ(ParentOf("Button2"), "Form1");
+        EXPECT_EQ(Inspector().GetActiveComponentName(), "Button2");
+        EXPECT_EQ(list->count(), 1);
+        EXPECT_EQ(list->currentItem(), nullptr);
+
+        // Several controls chosen on the form are no item either; the row clicked again is the form's selection.
+        ClickRow(dialog, "&File");
+        MainWindow().activateWindow();
+        WaitFor([] { return MainWindow().isActiveWindow(); });
+        Menu("EditSelectAllItem");
+        WaitFor([&] { return !list->currentItem(); });
+        ClickRow(dialog, "&File");
+        WaitFor([] { return Inspector().GetActiveComponentName() == "File1"; });
+        ClickMainMenu("EditCutItem");
+        EXPECT_TRUE(Component("Button1"));
+        EXPECT_FALSE(Component("File1"));
+        EXPECT_EQ(list->count(), 0);
         dialog.close();
         ExpectMessage("Save changes", "NoButton");
     });
