@@ -151,6 +151,8 @@ void TCallStackWindow::BuildMenu() {
          .Caption = "Show &Fully Qualified Names",
          .Execute = [this] { SetFullyQualified(!FFullQualStack); },
          .Checked = [this] { return FFullQualStack; }});
+    menu->Add(ZoomWindowCmd, "ZoomWindowItem");
+    menu->Add(CloseWindowCmd, "CloseWindowItem");
     SetLocalMenu(menu);
 }
 

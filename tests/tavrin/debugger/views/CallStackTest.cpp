@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 
 #include <QPaintEvent>
@@ -234,6 +235,27 @@ TEST_F(CallStack, AClickOnACallersImageTogglesItsBreakpoint) {
     click(2, 2);
     click(1, -2);  // the indent before the image counts too
     EXPECT_THAT(Debugger->Toggled, ElementsAre(3, 2));
+}
+
+// The menu ends with what every docked window offers: a floating window zooms, and the menu closes it.
+TEST_F(CallStack, TheMenuZoomsAndClosesTheWindow) {
+    TCallStackWindow window;
+    window.Show();
+    TMenu& menu = *window.LocalMenu();
+    menu.Update();
+    std::vector<std::string> captions;
+    for (const QAction* action : menu.actions())
+        if (action->isVisible())
+            captions.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    EXPECT_THAT(captions,
+                ElementsAre("&View Source", "Edit &Source", "Toggle &Breakpoint", "-", "Show &Fully Qualified Names",
+                            "&Zoom Window", "&Close", "-", "Stay on &Top", "&Dockable"));
+
+    const QList<QAction*> items = menu.actions();
+    const auto close = std::ranges::find(items, "&Close", [](const QAction* action) { return action->text(); });
+    ASSERT_NE(close, items.end());
+    (*close)->trigger();
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(CallStack, WithoutAProcessShowsThatItIsNotAccessible) {
