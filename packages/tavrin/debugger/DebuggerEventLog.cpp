@@ -36,12 +36,15 @@ void TDebuggerEventLog::Add(std::string_view text, TLogItemType type, Ref<INTALo
         return;
     const bool withInfo = process && options.LogIncludeProcessInfo;
     FLines.push_back({withInfo ? WithProcessInfo(text, *process) : std::string(text), type, std::move(item)});
-    while (!global.LogUnlimited && std::ssize(FLines) > global.LogLength)
+    while (!global.LogUnlimited && std::ssize(FLines) > global.LogLength) {
         FLines.pop_front();
+        ++FDropped;
+    }
     FHost.Changed.Send();
 }
 
 void TDebuggerEventLog::Clear() {
+    FDropped += FLines.size();
     FLines.clear();
     FHost.Changed.Send();
 }

@@ -37,10 +37,13 @@ public:
              const TDebugSettings& options);
     void Clear();
     const std::deque<TLogLine>& Lines() const { return FLines; }
+    /// How many lines went from its start, to keep its length or by Clear, since it began.
+    size_t Dropped() const { return FDropped; }
 
 private:
     THost FHost;
     std::deque<TLogLine> FLines;
+    size_t FDropped = 0;
 };
 
 }  // namespace tavrin

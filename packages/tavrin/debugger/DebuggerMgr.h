@@ -127,6 +127,7 @@ public:
     void AddLogStr(std::string_view text, TLogItemType type, Ref<INTALogItem> item,
                    const Ref<IOTAProcess>& process) override;
     const std::deque<TLogLine>& LogStringList() const { return FEventLog.Lines(); }
+    size_t LogLinesDropped() const { return FEventLog.Dropped(); }
     void ClearLog() { FEventLog.Clear(); }
 
     void AddEventLogOptionType(std::string_view name) override;

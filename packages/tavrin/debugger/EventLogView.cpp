@@ -1,5 +1,8 @@
 #include "tavrin/debugger/EventLogView.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QHeaderView>
 #include <QMenuBar>
 
@@ -61,13 +64,22 @@ private:
             style.Background = ToQColor(colors.BackgroundColor);
     }
 
-    /// The log only grows at its end or drops lines at its start, so the rows are made anew; it is cheap.
+    /// The log only grows at its end or drops lines at its start, so the rows are made anew; it is cheap. Unless new
+    /// lines scroll into view, the lines in view stay there as those before them go.
     void Fill() {
         const size_t count = DebugMgr->LogStringList().size();
+        const size_t dropped = DebugMgr->LogLinesDropped();
+        const auto gone = static_cast<int64_t>(dropped - std::exchange(FDropped, dropped));
+        const TVirtualNode* top = FLines->TopNode();
+        const int64_t topIndex = top ? top->Index() : 0;
         FLines->SetRootNodeCount(static_cast<int>(count));
         FLines->Invalidate();
-        if (count > 0 && DebugMgr->DebugOptions->LogAutoScroll)
+        if (count == 0)
+            return;
+        if (DebugMgr->DebugOptions->LogAutoScroll)
             FLines->ScrollIntoView(FLines->Last());
+        else if (gone > 0)
+            FLines->SetTopNode(FLines->Child(nullptr, static_cast<int>(std::max<int64_t>(topIndex - gone, 0))));
     }
 
     void BuildLocalMenu() {
@@ -105,6 +117,8 @@ private:
     }
 
     TVirtualTree* FLines = new TVirtualTree("EventLogList");
+    /// The log's count of dropped lines when the rows were last made.
+    size_t FDropped = DebugMgr->LogLinesDropped();
 };
 
 TUnitWindow<TEventLogForm> Form;
