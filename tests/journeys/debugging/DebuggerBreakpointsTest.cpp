@@ -78,6 +78,17 @@ TEST_F(Debugging, ABreakpointOnALineWithoutCodeIsMarkedInvalidWithoutAMessageAnd
             marked();
             ResetAndWaitForTheEnd(debugger);
         }
+        // Code written on its line and built, it holds at the next start and stops the program there.
+        TypeBefore("\n  Writeln('two')", "  Writeln('between');");
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        Await(debugger, "debugger.Run", [&] { debugger.Run(); });
+        EXPECT_EQ(CurrentLine(), blank);
+        Settle();
+        EXPECT_TRUE(tavrin::DebugMgr->Breakpoints.Find(program, blank)->ValidInCurrentProcess());
+        EXPECT_FALSE(Page().EkView.Editor->LineFlags(blank) & tavrin::lfInvalidBreak);
+        EXPECT_EQ(listed(blank), "gutter-break");
+        ResetAndWaitForTheEnd(debugger);
+        ExpectMessage("Save changes to project NoCode?", "NoButton");
     });
 }
 
