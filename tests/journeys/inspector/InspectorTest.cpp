@@ -331,19 +331,29 @@ TEST_F(Inspecting, TheHistoryLeadsBackFromARecordToTheLocalsItWasDescendedFrom) 
         WaitFor([&] { return RowTexts(window) == TStrings{"X = 1", "Y = 2"}; });
         ASSERT_THAT(window.History(), ElementsAre("Locals.Fill"));
 
-        // The history drops down from its key in the rows, and the locals are chosen from it.
-        window.Activate();
-        Get<QWidget>("DataPropList").setFocus();
-        Press("Ctrl+Down");
-        WaitFor([] {
-            const QWidget* popup = QApplication::activePopupWidget();
-            return popup && popup->objectName() == "InstanceHistoryMenu";
-        });
-        auto* history = static_cast<QMenu*>(QApplication::activePopupWidget());
+        // The history drops down from its key in the rows; Esc closes it and leaves the window as it was, and the
+        // locals are chosen from it by the keyboard.
+        const auto dropDown = [&] {
+            window.Activate();
+            Get<QWidget>("DataPropList").setFocus();
+            Press("Ctrl+Down");
+            WaitFor([] {
+                const QWidget* popup = QApplication::activePopupWidget();
+                return popup && popup->objectName() == "InstanceHistoryMenu";
+            });
+            return static_cast<QMenu*>(QApplication::activePopupWidget());
+        };
+        QMenu* history = dropDown();
         ASSERT_EQ(history->actions().size(), 1);
         EXPECT_EQ(FromQt(history->actions().front()->text()), "Locals.Fill");
-        history->actions().front()->trigger();
-        history->close();
+        QTest::keyClick(history, Qt::Key_Escape);
+        WaitFor([] { return QApplication::activePopupWidget() == nullptr; });
+        Settle();
+        EXPECT_EQ(RowTexts(window), (TStrings{"X = 1", "Y = 2"}));
+        history = dropDown();
+        QTest::keyClick(history, Qt::Key_Down);
+        QTest::keyClick(history, Qt::Key_Return);
+        WaitFor([] { return QApplication::activePopupWidget() == nullptr; });
         WaitFor([&] { return Shows(window, "P = (X: 1; Y: 2)") && Shows(window, "A = (1, 4, 9)"); });
         EXPECT_EQ(FromQt(Get<QLineEdit>("InstanceLabel").text()), "Locals.Fill");
         EXPECT_EQ(jostrin::InspectorWindows().size(), 1u);
