@@ -246,9 +246,12 @@ void StopALongCall() {
     if (stalled.empty() || Record.Depth.load(std::memory_order_relaxed) == 0 ||
         Now() - LastWait.load(std::memory_order_relaxed) < std::chrono::nanoseconds(StopTime).count())
         return;
+    std::string stopped = Format("%s within %d seconds and was stopped", stalled, int(StopTime.count() / 1000));
+    if (StopTarget.load(std::memory_order_acquire) != since)
+        std::fprintf(stderr, "orvo: %s.\n", stopped.c_str());
     {
         const std::scoped_lock lock(StoppedLock);
-        Stopped = Format("%s within %d seconds and was stopped", stalled, int(StopTime.count() / 1000));
+        Stopped = std::move(stopped);
     }
     StopTarget.store(since, std::memory_order_release);
     sigval value{};
@@ -272,8 +275,10 @@ void Watch(TWorkerThread& thread, const std::string& recordFile) {
             } else {
                 ForceDirectories(ExtractFileDir(recordFile));
                 WriteFile(recordFile, stalled + std::string(IdeEnded) + "\n");
-                std::fprintf(stderr, "orvo: %s within %lld seconds.\n", stalled.c_str(),
-                             static_cast<long long>(StallTime.count() / 1000));
+                std::fprintf(stderr,
+                             "orvo: %s within %lld seconds; it is stopped if it has not returned within %lld.\n",
+                             stalled.c_str(), static_cast<long long>(StallTime.count() / 1000),
+                             static_cast<long long>(StopTime.count() / 1000));
             }
         } catch (const std::exception& e) {
             std::fprintf(stderr, "orvo: %s\n", e.what());

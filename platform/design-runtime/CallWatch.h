@@ -58,11 +58,11 @@ std::optional<std::string> TakeStoppedDesignCall();
 /// takes the stopped one's place, "within 10 seconds and was stopped" stays. Unchanged where the error names none.
 std::string StoppedWithin(std::string stopped, std::string_view error);
 
-/// Starts the watchdog, once: when a call has not returned for StallTime it says so on the standard error and
-/// writes the sentence to recordFile, and removes that file again when the call returns after all; at StopTime it
-/// stops the call, with a signal that the library's fault handler turns into an exception where the call runs. So a
-/// session that is ended while a component's code stalls leaves the file for the next start. Later calls change
-/// nothing.
+/// Starts the watchdog, once: when a call has not returned for StallTime it says so on the standard error, with the
+/// StopTime it has left, and writes the sentence to recordFile, and removes that file again when the call returns
+/// after all; at StopTime it says so again, in the words of TakeStoppedDesignCall, and stops the call, with a signal
+/// that the library's fault handler turns into an exception where the call runs. So a session that is ended while a
+/// component's code stalls leaves the file for the next start. Later calls change nothing.
 void WatchDesignCalls(std::string recordFile);
 
 /// What a session that was ended in a stalled call left: the message for the user ("... did not return from
