@@ -42,6 +42,8 @@ struct TKnown {
     /// Of the change that the asking thread answers.
     unsigned Change = 0;
     std::unique_ptr<TKeptJob> Asking;
+    /// Which question Asking asks: an answer of an earlier one, handled late, leaves it running.
+    unsigned Question = 0;
     TEvent<> Known;
 };
 
@@ -71,15 +73,17 @@ TKnown& Known();
 void AskAside(TKnown& known) {
     if (known.Asking && !known.Asking->Finished())
         return;
+    const unsigned question = ++known.Question;
     known.Asking = SharedWorkers().Run(
-        "clipboard", [display = ApplicationX11Display(), change = known.Change,
+        "clipboard", [display = ApplicationX11Display(), change = known.Change, question,
                       receiver = static_cast<const TObject*>(&Application())](const TKeptJob& thread) {
             auto answer = ClipboardOwnerFormats(display, [&thread] { return thread.Terminated(); });
             if (thread.Terminated())
                 return;
-            Post(receiver, [answer = std::move(answer), change]() mutable {
+            Post(receiver, [answer = std::move(answer), change, question]() mutable {
                 TKnown& known = Known();
-                known.Asking.reset();
+                if (question == known.Question)
+                    known.Asking.reset();
                 if (change != known.Change) {
                     if (!known.Current)
                         AskAside(known);
