@@ -358,7 +358,8 @@ TEST_F(Hits, ABreakpointPlacedAnewIsNeitherValidNorRefusedUntilTheKernelAnswersF
     EXPECT_FALSE(lost->ValidInProcess(process));
     EXPECT_TRUE(tavrin::RefusedInProcess(*lost, process));
     EXPECT_EQ(validity(lost), Invalid);
-    EXPECT_EQ(shown.size(), 1u);
+    // The line that holds no code is marked beside it and in the list; no message is given for it.
+    EXPECT_THAT(shown, testing::IsEmpty());
 }
 
 // Until the program has started, its breakpoints wait to be placed in it: none is refused meanwhile.
