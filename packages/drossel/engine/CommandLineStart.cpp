@@ -79,9 +79,7 @@ bool TCommandLineStart::Parse(const TStrings& params, bool checkOnly) {
     }
     if (!found || checkOnly)
         return found;
-    std::string program = ResolveProgram(kept.ExeName);
-    if (!FileExists(program) && FileExists(program + ".exe"))
-        program += ".exe";
+    const std::string program = ResolveProgram(kept.ExeName);
     if (!FileExists(program))
         throw Exception(Format("Could not find program, '%s'", kept.ExeName));
     kept.ExeName = program;

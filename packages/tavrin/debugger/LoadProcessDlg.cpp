@@ -153,8 +153,6 @@ std::string ExpandHostApplication(std::string_view text) {
     const std::string absolute = ExpandFileName(text);
     if (FileExists(absolute))
         return absolute;
-    if (const std::string withExe = ChangeFileExt(absolute, ".exe"); FileExists(withExe))
-        return withExe;
     return std::string(text);
 }
 

@@ -46,7 +46,8 @@ struct TAfterLoadChoice {
 /// Those that the debugger can do, in a fixed order.
 std::vector<TAfterLoadChoice> AfterLoadChoices(TLoadProcessCommands commands);
 
-/// Made absolute; a name that does not exist may stand for one with ".exe".
+/// Made absolute when it names a program that is there; otherwise the text as it stands. A program's name is used
+/// as the user gave it: none gains an extension.
 std::string ExpandHostApplication(std::string_view text);
 
 struct TLoadProcessChoice {

@@ -520,10 +520,14 @@ TEST_F(RunControl, TheCommandLineAttachesOrDebugsAProgram) {
         {"-debugger=" + Debugger->CommandLine().GetCommandLineSwitch(), "-attach:1234;56"}));
     EXPECT_FALSE(tavrin::DebugMgr->CommandLineSwitches.CheckCommandLineForDebugProcess({"-x", "file.pas"}));
 
+    // A program's name stands as given: one with an extension is not taken for it.
     WriteFile(Folder / "tool.exe", "");
+    EXPECT_THROW(Debugger->CommandLine().ParseCommandLine({"-d", Folder / "tool"}, false), Exception);
+    EXPECT_TRUE(Debugger->ProcessList().Items().empty());
+    WriteFile(Folder / "tool", "");
     EXPECT_TRUE(Debugger->CommandLine().ParseCommandLine({"-l", "-d" + Folder / "tool", "a", "b"}, false));
     ASSERT_EQ(Debugger->ProcessList().Items().size(), 1u);
-    EXPECT_EQ(Proc().Start.ExeName, Folder / "tool.exe");
+    EXPECT_EQ(Proc().Start.ExeName, Folder / "tool");
     EXPECT_EQ(Proc().Start.Params, "a b");
     EXPECT_TRUE(Proc().Calls.empty());  // "-l" loads the program and leaves it at its start
     EXPECT_THROW(Debugger->CommandLine().ParseCommandLine({"-d", Folder / "missing"}, false), Exception);
@@ -535,7 +539,7 @@ TEST_F(RunControl, TheCommandLineAttachesOrDebugsAProgram) {
     Debugger->CommandLine().Restart();
     tavrin::DebugMgr->MarrowGoodies = false;
     ASSERT_EQ(Debugger->ProcessList().Items().size(), 2u);
-    EXPECT_EQ(Proc().Start.ExeName, Folder / "tool.exe");
+    EXPECT_EQ(Proc().Start.ExeName, Folder / "tool");
     EXPECT_EQ(Proc().Start.Params, "a b");
     EXPECT_TRUE(Proc().Calls.empty());
 

@@ -39,7 +39,7 @@ void Fill(QWidget& dialog, const char* name, std::string_view text) {
 
 TEST_F(LoadProcess, TheChosenDebuggerLoadsWhatWasTypedAndItIsRemembered) {
     const std::string program = Folder / "prog";
-    WriteFile(program + ".exe", "");
+    WriteFile(program, "");
     std::string refusal;
     OnNextDialog([&](QWidget& dialog) {
         auto* load = dialog.findChild<QPushButton*>("OKButton");
@@ -64,7 +64,7 @@ TEST_F(LoadProcess, TheChosenDebuggerLoadsWhatWasTypedAndItIsRemembered) {
     });
     DebugMgr->RunCommands.LoadProcess();
     ASSERT_TRUE(Loader->Loaded);
-    EXPECT_EQ(Loader->Loaded->ProcessName, program + ".exe");
+    EXPECT_EQ(Loader->Loaded->ProcessName, program);
     EXPECT_EQ(Loader->Loaded->Params, "-v x");
     EXPECT_EQ(Loader->Loaded->AfterLoad, TLoadProcessAfterLoad::Run);
     EXPECT_EQ(DebugMgr->GetCurrentDebugger(), Loader);
@@ -87,6 +87,10 @@ TEST_F(LoadProcess, TheChosenDebuggerLoadsWhatWasTypedAndItIsRemembered) {
 TEST(ExpandHostApplication, FindsTheProgramOrLeavesTheText) {
     EXPECT_EQ(ExpandHostApplication("/bin/sh"), "/bin/sh");
     EXPECT_EQ(ExpandHostApplication("no/such/program"), "no/such/program");
+    // A program's name gains no extension: "tool" is not a "tool.exe" that lies beside it.
+    const TTempDirectory folder;
+    WriteFile(folder / "tool.exe", "");
+    EXPECT_EQ(ExpandHostApplication(folder / "tool"), folder / "tool");
 }
 
 }  // namespace
