@@ -683,6 +683,38 @@ TEST_P(RecoveredBreakpointKept, ARecoveredBreakpointMovedByMoreTypingStaysOnItsS
     });
 }
 
+/// A breakpoint moved by unsaved edits comes back on its statement where those edits cannot: a copy of the text that
+/// is gone leaves the unit as its file has it, and the breakpoint stands on the line its file has it on, not on the
+/// line the lost edits had moved it to.
+TEST_F(OptionsRecovery, ABreakpointWhoseEditsCannotComeBackStaysOnItsStatement) {
+    const std::string program = WriteProgram("App/App.spr", "WriteLn('one');\n  WriteLn('two');");
+    const int two = 5;
+    Run({"-NS", program}, [&] { DebugMgr->Breakpoints.Add(program, two); });
+    RunUntilKilled({"-NS", Path("App/App.sproj")}, [&] {
+        ShowEditor(*FindEditBuffer(program), true);
+        TypeBefore("begin", "{ before the kill }\n");
+        WaitFor([&] {
+            return ContainsStr(LiveCopy(TRecoveryKind::Debug), Format("',%d,", two + 1)) &&
+                   ContainsStr(LiveCopy(TRecoveryKind::Text), "before the kill");
+        });
+    });
+    int lost = 0;
+    for (const TLiveCopy& copy : LiveCopies())
+        if (copy.Kind == "text")
+            lost += DeleteFile(copy.Copy) ? 1 : 0;
+    ASSERT_EQ(lost, 1);
+
+    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+    Run({"-NS", Write("notes.txt", "notes\n")}, [&] {
+        Click("RecoveryShowButton");
+        WaitFor([&] { return DebugMgr->Breakpoints.Items().size() == 1; });
+        WaitForDialogs();
+        EXPECT_FALSE(FindEditBuffer(program) && FindEditBuffer(program)->GetIsModified());
+        EXPECT_EQ(DebugMgr->Breakpoints.Items().front()->GetLineNumber(), two)
+            << "the breakpoint is where the lost edits had moved it";
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Unit, RecoveredBreakpointKept, testing::Bool(),
                          [](const auto& info) { return info.param ? "Saved" : "ClosedUnsaved"; });
 

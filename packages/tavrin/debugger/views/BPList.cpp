@@ -710,9 +710,11 @@ void LoadBreakpoints(const TCustomIniFile& desktop) {
         try {
             const auto breakpoint =
                 LoadBreakpointLine(desktop.ReadString(DesktopSection, Format("Breakpoint%d", index)));
-            if (const int saved = desktop.ReadInteger(DesktopSection, Format("SavedLine%d", index)); saved >= 1)
-                BreakpointSavedOn(*breakpoint, saved);
-            else if (desktop.ReadInteger(DesktopSection, Format("DeletedByEdits%d", index)) == 1)
+            if (const int saved = desktop.ReadInteger(DesktopSection, Format("SavedLine%d", index)); saved >= 1) {
+                // Without the edits that moved it (their copy could not come back), it stands where its file has it.
+                if (!BreakpointSavedOn(*breakpoint, saved))
+                    breakpoint->SetLineNumber(saved);
+            } else if (desktop.ReadInteger(DesktopSection, Format("DeletedByEdits%d", index)) == 1)
                 BreakpointDeletedByEditsOn(breakpoint, breakpoint->GetLineNumber());
         } catch (const std::exception&) {
             // A line that cannot be read is left out; the others still load.

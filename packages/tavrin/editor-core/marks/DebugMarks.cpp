@@ -264,15 +264,19 @@ int SavedBreakpointLine(IOTABreakpoint& breakpoint) {
     return breakpoint.GetLineNumber();
 }
 
-void TDebugMarks::SavedOn(const IOTASourceBreakpoint& breakpoint, int line) {
-    if (line >= 1 && FHost.IsModified() && FBreakpointAt.contains(&breakpoint))
-        FSavedLines[&breakpoint] = line;
+bool TDebugMarks::SavedOn(const IOTASourceBreakpoint& breakpoint, int line) {
+    if (line < 1 || !FHost.IsModified() || !FBreakpointAt.contains(&breakpoint))
+        return false;
+    FSavedLines[&breakpoint] = line;
+    return true;
 }
 
-void BreakpointSavedOn(IOTABreakpoint& breakpoint, int line) {
+bool BreakpointSavedOn(IOTABreakpoint& breakpoint, int line) {
+    bool tracked = false;
     if (const auto* source = dynamic_cast<const IOTASourceBreakpoint*>(&breakpoint))
         for (TDebugMarks* marks : AllMarks)
-            marks->SavedOn(*source, line);
+            tracked = marks->SavedOn(*source, line) || tracked;
+    return tracked;
 }
 
 bool TDebugMarks::DeletedOn(const TBreakpoint& breakpoint, int line) {

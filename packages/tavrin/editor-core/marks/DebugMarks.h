@@ -97,8 +97,8 @@ public:
     };
     const std::vector<TDeletedBreakpoint>& DeletedByEdits() const { return FDeletedByEdits; }
     /// A breakpoint tracked here, set on the text with unsaved edits, stands on this line in the file as saved, as a
-    /// copy of those edits kept it.
-    void SavedOn(const IOTASourceBreakpoint& breakpoint, int line);
+    /// copy of those edits kept it. Answers whether it was tracked here.
+    bool SavedOn(const IOTASourceBreakpoint& breakpoint, int line);
     /// A breakpoint tracked here, set on the text with unsaved edits, stood on this line in the file as saved until
     /// those edits deleted it with its line, as a copy of them kept it: it goes again, to come back with the edits
     /// discarded. Answers whether it was tracked here.
@@ -198,8 +198,9 @@ void BuiltCodeLinesChanged();
 /// moved it, else the line it stands on. What describes the files on the disk, such as the desktop, writes this.
 int SavedBreakpointLine(IOTABreakpoint& breakpoint);
 /// The source breakpoint, just set on a text whose unsaved edits came back from a copy of them, stands on this line
-/// in its file as saved: the text's discarded edits take it back there, and the desktop keeps it there.
-void BreakpointSavedOn(IOTABreakpoint& breakpoint, int line);
+/// in its file as saved: the text's discarded edits take it back there, and the desktop keeps it there. Answers
+/// whether an open text with unsaved edits has it; where none has, it belongs on that line.
+bool BreakpointSavedOn(IOTABreakpoint& breakpoint, int line);
 /// The source breakpoint, just set on its line in its file as saved, was deleted with that line by the unsaved edits
 /// that came back from a copy of them: it goes again from the text that has them, as BreakpointsDeletedByEdits tells.
 /// Where no open text has those edits, it stays, as the file has it.
