@@ -273,10 +273,15 @@ void RestoreRecoveryCopies(const std::vector<TRecoveryCopy>& copies, TRecoveryCo
     const bool unsavedProject = std::ranges::any_of(copies, [](const TRecoveryCopy& copy) {
         return (copy.Kind == TRecoveryKind::Options || copy.Kind == TRecoveryKind::Group) && !FileExists(copy.Original);
     });
+    // Until the user saves them, the sets that follow say so: the disk holds that work as the copies do, and a later
+    // start offers them all the same.
     for (const TRecoveryCopy& copy : copies)
         if (const bool source = copy.Kind == TRecoveryKind::Text || copy.Kind == TRecoveryKind::Form;
-            (source || unsavedProject) && !FileExists(copy.Original))
+            (source || unsavedProject) && !FileExists(copy.Original)) {
             ReturnToItsPlace(copy);
+            RecoveryWroteFile(copy.Original);
+        } else if (copy.WrittenByRecovery)
+            RecoveryWroteFile(copy.Original);
     // The project or group that was open, where no copy of its own opens it, before everything else: the units come
     // back inside it.
     if (const std::string project = copies.empty() ? "" : copies.front().Project;

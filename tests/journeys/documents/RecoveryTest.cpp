@@ -1791,6 +1791,48 @@ TEST_F(RecoverySet, ANewApplicationThatWasNeverSavedComesBackWholeAfterSigkill) 
     EXPECT_TRUE(FileExists(JoinPath(folder, "Project1.res")));
 }
 
+/// The files of a new application that recovery put back hold its work, which the user never saved: a start killed
+/// again before they were saved offers them again, though the disk holds them as the copies do, and once Save All
+/// wrote them nothing is offered.
+TEST_F(RecoverySet, ANewApplicationPutBackAndKilledAgainUnsavedIsOfferedAgainUntilSaved) {
+    RunUntilEnded(
+        {"-NS"},
+        [&] {
+            NewApplicationWithAButton();
+            WaitFor([] {
+                return ContainsStr(LiveSets(), "Unit1.sfm") &&
+                       std::ranges::any_of(LiveCopies(), [](const TLiveCopy& copy) {
+                           return copy.Original.ends_with("/Unit1.pas") &&
+                                  TheNamedCopyHolds(copy.Original, "Button1: TButton;");
+                       });
+            });
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+    const std::string folder = FolderOnOffer();
+    ASSERT_FALSE(folder.empty());
+    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+    RunUntilEnded(
+        {"-NS"},
+        [&] {
+            Click("RecoveryShowButton");
+            WaitFor([&] { return FindDocModule(JoinPath(folder, "Unit1.pas")) != nullptr; });
+            WaitForDialogs();
+            // Nothing more is typed: the set of this start holds what the files put back hold.
+            WaitFor([&] {
+                return FileExists(JoinPath(folder, "Unit1.sfm")) && FileExists(JoinPath(folder, "Unit1.pas")) &&
+                       LiveLinesHold("text", JoinPath(folder, "Unit1.pas"), "recovered") &&
+                       LiveLinesHold("form", JoinPath(folder, "Unit1.sfm"), "recovered");
+            });
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+    EXPECT_EQ(FolderOnOffer(), folder) << "the work put back was never saved";
+    OpenTheNewApplicationOnOfferAndSaveIt(folder);
+    EXPECT_TRUE(RecoveryCopies().empty()) << "saved, it is the user's";
+    EXPECT_THAT(ReadFile(JoinPath(folder, "Unit1.pas")), HasSubstr("Button1: TButton;"));
+}
+
 /// A new application run before it was ever saved has no resource file of its own to miss: it comes back after a kill
 /// without a warning that one was lost.
 TEST_F(RecoverySet, ANewApplicationRunBeforeSigkillComesBackWithoutAWarningOfALostResourceFile) {

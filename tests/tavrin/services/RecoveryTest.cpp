@@ -186,6 +186,38 @@ TEST_F(Recovery, ACopyThatTheDiskHoldsAsItIsIsNotOfferedAndLeavesItsSet) {
     EXPECT_EQ(FilesLeft(), 0u) << "a set whose every copy was saved leaves nothing";
 }
 
+/// A file that recovery wrote from its copy, its project never saved, holds work that the user never saved: a copy that
+/// the disk holds as it is stays on offer, start after start, until the user saves the file.
+TEST_F(Recovery, ACopyOfAFileThatRecoveryWroteStaysOnOfferUntilTheUserSavesIt) {
+    const std::string unit = JoinPath(Data.Path(), "Unit1.pas"), saved = JoinPath(Data.Path(), "Unit2.pas");
+    WriteFile(unit, "unit recovered");
+    WriteFile(saved, "unit recovered");
+    RecoveryWroteFile(unit);
+    {
+        TRecoveryKeeper keeper;
+        keeper.KeepNow({{TRecoveryKind::Text, unit, "unit recovered"}, {TRecoveryKind::Text, saved, "unit recovered"}});
+    }
+    EXPECT_THAT(Originals(), ElementsAre(unit + "=unit recovered")) << "the file that the user saved goes";
+    const auto copies = RecoveryCopies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(copies[0].WrittenByRecovery);
+    EXPECT_THAT(Originals(), ElementsAre(unit + "=unit recovered")) << "and at the next start again";
+
+    {
+        // Recovered once more, the file on the disk already, and then saved.
+        DiscardRecoveryCopies(copies);
+        TRecoveryKeeper keeper;
+        RecoveryWroteFile(unit);
+        keeper.KeepNow({{TRecoveryKind::Text, unit, "unit recovered"}});
+        EXPECT_THAT(ReadFile(keeper.Manifest()), HasSubstr("\nrecovered\n"));
+        keeper.Saved({unit});
+        keeper.KeepNow({{TRecoveryKind::Text, unit, "unit recovered"}});
+        EXPECT_THAT(ReadFile(keeper.Manifest()), Not(HasSubstr("\nrecovered\n")));
+    }
+    EXPECT_THAT(Originals(), IsEmpty()) << "once saved, a copy that the disk holds as it is was saved";
+    EXPECT_EQ(FilesLeft(), 0u);
+}
+
 /// As a save ends, its files' copies leave the written set at once; the rest stays as it was written.
 TEST_F(Recovery, ASavedTextAndFormLeaveTheSetAtOnce) {
     const auto manifestNames = [](const TRecoveryKeeper& keeper) {

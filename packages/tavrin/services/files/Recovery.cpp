@@ -46,6 +46,10 @@ constexpr std::string_view ViewLine = "view";
 /// A line "front" after a form's or a text's line, last of its lines, says that its page was the one in front; sessions
 /// that do not know it pass over it, and leave in front the page that opened last.
 constexpr std::string_view FrontLine = "front";
+/// A line "recovered" after a copy's lines, last of them, says that the file on the disk was written from a recovered
+/// copy and not saved by the user since: a copy that the disk holds as it is was never saved, and stays on offer.
+/// Sessions that do not know it pass over it.
+constexpr std::string_view RecoveredLine = "recovered";
 
 std::string NoteOf(std::string_view copy) {
     return Concat({copy, NoteExtension});
@@ -86,6 +90,7 @@ struct TManifestLine {
     TRecoveryKind Kind;
     std::string Original, Copy;
     TRecoveryPlace Place = {};
+    bool WrittenByRecovery = false;
 };
 
 std::optional<TRecoveryPlace> PlaceRead(const TStrings& fields) {
@@ -127,6 +132,12 @@ std::vector<TManifestLine> ReadManifest(const std::string& manifest) {
         if (fields.size() == 2 && fields[0] == ViewLine) {
             if (ofASource())
                 entries.back().Place.View = fields[1];
+            placeFollowsText = false;
+            continue;
+        }
+        if (fields.size() == 1 && fields[0] == RecoveredLine) {
+            if (!entries.empty() && !entries.back().Copy.empty())
+                entries.back().WrittenByRecovery = true;
             placeFollowsText = false;
             continue;
         }
@@ -192,6 +203,8 @@ void WriteManifest(const std::string& manifest, const std::vector<TManifestLine>
             text += Concat({ViewLine, "\t", entry.Place.View, "\n"});
         if (source && entry.Place.Front)
             text += Concat({FrontLine, "\n"});
+        if (!entry.Copy.empty() && entry.WrittenByRecovery)
+            text += Concat({RecoveredLine, "\n"});
     }
     switch (how) {
         case TManifestWrite::Durable: return WritePrivate(manifest, text);
@@ -218,6 +231,17 @@ std::map<std::string, int>& HeldSets() {
 std::set<std::string>& Replacing() {
     static auto& replacing = *new std::set<std::string>;
     return replacing;
+}
+
+/// The files that this session wrote from recovered copies and that the user has not saved since.
+std::set<std::string>& WrittenByRecovery() {
+    static auto& written = *new std::set<std::string>;
+    return written;
+}
+
+bool RecoveryWrote(const std::string& original) {
+    const std::scoped_lock lock(HeldLock);
+    return WrittenByRecovery().contains(original);
 }
 
 bool BeingReplaced(const std::string& copy) {
@@ -307,11 +331,15 @@ bool SavedAsCopied(const TManifestLine& line, const std::string& copy) {
 }
 
 /// A session killed after a save reached the disk, before its set was written again, left copies of what was saved:
-/// they go, and the set is rewritten without them. Whatever holds text that the disk does not stays.
+/// they go, and the set is rewritten without them. Whatever holds text that the disk does not stays, and so does a copy
+/// of a file that recovery wrote and the user never saved.
 void RemoveSaved(const std::string& folder, const std::string& manifest, std::vector<TManifestLine>& entries) {
     std::vector<TManifestLine> kept, gone;
-    for (const auto& line : entries)
-        (!line.Copy.empty() && SavedAsCopied(line, JoinPath(folder, line.Copy)) ? gone : kept).push_back(line);
+    for (const auto& line : entries) {
+        const bool saved =
+            !line.Copy.empty() && !line.WrittenByRecovery && SavedAsCopied(line, JoinPath(folder, line.Copy));
+        (saved ? gone : kept).push_back(line);
+    }
     if (gone.empty())
         return;
     // Before the window shows: the main thread waits for no disk. Killed first, the next start finds the same.
@@ -375,7 +403,8 @@ std::vector<TRecoveryCopy> ListCopies(bool take) {
                 if (const std::string copy = JoinPath(folder, entry.Copy);
                     !entry.Copy.empty() && FileExists(copy) && !BeingReplaced(copy)) {
                     copies.push_back({entry.Original, copy, FileAge(copy), entry.Kind, manifest,
-                                      project != entries.end() ? project->Original : std::string(), entry.Place});
+                                      project != entries.end() ? project->Original : std::string(), entry.Place,
+                                      entry.WrittenByRecovery});
                     newest = std::max(newest, copies.back().Written);
                 }
         } catch (const EOSError&) {
@@ -440,6 +469,11 @@ void DiscardRecoveryCopies(std::span<const TRecoveryCopy> copies) {
 
 void DiscardRecoveryCopy(const TRecoveryCopy& copy) {
     DiscardRecoveryCopies({&copy, 1});
+}
+
+void RecoveryWroteFile(const std::string& original) {
+    const std::scoped_lock lock(HeldLock);
+    WrittenByRecovery().insert(original);
 }
 
 void TRecoveryItem::Write(const std::function<void(std::string_view)>& write) const {
@@ -618,11 +652,15 @@ bool TRecoveryKeeper::TWritten::Alike(const TWritten& other) const {
 void TRecoveryKeeper::Store(const TRecoverySnapshot& snapshot) {
     std::vector<TWritten> items;
     items.reserve(snapshot.size());
-    for (const TRecoveryItem& item : snapshot)
+    for (const TRecoveryItem& item : snapshot) {
         items.emplace_back(item);
+        items.back().WrittenByRecovery = item.Kind != TRecoveryKind::Project && RecoveryWrote(item.Original);
+    }
     if (items.size() == FWritten.size() &&
         std::ranges::equal(items, FWritten,
-                           [](const auto& a, const auto& b) { return a.Alike(b) && a.Place == b.Place; }) &&
+                           [](const auto& a, const auto& b) {
+                               return a.Alike(b) && a.Place == b.Place && a.WrittenByRecovery == b.WrittenByRecovery;
+                           }) &&
         (!snapshot.empty() || !FileExists(FManifest)))
         return;
     ForceDirectories(FFolder);
@@ -651,7 +689,7 @@ void TRecoveryKeeper::Store(const TRecoverySnapshot& snapshot) {
                 FUnnamed.push_back(copy);
                 WritePrivate(JoinPath(FFolder, copy), [&](const auto& write) { item.Write(write); });
             }
-            lines.push_back({item.Kind, item.Original, copy, item.Place});
+            lines.push_back({item.Kind, item.Original, copy, item.Place, items[at].WrittenByRecovery});
             items[at].Copy = std::move(copy);
             written.push_back(std::move(items[at]));
         }
@@ -675,6 +713,12 @@ void TRecoveryKeeper::Store(const TRecoverySnapshot& snapshot) {
 }
 
 void TRecoveryKeeper::Saved(const TStrings& originals) {
+    {
+        // Saved by the user: from now on the disk holds that work, as with any other file.
+        const std::scoped_lock lock(HeldLock);
+        for (const std::string& original : originals)
+            WrittenByRecovery().erase(original);
+    }
     Leave([&](const TWritten& item) {
         return (item.Kind == TRecoveryKind::Text || item.Kind == TRecoveryKind::Form) &&
                std::ranges::find(originals, item.Original) != originals.end();
@@ -704,7 +748,7 @@ void TRecoveryKeeper::Leave(const std::function<bool(const TWritten&)>& gone) {
     std::vector<TManifestLine> lines;
     for (const TWritten& item : FWritten)
         if (!gone(item))
-            lines.push_back({item.Kind, item.Original, item.Copy, item.Place});
+            lines.push_back({item.Kind, item.Original, item.Copy, item.Place, item.WrittenByRecovery});
     WriteManifest(FManifest, lines, TManifestWrite::AtOnce);
     std::erase_if(FWritten, [&](const TWritten& item) {
         if (!gone(item))

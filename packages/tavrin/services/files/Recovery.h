@@ -60,6 +60,9 @@ struct TRecoveryCopy {
     std::string Project;
     /// Of a text: where its editor stood.
     TRecoveryPlace Place;
+    /// The file was written from a recovered copy, its project never saved, and the user had not saved it since: the
+    /// copy is offered even where the disk holds what it does.
+    bool WrittenByRecovery = false;
 };
 
 /// One document of a snapshot.
@@ -93,11 +96,15 @@ std::string RecoveryDirectory();
 /// The copies that ended sessions left, oldest first, each set's together; a set's open project is no copy. A copy
 /// whose note or manifest is missing or unreadable is not one. What a running session keeps is not offered. A copy that
 /// holds what its file on the disk holds, saved before the set could be written again, is not offered either, and
-/// leaves its set.
+/// leaves its set, unless that file was written from a recovered copy and never saved by the user.
 std::vector<TRecoveryCopy> RecoveryCopies();
 /// As RecoveryCopies, for the session that offers them: it holds each set it finds until it ends or the set is gone,
 /// and is offered none that another running session holds, made or took over itself, or a set emptied meanwhile.
 std::vector<TRecoveryCopy> TakeRecoveryCopies();
+/// The file was written from a recovered copy and opened as unsaved edits: until the user saves it, this session's sets
+/// say so, and a later start offers its copy even where the disk holds what the copy does, since the user was never
+/// told where that work went. Saving it through the keeper ends that.
+void RecoveryWroteFile(const std::string& original);
 /// Removes the copy, and its name from its set.
 void DiscardRecoveryCopy(const TRecoveryCopy& copy);
 /// Removes the copies, and their names from their sets, each set written again once by replacing its manifest, so that
@@ -153,6 +160,8 @@ private:
         uint64_t Hashes[2] = {};
         std::string Copy;
         TRecoveryPlace Place;
+        /// Of a file written from a recovered copy, not saved since.
+        bool WrittenByRecovery = false;
 
         explicit TWritten(const TRecoveryItem& item);
         /// Whether it stands for the same item, its bytes alike.
