@@ -118,9 +118,12 @@ TEST_F(SearchMarks, MarksTheLinesInViewAtOnceAndCountsTheRestLater) {
     EXPECT_EQ(Counted(), 11'111);
 }
 
+/// Lines enough that no turn, however fast, counts their matches whole: a search leaves a scan in flight.
+constexpr int LongEnough = 1'500'000;
+
 /// The marks belong to the text, not to the page that searched: closing that page mid-scan leaves the others counted.
 TEST_F(SearchMarks, TheCountGoesOnInAnotherPageOnceTheSearchingOneCloses) {
-    Show(NumberedLines(150'000));
+    Show(NumberedLines(LongEnough));
     const TWeak<TEditView> searching(TEditView::Of(View()));
     TEditView* other = OpenNewView(*Buffer);
     ExecuteSearch(View(), {.SearchFlags = Whole, .SearchText = "Item(7"});
@@ -128,7 +131,7 @@ TEST_F(SearchMarks, TheCountGoesOnInAnotherPageOnceTheSearchingOneCloses) {
     Control->SetEditView(other);
     searching->TryCloseView();
     ASSERT_FALSE(searching);
-    EXPECT_EQ(Counted(), 11'111);
+    EXPECT_EQ(Counted(), 111'111);
 
     // Neither a page nor its text closed mid-scan leaves a slice behind to run on what is gone.
     ExecuteSearch(View(), {.SearchFlags = Whole, .SearchText = "Item(2"});
@@ -136,7 +139,7 @@ TEST_F(SearchMarks, TheCountGoesOnInAnotherPageOnceTheSearchingOneCloses) {
     Control->SetEditView(nullptr);
     other->TryCloseView();
     QApplication::processEvents();
-    Show(NumberedLines(150'000), "Unit2.pas");
+    Show(NumberedLines(LongEnough), "Unit2.pas");
     ExecuteSearch(View(), {.SearchFlags = Whole, .SearchText = "Item(2"});
     ASSERT_EQ(GetMatchCount(View()), std::nullopt);
     Control->SetEditView(nullptr);
