@@ -12,6 +12,7 @@
 #include "drossel/engine/Process.h"
 #include "drossel/engine/Thread.h"
 #include "jostrin/DbgInsp.h"
+#include "tavrin/debugger/BreakpointMgr.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
@@ -71,10 +72,14 @@ TEST_F(Debugging, ABreakpointOnALineWithoutCodeIsMarkedInvalidWithoutAMessageAnd
             // Set again while the program is stopped, it is marked as before.
             tavrin::DebugMgr->ToggleBreakpoint(program, blank);
             tavrin::DebugMgr->ToggleBreakpoint(program, blank);
-            WaitFor([&] {
-                return !tavrin::DebugMgr->Breakpoints.Find(program, blank)->ValidInCurrentProcess() &&
-                       (Page().EkView.Editor->LineFlags(blank) & tavrin::lfInvalidBreak);
-            });
+            // The breakpoint set anew is refused only once the program has answered for it, not by the answer
+            // that its predecessor had.
+            const auto again = tavrin::DebugMgr->Breakpoints.Find(program, blank);
+            const auto refused = [&] {
+                return tavrin::RefusedInProcess(*again, tavrin::DebugMgr->GetCurrentProcess());
+            };
+            ASSERT_FALSE(refused()) << "run " << run;
+            WaitFor([&] { return refused() && (Page().EkView.Editor->LineFlags(blank) & tavrin::lfInvalidBreak); });
             marked();
             ResetAndWaitForTheEnd(debugger);
         }
