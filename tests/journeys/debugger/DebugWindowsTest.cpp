@@ -607,7 +607,11 @@ TEST_F(DebugWindows, AnExpandedWatchKeepsItsRowsAndStaysExpandedThroughSteps) {
               std::pair{LineOf(program, "P.Y := P.Y + Local") + 1, std::vector<std::string>{"X = 6", "Y = 7"}}}) {
             stepped = std::chrono::steady_clock::now();
             StepOver();
-            WaitFor([&] { return tavrin::CurCPU->CurLine == line && fields() == values; });
+            // The watches are read one after another: the stop's are all in once Local, read after the pair, is.
+            WaitFor([&] {
+                return tavrin::CurCPU->CurLine == line && fields() == values &&
+                       !WatchRows()[1].ends_with(vorn::CallValueComing);
+            });
             EXPECT_EQ(WatchRows()[1], "Local = 5");
         }
         stepped = std::chrono::steady_clock::now();
