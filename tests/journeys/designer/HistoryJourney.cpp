@@ -2,6 +2,7 @@
 
 #include "controls/VirtualTree.h"
 #include "form-designer/FormDesigner.h"
+#include "host/SessionEnd.h"
 #include "tests/journeys/designer/DesignerUser.h"
 
 namespace {
@@ -35,8 +36,12 @@ protected:
     }
     static std::string UnitText() { return Page().GetEditBuffer()->GetText(); }
     /// How many times a form is written while an input is handled, before the loop serves anything else (such as
-    /// the copy of unsaved work that a change asks for a second later); then the loop is served.
+    /// the copy of unsaved work that a change asks for a second later); then the loop is served. The copy that an
+    /// earlier moment asked for is taken first: text changed meanwhile other than by the form, as by the fold marks
+    /// that the new unit's parse brings a while after File > New, has the next change of the form copy the form
+    /// before it begins, which is a write of that moment and not of the input's.
     static uint64_t WritesOf(const Ref<IDesigner>& designer, const std::function<void()>& input) {
+        WaitFor(host::RecoveryCopiesSettled);
         const auto& library = dynamic_cast<designer::TFormDesigner&>(*designer).Library();
         const uint64_t before = library.Writes();
         input();
