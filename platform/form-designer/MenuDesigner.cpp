@@ -169,7 +169,7 @@ protected:
 public:
     /// The Edit menu and the toolbar act on this window while it has the focus: their Undo and Redo show what the
     /// form's last change, such as an item added here, allows; Cut, Copy and Delete take the item that the list shows
-    /// current, whatever was chosen on the form since, and Paste goes there. Select All and the form's arranging
+    /// current, whatever was chosen on the form since, and Paste goes beside it. Select All and the form's arranging
     /// commands have nothing here to act on: the list holds one current item, and items have no place on the form.
     TEditState GetEditState() override {
         const TEditState form = FDesigner->GetEditState();
@@ -368,13 +368,15 @@ private:
 
     void Delete() { OnCurrentItem(TEditAction::Delete); }
 
-    /// Cuts, copies or deletes the current item, its submenu with it, or pastes into it: the designer acts on its
-    /// selection, which is made the item first, as a control chosen on the form may have taken its place meanwhile.
-    /// Without a current item only Paste acts, into the menu. The list then shows what was pasted, else the same row.
+    /// Cuts, copies or deletes the current item, its submenu with it, or pastes beside it, among the items of its
+    /// level as Add Item puts a new one: the designer acts on its selection, which is made the item (for Paste the
+    /// item's parent) first, as a control chosen on the form may have taken its place meanwhile. Without a current
+    /// item only Paste acts, into the menu. The list then shows what was pasted, else the same row.
     bool OnCurrentItem(TEditAction action) {
         const TEntry* entry = Current();
-        const Ref<IDesignComponent> target = entry ? entry->Item : Menu();
-        if (!target || (!entry && action != TEditAction::Paste))
+        const bool paste = action == TEditAction::Paste;
+        const Ref<IDesignComponent> target = !entry ? Menu() : paste ? entry->Item->GetParentComponent() : entry->Item;
+        if (!target || (!entry && !paste))
             return false;
         const TScopedValue changing(FChanging, true);
         const int row = FList->currentRow();
@@ -382,7 +384,7 @@ private:
         FFollowed.reset();
         const bool done = FDesigner->EditAction(action);
         const auto selected = std::exchange(FFollowed, {});
-        if (action == TEditAction::Paste)
+        if (paste)
             ShowAfter(selected, std::max(row, 0));
         else
             Fill(std::max(row, 0));

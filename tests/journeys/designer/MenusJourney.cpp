@@ -798,6 +798,28 @@ TEST_F(MenusJourney, TheMainWindowsEditMenuTakesTheItemThatTheMenuDesignerShowsC
     });
 }
 
+/// Edit > Paste with an item current in the Menu Designer puts what was copied beside that item, among the items of
+/// its level as Add Item does, where it went into the item and made a plain command the head of a submenu.
+TEST_F(MenusJourney, PasteInTheMenuDesignerPutsTheItemBesideTheCurrentOne) {
+    Run({"-NS"}, [&] {
+        DesignNewMainMenu([](QWidget& dialog) {
+            ASSERT_NO_FATAL_FAILURE(AddFileOpenSave(dialog));
+            auto* list = ItemList(dialog);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+            ASSERT_TRUE(list->hasFocus());
+            ASSERT_EQ(FromQt(list->currentItem()->text()), "    &Save");
+            Menu("EditCopyItem");
+            Menu("EditPasteItem");
+            ASSERT_EQ(list->count(), 4);
+            EXPECT_EQ(ParentOf("Save2"), "File1");
+            EXPECT_EQ(ParentOf("Save1"), "File1");
+            EXPECT_EQ(FromQt(list->currentItem()->text()), "    &Save");
+            EXPECT_EQ(Inspector().GetActiveComponentName(), "Save2");
+        });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 /// A main menu cut from its form and pasted back is the form's menu again, with its items and the handler of one,
 /// so the program still shows it.
 TEST_F(MenusJourney, AMainMenuCutAndPastedBackIsTheFormsMenuAgain) {
