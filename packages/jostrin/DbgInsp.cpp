@@ -586,13 +586,23 @@ void TDebugInspector::UpdateCaption() {
             caption += Format(" %s", DisabledText);
     }
     SetCaption(caption);
-    FInstanceLabel->setText(ToQt(HeaderText()));
+    ShowHeader();
 }
 
 void TDebugInspector::UpdateStatusBar() {
     const int row = SelectedRow();
     FStatusBar->setText(ToQt(row >= 0 ? FRows[row].Type : (FRows.size() == 1 ? FRows[0].Type : std::string())));
-    FInstanceLabel->setText(ToQt(HeaderText()));
+    ShowHeader();
+}
+
+// The header shows from its start, where the expression stands: a line edit given new text shows its end, which in
+// a narrow window leaves only the address or the tail of the routine's name.
+void TDebugInspector::ShowHeader() {
+    const QString text = ToQt(HeaderText());
+    if (FInstanceLabel->text() == text)
+        return;
+    FInstanceLabel->setText(text);
+    FInstanceLabel->setCursorPosition(0);
 }
 
 void TDebugInspector::EnableControls(bool enable) {

@@ -132,6 +132,7 @@ private:
     TIPropertyArray MakeProperties();
     void UpdateCaption();
     void UpdateStatusBar();
+    void ShowHeader();
     bool SetForeignData(Ref<IOTAExpressionInspector> inspector, std::string_view name);
     void UpdateTabs();
     void EnableControls(bool enable);

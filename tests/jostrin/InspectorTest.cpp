@@ -466,6 +466,26 @@ TEST_F(Inspector, AnExpressionUnknownAtTheLineIsInspectedWhereTheProgramStands) 
     DoneDbgInsp();
 }
 
+// In a narrow window the header's start, the expression or the routine, stays in view as rows are chosen.
+TEST_F(Inspector, TheHeaderShowsFromItsStart) {
+    KernelThread().OnInspect = [](std::string_view expr, Ref<vorn::IVornInspect>& inspect) {
+        const auto walk = New<TFakeInspect>();
+        walk->Expr = std::string(expr);
+        walk->Data = {Member("N", "1"), Member("M", "2")};
+        inspect = walk;
+        return vorn::Ok;
+    };
+    Inspect("ConverterForm.DirectionCombo.Items", nullptr, {}, false);
+    ASSERT_EQ(InspectorWindows().size(), 1u);
+    TDebugInspector& window = *InspectorWindows().front();
+    const auto* header = window.findChild<QLineEdit*>("InstanceLabel");
+    EXPECT_EQ(FromQt(header->text()), "ConverterForm.DirectionCombo.Items: TThing $1000");
+    EXPECT_EQ(header->cursorPosition(), 0);
+    window.SelectRow(1);
+    EXPECT_EQ(header->cursorPosition(), 0);
+    DoneDbgInsp();
+}
+
 TEST_F(Inspector, MembersThatTheKernelAnswersLaterShowInTheWindowOnceTheyAreThereWithoutAWait) {
     NeedApplication();
     const auto walk = New<TFakeInspect>();
