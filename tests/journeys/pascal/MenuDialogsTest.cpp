@@ -1,5 +1,6 @@
 #include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenuBar>
 #include <set>
 
@@ -18,6 +19,13 @@ bool OpensNoDialog(const QAction& item) {
         return name == "SearchFindItem" || name == "RunEvalModCommand" || name == "RunEvalModItem" ||
                name == "ToolbarCustomizeItem";
     });
+}
+
+/// The items that rightly ask before they do their work, in a message box and with no dialog of their own; any other
+/// item that shows a message box has failed to open its dialog.
+bool AsksFirst(const std::string& caption) {
+    // Resetting the palette throws away the user's own order of its pages and buttons.
+    return caption == "Reset Palette...";
 }
 
 /// The items of a menu and its submenus that open a dialog, as a user can choose them now.
@@ -69,9 +77,15 @@ protected:
     void CheckDialogsOf(const std::vector<QAction*>& items, TStrings& faults) {
         TStrings opened;
         for (QAction* item : items) {
-            const std::string caption = item->text().toStdString();
+            const std::string caption = QString(item->text()).remove('&').toStdString();
             ExpectDialog("", [&](QWidget& dialog) {
                 opened.push_back(caption);
+                // A message box stands where the dialog should be when it failed to open.
+                if (auto* message = dialog.findChild<QWidget*>("Message"); message && !AsksFirst(caption)) {
+                    const QLabel* label = qobject_cast<QLabel*>(message);
+                    faults.push_back(caption + ": a message box in place of its dialog" +
+                                     (label ? ", \"" + label->text().toStdString() + "\"" : std::string()));
+                }
                 if (!qobject_cast<QFileDialog*>(&dialog) && FaultsIn(dialog, caption, faults))
                     return;
                 if (auto* modal = qobject_cast<QDialog*>(&dialog))
