@@ -35,8 +35,14 @@ public:
         FLines->header()->setVisible(false);
         FLines->setRootIsDecorated(false);
         FLines->SetMultiSelect(true);
-        FLines->OnGetText = [](TVirtualNode& node, int) { return Line(node).Text; };
-        FLines->OnGetStyle = [](TVirtualNode& node, int, TCellStyle& style) { Style(Line(node), style); };
+        FLines->OnGetText = [](TVirtualNode& node, int) {
+            const TLogLine* line = Line(node);
+            return line ? line->Text : std::string();
+        };
+        FLines->OnGetStyle = [](TVirtualNode& node, int, TCellStyle& style) {
+            if (const TLogLine* line = Line(node))
+                Style(*line, style);
+        };
         SetBody(FLines);
         BuildLocalMenu();
         DebugMgr->EvLogStringListChanged.Add(this, &TEventLogForm::Fill);
@@ -52,7 +58,13 @@ public:
     }
 
 private:
-    static const TLogLine& Line(TVirtualNode& node) { return DebugMgr->LogStringList()[node.Index()]; }
+    /// Until Fill has made the rows anew, the rows of a log that was cleared or shortened outnumber its lines; the
+    /// tree may still lay them out meanwhile, and those rows show nothing.
+    static const TLogLine* Line(TVirtualNode& node) {
+        const auto& lines = DebugMgr->LogStringList();
+        const auto index = static_cast<size_t>(node.Index());
+        return index < lines.size() ? &lines[index] : nullptr;
+    }
 
     static void Style(const TLogLine& line, TCellStyle& style) {
         const TDebugSettings& options = DebugMgr->DebugOptions.Values();

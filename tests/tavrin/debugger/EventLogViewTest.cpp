@@ -55,5 +55,18 @@ TEST_F(EventLogView, ScrollsToNewEventsOnlyWhenAsked) {
     EXPECT_TRUE(ShowsLast());
 }
 
+// Clearing the log while events are kept in view, before the window has laid out the rows of the last ones, empties
+// the window; the rows it had are never read after their lines are gone.
+TEST_F(EventLogView, ClearingTheLogKeptInViewEmptiesTheWindow) {
+    DebugMgr->DebugOptions.Set(&TDebugSettings::LogAutoScroll, false);
+    const std::string path(100, '/');
+    for (int i = 0; i < 60; ++i)
+        DebugMgr->AddLogStr(Format("Module Load: %s%d", path, i), TLogItemType::Default, {}, {});
+    DebugMgr->ClearLog();
+    EXPECT_EQ(Lines.RootNodeCount(), 0);
+    Log(60, 61);
+    EXPECT_EQ(TopText(), "event 60");
+}
+
 }  // namespace
 }  // namespace tavrin
