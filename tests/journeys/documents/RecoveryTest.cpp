@@ -90,13 +90,15 @@ protected:
             // rather than holding it, and is left waiting.
             const auto taken = std::make_shared<std::promise<void>>();
             auto done = taken->get_future();
-            std::thread([handle, taken] {
+            std::thread waiter([handle, taken] {
                 flock(handle, LOCK_SH);
                 close(handle);
                 taken->set_value();
-            }).detach();
-            ASSERT_EQ(done.wait_for(std::chrono::minutes(1)), std::future_status::ready)
-                << "a process holds the lock of " << alive.Name << " a minute after the IDE ended";
+            });
+            // Joined once the lock is taken, so that the waiter has ended before this process does.
+            const bool letGo = done.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+            letGo ? waiter.join() : waiter.detach();
+            ASSERT_TRUE(letGo) << "a process holds the lock of " << alive.Name << " a minute after the IDE ended";
         }
     }
 
