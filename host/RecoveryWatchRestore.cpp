@@ -263,6 +263,22 @@ std::exception_ptr FormNotRecovered(const TRecoveryCopy& copy, std::exception_pt
     }
 }
 
+/// Why a text's copy did not come back, told with the file whose edits it holds rather than the copy's own name: the
+/// copy stays where it is, on offer, to be looked at or opened again.
+std::exception_ptr TextNotRecovered(const TRecoveryCopy& copy, std::exception_ptr failure) {
+    const char* const offer = FileExists(copy.Copy) ? "Its copy is still on offer." : "Its copy is gone.";
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return failure;
+    } catch (const EOSError& error) {
+        return std::make_exception_ptr(Exception(Format("The edits of \"%s\" were not recovered: %s\n%s", copy.Original,
+                                                        SysErrorMessage(error.ErrorCode()), offer)));
+    } catch (...) {
+        return failure;
+    }
+}
+
 }  // namespace
 
 void RestoreRecoveryCopies(const std::vector<TRecoveryCopy>& copies, TRecoveryCopiesRestored done) {
@@ -333,9 +349,10 @@ void RestoreRecoveryCopies(const std::vector<TRecoveryCopy>& copies, TRecoveryCo
                 // still to be read tell nothing, as the call never ends for them.
                 throw;
             } catch (...) {
-                restoring->Ended(copy, copy.Kind == TRecoveryKind::Form
-                                           ? FormNotRecovered(copy, std::current_exception())
-                                           : std::current_exception());
+                restoring->Ended(copy,
+                                 copy.Kind == TRecoveryKind::Form   ? FormNotRecovered(copy, std::current_exception())
+                                 : copy.Kind == TRecoveryKind::Text ? TextNotRecovered(copy, std::current_exception())
+                                                                    : std::current_exception());
             }
         }
     restoring->OneLess();

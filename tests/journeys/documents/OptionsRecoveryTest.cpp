@@ -715,6 +715,36 @@ TEST_F(OptionsRecovery, ABreakpointWhoseEditsCannotComeBackStaysOnItsStatement) 
     });
 }
 
+/// A text's copy that goes after it was offered and before the user recovers it is told in the name of the file whose
+/// edits it held, with the system's reason, once the rest of its set is back; the unit opens as its file has it.
+TEST_F(OptionsRecovery, ATextsCopyThatCannotBeReadIsToldByItsFile) {
+    const std::string program = WriteProgram("App/App.spr", "WriteLn('one');");
+    Run({"-NS", program}, [&] { DebugMgr->Breakpoints.Add(program, 4); });
+    RunUntilKilled({"-NS", Path("App/App.sproj")}, [&] {
+        ShowEditor(*FindEditBuffer(program), true);
+        TypeBefore("begin", "{ before the kill }\n");
+        WaitFor([&] { return ContainsStr(LiveCopy(TRecoveryKind::Text), "before the kill"); });
+    });
+
+    ExpectDialog("RecoveryDialog", [&](QWidget&) {
+        for (const TLiveCopy& copy : LiveCopies())
+            if (copy.Kind == "text")
+                ASSERT_TRUE(DeleteFile(copy.Copy));
+        ExpectMessage(Format("The edits of \"%s\" were not recovered: No such file or directory", program));
+        Click("OpenButton");
+        WaitForDialogs();
+        // What did not come back is still listed.
+        EXPECT_EQ(Get<QListWidget>("RecoveryList").count(), 1);
+        Click("CloseButton");
+    });
+    Run({"-NS", Write("notes.txt", "notes\n")}, [&] {
+        Click("RecoveryShowButton");
+        WaitForDialogs();
+        EXPECT_FALSE(FindEditBuffer(program) && FindEditBuffer(program)->GetIsModified());
+        EXPECT_EQ(DebugMgr->Breakpoints.Items().size(), 1u);
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Unit, RecoveredBreakpointKept, testing::Bool(),
                          [](const auto& info) { return info.param ? "Saved" : "ClosedUnsaved"; });
 
