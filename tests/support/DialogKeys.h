@@ -155,10 +155,19 @@ private:
         size_t stayed = 0;
         for (size_t step = 0; step < 2 * ring.size() + 2;) {
             QWidget* at = dialog.focusWidget();
-            if (!at || TakesTab(at))
+            if (!at)
                 break;
-            QTest::keyClick(at, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            // A text that takes Tab as a character must let the user go on with Ctrl+Tab, which a plain text of the
+            // toolkit does not: such a text is a trap unless its dialog makes the key leave it.
+            const bool takesTab = TakesTab(at);
+            const auto modifiers = Qt::KeyboardModifiers(backwards ? Qt::ShiftModifier : Qt::NoModifier) |
+                                   (takesTab ? Qt::ControlModifier : Qt::NoModifier);
+            QTest::keyClick(at, Qt::Key_Tab, modifiers);
             QWidget* next = dialog.focusWidget();
+            if (takesTab && Reaches(at, next)) {
+                Fault(Named(at) + " takes Tab, and Ctrl+" + key + " does not leave it");
+                return;
+            }
             if (next == at) {
                 if (++stayed < RowsInOneControl)
                     continue;
@@ -171,7 +180,7 @@ private:
                 break;
             visited.push_back(next);
         }
-        if (!Reaches(start, dialog.focusWidget()) && !TakesTab(dialog.focusWidget())) {
+        if (!Reaches(start, dialog.focusWidget())) {
             std::string went;
             for (QWidget* seen : visited)
                 went += " " + Named(seen);
@@ -179,8 +188,7 @@ private:
             return;
         }
         for (QWidget* widget : ring)
-            if (std::ranges::none_of(visited, [&](QWidget* seen) { return Reaches(widget, seen); }) &&
-                !TakesTab(dialog.focusWidget()))
+            if (std::ranges::none_of(visited, [&](QWidget* seen) { return Reaches(widget, seen); }))
                 Fault(key + " skips " + Named(widget));
     }
 
