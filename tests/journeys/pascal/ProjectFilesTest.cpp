@@ -295,8 +295,10 @@ TEST_F(PascalProjects, DamagedFilesAreReportedOnceAndCanBeMended) {
         SaveProjectAs("Tools.sproj");
     });
     const std::string source = Read("Tools.spk");
-    // A new package states no image base, which means nothing on this system.
+    // A new package states no image base, which means nothing on this system, nor aliases of units that are none of
+    // the compiler's.
     EXPECT_THAT(source, Not(HasSubstr("IMAGEBASE")));
+    EXPECT_THAT(Read("Tools.sproj"), Not(HasSubstr("ORMIC_UnitAlias")));
 
     Write("Tools.res", "not a resource file");
     ExpectMessage("Invalid resource file");

@@ -248,7 +248,8 @@ Ref<IBuildConfiguration> TProjOptsManager::EnsureConfiguration(std::string_view 
 
 void TProjOptsManager::SetBaseOptions() {
     const auto base = FConfigurations->GetBaseConfiguration();
-    base->SetValue("ORMIC_UnitAlias", "WinTypes=Windows;WinProcs=Windows;DbiTypes=Pexel;DbiProcs=Pexel");
+    // No unit aliases: the old names lead to units that the local compiler has none of. A project that states
+    // them keeps them.
     base->SetValue("ORMIC_ScuOutput", DefaultOutputDir);
     if (!FProject || FProject->GetModuleTarget() != TModuleTarget::Package)
         base->SetValue("ORMIC_ExeOutput", DefaultOutputDir);
