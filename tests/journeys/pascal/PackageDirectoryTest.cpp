@@ -13,7 +13,7 @@ namespace {
 
 std::string PackageDirectory() {
     return ExpandRootMacro(
-        GetCompilerEnvOptions(sSarvikPersonality)->GetValue(TCompilerEnvOption::PackageOutputDir, cWin32Platform));
+        GetCompilerEnvOptions(sSarvikPersonality)->GetValue(TCompilerEnvOption::PackageOutputDir, cLinux64Platform));
 }
 
 TEST_F(PascalProjects, ThePackageDirectoryIsMadeAndPutOnThisSessionsPathWithoutAskingOrStoringThePath) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QWidget>
 #include <memory>
 
 #include "controls/PropertySheets.h"
 #include "pellam/personality/options/pages/OptionPages.h"
+#include "plugin-api/Platforms.h"
 #include "tavrin/services/AppStrs.h"
 #include "tests/support/Gui.h"
 #include "ui/Components.h"
@@ -30,6 +32,15 @@ TEST(LibraryPage, TheRowBelowTheGroupLinesUpWithTheRowsInIt) {
     ASSERT_TRUE(WaitUntil([&] { return page->isVisible(); }));
     EXPECT_EQ(Left(*page, "ecHppOutputDir"), Left(*page, "ecLibraryPath"));
     EXPECT_EQ(Right(*page, "bHppOutputDirectory"), Right(*page, "bDirSearch"));
+}
+
+TEST(LibraryPage, ThePlatformsPageIsTheLocalPlatformsAndNamedAfterIt) {
+    NeedApplication();
+    InitAppIniFile();
+    const std::unique_ptr<TPropertySheet> page(NewLibraryOptionsPage(cLinux64Platform));
+    EXPECT_EQ(page->Caption, cLinux64Platform);
+    EXPECT_EQ(FindComponent<QGroupBox>(page.get(), "gbDirectories")->title(), "Directories - Linux64");
+    EXPECT_THROW(NewLibraryOptionsPage(cWin32Platform), std::exception);
 }
 
 }  // namespace

@@ -80,12 +80,12 @@ TEST_F(ProjectOptions, ASearchPathChangedInTheDialogIsAnnouncedOnceAndReachesBui
     trait->ChangedEvent().Add([&] { ++announced; });
     EnvironmentOptions().Editing = true;
     trait->SetValue(TCompilerEnvOption::LibraryPath, {}, "/a");
-    trait->SetValue(TCompilerEnvOption::LibraryPath, cWin32Platform, "/b");
+    trait->SetValue(TCompilerEnvOption::LibraryPath, cLinux64Platform, "/b");
     EXPECT_EQ(announced, 0);
     EnvironmentOptions().Editing = false;
     EnvironmentOptions().SendModified();
     EXPECT_EQ(announced, 1);
-    EXPECT_EQ(trait->GetValue(TCompilerEnvOption::LibraryPath, cWin32Platform), "/b");
+    EXPECT_EQ(trait->GetValue(TCompilerEnvOption::LibraryPath, cLinux64Platform), "/b");
     FinishWritesAside();
     EXPECT_THAT(ReadFile(EnvOptionsFileName()), HasSubstr("<SarvikLibraryPath>/b<"));
 }

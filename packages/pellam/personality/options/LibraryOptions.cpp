@@ -17,7 +17,8 @@ namespace pellam {
 namespace {
 
 constexpr char AllPlatforms[] = "";
-constexpr std::string_view Platforms[] = {AllPlatforms, cWin32Platform, cLinux32Platform, cOSX32Platform};
+/// The platforms that may have library paths of their own, the local one first, where the IDE's own has always stood.
+constexpr std::string_view Platforms[] = {AllPlatforms, cLinux64Platform, cLinux32Platform, cOSX32Platform};
 
 /// The store tells its modules apart by their class.
 template <const char* platform>
@@ -178,8 +179,8 @@ void TPasCppEnvOptions::Store() {
 }
 
 TPasCppEnvOptions& PasCppEnvOptions(std::string_view platform) {
-    if (platform == cWin32Platform)
-        return OptionsOf<cWin32Platform>();
+    if (platform == cLinux64Platform)
+        return OptionsOf<cLinux64Platform>();
     if (platform == cLinux32Platform)
         return OptionsOf<cLinux32Platform>();
     return platform == cOSX32Platform ? OptionsOf<cOSX32Platform>() : OptionsOf<AllPlatforms>();

@@ -42,7 +42,7 @@ void CommonCreateDirectories(std::string_view personality, TCompilerEnvOption op
     const auto options = GetCompilerEnvOptions(personality);
     if (!options)
         return;
-    const std::string directory = ExpandRootMacro(options->GetValue(option, cWin32Platform));
+    const std::string directory = ExpandRootMacro(options->GetValue(option, cLinux64Platform));
     if (TrimView(directory).empty())
         return;
     try {

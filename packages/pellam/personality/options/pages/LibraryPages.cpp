@@ -65,17 +65,17 @@ constexpr TDescribedControl LibraryRowControls[] = {
     {K::Label, "", "&HPP output directory:", "", "ecHppOutputDir"},
 };
 constexpr TDescribedControl AllPlatformsGroup[] = {{K::Group, "gbDirectories", "Directories (all platforms)"}};
-constexpr TDescribedControl Win32Group[] = {{K::Group, "gbDirectories", "Directories - Win32"}};
+constexpr TDescribedControl LocalGroup[] = {{K::Group, "gbDirectories", "Directories - Linux64"}};
 constexpr TDescribedControl Linux32Group[] = {{K::Group, "gbDirectories", "Directories - Linux32"}};
 constexpr TDescribedControl OSX32Group[] = {{K::Group, "gbDirectories", "Directories - OS X 32"}};
 constexpr auto AllPlatformsControls = JoinControls(AllPlatformsGroup, LibraryRowControls);
-constexpr auto Win32Controls = JoinControls(Win32Group, LibraryRowControls);
+constexpr auto LocalControls = JoinControls(LocalGroup, LibraryRowControls);
 constexpr auto Linux32Controls = JoinControls(Linux32Group, LibraryRowControls);
 constexpr auto OSX32Controls = JoinControls(OSX32Group, LibraryRowControls);
 constexpr char PlatformLibraryArea[] = "Environment Options.Sarvik Options.Library";
 constexpr TPageDescription LibraryPages[] = {
     {"TLibraryOptions", "Library", SarvikArea, 1875, AllPlatformsControls},
-    {"TLibraryOptionsWin32", cWin32Platform, PlatformLibraryArea, 1875, Win32Controls},
+    {"TLibraryOptionsLinux64", cLinux64Platform, PlatformLibraryArea, 1875, LocalControls},
     {"TLibraryOptionsLinux32", cLinux32Platform, PlatformLibraryArea, 1875, Linux32Controls},
     {"TLibraryOptionsOSX32", cOSX32Platform, PlatformLibraryArea, 1875, OSX32Controls},
 };

@@ -10,9 +10,9 @@ namespace {
 
 /// The pages registered below, for their unregistering.
 constexpr std::string_view PageClasses[] = {
-    "TApplicationFormsPage", "TApplicationOptionsPage", "TCustomPackageDescription", "TPackageInstall",
-    "TVersionInfoPage",      "TSarvikOptions",          "TLocaleLIbraryOptions",     "TLibraryOptions",
-    "TLibraryOptionsWin32",  "TLibraryOptionsLinux32",  "TLibraryOptionsOSX32",
+    "TApplicationFormsPage",  "TApplicationOptionsPage", "TCustomPackageDescription", "TPackageInstall",
+    "TVersionInfoPage",       "TSarvikOptions",          "TLocaleLIbraryOptions",     "TLibraryOptions",
+    "TLibraryOptionsLinux64", "TLibraryOptionsLinux32",  "TLibraryOptionsOSX32",
 };
 
 TProjOptsManager& ManagerOf(const TProjectOptionsMessage& message) {
