@@ -36,10 +36,13 @@ constexpr struct {
     {Help, "HelpButton", "Help"},
 };
 
-QWidget* FirstWidget(QLayout& layout) {
+/// What a caption before the layout leads to: its first widget that is not itself a label or a picture, which takes
+/// no focus.
+QWidget* FirstControl(QLayout& layout) {
     for (int index = 0; index < layout.count(); ++index) {
         QLayoutItem* item = layout.itemAt(index);
-        if (QWidget* widget = item->layout() ? FirstWidget(*item->layout()) : item->widget())
+        QWidget* widget = item->layout() ? FirstControl(*item->layout()) : item->widget();
+        if (widget && !qobject_cast<QLabel*>(widget))
             return widget;
     }
     return nullptr;
@@ -48,7 +51,7 @@ QWidget* FirstWidget(QLayout& layout) {
 void LinkLabels(TLayoutItems items) {
     QLabel* label = nullptr;
     for (const auto& item : items) {
-        QWidget* widget = item.Layout ? FirstWidget(*item.Layout) : item.Widget;
+        QWidget* widget = item.Layout ? FirstControl(*item.Layout) : item.Widget;
         if (label && widget)
             label->setBuddy(widget);
         label = qobject_cast<QLabel*>(item.Widget);

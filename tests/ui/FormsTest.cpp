@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QTest>
 
@@ -128,14 +129,19 @@ TEST_F(Forms, HelpIsAskedForByKeyAndButtonAndTheCloseBoxCancels) {
 }
 
 TEST_F(Forms, LabelsLeadToTheirFieldsAndTabFollowsThePicture) {
-    auto *last = Edit("Last"), *inGroup = Edit("InGroup"), *first = Edit("First");
-    auto* label = Label("Label", "&First:");
+    auto *last = Edit("Last"), *inGroup = Edit("InGroup"), *first = Edit("First"), *beside = Edit("Beside");
+    auto *label = Label("Label", "&First:"), *picture = Label("Picture");
     TForm form;
-    form.SetBody(Column{Form{{label, Row{first}}}, Group("Group", inGroup), last});
+    // A caption leads past the picture at the start of its row, which takes no focus, to the field beside it.
+    form.SetBody(Column{Form{{label, Row{first}}}, "&Beside:", Row{picture, beside}, Group("Group", inGroup), last});
     form.Show();
     ASSERT_TRUE(WaitUntil([&] { return first->hasFocus(); }));
     EXPECT_EQ(label->buddy(), first);
-    for (QWidget* next : {inGroup, last}) {
+    const auto captions = form.findChildren<QLabel*>();
+    const auto caption = std::ranges::find(captions, QString("&Beside:"), &QLabel::text);
+    ASSERT_NE(caption, captions.end());
+    EXPECT_EQ((*caption)->buddy(), beside);
+    for (QWidget* next : {beside, inGroup, last}) {
         QTest::keyClick(form.focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(form.focusWidget(), next);
     }
