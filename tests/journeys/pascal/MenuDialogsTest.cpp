@@ -21,6 +21,12 @@ bool OpensNoDialog(const QAction& item) {
     });
 }
 
+/// An item whose caption ends in "..." opens a dialog; so does the About item, whose caption by custom has no dots.
+bool OpensADialog(const QAction& item) {
+    return item.text().endsWith("...") ||
+           std::ranges::any_of(MenuItemNames(item), [](const std::string& name) { return name == "HelpAboutItem"; });
+}
+
 /// The items that rightly ask before they do their work, in a message box and with no dialog of their own; any other
 /// item that shows a message box has failed to open its dialog.
 bool AsksFirst(const std::string& caption) {
@@ -37,7 +43,7 @@ void CollectDialogItems(QMenu& menu, std::vector<QAction*>& items) {
             continue;
         if (item->menu())
             CollectDialogItems(*item->menu(), items);
-        else if (item->text().endsWith("...") && !OpensNoDialog(*item))
+        else if (OpensADialog(*item) && !OpensNoDialog(*item))
             items.push_back(item);
     }
 }
