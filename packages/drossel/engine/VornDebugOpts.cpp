@@ -17,8 +17,7 @@ const std::string EvaluatorsKey = std::string(Key) + "\\Evaluators";
 const std::string ExceptionCodesKey = std::string(Key) + "\\ExceptionCodes";
 constexpr std::string_view ExpandedValue = "ExceptionTypeExpanded";
 
-constexpr std::string_view OutputMessages = "Output Messages", WindowsMessages = "Windows Messages",
-                           BreakpointStackDump = "Breakpoint Stack Dump";
+constexpr std::string_view OutputMessages = "Output Messages", BreakpointStackDump = "Breakpoint Stack Dump";
 
 TVornDebugOptions* Global = nullptr;
 int InitCount = 0;
@@ -82,11 +81,10 @@ TVornDebugOptions::TVornDebugOptions(IOTAProcess* process) : FProcessObject(proc
     InitOptionsLists();
     if (process || !DebuggerManagerServices)
         return;
+    // The kernel here reports no window messages and no calls between objects of other processes: the event log offers
+    // neither a switch nor colours for them. A switch stored for window messages is kept as it was.
     DebuggerManagerServices->AddEventLogOptionType(OutputMessages);
-    DebuggerManagerServices->AddEventLogOptionType(WindowsMessages);
-    for (std::string_view kind :
-         {"Output Debug String", "Windows Message Sent", "Windows Message Posted", "Ole Client Start",
-          "Ole Server Start", "Ole Client End", "Exception Raised", "Breakpoint Stack Dump"})
+    for (std::string_view kind : {"Output Debug String", "Exception Raised", "Breakpoint Stack Dump"})
         DebuggerManagerServices->AddEventLogColorType(kind);
 }
 
@@ -227,10 +225,8 @@ void TVornDebugOptions::LoadOptions(const TCustomIniFile& ini) {
     const int logOptions = ini.ReadInteger(Key, "Win32LogOptions", 2);
     SetLogWindowMessages(logOptions & 1);
     SetLogOdsMessages(logOptions & 2);
-    if (DebuggerManagerServices) {
+    if (DebuggerManagerServices)
         DebuggerManagerServices->SetEventLogOption(OutputMessages, FLogOdsMessages, nullptr);
-        DebuggerManagerServices->SetEventLogOption(WindowsMessages, FLogWindowMessages, nullptr);
-    }
     SetLogBreakpointStackColorFG(ReadColor(ini, "Breakpoint Stack FG", "$2080FF"));
     SetLogBreakpointStackColorBG(ReadColor(ini, "Breakpoint Stack BG", "clWindow"));
     if (DebuggerManagerServices)
@@ -319,7 +315,6 @@ void TVornDebugOptions::GlobalOptionsChanged() {
     const Ref<IOTAProcess> process = FProcessObject;
     BeginUpdate();
     SetLogOdsMessages(DebuggerManagerServices->GetEventLogOption(OutputMessages, process));
-    SetLogWindowMessages(DebuggerManagerServices->GetEventLogOption(WindowsMessages, process));
     const auto colors = DebuggerManagerServices->GetEventLogColorOption(BreakpointStackDump);
     SetLogBreakpointStackColorFG(colors.ForegroundColor);
     SetLogBreakpointStackColorBG(colors.BackgroundColor);

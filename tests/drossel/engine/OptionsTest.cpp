@@ -1,5 +1,6 @@
 #include "base/IniFile.h"
 #include "plugin-api/Personalities.h"
+#include "tavrin/debugger/DebugMgrOpts.h"
 #include "tavrin/services/AppStrs.h"
 #include "tests/drossel/engine/Engine.h"
 
@@ -162,9 +163,13 @@ TEST_F(Options, WindowMessagesAreLoggedOnlyWhenAskedFor) {
     Debugger->Owning().UpdateEventLog();
     EXPECT_TRUE(Log("Message").empty());
 
-    // The user switches them on in the event log options of this process alone.
+    // The event log offers no switch for them, which the kernel here never reports, nor colours; the switch of a
+    // process's options still turns them on, for a kernel that does, and keeps to that process.
+    EXPECT_THROW(DebuggerManagerServices->GetEventLogOption("Windows Messages", nullptr), std::exception);
+    for (TLogItemType kind : {TLogItemType::WMSent, TLogItemType::WMPosted})
+        EXPECT_EQ(tavrin::LogColorName(kind), "");
     TProcess& process = *Debugger->ProcessList().Current();
-    DebuggerManagerServices->SetEventLogOption("Windows Messages", true, &process);
+    process.DebugOptions().SetLogWindowMessages(true);
     Debugger->DebugOptionsChanged(&process);
     EXPECT_TRUE(process.DebugOptions().LogWindowMessages());
     EXPECT_FALSE(GlobalVornDebuggerOptions()->LogWindowMessages());
