@@ -130,6 +130,10 @@ TEST_F(NativeDebugger, OffersEveryWatchFormat) {
 }
 
 TEST_F(NativeDebugger, StopsAtLanguageExceptionsButThoseTheUserIgnores) {
+    // What it passes over of itself are Pascal classes, which a program built here can raise.
+    for (const TDefaultLanguageException& passed : pellam::PasCppDefLangExceptions)
+        for (const std::string& type : SplitList(passed.TypeNames))
+            EXPECT_TRUE(type.starts_with('E')) << type;
     Stopped();
     drossel::TThread& thread = *Debugger->ProcessList().CurrentThread();
     EXPECT_TRUE(thread.Ntfy1stChanceException({"EConvertError", "'x' is not a valid integer value"}));
