@@ -40,9 +40,12 @@ TDockableForm::TDockableForm(std::string_view section, std::string_view caption,
 void TDockableForm::SetLocalMenu(TMenu* menu) {
     UnregisterMenu(FLocalMenu);
     FLocalMenu = menu;
-    menu->AddSeparator("DockSeparator");
-    menu->Add(StayOnTopCmd, "StayonTop1");
-    menu->Add(DockableCmd, "Dockable1");
+    // A form whose menu already places the docking commands keeps them where it put them.
+    if (!menu->actions().contains(StayOnTopCmd) && !menu->actions().contains(DockableCmd)) {
+        menu->AddSeparator("DockSeparator");
+        menu->Add(StayOnTopCmd, "StayonTop1");
+        menu->Add(DockableCmd, "Dockable1");
+    }
     RegisterMenu(menu);
 }
 

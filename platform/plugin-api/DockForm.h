@@ -23,8 +23,8 @@ public:
     void SetBody(TLayoutItem body, TMargins margins = TMargins::None) { SetLayout(this, body, margins); }
 
     TMenu* LocalMenu() const { return FLocalMenu; }
-    /// Ends the menu with the docking commands, opens it on a right click in the form and on LocalMenuCmd, and
-    /// registers it with the key mapping.
+    /// Ends the menu with the docking commands unless it shows them already, opens it on a right click in the form and
+    /// on LocalMenuCmd, and registers it with the key mapping.
     void SetLocalMenu(TMenu* menu);
     void ShowDockMenu(QPoint position) override;
 
