@@ -42,6 +42,11 @@ bool RefusedInProcess(IOTASourceBreakpoint& breakpoint, const Ref<IOTAProcess>& 
     return !placing || !placing->BreakpointIsPlacing(&breakpoint);
 }
 
+bool HeldInProcess(IOTASourceBreakpoint& breakpoint, const Ref<IOTAProcess>& process) {
+    const auto internal = Supports<IInternalBreakpoint>(&breakpoint);
+    return process && internal && internal->IsVerified() && breakpoint.ValidInProcess(process);
+}
+
 TManagedBreakpoint::TManagedBreakpoint(TBreakpointManager& manager, std::string_view fileName, int line,
                                        TOTABreakpointProperties properties)
     : FManager(&manager), FFileName(fileName), FLineNumber(line), FProperties(std::move(properties)) {}

@@ -41,6 +41,9 @@ std::vector<std::string> BreakpointActions(const TOTABreakpointProperties& prope
 /// Whether the process does not hold the breakpoint and has answered so. ValidInProcess is false as well while the
 /// process has not answered yet, as it places it at its start or anew on another line: that one is not refused.
 bool RefusedInProcess(IOTASourceBreakpoint& breakpoint, const Ref<IOTAProcess>& process);
+/// Whether the process has set the breakpoint and holds it: the editor's gutter and the breakpoint list then show it
+/// checked.
+bool HeldInProcess(IOTASourceBreakpoint& breakpoint, const Ref<IOTAProcess>& process);
 
 /// A breakpoint on a line of source, which exists whether or not a process does. It is also the notifier of the
 /// debuggers' own breakpoints for it, and passes their questions on to its notifiers.

@@ -73,10 +73,7 @@ public:
         if (RefusedInProcess(*breakpoint, process))
             return TBreakpointValidity::Invalid;
         // Until the process answers, it looks as it does before a process runs.
-        const auto internal = Supports<IInternalBreakpoint>(breakpoint);
-        return internal && internal->IsVerified() && breakpoint->ValidInProcess(process)
-                   ? TBreakpointValidity::Verified
-                   : TBreakpointValidity::Unknown;
+        return HeldInProcess(*breakpoint, process) ? TBreakpointValidity::Verified : TBreakpointValidity::Unknown;
     }
 
     Ref<IInterface> GetCurrentProcess() override { return FManager.GetCurrentProcess(); }

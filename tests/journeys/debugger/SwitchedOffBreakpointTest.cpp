@@ -116,9 +116,9 @@ TEST_F(SwitchedOffBreakpoint, ABreakpointSwitchedOffOrDeletedAtOnceLetsTheLoopRu
                 EXPECT_THAT(Glyph(loop), AnyOf(Eq(TGutterGlyph::CodeLine), Eq(TGutterGlyph::VerifiedCodeLine)));
             } else {
                 EXPECT_FALSE(Enabled(program, loop));
-                EXPECT_TRUE(ListShows(loop, TGutterGlyph::DisabledBreakpoint));
                 EXPECT_THAT(Glyph(loop),
                             AnyOf(Eq(TGutterGlyph::DisabledBreakpoint), Eq(TGutterGlyph::DisabledVerifiedBreakpoint)));
+                EXPECT_TRUE(ListShows(loop, Glyph(loop)));
             }
         });
     }
@@ -133,13 +133,19 @@ TEST_F(SwitchedOffBreakpoint, ABreakpointSwitchedOffWhileTheProgramRunsAndOnAgai
         Press("F9");
         WaitFor([] { return tavrin::DebugMgr->GetProcessState() == TOTAProcessState::Running; });
         ClickCheckBox(loop);
-        WaitFor([&] { return !Enabled(program, loop) && ListShows(loop, TGutterGlyph::DisabledBreakpoint); });
+        WaitFor([&] {
+            const TGutterGlyph glyph = Glyph(loop);
+            return !Enabled(program, loop) && ListShows(loop, glyph) &&
+                   (glyph == TGutterGlyph::DisabledBreakpoint || glyph == TGutterGlyph::DisabledVerifiedBreakpoint);
+        });
         WaitFor([] { return ConsoleText().find("pass 3") != std::string::npos; });
         EXPECT_EQ(tavrin::DebugMgr->GetProcessState(), TOTAProcessState::Running);
         Await(debugger, [&] { ClickCheckBox(loop); });
         EXPECT_EQ(CurrentLine(), loop);
         EXPECT_TRUE(Enabled(program, loop));
-        EXPECT_TRUE(ListShows(loop, TGutterGlyph::Breakpoint));
+        // Held again by the program, it shows checked in the list as in the gutter.
+        EXPECT_EQ(Glyph(loop), TGutterGlyph::VerifiedBreakpoint);
+        EXPECT_TRUE(ListShows(loop, TGutterGlyph::VerifiedBreakpoint));
         EXPECT_THAT(ConsoleText(), testing::Not(HasSubstr("total ")));
     });
 }

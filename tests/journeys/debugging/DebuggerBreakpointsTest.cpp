@@ -61,7 +61,8 @@ TEST_F(Debugging, ABreakpointOnALineWithoutCodeIsMarkedInvalidWithoutAMessageAnd
             EXPECT_FALSE(tavrin::DebugMgr->Breakpoints.Find(program, blank)->ValidInCurrentProcess());
             EXPECT_TRUE(Page().EkView.Editor->LineFlags(blank) & tavrin::lfInvalidBreak);
             EXPECT_EQ(listed(blank), "gutter-break-invalid");
-            EXPECT_EQ(listed(three), "gutter-break");
+            // The one that the program holds is checked, in the list as in the gutter.
+            EXPECT_EQ(listed(three), "gutter-break-verified");
         };
         drossel::TDebugger& debugger = CurrentDebugger();
         for (int run = 1; run <= 2; ++run) {
@@ -91,7 +92,7 @@ TEST_F(Debugging, ABreakpointOnALineWithoutCodeIsMarkedInvalidWithoutAMessageAnd
         Settle();
         EXPECT_TRUE(tavrin::DebugMgr->Breakpoints.Find(program, blank)->ValidInCurrentProcess());
         EXPECT_FALSE(Page().EkView.Editor->LineFlags(blank) & tavrin::lfInvalidBreak);
-        EXPECT_EQ(listed(blank), "gutter-break");
+        EXPECT_EQ(listed(blank), "gutter-break-verified");
         ResetAndWaitForTheEnd(debugger);
         ExpectMessage("Save changes to project NoCode?", "NoButton");
     });
@@ -264,7 +265,8 @@ TEST_F(Debugging, ABreakpointMovedWhileGdbHasNotAnsweredLooksSetNotRefused) {
             auto& list = Get<TVirtualTree>("BreakpointList");
             std::vector<TGutterGlyph> images;
             for (TVirtualNode* row = list.First(); row; row = list.Next(row))
-                for (const TGutterGlyph image : {TGutterGlyph::Breakpoint, TGutterGlyph::InvalidBreakpoint})
+                for (const TGutterGlyph image :
+                     {TGutterGlyph::Breakpoint, TGutterGlyph::VerifiedBreakpoint, TGutterGlyph::InvalidBreakpoint})
                     if (list.OnGetImage(*row, 0).pixmap(16).toImage() == GutterIcon(image).pixmap(16).toImage())
                         images.push_back(image);
             return images;
@@ -275,10 +277,11 @@ TEST_F(Debugging, ABreakpointMovedWhileGdbHasNotAnsweredLooksSetNotRefused) {
         ExpectDialog("MessageDialog", [&](QWidget&) {
             EXPECT_THAT(Text(&Get("Message")), HasSubstr("Source has been modified. Rebuild?"));
             EXPECT_EQ(glyph(), TGutterGlyph::Breakpoint);
-            EXPECT_THAT(listed(), ElementsAre(TGutterGlyph::Breakpoint, TGutterGlyph::Breakpoint));
+            // The one that the program holds is checked, the moved one is not until gdb has answered for it.
+            EXPECT_THAT(listed(), ElementsAre(TGutterGlyph::VerifiedBreakpoint, TGutterGlyph::Breakpoint));
             gdb.Resume();
             WaitFor([&] { return glyph() == TGutterGlyph::VerifiedBreakpoint; });
-            EXPECT_THAT(listed(), ElementsAre(TGutterGlyph::Breakpoint, TGutterGlyph::Breakpoint));
+            EXPECT_THAT(listed(), ElementsAre(TGutterGlyph::VerifiedBreakpoint, TGutterGlyph::VerifiedBreakpoint));
             Click("NoButton");
         });
         TypeBefore("  Writeln('three')", "");

@@ -194,6 +194,19 @@ void EnableBreakpointGroup(std::string_view group, bool enabled) {
             SetRowEnabled(row, enabled);
 }
 
+TGutterGlyph BreakpointRowGlyph(const TBreakpointRow& row) {
+    using enum TGutterGlyph;
+    const bool debugging = DebugMgr->GetProcessCount() > 0;
+    const Ref<IOTAProcess> process = debugging ? DebugMgr->GetCurrentProcess() : nullptr;
+    if (row.Source && debugging && RefusedInProcess(*row.Source, process))
+        return InvalidBreakpoint;
+    // The mark of a breakpoint that the program holds is the gutter's.
+    const bool held = row.Source && debugging && HeldInProcess(*row.Source, process);
+    if (RowEnabled(row))
+        return held ? VerifiedBreakpoint : Breakpoint;
+    return held ? DisabledVerifiedBreakpoint : DisabledBreakpoint;
+}
+
 // The window
 
 TBPWindow::TBPWindow()
@@ -208,11 +221,7 @@ TBPWindow::TBPWindow()
     FTree->OnGetImage = [](TVirtualNode& node, int column) -> QIcon {
         if (column != FileColumn)
             return {};
-        const auto row = node.DataOr<TBreakpointRow>();
-        if (row.Source && DebugMgr->GetProcessCount() > 0 &&
-            RefusedInProcess(*row.Source, DebugMgr->GetCurrentProcess()))
-            return GutterIcon(TGutterGlyph::InvalidBreakpoint);
-        return GutterIcon(RowEnabled(row) ? TGutterGlyph::Breakpoint : TGutterGlyph::DisabledBreakpoint);
+        return GutterIcon(BreakpointRowGlyph(node.DataOr<TBreakpointRow>()));
     };
     FTree->OnGetStyle = [this](TVirtualNode& node, int, TCellStyle& style) {
         if (!RowEnabled(node.DataOr<TBreakpointRow>()))

@@ -4,6 +4,7 @@
 
 #include "plugin-api/Breakpoints.h"
 #include "plugin-api/DockForm.h"
+#include "tavrin/editor/control/paint/RunColors.h"
 
 inline namespace kiriv {
 class TVirtualNode;
@@ -28,6 +29,8 @@ std::string BreakpointCellText(const TBreakpointRow& row, int column, bool editi
 TStrings BreakpointGroups();
 /// Turns on or off every breakpoint of the group.
 void EnableBreakpointGroup(std::string_view group, bool enabled);
+/// The image of a row: that of its line in the editor's gutter, or the invalid mark while a program refuses it.
+TGutterGlyph BreakpointRowGlyph(const TBreakpointRow& row);
 
 /// "Breakpoint List": lets the user turn breakpoints on and off, edit condition, pass count and group in place, delete
 /// them, and open their source or properties.

@@ -317,6 +317,44 @@ TEST_F(BreakpointList, TheMenuKeyOpensTheRowMenuBelowTheFocusedRowElseTheWindowM
     rowMenu->hide();
 }
 
+/// A stopped process that holds the breakpoints the test names and refuses the others.
+struct THoldingProcess : TStoppedProcess {
+    using TStoppedProcess::TStoppedProcess;
+    bool BreakpointIsValid(const Ref<IOTASourceBreakpoint>& breakpoint) override {
+        return std::ranges::find(Held, breakpoint) != Held.end();
+    }
+    std::vector<Ref<IOTASourceBreakpoint>> Held;
+};
+
+// A row shows the mark that the breakpoint's line shows in the editor's gutter: checked once the program holds it.
+TEST_F(BreakpointList, ARowShowsTheMarkOfItsLineInTheGutter) {
+    const auto held = DebugMgr->Breakpoints.Add("/a.pas", 1);
+    const auto refused = DebugMgr->Breakpoints.Add("/a.pas", 2);
+    const auto off = DebugMgr->Breakpoints.Add("/a.pas", 3);
+    const auto heldOff = DebugMgr->Breakpoints.Add("/a.pas", 4);
+    off->SetEnabled(false);
+    heldOff->SetEnabled(false);
+    const auto glyphs = [](const std::vector<Ref<IOTASourceBreakpoint>>& rows) {
+        std::vector<TGutterGlyph> shown;
+        for (const auto& row : rows)
+            shown.push_back(BreakpointRowGlyph({.Source = row}));
+        return shown;
+    };
+    using enum TGutterGlyph;
+    EXPECT_THAT(glyphs({held, refused, off, heldOff}),
+                ElementsAre(Breakpoint, Breakpoint, DisabledBreakpoint, DisabledBreakpoint));
+
+    const auto process = New<THoldingProcess>(*Debugger, 1);
+    process->State = TOTAProcessState::Stopped;
+    process->Held = {held, heldOff};
+    Debugger->Process = process;
+    Debugger->Processes.push_back(process);
+    Debugger->Current = process;
+    Debugger->Manager->ProcessCreated(process);
+    EXPECT_THAT(glyphs({held, refused, off, heldOff}),
+                ElementsAre(VerifiedBreakpoint, InvalidBreakpoint, DisabledBreakpoint, DisabledVerifiedBreakpoint));
+}
+
 TEST_F(BreakpointList, APassCountMustBeANumber) {
     const auto breakpoint = DebugMgr->Breakpoints.Add("/a.pas", 1);
     TBPWindow window;
