@@ -403,6 +403,11 @@ private:
                 type = TypeOf(MemberExpr(part.Name));
             if (FParts.Array)
                 elementType = type;
+            // A field that holds an object or a typed pointer shows as its address inside the value around it, as
+            // the value evaluated does, and is walked down to what it points at; an untyped pointer leads nowhere,
+            // and neither does nil.
+            else if (!part.Structured && IsAddressValue(part.Value) && !SameText(type, "Pointer"))
+                part.Structured = true;
             FDeclared.push_back({std::move(part), std::move(type)});
         }
         FParts.Parts.clear();
@@ -427,6 +432,13 @@ private:
                 if (global && (symbol == name || symbol.ends_with("_" + name)))
                     FThread->KeepInScope(FFrame, question, FAddress);
             }
+    }
+
+    /// "$00007FFFFFFFE320" as Pascal writes an address; not nil.
+    static bool IsAddressValue(std::string_view value) {
+        return value.size() > 1 && value.starts_with('$') &&
+               std::all_of(value.begin() + 1, value.end(), [](char c) { return IsHexDigit(c); }) &&
+               value.find_first_not_of("$0") != std::string_view::npos;
     }
 
     /// A name alone, or an element of it by constant indexes: "Entries[1]", not "Items[I]" nor "List^[1]".
@@ -619,8 +631,9 @@ private:
                 FThread->EvaluateRaw(bare == "Self" ? "Self" : name, FFrame, value, type, error);
                 if (!error.empty())
                     value = variable.Get("value");
+                // A typed pointer shows what it points at, after a "^", and is walked down to it as an object is.
                 FParts.Parts.push_back({FThread->Respell(bare, FFrame), FThread->Respell(PascalValue(value), FFrame),
-                                        value.starts_with("{"), -1});
+                                        ValueParts(value).Structured, -1});
             }
     }
 

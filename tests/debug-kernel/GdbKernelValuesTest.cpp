@@ -172,6 +172,63 @@ TEST_F(GdbKernel, TheInspectorWalksObjectsRecordsAndLocals) {
     EXPECT_EQ(MainThreadWaits(), waits);
 }
 
+// A typed pointer and an object, which gdb reads as a pointer too, can be walked down to what they point at, from the
+// locals as from an expression or a field; nil shows as nil and leads nowhere.
+TEST_F(GdbKernel, TheInspectorFollowsTypedPointersAndObjectsButNotNil) {
+    const auto [proc, thread] = StartAndRunToLine("aimed", 28);
+    constexpr uint32_t CanChange = 0x1, CanInspect = 0x2;
+    const auto members = [](IVornInspect& walk) {
+        TStrings listed;
+        for (uint32_t index = 0; index < walk.GetMemberCount(TMemberList::Data); ++index)
+            if (TInspectMember member; IsOk(walk.GetMember(TMemberList::Data, index, member)))
+                listed.push_back(Format("%s=%s%s", member.Name, member.Value,
+                                        member.Flags & CanInspect  ? " (inspect)"
+                                        : member.Flags & CanChange ? " (change)"
+                                                                   : ""));
+        return listed;
+    };
+    Ref<IVornInspect> locals;
+    ASSERT_TRUE(Read(thread->InspectLocals({}, 1, locals), locals));
+    const TStrings shown = members(*locals);
+    ASSERT_EQ(shown.size(), 5u) << Join(shown, ", ");
+    EXPECT_EQ(shown[0], "Pair=(A: 1; B: 'x') (inspect)");
+    EXPECT_EQ(shown[1], "P=^(A: 1; B: 'x') (inspect)");
+    EXPECT_EQ(shown[2], "Empty=nil (change)");
+    // Inside a value a pointer shows as its address, as the value evaluated does.
+    EXPECT_THAT(shown[3], testing::MatchesRegex("Thing=\\(Count: 3; Pair: \\$[0-9A-F]+\\) \\(inspect\\)"));
+    EXPECT_EQ(shown[4], "NoThing=nil (change)");
+
+    // From the locals, down a pointer, and from an object down the pointer that it holds.
+    Ref<IVornInspect> target;
+    ASSERT_TRUE(Read(locals->Inspect(TMemberList::Data, 1, target), target));
+    EXPECT_EQ(target->GetKind(), 0u);
+    EXPECT_EQ(Join(members(*target), ", "), "A=1 (change), B='x' (change)");
+    Ref<IVornInspect> thing;
+    ASSERT_TRUE(Read(locals->Inspect(TMemberList::Data, 3, thing), thing));
+    EXPECT_EQ(thing->GetKind(), 0u);
+    const TStrings fields = members(*thing);
+    ASSERT_EQ(fields.size(), 2u) << Join(fields, ", ");
+    EXPECT_EQ(fields[0], "Count=3 (change)");
+    EXPECT_THAT(fields[1], testing::MatchesRegex("Pair=\\$[0-9A-F]+ \\(inspect\\)"));
+    Ref<IVornInspect> held;
+    ASSERT_TRUE(Read(thing->Inspect(TMemberList::Data, 1, held), held));
+    EXPECT_EQ(Join(members(*held), ", "), "A=1 (change), B='x' (change)");
+
+    // An expression that names one, as a watch does.
+    Ref<IVornInspect> pointer;
+    ASSERT_TRUE(Read(thread->Inspect("P", {}, pointer), pointer));
+    EXPECT_EQ(pointer->GetKind(), 0u);
+    EXPECT_EQ(pointer->GetValue(), "^(A: 1; B: 'x')");
+    EXPECT_EQ(Join(members(*pointer), ", "), "A=1 (change), B='x' (change)");
+    for (const char* nil : {"Empty", "NoThing"}) {
+        Ref<IVornInspect> none;
+        ASSERT_TRUE(Read(thread->Inspect(nil, {}, none), none)) << nil;
+        EXPECT_EQ(none->GetKind(), 1u) << nil;
+        EXPECT_EQ(none->GetValue(), "nil") << nil;
+        EXPECT_EQ(none->GetMemberCount(TMemberList::Data), 0u) << nil;
+    }
+}
+
 TEST_F(GdbKernel, WalksAskedWhileAnEvaluationGoesOnAsideAreReadAfterItEachAnsweringAsItsOwnCall) {
     const auto [proc, thread] = StartAndRunToLine("values", 25);
     const uint64_t waits = MainThreadWaits();
