@@ -38,7 +38,7 @@ constexpr TErrorText ErrorTexts[] = {
     {25, "Unable to connect to remote host"},
     {26, "Not connected to remote host"},
     {27, "Remote host disconnected"},
-    {28, "Multi-process debugging only allowed on Windows NT or Windows 2000"},
+    // 28 said which systems allowed debugging several processes; every Linux does.
     {32, "Unable to spawn launcher"},
     {40, "The debugger program stopped or could not be started"},
     {41, "The system refused to let the debugger attach to the process"},
@@ -59,8 +59,8 @@ std::string VornErrorMessage(uint16_t error, int* helpContext) {
     if (error == 33) {
         if (helpContext)
             *helpContext = WebServerHelpContext;
-        return Format("Unable to start debugging on the web server. %s",
-                      "Unable to attach to ASP.NET worker process (typically aspnet_wp.exe or w3wp.exe)");
+        // The worker process that the web server runs programs in has no name of its own here.
+        return "Unable to start debugging on the web server.";
     }
     for (const auto& [number, text] : ErrorTexts)
         if (number == error)

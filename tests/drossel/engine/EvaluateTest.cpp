@@ -361,10 +361,9 @@ TEST_F(Evaluation, TheKernelsErrorsHaveTheirTexts) {
     } cases[] = {
         {3, "Debug process is already running", 0},
         {29, "Debugger kernel error.  Error code: 29", 0},
-        {33,
-         "Unable to start debugging on the web server. Unable to attach to ASP.NET worker process (typically "
-         "aspnet_wp.exe or w3wp.exe)",
-         3381},
+        // Neither names another system's programs or versions.
+        {28, "Debugger kernel error.  Error code: 28", 0},
+        {33, "Unable to start debugging on the web server.", 3381},
     };
     for (const auto& [error, text, helpContext] : cases) {
         int context = -1;
