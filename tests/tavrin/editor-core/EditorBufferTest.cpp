@@ -15,6 +15,7 @@
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/BufferEvents.h"
 #include "tavrin/editor-core/buffer/EditSource.h"
+#include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/services/files/EditorStream.h"
@@ -718,11 +719,22 @@ TEST_F(EditorBuffer, TellsOfItsMakingItsChangesAndItsEndThroughTheBufferEvents) 
                                       [&](TEditBuffer& ended) { heard.push_back("ended " + ended.FileName()); });
     events->EvEditBufferModified.Add(&listener, [&] { ++evaluated; });
 
-    TEditBuffer& buffer = Open("a\n");
+    TEditBuffer& buffer = Open("proc a\n b\nend;\n");
     const std::string name = buffer.FileName();
     EXPECT_EQ(evaluated, 0) << "nothing was changed yet";
     Replace(buffer, 0, 0, "x");
     EXPECT_GT(evaluated, 0);
+    // Folding, caret moves and a parse's fold marks leave the text as it is, also while an editor's report of the
+    // change is still to come.
+    const int typed = evaluated;
+    using namespace qvreditu;
+    buffer.GetEkView().Editor->ModifyFlags.Set(TModifyFlag::Changed);
+    const TElision block{{{6, 1}, {3, 3}}, {0, "body"}};
+    EditKernel().EkEval(buffer.GetEkView(), {TElisionBlockArgs{TElisionOp::Add, &block}, TEdOp::CursorDown,
+                                             TElideLinesArgs{true, TElideScope::All}, TEdOp::EndMac});
+    EXPECT_EQ(evaluated, typed);
+    EditKernel().EkEval(buffer.GetEkView(), {TEdOp::Undo, TEdOp::EndMac});
+    EXPECT_GT(evaluated, typed) << "an undo changes the text";
     Close(buffer);
     EXPECT_THAT(heard, ElementsAre("made " + name, "ended " + name));
 

@@ -12,8 +12,9 @@ class TEditBuffer;
 struct IEditBufferEvents : virtual IInterface {
     /// A buffer was made, or is ending. On the main thread.
     TEvent<TEditBuffer&> EvEditBufferCreated, EvEditBufferDestroyed;
-    /// After every evaluation of the edit engine that leaves its buffer changed, once the engine's lock is left, on
-    /// the thread that called the engine: also while the buffer stays changed, not only as it changes.
+    /// After every evaluation of the edit engine that changes its buffer's text, typed, replaced, undone or redone,
+    /// once the engine's lock is left, on the thread that called the engine. An evaluation that folds, moves the
+    /// caret or marks a match is not heard, even while an earlier change is not reported yet.
     TEvent<> EvEditBufferModified;
     /// A bookmark of the buffer, which all its views share, was set, moved or cleared by a user or a plug-in: the
     /// desktop keeps them only as it is saved. On the main thread.

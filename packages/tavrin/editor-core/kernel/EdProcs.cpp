@@ -34,8 +34,13 @@ public:
 
     TEdResult EkEval(TEkView& view, TEdCmdList commands) override {
         auto lock = EnterKernel();
+        // Only an evaluation that changes the text tells of it: one that folds, moves the caret or marks a match in
+        // a buffer whose change is not reported yet changes nothing that a listener keeps, and reading a file in is
+        // no change.
+        const uint64_t before = view.Editor ? view.Editor->Revision() : 0;
         TEdResult result = TEkInstance::EkEval(view, commands);
-        bool changed = view.Editor && view.Editor->ModifyFlags.Has(TModifyFlag::Changed);
+        bool changed =
+            view.Editor && view.Editor->Revision() != before && view.Editor->ModifyFlags.Has(TModifyFlag::Changed);
         lock.unlock();
         if (changed)
             SendEditBufferModified();
