@@ -492,13 +492,25 @@ private:
 /// nothing, and the user opens the list of them, or discards them all, when it suits. It goes once none is left.
 class TRecoveryBar : public TFrame {
 public:
-    explicit TRecoveryBar(TPendingCopies copies) : FCopies(std::move(copies)) {
+    /// `missing` are the copies whose files were gone from the recovery folder: the bar tells which, and offers the
+    /// rest of their sets; with nothing else to offer, it only tells, until it is closed.
+    TRecoveryBar(TPendingCopies copies, const std::vector<TRecoveryCopy>& missing) : FCopies(std::move(copies)) {
         SetComponentName(this, "RecoveryBar");
         setAutoFillBackground(true);
         setBackgroundRole(QPalette::ToolTipBase);
         setForegroundRole(QPalette::ToolTipText);
-        auto* note = Note("RecoveryNote", "Edits that were not saved when the IDE was last ended can be recovered.");
+        auto* note = Note("RecoveryNote", NoteText(missing));
         note->setForegroundRole(QPalette::ToolTipText);
+        note->setWordWrap(true);
+        if (FCopies.empty()) {
+            auto* close = Button("RecoveryCloseButton", "Close", [this] {
+                hide();
+                deleteLater();
+            });
+            close->setFocusPolicy(Qt::TabFocus);
+            SetBody(Row{Stretch(note), close}, TMargins::Usual);
+            return;
+        }
         auto* show = Button("RecoveryShowButton", "Recover...", [this] { Show(); });
         auto* discard = Button("RecoveryDiscardAllButton", "Discard All", [this] { DiscardAll(); });
         // A click leaves the focus in the editor that has it; Tab still reaches the buttons.
@@ -551,6 +563,25 @@ private:
         Guarded([&] { DiscardRecoveryCopies(FCopies); });
         std::erase_if(FCopies, [](const TRecoveryCopy& copy) { return !GetFileInfo(copy.Copy); });
         GoneIfNoneLeft();
+    }
+
+    std::string NoteText(const std::vector<TRecoveryCopy>& missing) const {
+        constexpr std::string_view offered = "Edits that were not saved when the IDE was last ended can be recovered.";
+        if (missing.empty())
+            return std::string(offered);
+        // "form /home/me/unit1.lfm", "/home/me/unit1.pas".
+        TStrings names;
+        for (const TRecoveryCopy& copy : missing) {
+            std::string_view kind = KindNames[static_cast<int>(copy.Kind)];
+            kind.remove_suffix(std::min<size_t>(kind.size(), 2));
+            names.push_back(kind.empty() ? copy.Original : Concat({kind, " ", copy.Original}));
+        }
+        const std::string lost = Format(names.size() == 1 ? "The recovery copy of %s is missing from the recovery "
+                                                            "folder: its edits cannot be recovered."
+                                                          : "The recovery copies of %s are missing from the recovery "
+                                                            "folder: their edits cannot be recovered.",
+                                        Join(names, ", "));
+        return FCopies.empty() ? lost : Concat({offered, " ", lost});
     }
 
     void GoneIfNoneLeft() {
@@ -677,32 +708,35 @@ bool RecoveryOfferPending() {
 }
 
 void OfferRecoveryCopies(TMainForm& form) {
-    const auto offer = [&form](std::vector<TRecoveryCopy> copies) {
-        if (!copies.empty() && !SessionEnding)
-            form.AddBar(new TRecoveryBar(std::move(copies)));
+    const auto offer = [&form](std::vector<TRecoveryCopy> copies, const std::vector<TRecoveryCopy>& missing) {
+        if ((!copies.empty() || !missing.empty()) && !SessionEnding)
+            form.AddBar(new TRecoveryBar(std::move(copies), missing));
     };
-    if (!LiveSearch)
-        return offer(TakeRecoveryCopies());
+    if (!LiveSearch) {
+        std::vector<TRecoveryCopy> missing;
+        std::vector<TRecoveryCopy> copies = TakeRecoveryCopies(&missing);
+        return offer(std::move(copies), missing);
+    }
     LiveSearch->Pending = true;
     // The worker touches neither the guard nor the window, either of which may be gone by the time it has looked:
     // the answer goes to the search that asked, as long as it is there.
     const TWeak<TRecoverySearch> search(LiveSearch);
     LiveSearch->Job = SharedWorkers().Run("Recovery copies", [search, offer](const TKeptJob&) {
-        std::vector<TRecoveryCopy> copies;
+        std::vector<TRecoveryCopy> copies, missing;
         std::exception_ptr failure;
         try {
-            copies = TakeRecoveryCopies();
+            copies = TakeRecoveryCopies(&missing);
         } catch (...) {
             failure = std::current_exception();
         }
-        Post(nullptr, [search, offer, copies = std::move(copies), failure]() mutable {
+        Post(nullptr, [search, offer, copies = std::move(copies), missing = std::move(missing), failure]() mutable {
             // After the session, nobody is there to take the offer up.
             if (!search)
                 return;
             search->Pending = false;
             if (failure)
                 Guarded([&] { std::rethrow_exception(failure); });
-            offer(std::move(copies));
+            offer(std::move(copies), missing);
         });
     });
 }

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -904,6 +905,47 @@ TEST_F(RecoverySet, SigtermAfterDesignerWorkAndProjectOptionsKeepsUnitFormAndOpt
     EXPECT_THAT(Read("App/Unit1.pas"), Not(HasSubstr("Button2")));
     EXPECT_THAT(Read("App/Unit1.sfm"), AllOf(HasSubstr("Button1"), Not(HasSubstr("Button2"))));
     EXPECT_THAT(Read("App/App.sproj"), HasSubstr("RECOVERED"));
+}
+
+/// A copy deleted from the recovery folder while no IDE ran is told of by the file whose edits it held, once; the rest
+/// of its set is offered as it is.
+TEST_F(RecoverySet, ACopyDeletedBeforeTheStartIsToldOfAndTheRestOfItsSetIsOffered) {
+    ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
+    ASSERT_NO_FATAL_FAILURE(KillWithButton2DeletedAndTextTyped());
+    ASSERT_TRUE(DeleteFile(FormCopy()));
+    std::vector<TRecoveryCopy> missing;
+    ASSERT_EQ(RecoveryCopies(&missing).size(), 1u);
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing.front().Original, Path("App/Unit1.sfm"));
+
+    ExpectTheOfferOfOneCopyAndOpenIt(Path("App/Unit1.pas"));
+    // The form as its file has it, with the button that the recovered unit has no more.
+    ExpectMessage("names the component Button2, for which TForm1 in Unit1.pas declares no field");
+    Run({"-NS"}, [&] {
+        WaitFor([] { return FindComponent<QWidget>(&MainWindow(), "RecoveryBar") != nullptr; });
+        EXPECT_THAT(FromQt(Get<QLabel>("RecoveryNote").text()),
+                    AllOf(HasSubstr("can be recovered"),
+                          HasSubstr(Concat({"The recovery copy of form ", Path("App/Unit1.sfm"), " is missing"}))));
+        ShowTheOfferAndSeeTheUnitBack();
+        ExpectMessage("Save changes to project App?", "NoButton");
+    });
+    missing.clear();
+    EXPECT_TRUE(RecoveryCopies(&missing).empty());
+    EXPECT_TRUE(missing.empty()) << "told of once";
+
+    // A set with nothing else left only tells.
+    ASSERT_NO_FATAL_FAILURE(KillWithTextTypedInTheUnit());
+    for (const TRecoveryCopy& copy : RecoveryCopies())
+        ASSERT_TRUE(DeleteFile(copy.Copy));
+    Run({"-NS"}, [&] {
+        WaitFor([] { return FindComponent<QWidget>(&MainWindow(), "RecoveryBar") != nullptr; });
+        EXPECT_EQ(FromQt(Get<QLabel>("RecoveryNote").text()),
+                  Concat({"The recovery copy of ", Path("App/Unit1.pas"),
+                          " is missing from the recovery folder: its edits cannot be recovered."}));
+        EXPECT_FALSE(FindComponent<QWidget>(&MainWindow(), "RecoveryShowButton"));
+        Click("RecoveryCloseButton");
+        WaitFor([] { return FindComponent<QWidget>(&MainWindow(), "RecoveryBar") == nullptr; });
+    });
 }
 
 /// The IDE is killed again right after the user opened what the last kill left, before a moment has passed: the copies

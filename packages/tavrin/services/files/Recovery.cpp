@@ -349,6 +349,28 @@ void RemoveSaved(const std::string& folder, const std::string& manifest, std::ve
     entries = std::move(kept);
 }
 
+/// A copy deleted while no session ran leaves its name in its set: its file is told of as missing, once, and the set
+/// is rewritten without it, so that the rest of it is offered as it is.
+void RemoveMissing(const std::string& folder, const std::string& manifest, std::vector<TManifestLine>& entries,
+                   bool take, std::vector<TRecoveryCopy>* missing) {
+    std::vector<TManifestLine> kept;
+    bool anyMissing = false;
+    for (const auto& line : entries) {
+        const std::string copy = JoinPath(folder, line.Copy);
+        if (line.Copy.empty() || FileExists(copy) || BeingReplaced(copy)) {
+            kept.push_back(line);
+            continue;
+        }
+        anyMissing = true;
+        if (missing)
+            missing->push_back({line.Original, copy, NoTime, line.Kind, manifest});
+    }
+    if (!anyMissing || !take)
+        return;
+    WriteManifest(manifest, kept, TManifestWrite::Aside);
+    entries = std::move(kept);
+}
+
 }  // namespace
 
 std::string RecoveryDirectory() {
@@ -357,7 +379,7 @@ std::string RecoveryDirectory() {
 
 namespace {
 
-std::vector<TRecoveryCopy> ListCopies(bool take) {
+std::vector<TRecoveryCopy> ListCopies(bool take, std::vector<TRecoveryCopy>* missing) {
     std::vector<TRecoveryCopy> copies;
     const std::string folder = RecoveryDirectory();
     // Each start asks once, aside as its window shows: the folder is listed once, and what goes meanwhile is looked for
@@ -392,6 +414,7 @@ std::vector<TRecoveryCopy> ListCopies(bool take) {
         }
         try {
             auto entries = ReadManifest(manifest);
+            RemoveMissing(folder, manifest, entries, take, missing);
             RemoveSaved(folder, manifest, entries);
             RemoveLeftovers(folder, session, entries);
             const auto project = std::ranges::find(entries, TRecoveryKind::Project, &TManifestLine::Kind);
@@ -425,12 +448,12 @@ std::vector<TRecoveryCopy> ListCopies(bool take) {
 
 }  // namespace
 
-std::vector<TRecoveryCopy> RecoveryCopies() {
-    return ListCopies(false);
+std::vector<TRecoveryCopy> RecoveryCopies(std::vector<TRecoveryCopy>* missing) {
+    return ListCopies(false, missing);
 }
 
-std::vector<TRecoveryCopy> TakeRecoveryCopies() {
-    return ListCopies(true);
+std::vector<TRecoveryCopy> TakeRecoveryCopies(std::vector<TRecoveryCopy>* missing) {
+    return ListCopies(true, missing);
 }
 
 void DiscardRecoveryCopies(std::span<const TRecoveryCopy> copies) {

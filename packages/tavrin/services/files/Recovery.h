@@ -96,11 +96,14 @@ std::string RecoveryDirectory();
 /// The copies that ended sessions left, oldest first, each set's together; a set's open project is no copy. A copy
 /// whose note or manifest is missing or unreadable is not one. What a running session keeps is not offered. A copy that
 /// holds what its file on the disk holds, saved before the set could be written again, is not offered either, and
-/// leaves its set, unless that file was written from a recovered copy and never saved by the user.
-std::vector<TRecoveryCopy> RecoveryCopies();
+/// leaves its set, unless that file was written from a recovered copy and never saved by the user. A copy that its set
+/// names but whose file is gone, deleted while no session ran, is not offered: `missing` gets it, its `Written`
+/// unknown.
+std::vector<TRecoveryCopy> RecoveryCopies(std::vector<TRecoveryCopy>* missing = nullptr);
 /// As RecoveryCopies, for the session that offers them: it holds each set it finds until it ends or the set is gone,
-/// and is offered none that another running session holds, made or took over itself, or a set emptied meanwhile.
-std::vector<TRecoveryCopy> TakeRecoveryCopies();
+/// and is offered none that another running session holds, made or took over itself, or a set emptied meanwhile. A
+/// missing copy leaves its set as it is told of, so that the next start tells of it no more.
+std::vector<TRecoveryCopy> TakeRecoveryCopies(std::vector<TRecoveryCopy>* missing = nullptr);
 /// The file was written from a recovered copy and opened as unsaved edits: until the user saves it, this session's sets
 /// say so, and a later start offers its copy even where the disk holds what the copy does, since the user was never
 /// told where that work went. Saving it through the keeper ends that.
