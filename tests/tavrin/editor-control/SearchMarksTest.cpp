@@ -3,6 +3,7 @@
 
 #include "base/Format.h"
 #include "edit-engine/search/SearchPattern.h"
+#include "tavrin/editor/control/SearchPanel.h"
 #include "tavrin/editor/control/search/EditorSearch.h"
 #include "tavrin/editor/search/SearchHighlighter.h"
 #include "tavrin/editor/search/VClient.h"
@@ -145,6 +146,41 @@ TEST_F(SearchMarks, TheCountGoesOnInAnotherPageOnceTheSearchingOneCloses) {
     Control->SetEditView(nullptr);
     Close(*Buffer);
     QApplication::processEvents();
+}
+
+/// A search bar that shows the count last told.
+struct TCountingPanel : ISearchPanel {
+    void ActivateSearchPane(bool, TEdSearchFlags) override {}
+    void SearchPanelClose() override {}
+    void SetMatchCount(std::optional<int> count) override { Count = count; }
+    std::optional<int> Count;
+};
+
+/// The count of a scan that goes on in slices reaches the bar of the page that searched, whichever page of the text
+/// the scan goes on in; and lines that come into view before the scan reaches them are marked as they are painted.
+TEST_F(SearchMarks, ASecondPageGetsItsCountAndTheLinesScrolledIntoViewTheirMarksMidScan) {
+    Show(NumberedLines(LongEnough));
+    TCountingPanel panel;
+    Control->SearchPanel = &panel;
+    // Another window shows the text in a page of its own, turned to last.
+    TEditControl other;
+    other.resize(720, 420);
+    other.SetEditView(OpenNewView(*Buffer));
+    ASSERT_NE(&View(), &Buffer->Views().front()->EkView) << "the scan goes on in the other page";
+    Control->Searcher().Find({.SearchFlags = Whole, .SearchText = "Item(7"});
+    ASSERT_EQ(GetMatchCount(View()), std::nullopt) << "the scan is in flight";
+    ASSERT_EQ(panel.Count, std::nullopt);
+
+    // Lines 700000 to 799999 all match, far below where the scan has got to.
+    GotoLineCol(View(), 750'000, 1);
+    FixEd(View());
+    EXPECT_THAT(Marked(), testing::HasSubstr(" 749998:3-8 749999:3-8 ")) << "painted before the window served anything";
+
+    WaitUntil([&] { return panel.Count.has_value(); });
+    EXPECT_EQ(panel.Count, 111'111);
+    EXPECT_EQ(GetMatchCount(View()), 111'111) << "the lines scanned ahead are counted once";
+    Control->SearchPanel = nullptr;
+    other.SetEditView(nullptr);
 }
 
 }  // namespace

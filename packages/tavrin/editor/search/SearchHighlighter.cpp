@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <chrono>
+#include <map>
 
 #include "base/Threads.h"
 #include "edit-engine/search/SearchPattern.h"
@@ -30,8 +31,9 @@ void Repaint(TEkView& view) {
 
 /// Exists only while there is something to show, so that painting costs nothing at other times. It scans the text in
 /// slices: the lines in view first, then the others from the top. Its matches are in order: those of the lines scanned
-/// from the top, and apart those of the lines in view until the scan from the top reaches them. Ending it cancels the
-/// scan, whose posted slices are dropped with it.
+/// from the top, and apart those of the lines scanned ahead of it, the lines in view at the search and those that come
+/// into view, in any page, before the scan from the top reaches them, which are scanned as they are painted. Ending it
+/// cancels the scan, whose posted slices are dropped with it.
 class TSearchHighlighter : public TCustomEditorLineMark, public TObject {
 public:
     TSearchHighlighter(TEkView& view, std::shared_ptr<TSearchPattern> pattern, bool regExp)
@@ -51,10 +53,10 @@ public:
     /// Scans the lines in view, then the others for as long as the time given. Answers false where the pattern failed.
     bool Start(const TEkView& view, TMilliseconds time) {
         const TTextStore& store = view.Editor->Text();
-        FInViewFirst = std::clamp(view.WinTopLine, 1, std::max(store.LineCount(), 1));
-        FInViewLast = std::min(store.LineCount(), FInViewFirst + view.WinLength);
-        for (int line = FInViewFirst; line <= FInViewLast; ++line)
-            if (!Scan(store, line, FInView))
+        const int first = std::clamp(view.WinTopLine, 1, std::max(store.LineCount(), 1));
+        const int last = std::min(store.LineCount(), first + view.WinLength);
+        for (int line = first; line <= last; ++line)
+            if (!ScanAhead(store, line))
                 return false;
         return ScanFor(store, time);
     }
@@ -78,8 +80,10 @@ public:
     void DrawMark(const TMarkedLine& line, QPainter& painter) override {
         const TEkView& view = line.View.EkView;
         const auto* control = dynamic_cast<const IPaintedControl*>(line.View.Editor.Get());
-        const auto matches = MatchesOn(line.Line);
-        if (!control || matches.empty() || !Describes(view))
+        if (!control || !Describes(view))
+            return;
+        const auto matches = MatchesOn(view, line.Line);
+        if (matches.empty())
             return;
         const TPaintedControl& painted = control->Painted();
         const TEditorGeometry& geometry = painted.Geometry;
@@ -127,15 +131,25 @@ private:
         return FPattern->Error() == SearchOk;
     }
 
-    /// Goes on from the top, taking in the lines in view as it reaches them. Answers false where the pattern failed.
+    /// Scans a line that the scan from the top has not reached, once. Answers false where the pattern failed.
+    bool ScanAhead(const TTextStore& store, int line) {
+        if (line < FNextLine || FAhead.contains(line))
+            return true;
+        return Scan(store, line, FAhead[line]);
+    }
+
+    /// Goes on from the top, taking in the lines scanned ahead as it reaches them. Answers false where the pattern
+    /// failed.
     bool ScanFor(const TTextStore& store, TMilliseconds time) {
         constexpr int LinesBetweenClocks = 256;
         const auto deadline = std::chrono::steady_clock::now() + time;
         while (FNextLine <= store.LineCount()) {
-            if (FNextLine == FInViewFirst) {
-                FMatchLocations.insert(FMatchLocations.end(), FInView.begin(), FInView.end());
-                FInView = {};
-                FNextLine = FInViewLast + 1;
+            // Every line ahead lies at or below the next one.
+            if (!FAhead.empty() && FAhead.begin()->first == FNextLine) {
+                const auto ahead = FAhead.begin();
+                FMatchLocations.insert(FMatchLocations.end(), ahead->second.begin(), ahead->second.end());
+                FAhead.erase(ahead);
+                ++FNextLine;
                 continue;
             }
             if (!Scan(store, FNextLine++, FMatchLocations))
@@ -147,9 +161,12 @@ private:
         return true;
     }
 
-    std::span<const TCharRange> MatchesOn(int line) const {
-        const bool inView = line >= FInViewFirst && line <= FInViewLast && FNextLine <= FInViewFirst;
-        return std::ranges::equal_range(inView ? FInView : FMatchLocations, line, {},
+    /// A line that comes into view before the scan from the top has reached it is scanned as it is painted.
+    std::span<const TCharRange> MatchesOn(const TEkView& view, int line) {
+        if (line >= FNextLine)
+            return ScanAhead(view.Editor->Text(), line) ? std::span<const TCharRange>(FAhead[line])
+                                                        : std::span<const TCharRange>();
+        return std::ranges::equal_range(FMatchLocations, line, {},
                                         [](const TCharRange& match) { return match.Start.LineNum; });
     }
 
@@ -159,8 +176,9 @@ private:
     std::shared_ptr<TSearchPattern> FPattern;
     bool FRegExp;
     uint64_t FRevision;
-    std::vector<TCharRange> FMatchLocations, FInView;
-    int FInViewFirst = 1, FInViewLast = 0;
+    std::vector<TCharRange> FMatchLocations;
+    /// The matches of the lines scanned ahead of the scan from the top, by line.
+    std::map<int, std::vector<TCharRange>> FAhead;
     /// The first line that the scan from the top has not reached.
     int FNextLine = 1;
     bool FCounted = false;

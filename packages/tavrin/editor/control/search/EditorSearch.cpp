@@ -47,9 +47,10 @@ int64_t PackedMatchEnd(const TEkView* view, TCharPos TCharRange::* end) {
 }  // namespace
 
 TEditorSearch::TEditorSearch(THost host) : FHost(std::move(host)) {
-    // The matches of a long text are counted after the search has shown the first.
+    // The matches of a long text are counted after the search has shown the first: they are those of the text, which
+    // every page of it shows, whichever page the scan told of.
     MatchesCounted().Add(this, [this](TEkView& view) {
-        if (FHost.Page.EkView() == &view)
+        if (const TEkView* shown = FHost.Page.EkView(); shown && shown->Editor == view.Editor)
             ReportMatchCount();
     });
 }
