@@ -735,6 +735,9 @@ TEST_F(EditorBuffer, TellsOfItsMakingItsChangesAndItsEndThroughTheBufferEvents) 
     EXPECT_EQ(evaluated, typed);
     EditKernel().EkEval(buffer.GetEkView(), {TEdOp::Undo, TEdOp::EndMac});
     EXPECT_GT(evaluated, typed) << "an undo changes the text";
+    const int undone = evaluated;
+    buffer.MarkModified();
+    EXPECT_GT(evaluated, undone) << "marked to be saved";
     Close(buffer);
     EXPECT_THAT(heard, ElementsAre("made " + name, "ended " + name));
 

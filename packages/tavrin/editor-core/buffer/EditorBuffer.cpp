@@ -578,6 +578,9 @@ void TEditBuffer::SetModified(bool value) {
     if (value) {
         MarkBufferModified(FEkView);
         SendEditBufferAgeChanged(FFileName);
+        // Renamed, new, gone from the disk or to be written through another filter: what a save would write changed
+        // as a change of the text does.
+        SendEditBufferModified();
     } else {
         FEkView.Editor->ModifyFlags -= AllModifyFlags;
     }
