@@ -13,6 +13,9 @@ namespace designer {
 struct TDesignState {
     std::string Stream;
     TStrings Selection;
+    /// The unit's published fields in its order, kept where the state's components were to leave the unit, so that
+    /// their fields come back where they stood; empty where that was not asked.
+    TStrings Fields;
 };
 
 /// The states that a root's changes left behind, to be taken back newest first, and those taken back, to be made
@@ -34,11 +37,18 @@ public:
         size_t bytes = state.Stream.size();
         for (const auto& name : state.Selection)
             bytes += name.size();
+        for (const auto& name : state.Fields)
+            bytes += name.size();
         return bytes;
     }
 
     /// Before a change: the state it leaves behind, kept aside until the change Happened or Failed.
     void Changing(TDesignState before) { FBefore = std::move(before); }
+    /// The order of the unit's fields before the change under way, once the change is to take fields away.
+    void NoteFieldsBefore(TStrings fields) {
+        if (FBefore)
+            FBefore->Fields = std::move(fields);
+    }
     /// The state that the change under way left behind; null when none is.
     const TDesignState* Before() const { return FBefore ? &*FBefore : nullptr; }
     /// The change that Changing began happened: its state is the newest to take back, and what was taken back is

@@ -23,6 +23,14 @@ void TDesignerChanges::Begin() {
     FMark = FDesigner.FDesign->ChangeMark();
 }
 
+void TDesignerChanges::FieldsLeaving() {
+    const TDesignState* before = FHistory.Before();
+    if (!FChanging || !before || !before->Fields.empty())
+        return;
+    if (auto module = FDesigner.FModule.Lock())
+        FHistory.NoteFieldsBefore(module->GetComponentFields());
+}
+
 void TDesignerChanges::Failed() {
     FKnownChanged = false;
     FMayBeUnchanged = false;
@@ -85,10 +93,38 @@ bool TDesignerChanges::Step(TDesignHistory::TWay way) {
     if (auto module = FDesigner.FModule.Lock())
         module->ValidateEdit();
     TDesignState now = CurrentState();
+    // The step may take components away, which the step back brings to where their fields stand now.
+    if (auto module = FDesigner.FModule.Lock())
+        now.Fields = module->GetComponentFields();
     NoteSaved(now.Stream);
     RestoreState(*target);
     FHistory.Went(way, std::move(now));
     return true;
+}
+
+void TDesignerChanges::RestoreFields(IDesignerModule& module, const TStrings& order,
+                                     std::vector<TDesignedComponent*> coming) {
+    // Those whose place the state knows come back in the unit's order, each after the nearest field before it that
+    // the unit has by then: fields that went together come back together. The others go last, as new ones do.
+    const auto place = [&](const TDesignedComponent* component) {
+        const int index = IndexText(component->FName, order);
+        return index < 0 ? order.size() : static_cast<size_t>(index);
+    };
+    std::ranges::stable_sort(coming, {}, place);
+    TStrings present = order.empty() ? TStrings{} : module.GetComponentFields();
+    for (const auto* component : coming) {
+        const size_t index = place(component);
+        if (index >= order.size()) {
+            module.RenameComponent("", component->FName, component->FClassName);
+            continue;
+        }
+        std::string previous;
+        for (size_t other = index; other-- > 0 && previous.empty();)
+            if (IndexText(order[other], present) >= 0)
+                previous = order[other];
+        module.RestoreComponent(component->FName, component->FClassName, previous);
+        present.push_back(component->FName);
+    }
 }
 
 void TDesignerChanges::RestoreState(const TDesignState& state) {
@@ -139,6 +175,7 @@ void TDesignerChanges::RestoreState(const TDesignState& state) {
         Ref<IDesignComponent> gone(component.Get());
         Notify([&](IDesignNotification& n) { n.ItemDeleted(FDesigner.GetDesigner(), gone); });
     }
+    std::vector<TDesignedComponent*> came, fielded;
     for (size_t index = 0; index < FDesigner.FComponents.size(); ++index) {
         const auto& component = FDesigner.FComponents[index];
         if (kept(before, component))
@@ -146,10 +183,15 @@ void TDesignerChanges::RestoreState(const TDesignState& state) {
         const bool renamed = sameCount && !kept(FDesigner.FComponents, before[index]) &&
                              before[index]->FClassName == component->FClassName && hasField(before[index]) &&
                              hasField(component);
-        if (module && !renamed && hasField(component))
-            module->RenameComponent("", component->FName, component->FClassName);
-        Ref<IDesignComponent> came(component.Get());
-        Notify([&](IDesignNotification& n) { n.ItemInserted(FDesigner.GetDesigner(), came); });
+        came.push_back(component.Get());
+        if (!renamed && hasField(component))
+            fielded.push_back(component.Get());
+    }
+    if (module)
+        RestoreFields(*module, state.Fields, fielded);
+    for (auto* component : came) {
+        Ref<IDesignComponent> inserted(component);
+        Notify([&](IDesignNotification& n) { n.ItemInserted(FDesigner.GetDesigner(), inserted); });
     }
     // Back at the saved form, the root has nothing to save; the unit may still have.
     FModified = !FSavedStream || state.Stream != *FSavedStream;

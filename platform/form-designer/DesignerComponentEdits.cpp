@@ -179,6 +179,7 @@ void TDesignerComponentEdits::DeleteSelection() {
         holder = FDesigner.FComponents.front().Get();
     if (holder)
         FDesigner.FSelection.Add(*holder);
+    FDesigner.FChanges.FieldsLeaving();
     for (const auto& component : before)
         if (std::ranges::none_of(FDesigner.FComponents, [&](const auto& now) { return now == component; })) {
             if (auto module = FDesigner.FModule.Lock(); module && !component->FName.empty())

@@ -255,6 +255,9 @@ public:
         MayBeUnchanged();
         Finish(std::nullopt, false);
     }
+    /// Components of the change begun are about to leave the unit: the state before keeps where their fields stand,
+    /// so that taking the change back puts each field back in its place.
+    void FieldsLeaving();
     /// The root's stream from before the change begun, written when it began; null when none was begun.
     const std::string* StreamBefore() const {
         const auto* before = FHistory.Before();
@@ -286,6 +289,8 @@ private:
     /// Reads the root anew from a state of its history: the unit and every window hear of what came and went, and
     /// the root is unmodified again where the state is the one that was saved.
     void RestoreState(const TDesignState& state);
+    /// The fields of the components that a state brings back go where the unit's order of that state had them.
+    void RestoreFields(IDesignerModule& module, const TStrings& order, std::vector<TDesignedComponent*> coming);
     /// Keeps the root's stream as the one saved, while the root is unmodified.
     void NoteSaved(const std::string& stream) {
         if (!FModified)

@@ -345,6 +345,13 @@ struct IDesignerModule : virtual IInterface {
     virtual void RestoreComponentName(std::string_view oldName, std::string_view newName, std::string_view className) {
         RenameComponent(oldName, newName, className);
     }
+    /// The form class's published fields, in the unit's order; empty from a unit that cannot tell.
+    virtual TStrings GetComponentFields() { return {}; }
+    /// A deleted component comes back (Undo or Redo): its field goes where it stood, after the field named previous,
+    /// or first among the published fields when previous is empty.
+    virtual void RestoreComponent(std::string_view name, std::string_view className, std::string_view /*previous*/) {
+        RenameComponent("", name, className);
+    }
     virtual void RenameRoot(std::string_view oldName, std::string_view newName) = 0;
     virtual void RenameMethod(std::string_view oldName, std::string_view newName) = 0;
     virtual void ShowMethod(std::string_view name) = 0;

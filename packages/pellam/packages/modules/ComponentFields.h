@@ -26,6 +26,11 @@ public:
     /// that followed it.
     void Rename(std::string_view oldName, std::string_view newName, std::string_view className,
                 bool restored = false) const;
+    /// A removed component comes back: its field goes after the published field named previous, or first when
+    /// previous is empty.
+    void Restore(std::string_view name, std::string_view className, std::string_view previous) const;
+    /// The form class's published fields, in the unit's order.
+    TStrings Published() const;
     /// Throws when the unit cannot take the designer's change, as when its class declaration cannot be read.
     void Validate() const;
 

@@ -131,6 +131,15 @@ void TPascalCodeMgrModHandler::RestoreComponentName(std::string_view oldName, st
     TComponentFields(FFormUpdater.Get(), FRoot.Get()).Rename(oldName, newName, className, true);
 }
 
+TStrings TPascalCodeMgrModHandler::GetComponentFields() {
+    return TComponentFields(FFormUpdater.Get(), FRoot.Get()).Published();
+}
+
+void TPascalCodeMgrModHandler::RestoreComponent(std::string_view name, std::string_view className,
+                                                std::string_view previous) {
+    TComponentFields(FFormUpdater.Get(), FRoot.Get()).Restore(name, className, previous);
+}
+
 // The form
 
 std::string TPascalCodeMgrModHandler::GetAncestorClassName() {

@@ -218,6 +218,8 @@ public:
     bool MethodExists(std::string_view name) override;
     void RenameComponent(std::string_view oldName, std::string_view newName, std::string_view className) override;
     void RestoreComponentName(std::string_view oldName, std::string_view newName, std::string_view className) override;
+    TStrings GetComponentFields() override;
+    void RestoreComponent(std::string_view name, std::string_view className, std::string_view previous) override;
     void RenameRoot(std::string_view oldName, std::string_view newName) override;
     void RenameMethod(std::string_view oldName, std::string_view newName) override;
     void ShowMethod(std::string_view name) override;

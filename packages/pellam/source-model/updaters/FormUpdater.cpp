@@ -163,6 +163,28 @@ void TPascalFormUpdater::RenameComponent(ICompInfo& component, std::string_view 
         RenameComponentMethods(component, oldName, newName, restored);
 }
 
+void TPascalFormUpdater::RestoreComponent(ICompInfo& component, std::string_view name, std::string_view previous) {
+    ValidateName(name);
+    TClassSymbol& form = FormClass();
+    const auto published = [](const TFieldSymbol* field) {
+        return field && field->FieldDecl && field->GetAccess() == TAccess::Default;
+    };
+    int position = 0;
+    if (!previous.empty()) {
+        if (const TFieldSymbol* field = form.Fields.FindSymbol(previous); published(field))
+            position = field->FieldDecl->LastPos;
+    } else {
+        for (const TFieldSymbol& field : form.Fields.Symbols())
+            if (published(&field) && (position == 0 || field.GetFirstPos() < position))
+                position = field.GetFirstPos();
+    }
+    if (position == 0)
+        return AddField(name, component.GetClassName());
+    Edit([&] { Add(position, FieldDeclaration(name, component.GetClassName())); });
+    // The fields added since the last parse no longer end where the next one goes.
+    FAdded.reset();
+}
+
 void TPascalFormUpdater::AddField(std::string_view name, std::string_view typeName) {
     ValidateIdent(name);
     int position = 0;

@@ -38,6 +38,7 @@ public:
     /// The handlers that are named after the component follow.
     void RenameComponent(ICompInfo& component, std::string_view oldName, std::string_view newName,
                          bool restored) override;
+    void RestoreComponent(ICompInfo& component, std::string_view name, std::string_view previous) override;
 
     TMethodSymbol* FindMethod(std::string_view name) override { return FormClass().Methods.FindSymbol(name); }
     bool MethodExists(std::string_view name) override;

@@ -106,6 +106,9 @@ struct IFormUpdater : virtual IClassUpdater {
     /// restored: the component's events name its handlers as they are to be named.
     virtual void RenameComponent(ICompInfo& component, std::string_view oldName, std::string_view newName,
                                  bool restored) = 0;
+    /// A removed component's field comes back where it stood: after the published field named previous, or first
+    /// among the published fields when previous is empty. After no published field of that name, it goes last.
+    virtual void RestoreComponent(ICompInfo& component, std::string_view name, std::string_view previous) = 0;
     virtual void RenameForm(std::string_view newName) = 0;
     virtual void ValidateFormEdit() = 0;
 };
