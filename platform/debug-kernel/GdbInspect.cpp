@@ -411,6 +411,9 @@ private:
             FDeclared.push_back({std::move(part), std::move(type)});
         }
         FParts.Parts.clear();
+        // gdb names the ancestors in the compiler's upper case; the declarations' spelling is what the user reads.
+        for (auto& ancestor : FParts.Ancestors)
+            ancestor = FThread->Respell(ancestor, FFrame);
         if (FLocals)
             return;
         FShownType = TypeOf(FExpr);

@@ -120,6 +120,26 @@ TEST_F(GdbKernel, ReadsDynamicArraysOfEveryKindWithTheirBounds) {
     }
 }
 
+// The inspector names an object's ancestors as their declarations spell them, the root first, where gdb names them in
+// the compiler's upper case: the program's own classes as its source does, those of the libraries as the start told.
+TEST_F(GdbKernel, TheInspectorNamesAnObjectsAncestorsAsDeclared) {
+    const auto proc = Start("handler", {}, {}, [](std::string_view upper) {
+        return upper == "TPERSISTENT" ? "TPersistent" : upper == "TCOMPONENT" ? "TComponent" : "";
+    });
+    const auto thread = MainThread(*proc);
+    RunToLine(*proc, "handler", 41);
+    Ref<IVornInspect> form;
+    ASSERT_TRUE(Read(thread->Inspect("Form1", {}, form), form));
+    ASSERT_FALSE(form->GetError()) << form->GetErrorText();
+    TStrings names;
+    for (uint32_t index = 0; index < form->GetAncestorCount(); ++index) {
+        TInspectAncestor ancestor;
+        ASSERT_TRUE(IsOk(form->GetAncestor(index, ancestor)));
+        names.push_back(ancestor.Name);
+    }
+    EXPECT_THAT(names, testing::ElementsAre("TObject", "TPersistent", "TComponent", "TControl"));
+}
+
 TEST_F(GdbKernel, TheInspectorWalksObjectsRecordsAndLocals) {
     const auto [proc, thread] = StartAndRunToLine("values", 25);
     // Each walk reads aside and answers when it has: this thread never waits for gdb.
