@@ -47,9 +47,19 @@ bool TDesignerClipboard::TakesMenuItems(TDesignedComponent& holder, std::string_
 }
 
 bool TDesignerClipboard::CanPaste() const {
-    // Only what the clipboard offers is known without asking its owner: whether a text holds components is seen
-    // when the user pastes it.
-    return FDesigner.FDesign && (ClipboardOffers(FormComponentsFormat) || ClipboardOffersText());
+    if (!FDesigner.FDesign)
+        return false;
+    if (ClipboardOffers(FormComponentsFormat))
+        return true;
+    if (!ClipboardOffersText())
+        return false;
+    // Our own text is read at once; whether another program's holds components is seen only when the user pastes it,
+    // as asking its owner would hold the window.
+    if (const unsigned generation = ClipboardGeneration(); !FLocalTextIsForm || FLocalTextIsForm->first != generation) {
+        const auto text = ClipboardLocalText();
+        FLocalTextIsForm = {generation, !text || IsFormText(*text)};
+    }
+    return FLocalTextIsForm->second;
 }
 
 bool TDesignerClipboard::Copy() {
@@ -67,10 +77,10 @@ bool TDesignerClipboard::Paste() {
         PasteText(*components);
         return true;
     }
-    // A text that holds no components is no paste for a form, as on any other target that does not take it.
+    // Another program's text is seen only now: one that holds no components leaves the form as it is, and says so.
     const std::string text = ClipboardText();
     if (!IsFormText(text))
-        return false;
+        throw EConvertError("The clipboard holds no components");
     PasteText(text);
     return true;
 }

@@ -318,14 +318,15 @@ class TDesignerClipboard {
 public:
     explicit TDesignerClipboard(TFormDesigner& designer) : FDesigner(designer) {}
 
-    /// Whether the clipboard holds components, or text that reads as a form's.
+    /// Whether the clipboard holds components, or text that reads as a form's, as far as is known without waiting:
+    /// another program's text is read only by a paste.
     bool CanPaste() const;
     /// Puts the selection on the clipboard; answers whether there was one.
     bool Copy();
     /// Takes the selection to the clipboard and deletes it, as one change; answers whether there was one.
     bool Cut();
     /// Adds what the clipboard holds to the selected container, or menu items to the selected menu or menu item, else
-    /// to the root; answers whether it held components.
+    /// to the root; answers whether there was anything to paste. Throws when the text holds no components.
     bool Paste();
     /// The selection as form text: from the root's stream when it is given, else from the root.
     std::string SelectionText(const std::string* stream = nullptr);
@@ -344,6 +345,9 @@ private:
     bool TakesMenuItems(TDesignedComponent& holder, std::string_view blocks) const;
 
     TFormDesigner& FDesigner;
+    /// Of the clipboard's contents that we could read at once, which generation was read and whether its text reads
+    /// as a form's: read once for each change, not for each update of a Paste command.
+    mutable std::optional<std::pair<unsigned, bool>> FLocalTextIsForm;
 };
 
 /// The user's changes to a root's components, each one change that can be undone and that the module must allow: a

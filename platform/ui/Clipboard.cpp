@@ -63,7 +63,8 @@ void TellLocal(TKnown& known) {
     if (contents)
         for (const QString& format : contents->formats())
             formats.push_back(FromQt(format));
-    Tell(known, contents && contents->hasText(), std::move(formats));
+    // An empty text is nothing to paste.
+    Tell(known, contents && contents->hasText() && !contents->text().isEmpty(), std::move(formats));
 }
 
 TKnown& Known();
@@ -98,10 +99,14 @@ void AskAside(TKnown& known) {
         });
 }
 
+bool ReadsLocally() {
+    return QGuiApplication::clipboard()->ownsClipboard() || ApplicationX11Display().empty();
+}
+
 void Changed(TKnown& known) {
     ++known.Change;
     known.Current = false;
-    if (QGuiApplication::clipboard()->ownsClipboard() || ApplicationX11Display().empty())
+    if (ReadsLocally())
         TellLocal(known);
     else
         AskAside(known);
@@ -134,6 +139,17 @@ bool ClipboardOffersText() {
 
 TEvent<>& ClipboardTextKnown() {
     return Known().Known;
+}
+
+std::optional<std::string> ClipboardLocalText() {
+    const QMimeData* contents = ReadsLocally() ? Contents() : nullptr;
+    if (!contents || !contents->hasText())
+        return std::nullopt;
+    return FromQt(contents->text());
+}
+
+unsigned ClipboardGeneration() {
+    return Known().Change;
 }
 
 std::string ClipboardText() {

@@ -24,6 +24,11 @@ bool ClipboardHasText();
 bool ClipboardOffersText();
 bool ClipboardOffers(std::string_view format);
 TEvent<>& ClipboardTextKnown();
+/// The text of the contents when reading it takes no round trip: ours, or any on a platform where no other program
+/// can own the clipboard. None while another program owns it, or when the contents hold no text.
+std::optional<std::string> ClipboardLocalText();
+/// Goes up with each change of the contents: what was learnt of them holds while it stays the same.
+unsigned ClipboardGeneration();
 /// The contents, read from their owner for a paste: a round trip that waits for the answer.
 std::string ClipboardText();
 /// Replaces the contents with the text, and with the same in other formats.

@@ -65,8 +65,9 @@ TEST_F(EverydayDesign, APastedCopyGoesLastInTheTabOrderAndTheOthersKeepTheirs) {
 }
 
 // A control copied on one form is pasted on another with Edit > Paste, as it was; a text that holds no control, put on
-// the clipboard since, leaves the form as it is when pasted there.
-TEST_F(EverydayDesign, AControlCopiedOnOneFormIsPastedOnAnotherAndAPlainTextLeavesTheFormAsItIs) {
+// the clipboard since, is nothing to paste there, and Edit > Paste is not offered for it, where it is for the text of
+// a control, as "View as Text" shows one.
+TEST_F(EverydayDesign, AControlCopiedOnOneFormIsPastedOnAnotherAndAPlainTextIsNoPaste) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         ShowDesign();
@@ -83,9 +84,14 @@ TEST_F(EverydayDesign, AControlCopiedOnOneFormIsPastedOnAnotherAndAPlainTextLeav
         EXPECT_EQ(Component("Button1")->GetPropValue("Caption"), "Copied");
 
         SetClipboardText("Button1.Caption := 'Copied';");
-        Menu("EditPasteItem");
-        Settle();
+        WaitFor([] { return !FindItem("EditPasteItem")->isEnabled(); });
+        Press("Ctrl+V");
         EXPECT_FALSE(Component("Button2"));
+        SetClipboardText("object Button1: TButton\n  Caption = 'As text'\nend\n");
+        WaitFor([] { return FindItem("EditPasteItem")->isEnabled(); });
+        Menu("EditPasteItem");
+        WaitFor([] { return Component("Button2") != nullptr; });
+        EXPECT_EQ(Component("Button2")->GetPropValue("Caption"), "As text");
         ExpectMessage("Save changes", "NoButton");
     });
 }

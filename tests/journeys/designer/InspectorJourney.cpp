@@ -8,6 +8,7 @@
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "ui/Clipboard.h"
 #include "ui/Components.h"
 #include "ui/QtText.h"
 
@@ -87,6 +88,11 @@ TEST_F(InspectorJourney, ButtonsGetTheirCaptionAndFontFromTheRowsAndARefusedNumb
         Press("Ctrl+Z");
         WaitFor([&] { return Property(button, "Caption") == "Button1"; });
         EXPECT_EQ(Typed(), "Button1");
+        // Edit > Paste offers the clipboard's text to the row, and nothing while that text is empty.
+        SetClipboardText("");
+        WaitFor([] { return !FindItem("EditPasteItem")->isEnabled(); });
+        SetClipboardText("Pasted");
+        WaitFor([] { return FindItem("EditPasteItem")->isEnabled(); });
         Enter("Caption", "Press me");
         EXPECT_EQ(Property(button, "Caption"), "Press me");
         GoTo("Font");
