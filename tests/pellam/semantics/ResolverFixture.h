@@ -87,6 +87,12 @@ struct TMemberCase {
     std::vector<std::string> Listed, NotListed;
 };
 
+/// A call after a unit's head, with the line of the overload that it means (0 for none).
+struct TOverloadCase {
+    std::string_view Name, Call;
+    int Line;
+};
+
 /// Units by name, each parsed from its text; the one asked about has "‹›" at the position.
 class ResolverTest : public testing::Test {
 protected:
@@ -131,6 +137,23 @@ protected:
     /// Resolves the text, which has no mark, as the unit main.pas; FResolver answers for it then.
     void Resolve(const std::string& text) {
         FResolver = std::make_unique<TResolver>(ParseUnitModel(text, "main.pas"), Lookup());
+    }
+
+    /// Each call, alone in the body after the head, chooses the overload of its case among at least
+    /// `least` of that name; asked in the name, as Find Declaration asks, it is the same as at the
+    /// bracket, as the parameter hints ask.
+    void ExpectOverloads(const std::string& head, std::span<const TOverloadCase> cases, size_t least) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.Name);
+            const std::string text = head + "  " + std::string(c.Call) + ";\nend;\nend.\n";
+            Resolve(text);
+            const int bracket = int(text.find(c.Call)) + int(c.Call.find('('));
+            const auto overloads = FResolver->Find(c.Call.substr(0, c.Call.find('(')), bracket);
+            ASSERT_GE(overloads.size(), least);
+            const TCodeSymbol* chosen = FResolver->OverloadCalled(overloads, bracket);
+            EXPECT_EQ(chosen ? chosen->Declared.Line : 0, c.Line);
+            EXPECT_EQ(FResolver->OverloadCalled(overloads, bracket - 1), chosen);
+        }
     }
 
     std::unique_ptr<TResolver> FResolver;

@@ -523,11 +523,8 @@ implementation
 procedure Run(Circle: TCircle; Count: Integer; Name: string; Letter: Char; Lines: TStrings);
 begin
 )";
-    // Each call with the line of the overload that it means (0 for none), asked at the callee's name.
-    const struct {
-        std::string_view Name, Call;
-        int Line;
-    } cases[] = {
+    // Each call with the line of the overload that it means (0 for none).
+    const TOverloadCase cases[] = {
         {"an integer literal", "Show(42)", 11},
         {"a negative one", "Show(-1)", 11},
         {"a string literal", "Show('forty-two')", 12},
@@ -553,18 +550,7 @@ begin
         {"no overload takes a class and a string", "Put(Circle, 'x')", 0},
         {"none takes three", "Show(1, 2, 3)", 0},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const std::string text = head + "  " + std::string(c.Call) + ";\nend;\nend.\n";
-        Resolve(text);
-        const int bracket = int(text.find(c.Call)) + int(c.Call.find('('));
-        const auto overloads = FResolver->Find(c.Call.substr(0, c.Call.find('(')), bracket);
-        ASSERT_GE(overloads.size(), 3u);
-        const TCodeSymbol* chosen = FResolver->OverloadCalled(overloads, bracket);
-        EXPECT_EQ(chosen ? chosen->Declared.Line : 0, c.Line);
-        // Asked in the name, as Find Declaration asks, it is the same as at the bracket, as the parameter hints ask.
-        EXPECT_EQ(FResolver->OverloadCalled(overloads, bracket - 1), chosen);
-    }
+    ExpectOverloads(head, cases, 3);
     // A call still being typed may yet pass the arguments that an overload lacks.
     const std::string typing = head + "  Put(Lines\nend;\nend.\n";
     Resolve(typing);
@@ -598,11 +584,8 @@ implementation
 procedure Run(Count: Integer; Name: string; Names: TNames; Colors: TColors; Ratio: Double);
 begin
 )";
-    // Each call with the line of the overload that it means.
-    const struct {
-        std::string_view Name, Call;
-        int Line;
-    } cases[] = {
+    // Each call with the line of the overload that it means, among the seven.
+    const TOverloadCase cases[] = {
         {"nil goes to a class before a string", "Show(nil)", 10},
         {"a set of the enumeration's values", "Show([clRed, clBlue])", 11},
         {"a set variable", "Show(Colors)", 11},
@@ -624,16 +607,7 @@ begin
         {"a test of membership", "Show(clRed in Colors)", 14},
         {"an expression in brackets", "Show((Count + 1))", 8},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const std::string text = head + "  " + std::string(c.Call) + ";\nend;\nend.\n";
-        Resolve(text);
-        const int bracket = int(text.find(c.Call)) + int(c.Call.find('('));
-        const auto overloads = FResolver->Find("Show", bracket);
-        ASSERT_EQ(overloads.size(), 7u);
-        const TCodeSymbol* chosen = FResolver->OverloadCalled(overloads, bracket);
-        EXPECT_EQ(chosen ? chosen->Declared.Line : 0, c.Line);
-    }
+    ExpectOverloads(head, cases, 7);
 }
 
 }  // namespace
