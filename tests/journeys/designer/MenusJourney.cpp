@@ -119,6 +119,25 @@ protected:
             open->close();
         WaitFor([] { return !MenuDesigner(); });
     }
+    /// A new application's form with a button and a main menu, whose Menu Designer is open with File and Help.
+    QWidget& OpenMenuDesignerBesideAButton() {
+        Menu("File|New|Application");
+        ShowDesign();
+        if (!Place("TButton", {60, 160}))
+            throw Exception("The form got no button");
+        const auto menu = Place("TMainMenu", {200, 100});
+        if (!menu)
+            throw Exception("The form got no main menu");
+        QWidget& dialog = OpenMenuDesigner(menu);
+        AddItem(dialog, "&File");
+        AddItem(dialog, "&Help");
+        return dialog;
+    }
+    /// Whether the main window's item is enabled once the IDE has settled.
+    static bool Enabled(const char* item) {
+        Settle();
+        return FindItem(item)->isEnabled();
+    }
 };
 
 /// A double click on the menu opens the Menu Designer, where items and a submenu are made and captioned; the
@@ -565,33 +584,29 @@ TEST_F(MenusJourney, OneCtrlZTakesBackOneAddItem) {
 TEST_F(MenusJourney, UndoAndRedoOfTheIdeFollowTheMenuDesignersChanges) {
     Run({"-NS"}, [&] {
         DesignNewMainMenu([](QWidget& dialog) {
-            const auto enabled = [](const char* item) {
-                Settle();
-                return FindItem(item)->isEnabled();
-            };
             auto* list = ItemList(dialog);
             Click("AddButton");
             ASSERT_TRUE(CaptionEdit(dialog)->hasFocus());
-            EXPECT_TRUE(enabled("EditUndoItem"));
-            EXPECT_FALSE(enabled("EditRedoItem"));
+            EXPECT_TRUE(Enabled("EditUndoItem"));
+            EXPECT_FALSE(Enabled("EditRedoItem"));
             Menu("EditUndoItem");
             EXPECT_EQ(list->count(), 0);
             EXPECT_FALSE(Component("MenuItem1"));
-            EXPECT_TRUE(enabled("EditRedoItem"));
+            EXPECT_TRUE(Enabled("EditRedoItem"));
             Menu("EditRedoItem");
             ASSERT_EQ(list->count(), 1);
-            EXPECT_FALSE(enabled("EditRedoItem"));
+            EXPECT_FALSE(Enabled("EditRedoItem"));
             TypeCaption(dialog, "&File");
-            EXPECT_TRUE(enabled("EditUndoItem"));
-            EXPECT_FALSE(enabled("EditRedoItem"));
+            EXPECT_TRUE(Enabled("EditUndoItem"));
+            EXPECT_FALSE(Enabled("EditRedoItem"));
             list->setFocus();
             Click("DeleteButton");
             ASSERT_EQ(list->count(), 0);
-            EXPECT_TRUE(enabled("EditUndoItem"));
+            EXPECT_TRUE(Enabled("EditUndoItem"));
             Menu("EditUndoItem");
             ASSERT_EQ(list->count(), 1);
             EXPECT_EQ(FromQt(list->item(0)->text()), "&File");
-            EXPECT_TRUE(enabled("EditRedoItem"));
+            EXPECT_TRUE(Enabled("EditRedoItem"));
         });
         ExpectMessage("Save changes", "NoButton");
     });
@@ -698,19 +713,8 @@ TEST_F(MenusJourney, DelInTheMenuDesignersListDeletesTheItem) {
 /// Select All has nothing to select.
 TEST_F(MenusJourney, TheEditMenuInTheMenuDesignerTakesTheListsItemNotTheFormsControl) {
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        ShowDesign();
-        ASSERT_TRUE(Place("TButton", {60, 160}));
-        const auto menu = Place("TMainMenu", {200, 100});
-        ASSERT_TRUE(menu);
-        QWidget& dialog = OpenMenuDesigner(menu);
-        AddItem(dialog, "&File");
-        AddItem(dialog, "&Help");
+        QWidget& dialog = OpenMenuDesignerBesideAButton();
         auto* list = ItemList(dialog);
-        const auto enabled = [](const char* item) {
-            Settle();
-            return FindItem(item)->isEnabled();
-        };
         // The user picks the button on the form, then comes back to the list and clicks an item.
         const auto chooseTheButtonThenTheList = [&](std::string_view item) {
             ChooseOnTheForm("Button1");
@@ -719,8 +723,8 @@ TEST_F(MenusJourney, TheEditMenuInTheMenuDesignerTakesTheListsItemNotTheFormsCon
 
         ASSERT_NO_FATAL_FAILURE(chooseTheButtonThenTheList("&Help"));
         ASSERT_EQ(FromQt(list->currentItem()->text()), "&Help");
-        EXPECT_FALSE(enabled("EditSelectAllItem"));
-        ASSERT_TRUE(enabled("EditDeleteItem"));
+        EXPECT_FALSE(Enabled("EditSelectAllItem"));
+        ASSERT_TRUE(Enabled("EditDeleteItem"));
         Menu("EditDeleteItem");
         EXPECT_TRUE(Component("Button1"));
         EXPECT_FALSE(Component("Help1"));
@@ -732,7 +736,7 @@ TEST_F(MenusJourney, TheEditMenuInTheMenuDesignerTakesTheListsItemNotTheFormsCon
         EXPECT_TRUE(Component("Button1"));
         EXPECT_FALSE(Component("File1"));
         ASSERT_EQ(list->count(), 0);
-        EXPECT_FALSE(enabled("EditDeleteItem"));
+        EXPECT_FALSE(Enabled("EditDeleteItem"));
 
         Menu("EditPasteItem");
         ASSERT_EQ(list->count(), 1);
@@ -749,14 +753,7 @@ TEST_F(MenusJourney, TheEditMenuInTheMenuDesignerTakesTheListsItemNotTheFormsCon
 /// button pasted there goes onto the form.
 TEST_F(MenusJourney, TheMainWindowsEditMenuTakesTheItemThatTheMenuDesignerShowsCurrent) {
     Run({"-NS"}, [&] {
-        Menu("File|New|Application");
-        ShowDesign();
-        ASSERT_TRUE(Place("TButton", {60, 160}));
-        const auto menu = Place("TMainMenu", {200, 100});
-        ASSERT_TRUE(menu);
-        QWidget& dialog = OpenMenuDesigner(menu);
-        AddItem(dialog, "&File");
-        AddItem(dialog, "&Help");
+        QWidget& dialog = OpenMenuDesignerBesideAButton();
         auto* list = ItemList(dialog);
         ASSERT_EQ(FromQt(list->currentItem()->text()), "&Help");
 
