@@ -15,34 +15,16 @@ class TClassStructureViewForm;
 /// a new one. It lives without its window, which is made when first shown: the pictures that contexts add are kept
 /// here, so that they have the same indexes in a window made later. It is offered as
 /// `Service<TClassStructureViewServices>()` from the main window's making to its end.
-class TClassStructureViewServices : public TBaseStructureViewServices, public virtual IOTAClassStructureView {
+class TClassStructureViewServices : public TStructureViewOf<IOTAClassStructureView, IOTAClassStructureNotifier> {
 public:
     /// `getForm` answers the window, or null while there is none.
     explicit TClassStructureViewServices(std::function<TClassStructureViewForm*()> getForm);
     ~TClassStructureViewServices() override;
 
-    int AddNotifier(const Ref<IOTAClassStructureNotifier>& notifier) override { return AddNotifierToList(notifier); }
-    void RemoveNotifier(int index) override { TBaseStructureViewServices::RemoveNotifier(index); }
-    void NodeChanged(const Ref<IOTAStructureNode>& parent, const Ref<IOTAStructureNode>& node,
-                     TOTANodeChange change) override {
-        TBaseStructureViewServices::NodeChanged(parent, node, change);
-    }
-    void ClearSelection() override { TBaseStructureViewServices::ClearSelection(); }
-    void FocusNode(const Ref<IOTAStructureNode>& node) override { TBaseStructureViewServices::FocusNode(node); }
-    Ref<IOTAStructureNode> GetFirstSelected() override { return TBaseStructureViewServices::GetFirstSelected(); }
-    Ref<IOTAStructureNode> GetNextSelected(const Ref<IOTAStructureNode>& node) override {
-        return TBaseStructureViewServices::GetNextSelected(node);
-    }
-    int GetSelectedCount() override { return TBaseStructureViewServices::GetSelectedCount(); }
     Ref<IOTAStructureNode> GetFirstSelectedDetail() override;
     Ref<IOTAStructureNode> GetNextSelectedDetail() override;
     int GetSelectedDetailCount() override;
-    bool EditNode(const Ref<IOTAStructureNode>& node, bool force) override {
-        return TBaseStructureViewServices::EditNode(node, force);
-    }
-    void SelectNode(const Ref<IOTAStructureNode>& node) override { TBaseStructureViewServices::SelectNode(node); }
     int AddIconImage(const QIcon& icon, TOTAClassViewImages list) override;
-    bool GetVisible() override { return TBaseStructureViewServices::GetVisible(); }
 
     /// Fills the member list when the node is a class; then tells the context and the notifiers.
     void NodeSelected(const Ref<IOTAStructureNode>& node) override;

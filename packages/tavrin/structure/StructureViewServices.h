@@ -169,14 +169,12 @@ private:
     bool FNodesHoldFocus = false;
 };
 
-/// The Structure window's service, as plug-ins and the window reach it through the services object
-/// (`Service<TStructureViewServices>()`), from the main window's making to its end.
-class TStructureViewServices : public TBaseStructureViewServices, public virtual IOTAStructureView110 {
+/// A structure view's plug-in interface `TIntf`, whose notifiers are `TNotifier`s, answered by the base for what both
+/// views' interfaces share.
+template <class TIntf, class TNotifier>
+class TStructureViewOf : public TBaseStructureViewServices, public virtual TIntf {
 public:
-    TStructureViewServices();
-    ~TStructureViewServices() override;
-
-    int AddNotifier(const Ref<IOTAStructureNotifier>& notifier) override { return AddNotifierToList(notifier); }
+    int AddNotifier(const Ref<TNotifier>& notifier) override { return AddNotifierToList(notifier); }
     void RemoveNotifier(int index) override { TBaseStructureViewServices::RemoveNotifier(index); }
     void NodeChanged(const Ref<IOTAStructureNode>& parent, const Ref<IOTAStructureNode>& node,
                      TOTANodeChange change) override {
@@ -193,8 +191,17 @@ public:
         return TBaseStructureViewServices::EditNode(node, force);
     }
     void SelectNode(const Ref<IOTAStructureNode>& node) override { TBaseStructureViewServices::SelectNode(node); }
-    int AddIconImage(const QIcon& icon, bool stateImage) override;
     bool GetVisible() override { return TBaseStructureViewServices::GetVisible(); }
+};
+
+/// The Structure window's service, as plug-ins and the window reach it through the services object
+/// (`Service<TStructureViewServices>()`), from the main window's making to its end.
+class TStructureViewServices : public TStructureViewOf<IOTAStructureView110, IOTAStructureNotifier> {
+public:
+    TStructureViewServices();
+    ~TStructureViewServices() override;
+
+    int AddIconImage(const QIcon& icon, bool stateImage) override;
     bool GetContextChanging() override { return TBaseStructureViewServices::GetContextChanging(); }
 
 protected:
@@ -202,7 +209,6 @@ protected:
     /// The Structure window; it is made at start-up, beside this service.
     IStructureWindow* GetStructureForm() override;
 };
-
 
 void InitStructureView();
 void DoneStructureView();
