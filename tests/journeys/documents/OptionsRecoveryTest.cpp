@@ -94,6 +94,28 @@ protected:
         WaitForDialogs();
         return shown;
     }
+
+    /// The line of App/App.spr's second statement, where its breakpoint stands.
+    static constexpr int SecondStatement = 5;
+
+    /// App/App.spr with two statements and a breakpoint on the second; a line typed before its begin moves the
+    /// breakpoint down by one, and the IDE is killed once the live copies hold both. Returns the program's file.
+    std::string KillOnceTypingMovedABreakpoint() {
+        const std::string program = WriteProgram("App/App.spr", "WriteLn('one');\n  WriteLn('two');");
+        Run({"-NS", program}, [&] { DebugMgr->Breakpoints.Add(program, SecondStatement); });
+        RunUntilKilled({"-NS", Path("App/App.sproj")}, [&] {
+            ShowEditor(*FindEditBuffer(program), true);
+            TypeBefore("begin", "{ before the kill }\n");
+            const auto& breakpoints = DebugMgr->Breakpoints.Items();
+            ASSERT_EQ(breakpoints.size(), 1u);
+            ASSERT_EQ(breakpoints.front()->GetLineNumber(), SecondStatement + 1);
+            WaitFor([&] {
+                return ContainsStr(LiveCopy(TRecoveryKind::Debug), Format("',%d,", SecondStatement + 1)) &&
+                       ContainsStr(LiveCopy(TRecoveryKind::Text), "before the kill");
+            });
+        });
+        return program;
+    }
 };
 
 TEST_F(OptionsRecovery, RunParametersOfANewApplicationComeBackAfterSigkill) {
@@ -648,18 +670,8 @@ TEST_P(RecoveredBreakpointKept, ARecoveredBreakpointMovedByMoreTypingStaysOnItsS
         const auto& breakpoints = DebugMgr->Breakpoints.Items();
         return breakpoints.size() == 1 ? breakpoints.front()->GetLineNumber() : 0;
     };
-    const std::string program = WriteProgram("App/App.spr", "WriteLn('one');\n  WriteLn('two');");
-    const int two = 5;
-    Run({"-NS", program}, [&] { DebugMgr->Breakpoints.Add(program, two); });
-    RunUntilKilled({"-NS", Path("App/App.sproj")}, [&] {
-        ShowEditor(*FindEditBuffer(program), true);
-        TypeBefore("begin", "{ before the kill }\n");
-        ASSERT_EQ(line(), two + 1);
-        WaitFor([&] {
-            return ContainsStr(LiveCopy(TRecoveryKind::Debug), Format("',%d,", two + 1)) &&
-                   ContainsStr(LiveCopy(TRecoveryKind::Text), "before the kill");
-        });
-    });
+    const std::string program = KillOnceTypingMovedABreakpoint();
+    const int two = SecondStatement;
 
     ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
     Run({"-NS", Write("notes.txt", "notes\n")}, [&] {
@@ -687,17 +699,8 @@ TEST_P(RecoveredBreakpointKept, ARecoveredBreakpointMovedByMoreTypingStaysOnItsS
 /// is gone leaves the unit as its file has it, and the breakpoint stands on the line its file has it on, not on the
 /// line the lost edits had moved it to.
 TEST_F(OptionsRecovery, ABreakpointWhoseEditsCannotComeBackStaysOnItsStatement) {
-    const std::string program = WriteProgram("App/App.spr", "WriteLn('one');\n  WriteLn('two');");
-    const int two = 5;
-    Run({"-NS", program}, [&] { DebugMgr->Breakpoints.Add(program, two); });
-    RunUntilKilled({"-NS", Path("App/App.sproj")}, [&] {
-        ShowEditor(*FindEditBuffer(program), true);
-        TypeBefore("begin", "{ before the kill }\n");
-        WaitFor([&] {
-            return ContainsStr(LiveCopy(TRecoveryKind::Debug), Format("',%d,", two + 1)) &&
-                   ContainsStr(LiveCopy(TRecoveryKind::Text), "before the kill");
-        });
-    });
+    const std::string program = KillOnceTypingMovedABreakpoint();
+    const int two = SecondStatement;
     int lost = 0;
     for (const TLiveCopy& copy : LiveCopies())
         if (copy.Kind == "text")
