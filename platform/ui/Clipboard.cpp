@@ -156,6 +156,34 @@ std::string ClipboardText() {
     return FromQt(QGuiApplication::clipboard()->text());
 }
 
+void ReadClipboard(std::string_view format, const TObject* receiver, TClipboardReadDone done) {
+    const std::string display = ApplicationX11Display();
+    if (QGuiApplication::clipboard()->ownsClipboard() || display.empty()) {
+        if (format.empty()) {
+            const bool text = Contents() && Contents()->hasText();
+            done(text ? TClipboardRead::Read : TClipboardRead::Absent, text ? ClipboardText() : "");
+        } else {
+            auto bytes = ClipboardData(format);
+            done(bytes ? TClipboardRead::Read : TClipboardRead::Absent, bytes.value_or(""));
+        }
+        return;
+    }
+    // Each read has a job of its own, kept until it ends, so that one slow owner holds up no later paste.
+    static std::vector<std::unique_ptr<TKeptJob>> reading;
+    std::erase_if(reading, [](const auto& job) { return job->Finished(); });
+    reading.push_back(SharedWorkers().Run(
+        "clipboard", [display, format = std::string(format), receiver, done = std::move(done)](const TKeptJob& job) {
+            auto contents = ClipboardOwnerContents(display, format, [&job] { return job.Terminated(); });
+            if (job.Terminated())
+                return;
+            const TClipboardRead outcome = contents.Outcome == TOwnerContents::Read      ? TClipboardRead::Read
+                                           : contents.Outcome == TOwnerContents::Refused ? TClipboardRead::Absent
+                                                                                         : TClipboardRead::NoAnswer;
+            Post(receiver,
+                 [done, outcome, bytes = std::move(contents.Bytes)]() mutable { done(outcome, std::move(bytes)); });
+        }));
+}
+
 void SetClipboardText(std::string_view text, const std::vector<TClipboardData>& otherFormats) {
     QMimeData* contents = NewContents(otherFormats);
     contents->setText(ToQt(text));

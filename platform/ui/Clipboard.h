@@ -1,11 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/Event.h"
+#include "base/Object.h"
 
 /// The desktop's clipboard. A format is a MIME type.
 inline namespace tessel {
@@ -31,6 +33,14 @@ std::optional<std::string> ClipboardLocalText();
 unsigned ClipboardGeneration();
 /// The contents, read from their owner for a paste: a round trip that waits for the answer.
 std::string ClipboardText();
+/// How a read of the contents for a paste ended: Absent when they are not offered in the format.
+enum class TClipboardRead { Read, Absent, NoAnswer };
+using TClipboardReadDone = std::function<void(TClipboardRead, std::string)>;
+/// Reads the contents in the format, or as text when it is empty, for a paste, without holding the window. Our own
+/// contents are read at once, and the call comes before this returns; another program's are read aside, and the call
+/// is posted to the receiver when they come, or after the time an owner is given to answer, and dropped if the
+/// receiver dies first.
+void ReadClipboard(std::string_view format, const TObject* receiver, TClipboardReadDone done);
 /// Replaces the contents with the text, and with the same in other formats.
 void SetClipboardText(std::string_view text, const std::vector<TClipboardData>& otherFormats = {});
 

@@ -16,6 +16,18 @@ inline namespace tessel {
 std::optional<std::vector<std::string>> ClipboardOwnerFormats(const std::string& display,
                                                               const std::function<bool()>& stop);
 
+/// What the owner answered when asked for its contents.
+struct TOwnerContents {
+    /// Refused: nobody owns the clipboard, or the owner does not offer the format.
+    enum { Read, Refused, NoAnswer } Outcome = NoAnswer;
+    std::string Bytes;
+};
+/// The contents in the format as the owner names it, or as text in UTF-8 when the format is empty, from a connection
+/// of their own; a large text that comes in pieces is read whole, and the owner is given the limit for each piece.
+/// Waits as ClipboardOwnerFormats does.
+TOwnerContents ClipboardOwnerContents(const std::string& display, std::string_view format,
+                                      const std::function<bool()>& stop);
+
 /// Whether one of an owner's formats is a form of text.
 bool FormatsHoldText(const std::vector<std::string>& formats);
 
