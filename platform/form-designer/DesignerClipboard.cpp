@@ -1,6 +1,8 @@
 #include "form-designer/FormDesigner.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "base/Text.h"
 #include "base/forms/FormStreams.h"
@@ -70,19 +72,39 @@ bool TDesignerClipboard::Copy() {
     return true;
 }
 
+TStrings TDesignerClipboard::SelectedNames() const {
+    TStrings names;
+    for (const auto* selected : FDesigner.FSelection.Components())
+        names.push_back(selected->FName);
+    return names;
+}
+
 bool TDesignerClipboard::Paste() {
     if (!CanPaste())
         return false;
-    if (auto components = ClipboardOffers(FormComponentsFormat) ? ClipboardData(FormComponentsFormat) : std::nullopt) {
-        PasteText(*components);
-        return true;
-    }
-    // Another program's text is seen only now: one that holds no components leaves the form as it is, and says so.
-    const std::string text = ClipboardText();
-    if (!IsFormText(text))
-        throw EConvertError("The clipboard holds no components");
-    PasteText(text);
-    return true;
+    const bool components = ClipboardOffers(FormComponentsFormat);
+    const unsigned paste = ++FPastes;
+    // Our own contents come at once, and the answer tells whether they held components.
+    auto answer = std::make_shared<std::optional<bool>>();
+    ReadClipboard(components ? FormComponentsFormat : "", &FPosts,
+                  [this, components, paste, answer, selected = SelectedNames()](TClipboardRead read, std::string text) {
+                      if (paste != FPastes || !FDesigner.FDesign || SelectedNames() != selected) {
+                          *answer = false;
+                          return;
+                      }
+                      if (read == TClipboardRead::NoAnswer)
+                          throw EConvertError("The program that holds the clipboard did not answer");
+                      *answer = false;
+                      if (read != TClipboardRead::Read)
+                          return;
+                      // Another program's text is seen only now: one that holds no components leaves the form as
+                      // it is, and says so.
+                      if (!components && !IsFormText(text))
+                          throw EConvertError("The clipboard holds no components");
+                      PasteText(text);
+                      *answer = true;
+                  });
+    return answer->value_or(true);
 }
 
 std::string TDesignerClipboard::SelectionText(const std::string* stream) {

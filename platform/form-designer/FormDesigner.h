@@ -326,7 +326,9 @@ public:
     /// Takes the selection to the clipboard and deletes it, as one change; answers whether there was one.
     bool Cut();
     /// Adds what the clipboard holds to the selected container, or menu items to the selected menu or menu item, else
-    /// to the root; answers whether there was anything to paste. Throws when the text holds no components.
+    /// to the root; answers whether it held components. Another program's contents come later, and are pasted then
+    /// unless the selection changed or another paste came meanwhile; until they come the answer is true. Contents that
+    /// hold no components throw, at once for our own and as they come for another program's.
     bool Paste();
     /// The selection as form text: from the root's stream when it is given, else from the root.
     std::string SelectionText(const std::string* stream = nullptr);
@@ -343,11 +345,16 @@ private:
     /// Whether the blocks are all menu items and holder a menu or menu item, which they go into as items placed
     /// there do; on the form they would lie outside every menu.
     bool TakesMenuItems(TDesignedComponent& holder, std::string_view blocks) const;
+    TStrings SelectedNames() const;
 
     TFormDesigner& FDesigner;
     /// Of the clipboard's contents that we could read at once, which generation was read and whether its text reads
     /// as a form's: read once for each change, not for each update of a Paste command.
     mutable std::optional<std::pair<unsigned, bool>> FLocalTextIsForm;
+    /// Of the last paste, whose contents a later one drops.
+    unsigned FPastes = 0;
+    /// The receiver of the contents read for a paste, which die with the designer.
+    TObject FPosts;
 };
 
 /// The user's changes to a root's components, each one change that can be undone and that the module must allow: a
