@@ -127,10 +127,9 @@ TKnown& Known() {
 
 bool ClipboardHasText() {
     TKnown& known = Known();
-    // Asking is a round trip to another program: too slow for every key and every update of a Paste command.
-    if (!known.Current)
-        TellLocal(known);
-    return known.OffersText;
+    // Our own contents are told at once; another program's formats come aside, and until then its contents may hold
+    // text, which a paste asks for itself: asking here would wait for the owner.
+    return known.Current ? known.OffersText : true;
 }
 
 bool ClipboardOffersText() {
@@ -171,17 +170,24 @@ void ReadClipboard(std::string_view format, const TObject* receiver, TClipboardR
     // Each read has a job of its own, kept until it ends, so that one slow owner holds up no later paste.
     static std::vector<std::unique_ptr<TKeptJob>> reading;
     std::erase_if(reading, [](const auto& job) { return job->Finished(); });
-    reading.push_back(SharedWorkers().Run(
-        "clipboard", [display, format = std::string(format), receiver, done = std::move(done)](const TKeptJob& job) {
-            auto contents = ClipboardOwnerContents(display, format, [&job] { return job.Terminated(); });
-            if (job.Terminated())
-                return;
-            const TClipboardRead outcome = contents.Outcome == TOwnerContents::Read      ? TClipboardRead::Read
-                                           : contents.Outcome == TOwnerContents::Refused ? TClipboardRead::Absent
-                                                                                         : TClipboardRead::NoAnswer;
-            Post(receiver,
-                 [done, outcome, bytes = std::move(contents.Bytes)]() mutable { done(outcome, std::move(bytes)); });
-        }));
+    // The receiver is held weakly from here, on the main thread: it may die while the owner is asked.
+    std::optional<TWeak<const TObject>> held;
+    if (receiver)
+        held.emplace(receiver);
+    reading.push_back(SharedWorkers().Run("clipboard", [display, format = std::string(format), held = std::move(held),
+                                                        done = std::move(done)](const TKeptJob& job) mutable {
+        auto contents = ClipboardOwnerContents(display, format, [&job] { return job.Terminated(); });
+        if (job.Terminated())
+            return;
+        const TClipboardRead outcome = contents.Outcome == TOwnerContents::Read      ? TClipboardRead::Read
+                                       : contents.Outcome == TOwnerContents::Refused ? TClipboardRead::Absent
+                                                                                     : TClipboardRead::NoAnswer;
+        Post(nullptr,
+             [held = std::move(held), done = std::move(done), outcome, bytes = std::move(contents.Bytes)]() mutable {
+                 if (!held || *held)
+                     done(outcome, std::move(bytes));
+             });
+    }));
 }
 
 void SetClipboardText(std::string_view text, const std::vector<TClipboardData>& otherFormats) {
@@ -195,7 +201,9 @@ bool ClipboardOffers(std::string_view format) {
 }
 
 bool ClipboardHasFormat(std::string_view format) {
-    return Contents() && Contents()->hasFormat(ToQt(format));
+    // Another program's formats would be a round trip that waits for it.
+    const bool ours = QGuiApplication::clipboard()->ownsClipboard() || ApplicationX11Display().empty();
+    return ours && Contents() && Contents()->hasFormat(ToQt(format));
 }
 
 std::optional<std::string> ClipboardData(std::string_view format) {

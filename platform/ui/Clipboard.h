@@ -17,7 +17,8 @@ struct TClipboardData {
     std::string Bytes;
 };
 
-/// Asks the program that owns the clipboard, and waits for its answer: for a paste, which needs the text next.
+/// Whether a paste may find text, without waiting: our own contents answer at once, and another program's as its
+/// formats were told, or true while they are still being asked, for the paste to read and see.
 bool ClipboardHasText();
 /// Whether the clipboard offers text, or the format, as far as is known without waiting: for the state of a Paste
 /// command, which reads no contents. Ours answer at once; another program's formats are asked aside when it takes the
@@ -44,7 +45,8 @@ void ReadClipboard(std::string_view format, const TObject* receiver, TClipboardR
 /// Replaces the contents with the text, and with the same in other formats.
 void SetClipboardText(std::string_view text, const std::vector<TClipboardData>& otherFormats = {});
 
-/// Asks the owner, and waits for its answer, as ClipboardHasText does.
+/// Of our own contents, without waiting: another program's answer as if they lacked the format, and are read with
+/// ReadClipboard.
 bool ClipboardHasFormat(std::string_view format);
 std::optional<std::string> ClipboardData(std::string_view format);
 void SetClipboardData(const std::vector<TClipboardData>& formats);
