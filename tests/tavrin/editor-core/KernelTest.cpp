@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <optional>
+
 #include "base/Streams.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
@@ -91,21 +93,25 @@ TEST_F(Kernel, MarksWordsAndLines) {
 }
 
 TEST_F(Kernel, PasteReplacesTheBlockInOneStepAndKeepsColumns) {
+    const TObject owner;
     Load("ab\ncd\nxy");
     SetBlockDescription(View, {TBlockType::Column, {true, {1, 1}, {2, 2}}});
     ClipCopy(View);
     SetBlockDescription(View, {TBlockType::NonInclusive, {false, {1, 2}, {2, 2}}});
-    ClipPaste(View);
+    std::optional<TPasteEnd> end;
+    ClipPaste(View, owner, [&end](TPasteEnd done) { end = done; });
+    EXPECT_EQ(end, TPasteEnd::Pasted) << "our own text is pasted at once";
     EXPECT_EQ(Text(), "ab\nca\nxcy");
     EXPECT_FALSE(BlockIsMarked(View));
     EXPECT_EQ(GetBlockType(View), TBlockType::NonInclusive);
     Undo(View);
     EXPECT_EQ(WriteBlockToString(View), "d");
-    ClipAppend(View);
+    ClipAppend(View, owner);
     EXPECT_EQ(ClipboardText(), "a\ncd");
 
     View.Editor->OnQueryEdit = [](TQueryEdit edit, std::string_view) { return edit != TQueryEdit::InsertText; };
-    ClipPaste(View);
+    ClipPaste(View, owner, [&end](TPasteEnd done) { end = done; });
+    EXPECT_EQ(end, TPasteEnd::Refused);
     EXPECT_EQ(Text(), "ab\ncd\nxy");
 }
 

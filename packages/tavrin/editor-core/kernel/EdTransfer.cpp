@@ -1,5 +1,6 @@
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 
+#include <memory>
 #include <optional>
 
 #include "base/Streams.h"
@@ -72,31 +73,35 @@ void ClipCopy(TEkView& view) {
     SetClipboardText(WriteBlockToString(view), {{std::string(BlockTypeFormat), type}});
 }
 
-void ClipAppend(TEkView& view) {
+void ClipAppend(TEkView& view, const TObject& owner) {
     if (!ClipboardHasText())
         return ClipCopy(view);
-    if (std::string text = ClipboardText() + WriteBlockToString(view); text.size() < AppendLimit)
-        SetClipboardText(text);
+    // The block is taken as it is now; the clipboard's text may come later.
+    ReadClipboard("", &owner, [block = WriteBlockToString(view)](TClipboardRead read, const std::string& text) {
+        if (read == TClipboardRead::Read && text.size() + block.size() < AppendLimit)
+            SetClipboardText(text + block);
+    });
 }
 
-void ClipPaste(TEkView& view) {
+namespace {
+
+/// The text as the caret's buffer takes it, replacing a block that typing would replace, as one undo step.
+TPasteEnd PasteText(TEkView& view, std::string_view clipboardText, TBlockType type) {
     TEditorBuffer& buffer = *view.Editor;
-    if (!ClipboardHasText() || buffer.LockRefCount != 0)
-        return;
-    TWaitCursor wait;
-    std::string text(UpToNul(ClipboardText()));
+    const std::string text(UpToNul(clipboardText));
+    if (buffer.LockRefCount != 0)
+        return TPasteEnd::Refused;
     // Asked before the block goes, so that a refused paste loses nothing.
     if (text.empty() || (buffer.OnQueryEdit && !buffer.OnQueryEdit(TQueryEdit::InsertText, text)))
-        return;
-
+        return TPasteEnd::Refused;
+    TWaitCursor wait;
     bool persistent = buffer.Has(TEdMode::PersistentBlocks);
     TEdCmd clear = TEdOp::NullCmd;
     if (!persistent && buffer.Has(TEdMode::OverwriteBlocks))
         clear = TDeleteBlockArgs{};
     TBlockType ownType = buffer.BlockType;
     TEdResult result =
-        EkEval(view, {clear, TSetBlockTypeArgs{ClipboardBlockType()}, TInsertBufferArgs{text}, TEdOp::HighlightBlock},
-               ugGroupWithNone);
+        EkEval(view, {clear, TSetBlockTypeArgs{type}, TInsertBufferArgs{text}, TEdOp::HighlightBlock}, ugGroupWithNone);
     // A block that stays marked needs the type that it came with.
     if (result != TEdResult::Ok || !persistent)
         SetBlockType(view, ownType);
@@ -104,6 +109,36 @@ void ClipPaste(TEkView& view) {
         EkEval(view,
                {TFixedMarkOpArgs{TMarkOp::SetBlockBeg}, TFixedMarkOpArgs{TMarkOp::SetBlockEnd}, TEdOp::HideBlock});
     EkEval(view, {TEdOp::InvalidateMatch, TEdOp::FixScreenPos, TEdOp::EndMac});
+    return result == TEdResult::Ok ? TPasteEnd::Pasted : TPasteEnd::Refused;
+}
+
+}  // namespace
+
+void ClipPaste(TEkView& view, const TObject& owner, TPasteDone done) {
+    if (!ClipboardHasText() || view.Editor->LockRefCount != 0)
+        return;
+    // What the paste was asked on: another program's text comes later, and is pasted only where the user still is.
+    const std::weak_ptr<TEditorBuffer> buffer = view.Editor;
+    const uint64_t revision = view.Editor->Revision();
+    const TEdPos caret = view.Cursor;
+    const auto returned = std::make_shared<bool>(false);
+    ReadClipboard("", &owner,
+                  [&view, returned, buffer, revision, caret, done = std::move(done)](TClipboardRead read,
+                                                                                     const std::string& text) {
+                      // Our own text comes before ReadClipboard returns, with the block's type beside it.
+                      const bool atOnce = !*returned;
+                      TPasteEnd end = TPasteEnd::Refused;
+                      if (read == TClipboardRead::NoAnswer)
+                          end = TPasteEnd::NoAnswer;
+                      else if (!atOnce && (!view.Editor || buffer.lock() != view.Editor ||
+                                           view.Editor->Revision() != revision || view.Cursor != caret))
+                          end = TPasteEnd::Dropped;
+                      else if (read == TClipboardRead::Read)
+                          end = PasteText(view, text, atOnce ? ClipboardBlockType() : TBlockType::NonInclusive);
+                      if (done)
+                          done(end);
+                  });
+    *returned = true;
 }
 
 void ReadFromStream(TEkView& view, TStream& stream) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,6 +8,7 @@
 #include "tavrin/editor-core/kernel/EK.h"
 
 inline namespace tessel {
+class TObject;
 class TStream;
 }
 
@@ -17,9 +19,18 @@ namespace tavrin {
 inline constexpr std::string_view BlockTypeFormat = "Quorvel IDE Block Type";
 
 void ClipCopy(TEkView& view);
-/// Does nothing when the text would reach 4 MiB.
-void ClipAppend(TEkView& view);
-void ClipPaste(TEkView& view);
+/// Adds the block to the clipboard's text; does nothing when the text would reach 4 MiB. Another program's text is
+/// read aside, and the block is added when it comes, while the owner lives.
+void ClipAppend(TEkView& view, const TObject& owner);
+
+/// How a paste ended: Dropped when the text or the caret changed before another program's text came.
+enum class TPasteEnd { Pasted, Refused, Dropped, NoAnswer };
+using TPasteDone = std::function<void(TPasteEnd)>;
+/// Pastes the clipboard's text at the caret, replacing a block that typing would replace, as one undo step. Our own
+/// text is pasted at once. Another program's is read aside without holding the window and pasted when it comes, if the
+/// owner, which holds the view, still lives and the view's text and caret are as they were when the paste was asked;
+/// `done` then hears how the paste ended. Nothing is read while the clipboard has no text or the buffer is locked.
+void ClipPaste(TEkView& view, const TObject& owner, TPasteDone done = {});
 
 /// Replaces the text, byte for byte. Both throw EEditorError; a failed read leaves the text as it was.
 void ReadFromStream(TEkView& view, TStream& stream);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "base/Interfaces.h"
 #include "edit-engine/Types.h"
@@ -27,6 +28,8 @@ struct IEditControl : virtual IInterface {
     /// Takes up the buffer's modes and highlighter, and repaints everything.
     virtual void RefreshAll() = 0;
     virtual void UpdateStatus() = 0;
+    /// Shows the text in the status until the status next changes.
+    virtual void SayInStatus(std::string_view text) = 0;
     virtual void CancelMouseActions() = 0;
 
     /// Also takes the focus, if it can. The caret goes `columns` further along its line, past its end if need be.

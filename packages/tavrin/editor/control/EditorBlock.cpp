@@ -4,6 +4,7 @@
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/options/EditorTypes.h"
+#include "tavrin/editor-core/views/EditControlIntf.h"
 #include "tavrin/editor-core/views/EditView.h"
 
 namespace tavrin {
@@ -42,12 +43,13 @@ void TEditorBlock::Cut() {
 }
 
 void TEditorBlock::Paste() {
-    Edit(ClipPaste);
+    if (TEditView* page = FControl.CurEditView(); page && FControl.EkView() && !FControl.ReadOnly())
+        PasteInto(*page);
 }
 
 void TEditorBlock::Append() {
-    if (FControl.EkView() && BlockIsMarked(*FControl.EkView()))
-        WithView(ClipAppend);
+    if (TEditView* page = FControl.CurEditView(); page && FControl.EkView() && BlockIsMarked(*FControl.EkView()))
+        ClipAppend(page->EkView, *page);
 }
 
 void TEditorBlock::Clear() {
@@ -103,6 +105,23 @@ void TEditorBlock::WriteToStream(TStream& stream) const {
 
 void TEditorBlock::InsertString(TStream& stream) {
     Edit([&](TEkView& view) { InsertFromStream(view, stream, true); });
+}
+
+void PasteInto(TEditView& page) {
+    ClipPaste(page.EkView, page, [page = TWeak<TEditView>(&page)](TPasteEnd end) {
+        IEditControl* control = page ? page->Editor.Get() : nullptr;
+        if (!control || control->GetEditView() != page.Get())
+            return;
+        if (end == TPasteEnd::Pasted) {
+            control->EdRefresh(false);
+            control->UpdateStatus();
+        } else if (end == TPasteEnd::Dropped) {
+            control->SayInStatus(
+                "Nothing was pasted: the text or the caret changed before the clipboard's contents came");
+        } else if (end == TPasteEnd::NoAnswer) {
+            control->SayInStatus("Nothing was pasted: the program that holds the clipboard did not answer");
+        }
+    });
 }
 
 }  // namespace tavrin

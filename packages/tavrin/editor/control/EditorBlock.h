@@ -44,4 +44,8 @@ private:
     IControlPage& FControl;
 };
 
+/// Pastes the clipboard's text at the page's caret, and refreshes the control that shows it once the text is in:
+/// another program's text may come later, and when it comes too late to paste, the control's status says so.
+void PasteInto(TEditView& page);
+
 }  // namespace tavrin

@@ -377,6 +377,11 @@ void TCustomEditControl::UpdateStatus() {
     FReports->UpdateStatus();
 }
 
+void TCustomEditControl::SayInStatus(std::string_view text) {
+    if (TCustomStatus* status = Status())
+        status->SetTempText(text);
+}
+
 void TCustomEditControl::UpdateStatusBar() {
     if (EkView())
         FReports->UpdateStatusBar();

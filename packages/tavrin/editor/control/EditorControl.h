@@ -82,6 +82,7 @@ public:
     void Refresh() override;
     void RefreshAll() override;
     void UpdateStatus() override;
+    void SayInStatus(std::string_view text) override;
     /// The status bar alone, for a caret that was set from outside, where no key reports it: the panels cost a
     /// comparison when nothing they show has changed.
     void UpdateStatusBar();

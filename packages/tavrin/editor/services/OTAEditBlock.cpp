@@ -56,7 +56,12 @@ public:
         FSavedBlocks.pop_back();
     }
 
-    void Copy(bool append) override { (append ? ClipAppend : ClipCopy)(Ek()); }
+    void Copy(bool append) override {
+        if (append)
+            ClipAppend(Ek(), *FEditView);
+        else
+            ClipCopy(Ek());
+    }
     void Cut(bool append) override {
         Copy(append);
         Delete();

@@ -4,6 +4,7 @@
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
+#include "tavrin/editor/control/EditorBlock.h"
 #include "tavrin/editor/control/input/EditorKeys.h"
 #include "tavrin/editor/search/ReplaceDialog.h"
 #include "tavrin/editor/search/VClient.h"
@@ -156,7 +157,7 @@ public:
         TFileStream file(fileName);
         InsertFromStream(Ek(), file, true);
     }
-    void Paste() override { ClipPaste(Ek()); }
+    void Paste() override { PasteInto(*FEditView); }
     void Align(int count) override { Repeat(TEdOp::Align, count, ugGroupWithMotion); }
     bool Delete(int count) override { return Repeat(TEdOp::DeleteChar, count, ugGroupWithDataChangeDelete); }
     bool BackspaceDelete(int count) override {

@@ -1,0 +1,111 @@
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "base/Environment.h"
+#include "base/Streams.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/kernel/EdProcs.h"
+#include "tavrin/editor-core/kernel/EdTransfer.h"
+#include "tests/support/ClipboardOwners.h"
+#include "tests/support/Gui.h"
+#include "ui/Clipboard.h"
+
+namespace tavrin {
+namespace {
+
+using namespace clipboard_owners;
+using namespace std::chrono_literals;
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::_Exit(EXIT_FAILURE);
+}
+
+std::string Text(TEkView& view) {
+    TMemoryStream stream;
+    WriteToStream(view, stream, true);
+    return stream.Bytes();
+}
+
+/// The editor on an X server of its own, where another program holds the clipboard and answers a while later: the
+/// paste holds nothing up, lands where it was asked as one undo step, and is dropped when the user typed, moved or
+/// closed meanwhile; an owner that never answers is given up.
+[[noreturn]] void PastesAnotherProgramsTextWhenItComes() {
+    const TServer server;
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "xcb");
+    SetProcessEnvironmentVariable("DISPLAY", server.Display());
+    NeedApplication();
+    InitEditorKernel();
+    TEkView view;
+    NewEditor(view);
+    const std::string original = "begin\nend.";
+    TMemoryStream stream(original);
+    ReadFromStream(view, stream);
+    GotoLineCol(view, 2, 1);
+
+    const TObject owner;
+    std::optional<TPasteEnd> end;
+    const auto keep = [&end](TPasteEnd done) { end = done; };
+    const auto paste = [&](const TObject& holder) {
+        end.reset();
+        const auto start = std::chrono::steady_clock::now();
+        ClipPaste(view, holder, keep);
+        if (std::chrono::steady_clock::now() - start > 50ms)
+            Fail("The paste waited for the owner");
+        if (end || Text(view) != original)
+            Fail("The paste ended before the owner answered");
+    };
+    {
+        const TOwner late(server.Display(), {"TARGETS", "UTF8_STRING"}, true, "x := 1;\n", 0, 300ms);
+        paste(owner);
+        if (!WaitUntil([&] { return end.has_value(); }) || *end != TPasteEnd::Pasted ||
+            Text(view) != "begin\nx := 1;\nend.")
+            Fail("The text was not pasted at the caret");
+        Undo(view);
+        if (Text(view) != original)
+            Fail("Undo did not take the paste back in one step");
+        GotoLineCol(view, 2, 1);
+
+        paste(owner);
+        InsertLiteral(view, U'y');
+        if (!WaitUntil([&] { return end.has_value(); }) || *end != TPasteEnd::Dropped || Text(view) != "begin\nyend.")
+            Fail("A paste was not dropped after typing");
+        Undo(view);
+        GotoLineCol(view, 2, 1);
+
+        paste(owner);
+        GotoLineCol(view, 1, 1);
+        if (!WaitUntil([&] { return end.has_value(); }) || *end != TPasteEnd::Dropped || Text(view) != original)
+            Fail("A paste was not dropped after the caret moved");
+
+        // A view whose holder is gone takes nothing; the paste asked after it is answered after it, and lands alone.
+        auto closed = std::make_unique<TObject>();
+        ClipPaste(view, *closed, [](TPasteEnd) { Fail("A paste reached a view whose holder was gone"); });
+        closed.reset();
+        paste(owner);
+        if (!WaitUntil([&] { return end.has_value(); }) || *end != TPasteEnd::Pasted ||
+            Text(view) != "x := 1;\nbegin\nend.")
+            Fail("The paste after a closed view's did not land");
+        Undo(view);
+    }
+    const TOwner silent(server.Display(), {"TARGETS", "UTF8_STRING"}, false);
+    paste(owner);
+    if (!WaitUntil([&] { return end.has_value(); }, 10'000ms) || *end != TPasteEnd::NoAnswer || Text(view) != original)
+        Fail("A silent owner was not given up");
+    view.Detach();
+    DoneEditorKernel();
+    std::_Exit(EXIT_SUCCESS);
+}
+
+TEST(Paste, TakesAnotherProgramsTextWhenItComes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(PastesAnotherProgramsTextWhenItComes(), testing::ExitedWithCode(EXIT_SUCCESS), "");
+}
+
+}  // namespace
+}  // namespace tavrin
