@@ -8,6 +8,7 @@
 #include "tavrin/editor/window/EditWindow.h"
 #include "ui/Application.h"
 #include "ui/Clipboard.h"
+#include "ui/TextBoxPaste.h"
 
 namespace host {
 namespace {
@@ -41,7 +42,7 @@ bool Perform(QLineEdit& box, TEditAction action) {
         case TEditAction::Redo: box.redo(); break;
         case TEditAction::Cut: box.cut(); break;
         case TEditAction::Copy: box.copy(); break;
-        case TEditAction::Paste: box.paste(); break;
+        case TEditAction::Paste: PasteIntoTextBox(box); break;
         case TEditAction::Delete: box.del(); break;
         case TEditAction::SelectAll: box.selectAll(); break;
         default: return false;

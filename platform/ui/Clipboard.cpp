@@ -155,10 +155,16 @@ std::string ClipboardText() {
     return FromQt(QGuiApplication::clipboard()->text());
 }
 
-void ReadClipboard(std::string_view format, const TObject* receiver, TClipboardReadDone done) {
+namespace {
+
+void Read(std::string_view format, bool primary, const TObject* receiver, TClipboardReadDone done) {
     const std::string display = ApplicationX11Display();
-    if (QGuiApplication::clipboard()->ownsClipboard() || display.empty()) {
-        if (format.empty()) {
+    const QClipboard& clipboard = *QGuiApplication::clipboard();
+    if ((primary ? clipboard.ownsSelection() : clipboard.ownsClipboard()) || display.empty()) {
+        if (primary) {
+            const QString text = clipboard.text(QClipboard::Selection);
+            done(text.isEmpty() ? TClipboardRead::Absent : TClipboardRead::Read, FromQt(text));
+        } else if (format.empty()) {
             const bool text = Contents() && Contents()->hasText();
             done(text ? TClipboardRead::Read : TClipboardRead::Absent, text ? ClipboardText() : "");
         } else {
@@ -174,9 +180,10 @@ void ReadClipboard(std::string_view format, const TObject* receiver, TClipboardR
     std::optional<TWeak<const TObject>> held;
     if (receiver)
         held.emplace(receiver);
-    reading.push_back(SharedWorkers().Run("clipboard", [display, format = std::string(format), held = std::move(held),
+    reading.push_back(SharedWorkers().Run("clipboard", [display, format = std::string(format), primary,
+                                                        held = std::move(held),
                                                         done = std::move(done)](const TKeptJob& job) mutable {
-        auto contents = ClipboardOwnerContents(display, format, [&job] { return job.Terminated(); });
+        auto contents = ClipboardOwnerContents(display, format, [&job] { return job.Terminated(); }, primary);
         if (job.Terminated())
             return;
         const TClipboardRead outcome = contents.Outcome == TOwnerContents::Read      ? TClipboardRead::Read
@@ -188,6 +195,16 @@ void ReadClipboard(std::string_view format, const TObject* receiver, TClipboardR
                      done(outcome, std::move(bytes));
              });
     }));
+}
+
+}  // namespace
+
+void ReadClipboard(std::string_view format, const TObject* receiver, TClipboardReadDone done) {
+    Read(format, false, receiver, std::move(done));
+}
+
+void ReadPrimarySelection(const TObject* receiver, TClipboardReadDone done) {
+    Read("", true, receiver, std::move(done));
 }
 
 void SetClipboardText(std::string_view text, const std::vector<TClipboardData>& otherFormats) {

@@ -42,6 +42,8 @@ using TClipboardReadDone = std::function<void(TClipboardRead, std::string)>;
 /// is posted to the receiver when they come, or after the time an owner is given to answer, and dropped if the
 /// receiver dies first.
 void ReadClipboard(std::string_view format, const TObject* receiver, TClipboardReadDone done);
+/// As ReadClipboard, the text of the primary selection, which a middle click pastes.
+void ReadPrimarySelection(const TObject* receiver, TClipboardReadDone done);
 /// Replaces the contents with the text, and with the same in other formats.
 void SetClipboardText(std::string_view text, const std::vector<TClipboardData>& otherFormats = {});
 

@@ -100,8 +100,9 @@ public:
 
     /// Asks the owner of the clipboard for its contents in the target, left in the property; none when the owner
     /// does not answer, else the property, which is none when it refuses.
-    std::optional<xcb_atom_t> Convert(xcb_atom_t target, xcb_atom_t property, const std::function<bool()>& stop) {
-        xcb_convert_selection(Connection(), Window(), Intern(Connection(), "CLIPBOARD"), target, property,
+    std::optional<xcb_atom_t> Convert(xcb_atom_t target, xcb_atom_t property, const std::function<bool()>& stop,
+                                      const char* selection = "CLIPBOARD") {
+        xcb_convert_selection(Connection(), Window(), Intern(Connection(), selection), target, property,
                               XCB_CURRENT_TIME);
         xcb_flush(Connection());
         const auto event = Next(XCB_SELECTION_NOTIFY, stop);
@@ -146,11 +147,12 @@ std::string Latin1ToUtf8(std::string_view text) {
 }
 
 /// The contents in one target: read whole, refused, or not answered within the time of a piece.
-TOwnerContents Read(TAsker& asker, std::string_view targetName, const std::function<bool()>& stop) {
+TOwnerContents Read(TAsker& asker, std::string_view targetName, const std::function<bool()>& stop,
+                    const char* selection) {
     xcb_connection_t* connection = asker.Connection();
     const xcb_atom_t target = Intern(connection, std::string(targetName).c_str()),
                      property = Intern(connection, "ORVO_CLIPBOARD_CONTENTS"), incr = Intern(connection, "INCR");
-    const auto answered = asker.Convert(target, property, stop);
+    const auto answered = asker.Convert(target, property, stop, selection);
     if (!answered)
         return {.Outcome = TOwnerContents::NoAnswer};
     if (*answered == XCB_ATOM_NONE)
@@ -197,17 +199,18 @@ std::optional<std::vector<std::string>> ClipboardOwnerFormats(const std::string&
 }
 
 TOwnerContents ClipboardOwnerContents(const std::string& display, std::string_view format,
-                                      const std::function<bool()>& stop) {
+                                      const std::function<bool()>& stop, bool primary) {
     TAsker asker(display);
     if (asker.Failed())
         return {.Outcome = TOwnerContents::NoAnswer};
+    const char* selection = primary ? "PRIMARY" : "CLIPBOARD";
     if (!format.empty())
-        return Read(asker, format, stop);
+        return Read(asker, format, stop, selection);
     // Text is asked for as UTF-8 first, then as Latin-1, which is what the plainest owners offer.
-    TOwnerContents text = Read(asker, "UTF8_STRING", stop);
+    TOwnerContents text = Read(asker, "UTF8_STRING", stop, selection);
     if (text.Outcome != TOwnerContents::Refused)
         return text;
-    text = Read(asker, "STRING", stop);
+    text = Read(asker, "STRING", stop, selection);
     text.Bytes = Latin1ToUtf8(text.Bytes);
     return text;
 }

@@ -24,9 +24,10 @@ struct TOwnerContents {
 };
 /// The contents in the format as the owner names it, or as text in UTF-8 when the format is empty, from a connection
 /// of their own; a large text that comes in pieces is read whole, and the owner is given the limit for each piece.
-/// Waits as ClipboardOwnerFormats does.
+/// Waits as ClipboardOwnerFormats does. The primary selection, what was last selected, is read in place of the
+/// clipboard when asked.
 TOwnerContents ClipboardOwnerContents(const std::string& display, std::string_view format,
-                                      const std::function<bool()>& stop);
+                                      const std::function<bool()>& stop, bool primary = false);
 
 /// Whether one of an owner's formats is a form of text.
 bool FormatsHoldText(const std::vector<std::string>& formats);

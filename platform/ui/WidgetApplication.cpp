@@ -6,8 +6,13 @@
 #include "ui/Actions.h"
 #include "ui/Components.h"
 #include "ui/Dialogs.h"
+#include "ui/TextBoxPaste.h"
 
 inline namespace tessel {
+
+TWidgetApplication::TWidgetApplication() {
+    PasteTextBoxesAside(*this);
+}
 
 void TWidgetApplication::UpdateActions() {
     UpdateVisibleActions();

@@ -62,11 +62,11 @@ inline xcb_atom_t Atom(xcb_connection_t* connection, std::string_view name) {
 
 /// Another program that takes the clipboard and answers a question for its targets with these, or never; asked for
 /// one of them it sends the text, in pieces of the size given when it is not zero, and after the delay given, as a
-/// busy program would, while it tells its targets at once.
+/// busy program would, while it tells its targets at once. It may own the primary selection in place of the clipboard.
 class TOwner {
 public:
     TOwner(const std::string& display, TStrings targets, bool answers, std::string text = "", size_t piece = 0,
-           std::chrono::milliseconds late = {})
+           std::chrono::milliseconds late = {}, std::string_view selection = "CLIPBOARD")
         : FConnection(xcb_connect(display.c_str(), nullptr)), FText(std::move(text)), FPiece(piece), FLate(late) {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data;
         const xcb_window_t window = xcb_generate_id(FConnection);
@@ -77,7 +77,7 @@ public:
             atoms.push_back(Atom(FConnection, target));
         FTargets = Atom(FConnection, "TARGETS");
         FIncr = Atom(FConnection, "INCR");
-        const xcb_atom_t clipboard = Atom(FConnection, "CLIPBOARD");
+        const xcb_atom_t clipboard = Atom(FConnection, selection);
         xcb_set_selection_owner(FConnection, window, clipboard, XCB_CURRENT_TIME);
         // Owned before anybody asks.
         std::free(xcb_get_selection_owner_reply(FConnection, xcb_get_selection_owner(FConnection, clipboard), nullptr));

@@ -25,6 +25,7 @@
 #include "ui/Layout.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
+#include "ui/TextBoxPaste.h"
 
 namespace tavrin {
 namespace {
@@ -491,7 +492,7 @@ bool TEvalDialog::EditAction(TEditAction action) {
         switch (action) {
             case TEditAction::Cut: edit->cut(); return true;
             case TEditAction::Copy: edit->copy(); return true;
-            case TEditAction::Paste: edit->paste(); return true;
+            case TEditAction::Paste: PasteIntoTextBox(*edit); return true;
             case TEditAction::Delete: edit->del(); return true;
             case TEditAction::SelectAll: edit->selectAll(); return true;
             default: return false;

@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPointer>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -24,6 +23,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
+#include "ui/TextBoxPaste.h"
 
 namespace tavrin {
 
@@ -182,23 +182,6 @@ TEditState TPropertyInspector::GetEditState() {
     return state;
 }
 
-namespace {
-
-/// Pastes the clipboard's text into the value as one step that Undo takes back, where the caret was. Another program's
-/// text comes later: a value that was typed in or left meanwhile takes none of it.
-void PasteIntoValue(QLineEdit& editor) {
-    ReadClipboard("", nullptr,
-                  [editor = QPointer(&editor), typed = editor.text(), caret = editor.cursorPosition()](
-                      TClipboardRead read, const std::string& text) {
-                      if (read != TClipboardRead::Read || !editor || !editor->hasFocus() || editor->isReadOnly() ||
-                          editor->text() != typed || editor->cursorPosition() != caret)
-                          return;
-                      editor->insert(ToQt(text));
-                  });
-}
-
-}  // namespace
-
 bool TPropertyInspector::EditAction(TEditAction action) {
     QLineEdit& editor = FPropList->Editor();
     if (!editor.hasFocus())
@@ -211,7 +194,7 @@ bool TPropertyInspector::EditAction(TEditAction action) {
         case TEditAction::Undo: editor.undo(); return true;
         case TEditAction::Cut: editor.cut(); return true;
         case TEditAction::Copy: editor.copy(); return true;
-        case TEditAction::Paste: PasteIntoValue(editor); return true;
+        case TEditAction::Paste: PasteIntoTextBox(editor); return true;
         case TEditAction::Delete: editor.del(); return true;
         default: return false;
     }

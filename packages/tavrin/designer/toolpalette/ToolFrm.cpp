@@ -37,6 +37,7 @@
 #include "ui/Layout.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
+#include "ui/TextBoxPaste.h"
 
 namespace tavrin {
 
@@ -795,7 +796,7 @@ bool TToolForm::EditAction(TEditAction action) {
         case TEditAction::Undo: FFilterEdit->undo(); break;
         case TEditAction::Cut: FFilterEdit->cut(); break;
         case TEditAction::Copy: FFilterEdit->copy(); break;
-        case TEditAction::Paste: FFilterEdit->paste(); break;
+        case TEditAction::Paste: PasteIntoTextBox(*FFilterEdit); break;
         case TEditAction::Delete: FFilterEdit->del(); break;
         default: return false;
     }

@@ -1,0 +1,119 @@
+#include "ui/TextBoxPaste.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+
+#include "ui/Clipboard.h"
+#include "ui/Connect.h"
+#include "ui/QtText.h"
+
+inline namespace tessel {
+namespace {
+
+QLineEdit* TextBoxOf(QWidget& widget) {
+    auto* combo = qobject_cast<QComboBox*>(&widget);
+    return combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(&widget);
+}
+
+/// The local menu that the box would show, whose Paste pastes aside, shown without a loop of its own: the box's own
+/// menu reads another program's clipboard before it shows, to know whether Paste is enabled.
+void ShowMenu(QLineEdit& box, QPoint at) {
+    auto* menu = new QMenu(&box);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool writable = !box.isReadOnly();
+    const auto add = [&](const char* text, QKeySequence::StandardKey key, bool enabled, auto&& run) {
+        QAction* action = menu->addAction(QLineEdit::tr(text));
+        action->setShortcut(key);
+        action->setEnabled(enabled);
+        Connect(action, &QAction::triggered, &box, run);
+    };
+    QPointer<QLineEdit> held(&box);
+    const bool password = box.echoMode() != QLineEdit::Normal;
+    add("&Undo", QKeySequence::Undo, writable && box.isUndoAvailable(), [held] { held->undo(); });
+    add("&Redo", QKeySequence::Redo, writable && box.isRedoAvailable(), [held] { held->redo(); });
+    menu->addSeparator();
+    add("Cu&t", QKeySequence::Cut, writable && box.hasSelectedText() && !password, [held] { held->cut(); });
+    add("&Copy", QKeySequence::Copy, box.hasSelectedText() && !password, [held] { held->copy(); });
+    add("&Paste", QKeySequence::Paste, writable && ClipboardOffersText(), [held] { PasteIntoTextBox(*held); });
+    add("Delete", QKeySequence::UnknownKey, writable && box.hasSelectedText(), [held] { held->del(); });
+    menu->addSeparator();
+    add("Select All", QKeySequence::SelectAll, !box.text().isEmpty() && box.selectedText() != box.text(),
+        [held] { held->selectAll(); });
+    menu->popup(at);
+}
+
+}  // namespace
+
+void PasteIntoTextBox(QLineEdit& box, bool primary) {
+    auto paste = [box = QPointer(&box), typed = box.text(), caret = box.cursorPosition(),
+                  selected = box.selectionStart(),
+                  focused = box.hasFocus()](TClipboardRead read, const std::string& text) {
+        if (read != TClipboardRead::Read || !box || box->isReadOnly() || box->text() != typed ||
+            box->cursorPosition() != caret || box->selectionStart() != selected || (focused && !box->hasFocus()))
+            return;
+        box->insert(ToQt(text));
+    };
+    if (primary)
+        ReadPrimarySelection(nullptr, std::move(paste));
+    else
+        ReadClipboard("", nullptr, std::move(paste));
+}
+
+namespace {
+
+bool PastesIntoTextBox(QWidget& receiver, QEvent& event) {
+    const QEvent::Type type = event.type();
+    if (type != QEvent::KeyPress && type != QEvent::MouseButtonRelease && type != QEvent::ContextMenu)
+        return false;
+    QLineEdit* box = TextBoxOf(receiver);
+    if (!box || !box->isEnabled())
+        return false;
+    switch (type) {
+        case QEvent::KeyPress:
+            if (box->isReadOnly() || !static_cast<QKeyEvent&>(event).matches(QKeySequence::Paste))
+                return false;
+            PasteIntoTextBox(*box);
+            return true;
+        case QEvent::MouseButtonRelease: {
+            const auto& click = static_cast<QMouseEvent&>(event);
+            if (&receiver != box || click.button() != Qt::MiddleButton || box->isReadOnly() ||
+                !box->rect().contains(click.position().toPoint()) || !QGuiApplication::clipboard()->supportsSelection())
+                return false;
+            PasteIntoTextBox(*box, true);
+            return true;
+        }
+        case QEvent::ContextMenu:
+            if (&receiver != box || box->contextMenuPolicy() != Qt::DefaultContextMenu)
+                return false;
+            ShowMenu(*box, static_cast<QContextMenuEvent&>(event).globalPos());
+            return true;
+        default: return false;
+    }
+}
+
+/// Sees every event before the receiver and its own filters do.
+class TTextBoxPaste : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return watched->isWidgetType() && PastesIntoTextBox(*static_cast<QWidget*>(watched), *event);
+    }
+};
+
+}  // namespace
+
+void PasteTextBoxesAside(QApplication& application) {
+    application.installEventFilter(new TTextBoxPaste(&application));
+}
+
+}  // namespace tessel

@@ -1,0 +1,18 @@
+#pragma once
+
+class QApplication;
+class QLineEdit;
+
+/// Pasting into a text box without holding the window while another program's clipboard is read.
+inline namespace tessel {
+
+/// Pastes the clipboard's text, or the primary selection's, into the box at its caret, as one step that Undo takes
+/// back. Our own text goes in at once; another program's comes later, and a box that was typed in, moved in or left
+/// meanwhile takes none of it.
+void PasteIntoTextBox(QLineEdit& box, bool primary = false);
+
+/// Makes the paste key, the middle button's paste and the local menu of every text box of the application, or of the
+/// editable combo box that holds one, paste as PasteIntoTextBox does. A read-only box keeps its own keys.
+void PasteTextBoxesAside(QApplication& application);
+
+}  // namespace tessel
