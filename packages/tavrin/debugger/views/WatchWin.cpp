@@ -721,7 +721,10 @@ bool TWatchWindow::EditAction(TEditAction action) {
         case TEditAction::Paste:
             if (!ClipboardHasText())
                 return false;
-            AddWatch(OneLineExpression(ClipboardText()));
+            ReadClipboard("", this, [this](TClipboardRead read, const std::string& text) {
+                if (read == TClipboardRead::Read)
+                    AddWatch(OneLineExpression(text));
+            });
             return true;
         case TEditAction::SelectAll:
             for (int index = 0; index < FTree->RootNodeCount(); ++index)

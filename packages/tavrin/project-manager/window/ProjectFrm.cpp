@@ -206,7 +206,11 @@ TEditState TProjectManagerForm::GetEditState() {
 bool TProjectManagerForm::EditAction(TEditAction action) {
     const auto selected = FTree->GetSelectedGraphLocation();
     if (action == TEditAction::Paste)
-        PasteFileOn(selected, ClipboardText());
+        // Another program's text comes later: a node no longer selected by then takes none of it.
+        ReadClipboard("", this, [this, selected](TClipboardRead read, const std::string& text) {
+            if (read == TClipboardRead::Read && FTree->GetSelectedGraphLocation() == selected)
+                PasteFileOn(selected, text);
+        });
     else if (action != TEditAction::Copy)
         return false;
     else if (const std::string path = PathOfNode(selected); !path.empty())
