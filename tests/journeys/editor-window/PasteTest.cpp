@@ -1,0 +1,39 @@
+#include <chrono>
+
+#include "tests/journeys/editor-window/EditWindows.h"
+#include "tests/support/ClipboardOwners.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+/// Another program on the IDE's display holds the clipboard and answers a paste a second and a half later, as a busy
+/// one does: the window stays live meanwhile, the text lands where the paste was asked, and a paste overtaken by
+/// typing is dropped with a word in the status bar.
+TEST_F(EditorWindow, APasteFromASlowProgramLeavesTheWindowLive) {
+    const clipboard_owners::TServer server;
+    UseDisplay(server.Display());
+    const clipboard_owners::TOwner late(server.Display(), {"TARGETS", "UTF8_STRING"}, true, "pasted ", 0, 1500ms);
+    Run({"-NS", A}, [&] {
+        const auto said = [] { return Top().StatusBar().SimpleText(); };
+        Press("Ctrl+V");
+        EXPECT_EQ(Editor().Lines().Get(0), "alpha");
+        WaitFor([] { return Editor().Lines().Get(0) == "pasted alpha"; });
+        EXPECT_EQ(Editor().EkView()->Cursor, (TEdPos{8, 1}));
+        Screenshot("editor-slow-paste");
+        Press("Ctrl+Z");
+        EXPECT_EQ(Editor().Lines().Get(0), "alpha");
+
+        Press("End");
+        Press("Ctrl+V");
+        Type("!");
+        WaitFor([&] { return said().starts_with("Nothing was pasted"); });
+        EXPECT_EQ(Editor().Lines().Get(0), "alpha!");
+        Screenshot("editor-slow-paste-dropped");
+        ExpectMessage("Save changes to a.txt?", "NoButton");
+    });
+    // A paste that waited for the owner would have held the window for the time it took to answer.
+    EXPECT_LT(LongestStall(), 1000);
+}
+
+}  // namespace
