@@ -1,7 +1,10 @@
 #include <QTest>
+#include <chrono>
 
 #include "base/Files.h"
+#include "form-designer/FormText.h"
 #include "tests/journeys/designer/DesignerUser.h"
+#include "tests/support/ClipboardOwners.h"
 
 namespace {
 
@@ -19,6 +22,31 @@ protected:
         Press(keys);
     }
 };
+
+/// Another program on the IDE's display holds controls on the clipboard and answers a second and a half late: the
+/// window stays live meanwhile, and the controls go into the panel that was selected when the user pasted.
+TEST_F(EditingJourney, ControlsPastedFromASlowProgramGoIntoThePanelSelectedWhenThePasteWasAsked) {
+    const clipboard_owners::TServer server;
+    UseDisplay(server.Display());
+    const clipboard_owners::TOwner late(
+        server.Display(), {"TARGETS", std::string(designer::FormComponentsFormat)}, true,
+        "object Button1: TButton\n  Left = 8\n  Top = 8\n  Caption = 'Far'\nend\n", 0, std::chrono::milliseconds(1500));
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        ASSERT_TRUE(Place("TPanel", QPoint(24, 24)));
+        WaitFor([] { return Selected() == "Panel1"; });
+        Key("Ctrl+V");
+        EXPECT_EQ(Component("Button1"), nullptr);
+        WaitFor([] { return Component("Button1") != nullptr; });
+        EXPECT_EQ(ParentOf("Button1"), "Panel1");
+        EXPECT_EQ(Component("Button1")->GetPropValue("Caption"), "Far");
+        Screenshot("editing-pasted-from-a-slow-program");
+        ExpectMessage("Save changes", "NoButton");
+    });
+    // A paste that waited for the owner would have held the window for the time it took to answer.
+    EXPECT_LT(LongestStall(), 1000);
+}
 
 TEST_F(EditingJourney, ACopyPastedWhileAControlInAPanelIsSelectedGoesIntoThatPanelWithItsHandler) {
     Run({"-NS"}, [&] {
