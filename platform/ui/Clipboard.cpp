@@ -28,6 +28,19 @@ QMimeData* NewContents(const std::vector<TClipboardData>& formats) {
     return contents;
 }
 
+/// Whether the contents are our own, which are read without asking anybody. Qt takes the clipboard for its own until
+/// it has seen that another program took it, while the contents that it gives are already that program's, whose every
+/// question waits for the owner's answer.
+bool Ours(QClipboard::Mode mode = QClipboard::Clipboard) {
+    if (ApplicationX11Display().empty())
+        return true;
+    const QClipboard& clipboard = *QGuiApplication::clipboard();
+    if (!(mode == QClipboard::Selection ? clipboard.ownsSelection() : clipboard.ownsClipboard()))
+        return false;
+    const QMimeData* contents = clipboard.mimeData(mode);
+    return !contents || !contents->inherits("QInternalMimeData");
+}
+
 }  // namespace
 
 namespace {
@@ -99,14 +112,10 @@ void AskAside(TKnown& known) {
         });
 }
 
-bool ReadsLocally() {
-    return QGuiApplication::clipboard()->ownsClipboard() || ApplicationX11Display().empty();
-}
-
 void Changed(TKnown& known) {
     ++known.Change;
     known.Current = false;
-    if (ReadsLocally())
+    if (Ours())
         TellLocal(known);
     else
         AskAside(known);
@@ -141,7 +150,7 @@ TEvent<>& ClipboardTextKnown() {
 }
 
 std::optional<std::string> ClipboardLocalText() {
-    const QMimeData* contents = ReadsLocally() ? Contents() : nullptr;
+    const QMimeData* contents = Ours() ? Contents() : nullptr;
     if (!contents || !contents->hasText())
         return std::nullopt;
     return FromQt(contents->text());
@@ -160,7 +169,7 @@ namespace {
 void Read(std::string_view format, bool primary, const TObject* receiver, TClipboardReadDone done) {
     const std::string display = ApplicationX11Display();
     const QClipboard& clipboard = *QGuiApplication::clipboard();
-    if ((primary ? clipboard.ownsSelection() : clipboard.ownsClipboard()) || display.empty()) {
+    if (Ours(primary ? QClipboard::Selection : QClipboard::Clipboard)) {
         if (primary) {
             const QString text = clipboard.text(QClipboard::Selection);
             done(text.isEmpty() ? TClipboardRead::Absent : TClipboardRead::Read, FromQt(text));
@@ -219,8 +228,7 @@ bool ClipboardOffers(std::string_view format) {
 
 bool ClipboardHasFormat(std::string_view format) {
     // Another program's formats would be a round trip that waits for it.
-    const bool ours = QGuiApplication::clipboard()->ownsClipboard() || ApplicationX11Display().empty();
-    return ours && Contents() && Contents()->hasFormat(ToQt(format));
+    return Ours() && Contents() && Contents()->hasFormat(ToQt(format));
 }
 
 std::optional<std::string> ClipboardData(std::string_view format) {
