@@ -6,6 +6,9 @@
 #include <memory>
 #include <optional>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include "base/Environment.h"
 #include "base/Streams.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
@@ -92,6 +95,14 @@ std::string Text(TEkView& view) {
             Text(view) != "x := 1;\nbegin\nend.")
             Fail("The paste after a closed view's did not land");
         Undo(view);
+
+        // Append adds the block as it was to the other program's text, and the clipboard is ours from then on.
+        SetBlockDescription(view, {TBlockType::NonInclusive, {false, {0, 1}, {5, 1}}});
+        ClipAppend(view, owner);
+        SetBlockDescription(view, {TBlockType::NonInclusive, {false, {0, 2}, {3, 2}}});
+        if (!WaitUntil([] { return QGuiApplication::clipboard()->ownsClipboard(); }) ||
+            ClipboardText() != "x := 1;\nbegin")
+            Fail("Append did not add the block to the other program's text");
     }
     const TOwner silent(server.Display(), {"TARGETS", "UTF8_STRING"}, false);
     paste(owner);

@@ -76,11 +76,15 @@ void ClipCopy(TEkView& view) {
 void ClipAppend(TEkView& view, const TObject& owner) {
     if (!ClipboardHasText())
         return ClipCopy(view);
-    // The block is taken as it is now; the clipboard's text may come later.
-    ReadClipboard("", &owner, [block = WriteBlockToString(view)](TClipboardRead read, const std::string& text) {
-        if (read == TClipboardRead::Read && text.size() + block.size() < AppendLimit)
-            SetClipboardText(text + block);
-    });
+    // The block is taken as it is now; the clipboard's text may come later, and without text the block is copied.
+    ReadClipboard("", &owner,
+                  [block = WriteBlockToString(view), type = std::string(1, static_cast<char>(GetBlockType(view)))](
+                      TClipboardRead read, const std::string& text) {
+                      if (read == TClipboardRead::Absent)
+                          SetClipboardText(block, {{std::string(BlockTypeFormat), type}});
+                      else if (read == TClipboardRead::Read && text.size() + block.size() < AppendLimit)
+                          SetClipboardText(text + block);
+                  });
 }
 
 namespace {
