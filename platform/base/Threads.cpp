@@ -215,9 +215,13 @@ void TSignal::Set() {
     }
     waits.Changed.notify_all();
     // The main thread counts its wait before it looks at the flag, and the flag is set here before the count is read:
-    // either it sees the flag, or it is woken.
+    // either it sees the flag, or it is woken. It looks under the queue's lock, which is taken here once the flag is
+    // set, so that it cannot be between its look and its wait; it is woken after the lock is let go, so that it does
+    // not wake only to find the lock still taken.
     if (MainThreadSignalWaits > 0) {
-        const TLock lock(Queue().Mutex);
+        {
+            const TLock lock(Queue().Mutex);
+        }
         Queue().Changed.notify_all();
     }
 }
