@@ -39,8 +39,12 @@ struct SearchMarks : TControlTest {
         return runs;
     }
 
+    /// The scans of the long texts below take seconds in a sanitized build on a busy machine: the wait ends with the
+    /// count, so a long limit costs nothing while it is met.
+    static constexpr TMilliseconds ScanLimit{120'000};
+
     std::optional<int> Counted() const {
-        WaitUntil([this] { return GetMatchCount(View()).has_value(); });
+        WaitUntil([this] { return GetMatchCount(View()).has_value(); }, ScanLimit);
         return GetMatchCount(View());
     }
 
@@ -176,7 +180,7 @@ TEST_F(SearchMarks, ASecondPageGetsItsCountAndTheLinesScrolledIntoViewTheirMarks
     FixEd(View());
     EXPECT_THAT(Marked(), testing::HasSubstr(" 749998:3-8 749999:3-8 ")) << "painted before the window served anything";
 
-    WaitUntil([&] { return panel.Count.has_value(); });
+    WaitUntil([&] { return panel.Count.has_value(); }, ScanLimit);
     EXPECT_EQ(panel.Count, 111'111);
     EXPECT_EQ(GetMatchCount(View()), 111'111) << "the lines scanned ahead are counted once";
     Control->SearchPanel = nullptr;
