@@ -8,6 +8,7 @@
 #include "base/Environment.h"
 #include "base/Process.h"
 #include "base/WritesAside.h"
+#include "controls/VirtualTree.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tavrin/workbench/options/EnvironmentFile.h"
@@ -101,6 +102,30 @@ TEST_F(OptionsJourney, AtItsLeastSizeEachPageShowsItsCaptionsWhole) {
             Menu("ToolsOptionsItem");
             WaitForDialogs();
         }
+    });
+}
+
+TEST_F(OptionsJourney, EveryPageLeavesThePageTreeRoomForItsWidestCaption) {
+    Run({"-NS"}, [&] {
+        ExpectDialog("Options", [](QWidget& dialog) {
+            auto& form = dynamic_cast<TBaseOptionsForm&>(dialog);
+            auto& tree = Get<TVirtualTree>("trvwPageNodes");
+            const QRect screen = dialog.screen()->availableGeometry();
+            for (TVirtualNode* node = tree.First(TWalk::Visible); node; node = tree.Next(node, TWalk::Visible)) {
+                tree.SelectOnly(node);
+                Settle();
+                const std::string area = form.GetCurrentArea();
+                Screenshot("options-" + ReplaceStr(area, " ", "-"));
+                // What the captions of the shown rows take, their indent included.
+                const int widest = static_cast<const QAbstractItemView&>(tree).sizeHintForColumn(0);
+                EXPECT_GE(tree.viewport()->width(), widest) << area;
+                EXPECT_LE(dialog.frameGeometry().width(), screen.width()) << area;
+                EXPECT_LE(dialog.frameGeometry().height(), screen.height()) << area;
+            }
+            Click("CancelButton");
+        });
+        Menu("ToolsOptionsItem");
+        WaitForDialogs();
     });
 }
 

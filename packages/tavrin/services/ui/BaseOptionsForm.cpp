@@ -4,6 +4,9 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 
@@ -32,6 +35,34 @@ TPageNode& PageNode(TVirtualNode& node) {
     return node.As<TPageNode>();
 }
 
+/// Holds the page and its title. It asks for the room the page needs, as far as the screen has it; a page that needs
+/// more scrolls.
+class TPageScroller : public QScrollArea {
+public:
+    explicit TPageScroller(QWidget* page) {
+        setObjectName("PageScroller");
+        setWidget(page);
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);
+        viewport()->setBackgroundRole(QPalette::Window);
+    }
+
+    QSize minimumSizeHint() const override {
+        const QSize whole = widget()->minimumSizeHint().expandedTo(widget()->minimumSize());
+        const QWidget* dialog = window();
+        if (!screen() || !dialog->isVisible())
+            return whole;
+        // What the dialog has around the page: its frame, the tree, the buttons.
+        const QSize around = dialog->frameGeometry().size() - size();
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const QSize room = (screen()->availableGeometry().size() - around).expandedTo({bar * 4, bar * 4});
+        if (whole.width() <= room.width() && whole.height() <= room.height())
+            return whole;
+        return (whole + QSize(bar, bar)).boundedTo(room);
+    }
+};
+
 /// A node without a page shows the first one below it.
 TPropertySheet* SheetOf(TVirtualNode* node) {
     while (node && !PageNode(*node).Sheet)
@@ -59,8 +90,13 @@ TBaseOptionsForm::TBaseOptionsForm(std::string_view caption)
     FTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 
     FSplitter = Splitter("Splitter1", Qt::Horizontal,
-                         {FTree, Stretch(Panel(Column{FTitle, FHeader, Stretch(FPages), FFooter}))});
+                         {FTree, Stretch(new TPageScroller(Panel(Column{FTitle, FHeader, Stretch(FPages), FFooter})))});
     FSplitter->setChildrenCollapsible(false);
+    Connect(FSplitter, &QSplitter::splitterMoved, this, [this] {
+        FTreeWidth = FTree->width();
+        FTreeSizedByUser = true;
+    });
+    FSplitter->installEventFilter(this);
     SetBody(Column{Stretch(FSplitter), Buttons(Ok | Cancel | Help, {FBesideButtons})});
 
     FTree->OnGetText = [](TVirtualNode& node, int) { return PageNode(node).Text; };
@@ -123,6 +159,33 @@ void TBaseOptionsForm::FillTreeView() {
     SetCurrentArea(area.empty() && FPages->ActivePage() ? FPages->ActivePage()->Path() : area);
     if (TreeStartState == tsExpandSelected)
         FTree->SetExpanded(FTree->FocusedNode(), true);
+}
+
+// The dialog's new size reaches the splitter after a page asked for it, and the splitter would take the room from
+// the tree.
+bool TBaseOptionsForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FSplitter && event->type() == QEvent::Resize)
+        Post(this, [this] { KeepTreeWidth(); });
+    return TDialog::eventFilter(watched, event);
+}
+
+/// Unless the user chose its width, the tree shows its widest caption whole, with room for a scroll bar beside it.
+void TBaseOptionsForm::FitTreeToCaptions() {
+    if (FTreeSizedByUser)
+        return;
+    const int widest = static_cast<const QAbstractItemView*>(FTree)->sizeHintForColumn(0);
+    const int bar = FTree->verticalScrollBar()->isVisible() ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    FTreeWidth = std::max(FTreeWidth, widest + FTree->width() - FTree->viewport()->width() + bar);
+}
+
+/// A page that needs more room takes it from the screen, not from the tree.
+void TBaseOptionsForm::KeepTreeWidth() {
+    if (FTree->isHidden() || !isVisible())
+        return;
+    if (FTree->width() != FTreeWidth) {
+        const int total = FSplitter->width() - FSplitter->handleWidth();
+        FSplitter->setSizes({FTreeWidth, std::max(0, total - FTreeWidth)});
+    }
 }
 
 TVirtualNode* TBaseOptionsForm::FindChildNode(TVirtualNode* parent, std::string_view text) const {
@@ -229,10 +292,21 @@ void TBaseOptionsForm::FitPage() {
     if (page && AllowForContent(*page, *this))
         layout()->invalidate();
     layout()->activate();
-    const QSize least = minimumSizeHint().expandedTo(minimumSize());
+    QSize least = minimumSizeHint();
+    // The splitter needs only the tree's least width; the dialog makes room for the width it keeps.
+    if (!FTree->isHidden()) {
+        FitTreeToCaptions();
+        least.rwidth() += std::max(0, FTreeWidth - FTree->minimumWidth());
+    }
+    if (screen()) {
+        const QSize frame = frameGeometry().size() - size();
+        least = least.boundedTo(screen()->availableGeometry().size() - frame);
+    }
+    least = least.expandedTo(minimumSize());
     setMinimumSize(least);
     if (least.width() > width() || least.height() > height())
         resize(size().expandedTo(least));
+    KeepTreeWidth();
 }
 
 void TBaseOptionsForm::DoFocusControl() {
@@ -270,6 +344,8 @@ void TBaseOptionsForm::LoadState() {
     };
     const int treeWidth =
         FTree->isHidden() ? 0 : std::clamp(stored("Split", DefaultTreeWidth), FTree->minimumWidth(), LeastSize.width());
+    FTreeWidth = treeWidth;
+    FTreeSizedByUser = AppIniFile().ValueExists(IniSection(), "Split");
     // Layouts that are not showing yet have not heard of the pages.
     for (QLayout* each : findChildren<QLayout*>())
         each->invalidate();

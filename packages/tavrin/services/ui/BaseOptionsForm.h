@@ -38,6 +38,7 @@ public:
 
     void setVisible(bool visible) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
     /// Room for a dialog's own controls: above the page, below it, and beside the buttons.
@@ -63,6 +64,8 @@ private:
     void NodeFocused(TVirtualNode* node);
     void PageChanged();
     void FitPage();
+    void FitTreeToCaptions();
+    void KeepTreeWidth();
     void SelectNode(TVirtualNode* node);
     void SelectSibling(bool previous);
     void SelectNextNode(bool previous);
@@ -78,6 +81,10 @@ private:
     std::string FCurrentArea;
     QString FSaveCaption;
     int FTimerIndex = -1;
+    /// The tree's width as the dialog opened or as the user dragged it since; a page that needs more room does not
+    /// take it from the tree.
+    int FTreeWidth = 0;
+    bool FTreeSizedByUser = false;
 };
 
 /// The environment options dialog. TEnvironmentOptions::Edit runs it.
