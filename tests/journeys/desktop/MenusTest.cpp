@@ -2,6 +2,7 @@
 
 #include "tests/journeys/desktop/DesktopJourney.h"
 #include "tests/support/Accelerators.h"
+#include "ui/Menus.h"
 
 namespace {
 
@@ -29,6 +30,24 @@ TEST_F(DesktopJourney, NoMenuUsesAnAcceleratorTwice) {
             }
         EXPECT_THAT(top.Clashes(), testing::IsEmpty());
         EXPECT_THAT(clashes, testing::IsEmpty());
+    });
+}
+
+TEST_F(DesktopJourney, EveryItemOfTheNewMenuHasALetterOfItsOwn) {
+    Run({"-NS"}, [&] {
+        TMenu* menu = FindMenu(&MainWindow(), "FileNewItem");
+        ASSERT_NE(menu, nullptr);
+        menu->Update();
+        TAcceleratorCheck check("File|New");
+        TStrings shown;
+        for (const QAction* item : menu->actions())
+            if (!item->isSeparator() && item->isVisible()) {
+                shown.push_back(item->text().toStdString());
+                EXPECT_NE(HotkeyOf(item->text()), 0) << shown.back();
+                check.Add(item->text());
+            }
+        EXPECT_THAT(shown, testing::Contains("&Application"));
+        EXPECT_THAT(check.Clashes(), testing::IsEmpty());
     });
 }
 

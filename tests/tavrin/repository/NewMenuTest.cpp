@@ -63,7 +63,7 @@ struct NewMenu : TProjectManagerTest {
         RegisterNewHandler(category, "Page", "", "page", ItemClass<TProbe>, AddsToFolder);
         RegisterNewHandler(category, "Form", "", "form", ItemClass<THidden>, AddsToProject);
         RegisterNewHandler(category, "App", "", "app", ItemClass<TProbe>, {CreatesProject, AddsToProject});
-        SetNewMenuItems({{"app"}, {"UNIT"}, StoredSeparator(2), {"form"}, {"gone", "Gone"}, {"page", "&Leaf"}});
+        SetNewMenuItems({{"app"}, {"UNIT"}, StoredSeparator(2), {"form"}, {"gone", "Gone"}, {"page", "&Use"}});
     }
     ~NewMenu() override {
         DoneRepositoryManager();
@@ -88,8 +88,9 @@ TEST_F(NewMenu, ANodeOffersWhatItCanTakeAndRunsItInItsOwnProject) {
     AddNewMenuItems(As<IProjectContainer>(Node(first)), ofProject);
     AddNewMenuItems(As<IProjectContainer>(Node(first)), ofFolder, {.FolderPath = "docs/"}, [] {});
     ofProject.Update();
-    EXPECT_EQ(Captions(ofProject), "Unit - &Leaf - Other... - - Customize...");
-    EXPECT_EQ(Captions(ofFolder), "- &Leaf - Other... - Folder - Customize...");
+    // An item's own name gets a letter that the user's caption has not taken.
+    EXPECT_EQ(Captions(ofProject), "U&nit - &Use - Other... - - Customize...");
+    EXPECT_EQ(Captions(ofFolder), "- &Use - Other... - Folder - Customize...");
 
     FindMenuItem(&ofFolder, "page")->trigger();
     EXPECT_EQ(TProbe::Place, "first:docs/");

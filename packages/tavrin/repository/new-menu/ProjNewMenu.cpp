@@ -12,7 +12,10 @@
 #include "tavrin/repository/new-menu/CustomizeNewFrm.h"
 #include "tavrin/repository/new-menu/NewMenuList.h"
 #include "tavrin/services/IDEServices.h"
+#include "tavrin/services/ui/Mnemonics.h"
+#include "tavrin/services/ui/UIUtils.h"
 #include "ui/Menus.h"
+#include "ui/QtText.h"
 
 namespace tavrin {
 namespace {
@@ -36,7 +39,22 @@ private:
         }
         for (const TNewMenuEntry& entry : FLoad())
             FEntries.push_back(entry.Item ? ActionFor(entry) : NewSeparator(this));
+        GiveHotkeys();
         FMenu.insertActions(FMenu.actions().value(0), FEntries);
+    }
+
+    /// Each entry gets a letter that no other item of the menu has; the menu's own items keep theirs.
+    void GiveHotkeys() {
+        TStrings captions;
+        for (const QAction* item : FMenu.actions())
+            if (!item->isSeparator())
+                captions.push_back(FromQt(item->text()));
+        const size_t own = captions.size();
+        for (const QAction* entry : FEntries)
+            captions.push_back(FromQt(entry->text()));
+        captions = AssignHotkeys(std::move(captions), IsFarEastLocale());
+        for (size_t index = own; QAction * entry : FEntries)
+            entry->setText(ToQt(captions[index++]));
     }
 
     QAction* ActionFor(const TNewMenuEntry& entry) {

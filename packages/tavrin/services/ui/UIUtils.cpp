@@ -28,12 +28,12 @@ bool TakesMnemonic(QWidget* control) {
     return !hidden && (label ? label->buddy() != nullptr : qobject_cast<QAbstractButton*>(control) != nullptr);
 }
 
+}  // namespace
+
 bool IsFarEastLocale() {
     const QLocale::Language language = QLocale::system().language();
     return language == QLocale::Chinese || language == QLocale::Japanese || language == QLocale::Korean;
 }
-
-}  // namespace
 
 TTrackingLine::TTrackingLine(QWidget* form, int top, int bottom) : FLine(Named<QWidget>("TrackingLine", form)) {
     constexpr int LineWidth = 3;

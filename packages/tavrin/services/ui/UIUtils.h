@@ -26,6 +26,8 @@ private:
     QPointer<QWidget> FLine;
 };
 
+/// Whether hotkeys go in brackets after a caption, as the user's language writes them.
+bool IsFarEastLocale();
 /// Gives the buttons, and the labels that lead to a control, distinct hotkeys. Hidden ones are left out.
 void AssignMnemonics(std::span<QWidget* const> controls);
 void AssignMnemonics(QWidget* parent, bool recursive);
