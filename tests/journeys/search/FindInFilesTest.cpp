@@ -1,4 +1,10 @@
+#include <unistd.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+
 #include "base/Paths.h"
+#include "base/Scope.h"
 #include "plugin-api/DeskUtil.h"
 #include "tavrin/designer/library/FormDesignerLoad.h"
 #include "tavrin/editor/search/FileFind.h"
@@ -158,6 +164,28 @@ TEST_F(FindInFiles, RefusesABadRegularExpressionOrAMissingFolderWithTheDialogOpe
         Press("Ctrl+Shift+F");
         WaitForSearch();
         EXPECT_THAT(Lines(Results().GetLines()), ElementsAre("lib/Two.pas", "  lib/Two.pas(1): a(b"));
+    });
+}
+
+TEST_F(FindInFiles, WithNoFolderGivenSearchesTheProjectsFolderAndNotTheOneTheIDEStartedIn) {
+    Write("app/Stray.pas", "needle\n");
+    Write("elsewhere/Other.pas", "needle\n");
+    const std::string project = Write("app/App.spr", "program App;\nbegin\nend.\n");
+    const std::string before = ExpandFileName(".");
+    ASSERT_EQ(chdir(Path("elsewhere").c_str()), 0);
+    TFinally back([&] { EXPECT_EQ(chdir(before.c_str()), 0); });
+    Run({"-NS", project}, [&] {
+        ExpectDialog("SrchDialog", [&](QWidget&) {
+            Fill("FileSearchText", "needle");
+            Click("SearchDirectory");
+            Fill("FileMasks", "*.pas");
+            EXPECT_EQ(Shown("DirSpec"), "");
+            EXPECT_EQ(FromQt(Get<QComboBox>("DirSpec").lineEdit()->placeholderText()), Path("app"));
+            Click("OKButton");
+        });
+        Press("Ctrl+Shift+F");
+        WaitForSearch();
+        EXPECT_THAT(Lines(Results().GetLines()), ElementsAre("app/Stray.pas", "  app/Stray.pas(1): needle"));
     });
 }
 

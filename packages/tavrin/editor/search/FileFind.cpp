@@ -23,6 +23,7 @@
 #include "tavrin/editor/search/VClient.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/RootMacros.h"
 #include "ui/Dialogs.h"
@@ -96,13 +97,14 @@ TStrings ResolveDirectories(std::string_view list) {
         return Exception(Format("Cannot find the specified path: \"%s\"", path));
     };
     const auto search = Service<TSearchDirectoryGroups>();
-    TStrings directories = SplitSearchList(list).empty() ? TStrings{"."}
-                           : search                     ? search->Groups().DirectoriesOf(list)
-                                                        : TDirectoryGroups().DirectoriesOf(list);
+    const std::string base = SearchBaseDirectory();
+    TStrings directories = SplitSearchList(list).empty() ? TStrings{base}
+                           : search                      ? search->Groups().DirectoriesOf(list)
+                                                         : TDirectoryGroups().DirectoriesOf(list);
     if (directories.empty())
         throw missing(list);
     for (std::string& directory : directories) {
-        directory = IncludeTrailingPathDelimiter(ExpandFileName(Trim(ExpandRootMacro(directory))));
+        directory = IncludeTrailingPathDelimiter(ExpandFileName(Trim(ExpandRootMacro(directory)), base));
         if (!DirectoryExists(directory))
             throw missing(directory);
     }
@@ -397,6 +399,13 @@ bool SearchingInFiles() {
 
 TSearchResult FindInFilesPatternError(std::string_view text, TEdSearchFlags flags) {
     return TSearchPattern(EnginePattern(text, flags), flags).Error();
+}
+
+std::string SearchBaseDirectory() {
+    if (TBaseProject* project = MainProjectGroup().GetActiveProjectObject();
+        project && IsAbsolutePath(project->GetFileName()))
+        return ExtractFileDir(project->GetFileName());
+    return ExcludeTrailingPathDelimiter(ExpandFileName(StartupDir));
 }
 
 void CheckSearchDirectories(std::string_view list) {

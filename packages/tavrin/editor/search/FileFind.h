@@ -18,6 +18,9 @@ bool SearchingInFiles();
 qvreditu::TSearchResult FindInFilesPatternError(std::string_view text, qvreditu::TEdSearchFlags flags);
 /// Throws, naming the folder, when one of the list's folders or directory groups is not there.
 void CheckSearchDirectories(std::string_view list);
+/// What an empty list of directories searches, and what a relative one is taken against: the active project's folder,
+/// else the default folder for projects.
+std::string SearchBaseDirectory();
 
 TAdvancedSearchFlags GetAdvancedSearchFlags();
 /// What an empty list of masks stands for.

@@ -82,7 +82,7 @@ private:
         FMasks = new THistoryPropComboBox("FileMasks", history, "hlFileMasks", &FOptions.SearchFileMask);
         FMasks->lineEdit()->setPlaceholderText(ToQt(GetDefaultSearchMask()));
         FDirSpec = new THistoryPropComboBox("DirSpec", history, "hlSearchDirectory", &FOptions.SearchDirectory);
-        FDirSpec->lineEdit()->setPlaceholderText(ToQt(ExpandFileName(".")));
+        FDirSpec->lineEdit()->setPlaceholderText(ToQt(SearchBaseDirectory()));
         FDirSpec->OnGetHintText = [this] { return GetHintFromHistoryPropComboBox(*FDirSpec, false); };
 
         QToolButton* browse = IconButton("BrowseButton", "folder-open", "Browse for folder", [this] {
