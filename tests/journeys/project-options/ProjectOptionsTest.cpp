@@ -66,7 +66,7 @@ protected:
         SetRow(dialog, "Sarvik Compiler", "Conditional defines", "MINE");
         SetRow(dialog, "Sarvik Compiler.Compiling", "Runtime errors.Range checking", "True");
         SetRow(dialog, "Sarvik Compiler.Hints and Warnings", "Output hints", "False");
-        SetRow(dialog, "Sarvik Compiler.Linking", "Minimum stack size", "4096");
+        SetRow(dialog, "Sarvik Compiler.Linking", "Maximum stack size", "4096");
         SetRow(dialog, "Sarvik Compiler.Output - C/C++", "C/C++ output file generation", "All files");
         SetRow(dialog, "Resource Compiler", "Conditional defines", "RES");
         Open(dialog, "Forms");
@@ -106,7 +106,7 @@ TEST_F(ProjectOptionsJourney, EveryPageReachesTheFilesAndCancelChangesNoByte) {
         Menu("FileSaveAllItem");
     });
     for (const char* text :
-         {"<ORMIC_Define>MINE;", "<ORMIC_RangeChecking>true", "<ORMIC_Hints>false", "<ORMIC_MinStackSize>4096",
+         {"<ORMIC_Define>MINE;", "<ORMIC_RangeChecking>true", "<ORMIC_Hints>false", "<ORMIC_MaxStackSize>4096",
           "<ORMIC_HalveryOutput>All", ">RES;", "<ORMIC_UsePackage>rtl;extra", "<UsePackages>true<", "echo before",
           "Application.Title := 'My title'", "<TargetExt>bin<", "TForm2, Form2);\n  Application.CreateForm(TForm1"})
         EXPECT_THAT(AdjustLineBreaks(Files({".sproj", ".spr"}), "\n"), HasSubstr(text));
@@ -169,7 +169,11 @@ TEST_F(ProjectOptionsJourney, AValueThatARowRefusesAsTheSessionEndsCancelsTheOpt
             SetRow(options, "Sarvik Compiler", "Conditional defines", "KEPT");
             Open(options, "Sarvik Compiler.Linking");
             auto* list = FindComponent<TInspListBox>(options.Pages().ActivePage(), "PropList");
-            ASSERT_TRUE(list && list->SetSelectedPropertyPath("Minimum stack size"));
+            ASSERT_TRUE(list);
+            // An option of another system's programs, such as their load address, is kept but not shown.
+            for (const char* other : {"Image base", "Minimum stack size", "Description", "Target processor"})
+                EXPECT_FALSE(list->SetSelectedPropertyPath(other)) << other;
+            ASSERT_TRUE(list->SetSelectedPropertyPath("Maximum stack size"));
             list->EditFocus();
             Type("many");
             kill(getpid(), SIGTERM);
