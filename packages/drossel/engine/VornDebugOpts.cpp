@@ -5,6 +5,7 @@
 #include "plugin-api/DebugManager.h"
 #include "plugin-api/Debugger.h"
 #include "plugin-api/Personalities.h"
+#include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/services/AppStrs.h"
 
 namespace drossel {
@@ -17,7 +18,8 @@ const std::string EvaluatorsKey = std::string(Key) + "\\Evaluators";
 const std::string ExceptionCodesKey = std::string(Key) + "\\ExceptionCodes";
 constexpr std::string_view ExpandedValue = "ExceptionTypeExpanded";
 
-constexpr std::string_view OutputMessages = "Output Messages", BreakpointStackDump = "Breakpoint Stack Dump";
+constexpr std::string_view OutputMessages = "Output Messages", WindowsMessages = "Windows Messages",
+                           BreakpointStackDump = "Breakpoint Stack Dump";
 
 TVornDebugOptions* Global = nullptr;
 int InitCount = 0;
@@ -82,8 +84,11 @@ TVornDebugOptions::TVornDebugOptions(IOTAProcess* process) : FProcessObject(proc
     if (process || !DebuggerManagerServices)
         return;
     // The kernel here reports no window messages and no calls between objects of other processes: the event log offers
-    // neither a switch nor colours for them. A switch stored for window messages is kept as it was.
+    // neither a switch nor colours for them. The switch stored for window messages is kept as it was, and plug-ins
+    // still set and read it by its name.
     DebuggerManagerServices->AddEventLogOptionType(OutputMessages);
+    if (tavrin::DebugMgr)
+        tavrin::DebugMgr->AddUnlistedEventLogOptionType(WindowsMessages);
     for (std::string_view kind : {"Output Debug String", "Exception Raised", "Breakpoint Stack Dump"})
         DebuggerManagerServices->AddEventLogColorType(kind);
 }
@@ -225,8 +230,11 @@ void TVornDebugOptions::LoadOptions(const TCustomIniFile& ini) {
     const int logOptions = ini.ReadInteger(Key, "Win32LogOptions", 2);
     SetLogWindowMessages(logOptions & 1);
     SetLogOdsMessages(logOptions & 2);
-    if (DebuggerManagerServices)
+    if (DebuggerManagerServices) {
         DebuggerManagerServices->SetEventLogOption(OutputMessages, FLogOdsMessages, nullptr);
+        if (tavrin::DebugMgr)
+            DebuggerManagerServices->SetEventLogOption(WindowsMessages, FLogWindowMessages, nullptr);
+    }
     SetLogBreakpointStackColorFG(ReadColor(ini, "Breakpoint Stack FG", "$2080FF"));
     SetLogBreakpointStackColorBG(ReadColor(ini, "Breakpoint Stack BG", "clWindow"));
     if (DebuggerManagerServices)
@@ -315,6 +323,8 @@ void TVornDebugOptions::GlobalOptionsChanged() {
     const Ref<IOTAProcess> process = FProcessObject;
     BeginUpdate();
     SetLogOdsMessages(DebuggerManagerServices->GetEventLogOption(OutputMessages, process));
+    if (tavrin::DebugMgr)
+        SetLogWindowMessages(DebuggerManagerServices->GetEventLogOption(WindowsMessages, process));
     const auto colors = DebuggerManagerServices->GetEventLogColorOption(BreakpointStackDump);
     SetLogBreakpointStackColorFG(colors.ForegroundColor);
     SetLogBreakpointStackColorBG(colors.BackgroundColor);

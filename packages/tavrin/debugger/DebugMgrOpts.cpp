@@ -164,9 +164,11 @@ void TDebugMgrOptions::SaveOptions(TCustomIniFile& ini) const {
     FValues.LogColors.SaveOptions(ini);
 }
 
-void TDebugMgrOptions::AddEventLogOptionType(std::string_view name) {
+void TDebugMgrOptions::AddEventLogOptionType(std::string_view name, bool listed) {
     if (!FindNamed(FValues.AdditionalEventLogTypes, name))
         FValues.AdditionalEventLogTypes.emplace_back(name, false);
+    if (!listed && std::ranges::find(FValues.UnlistedEventLogTypes, name) == FValues.UnlistedEventLogTypes.end())
+        FValues.UnlistedEventLogTypes.emplace_back(name);
 }
 
 void TDebugMgrOptions::SetEventLogOption(std::string_view name, bool value) {

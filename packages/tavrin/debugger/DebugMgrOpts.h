@@ -61,6 +61,8 @@ struct TDebugSettings {
         {ImplicitlyOpenedFilesView, "Files implicitly opened while debugging", true}};
     /// What debuggers add, in the order of adding. It is not stored.
     std::vector<std::pair<std::string, bool>> AdditionalEventLogTypes;
+    /// Those of them that the options page does not offer.
+    std::vector<std::string> UnlistedEventLogTypes;
     std::vector<std::pair<std::string, TLogColor>> AdditionalEventLogColors;
 
     bool operator==(const TDebugSettings&) const = default;
@@ -95,8 +97,9 @@ public:
     void LoadOptions(const TCustomIniFile& ini);
     void SaveOptions(TCustomIniFile& ini) const;
 
-    /// Setting or getting what was never added throws EListError.
-    void AddEventLogOptionType(std::string_view name);
+    /// Setting or getting what was never added throws EListError. An unlisted switch is kept for plug-ins that set
+    /// or read it, but the options page does not offer it.
+    void AddEventLogOptionType(std::string_view name, bool listed = true);
     void SetEventLogOption(std::string_view name, bool value);
     bool GetEventLogOption(std::string_view name) const;
     void AddEventLogColorType(std::string_view name);

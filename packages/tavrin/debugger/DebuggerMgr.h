@@ -131,6 +131,8 @@ public:
     void ClearLog() { FEventLog.Clear(); }
 
     void AddEventLogOptionType(std::string_view name) override;
+    /// A switch that plug-ins set and read by its name but that the options page does not offer.
+    void AddUnlistedEventLogOptionType(std::string_view name);
     void SetEventLogOption(std::string_view name, bool value, const Ref<IOTAProcess>& process) override;
     bool GetEventLogOption(std::string_view name, const Ref<IOTAProcess>& process) override;
     void AddEventLogColorType(std::string_view name) override { DebugOptions.AddEventLogColorType(name); }

@@ -17,6 +17,11 @@ void TDebuggerMgr::AddEventLogOptionType(std::string_view name) {
     FProcesses.AddEventLogOptionType(name);
 }
 
+void TDebuggerMgr::AddUnlistedEventLogOptionType(std::string_view name) {
+    DebugOptions.AddEventLogOptionType(name, false);
+    FProcesses.AddEventLogOptionType(name, false);
+}
+
 void TDebuggerMgr::SetEventLogOption(std::string_view name, bool value, const Ref<IOTAProcess>& process) {
     FindProcessOptions(process).SetEventLogOption(name, value);
 }

@@ -317,7 +317,8 @@ private:
                 FBoxes[box.Name]->setChecked(values.*box.Field);
         FOtherMessages->clear();
         for (const auto& [name, on] : values.AdditionalEventLogTypes)
-            AddCheckItem(*FOtherMessages, name, on);
+            if (std::ranges::find(values.UnlistedEventLogTypes, name) == values.UnlistedEventLogTypes.end())
+                AddCheckItem(*FOtherMessages, name, on);
         FOtherMessages->setVisible(FOtherMessages->count() > 0);
 
         FUseColors->setChecked(values.UseLogColors);

@@ -53,9 +53,9 @@ TDebugMgrOptions& TLiveProcesses::Options(const Ref<IOTAProcess>& process) {
     return local ? *local : FHost.Global;
 }
 
-void TLiveProcesses::AddEventLogOptionType(std::string_view name) {
+void TLiveProcesses::AddEventLogOptionType(std::string_view name, bool listed) {
     for (const TLive& live : FProcesses)
-        live.Options->AddEventLogOptionType(name);
+        live.Options->AddEventLogOptionType(name, listed);
 }
 
 void TLiveProcesses::TakeGlobalOptions() {

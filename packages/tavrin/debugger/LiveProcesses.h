@@ -34,7 +34,7 @@ public:
     TDebugMgrOptions& Options(const Ref<IOTAProcess>& process);
 
     /// Each process's options get the kind too.
-    void AddEventLogOptionType(std::string_view name);
+    void AddEventLogOptionType(std::string_view name, bool listed = true);
     /// The global options changed: each process takes them, and its debugger hears of it. Of a process whose options
     /// were set locally the user is asked first, once.
     void TakeGlobalOptions();

@@ -163,14 +163,17 @@ TEST_F(Options, WindowMessagesAreLoggedOnlyWhenAskedFor) {
     Debugger->Owning().UpdateEventLog();
     EXPECT_TRUE(Log("Message").empty());
 
-    // The event log offers no switch for them, which the kernel here never reports, nor colours; the switch of a
-    // process's options still turns them on, for a kernel that does, and keeps to that process.
-    EXPECT_THROW(DebuggerManagerServices->GetEventLogOption("Windows Messages", nullptr), std::exception);
+    // The event log's options page offers no switch for them, which the kernel here never reports, nor colours; a
+    // plug-in still sets the switch by its name for one process, for a kernel that does, and reads it back.
+    EXPECT_FALSE(DebuggerManagerServices->GetEventLogOption("Windows Messages", nullptr));
+    EXPECT_THAT(tavrin::DebugMgr->DebugOptions.Values().UnlistedEventLogTypes, ElementsAre("Windows Messages"));
     for (TLogItemType kind : {TLogItemType::WMSent, TLogItemType::WMPosted})
         EXPECT_EQ(tavrin::LogColorName(kind), "");
     TProcess& process = *Debugger->ProcessList().Current();
-    process.DebugOptions().SetLogWindowMessages(true);
+    DebuggerManagerServices->SetEventLogOption("Windows Messages", true, &process);
     Debugger->DebugOptionsChanged(&process);
+    EXPECT_TRUE(DebuggerManagerServices->GetEventLogOption("Windows Messages", &process));
+    EXPECT_FALSE(DebuggerManagerServices->GetEventLogOption("Windows Messages", nullptr));
     EXPECT_TRUE(process.DebugOptions().LogWindowMessages());
     EXPECT_FALSE(GlobalVornDebuggerOptions()->LogWindowMessages());
     proc.Log = {sent, posted};
@@ -181,6 +184,18 @@ TEST_F(Options, WindowMessagesAreLoggedOnlyWhenAskedFor) {
     const auto& lines = tavrin::DebugMgr->LogStringList();
     EXPECT_EQ(lines[lines.size() - 2].LogItemType, TLogItemType::WMSent);
     EXPECT_EQ(lines.back().LogItemType, TLogItemType::WMPosted);
+
+    // The global switch is the stored bit: what a plug-in sets is saved, and what is loaded it reads.
+    TVornDebugOptions& global = *GlobalVornDebuggerOptions();
+    DebuggerManagerServices->SetEventLogOption("Windows Messages", true, nullptr);
+    global.GlobalOptionsChanged();
+    TMemIniFile saved;
+    global.SaveOptions(saved);
+    EXPECT_EQ(saved.ReadInteger(TVornDebugOptions::BaseRegKey, "Win32LogOptions", 0) & 1, 1);
+    saved.WriteInteger(TVornDebugOptions::BaseRegKey, "Win32LogOptions", 2);
+    global.LoadOptions(saved);
+    EXPECT_FALSE(global.LogWindowMessages());
+    EXPECT_FALSE(DebuggerManagerServices->GetEventLogOption("Windows Messages", nullptr));
 }
 
 }  // namespace
