@@ -13,7 +13,26 @@ TPropertyDeclReader& Reader() {
     return reader;
 }
 
+TClassMembersReader& MembersReader() {
+    static TClassMembersReader reader;
+    return reader;
+}
+
 }  // namespace
+
+void SetClassMembersReader(TClassMembersReader reader) {
+    MembersReader() = std::move(reader);
+}
+
+bool HasClassMembersReader() {
+    return bool(MembersReader());
+}
+
+std::optional<TClassMembers> FindClassMembers(std::string_view source, std::string_view className) {
+    if (!MembersReader())
+        throw Exception("No reader of Pascal sources is installed, so the declarations of classes cannot be read");
+    return MembersReader()(source, className);
+}
 
 void SetPropertyDeclReader(TPropertyDeclReader reader) {
     Reader() = std::move(reader);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/Json.h"
 
@@ -32,6 +33,35 @@ bool HasPropertyDeclReader();
 /// Read by the installed reader; throws when there is none.
 std::optional<TPropertyDecl> FindPropertyDecl(std::string_view source, std::string_view className,
                                               std::string_view property);
+
+/// A method or a property as the class's source declares it, as the debugger lists it.
+struct TClassMember {
+    std::string Name;
+    /// As written, from its first word to the ";" that ends it, directives included:
+    /// "function GetText: TCaption; virtual;", "property Name: string read FName write FName;".
+    std::string Declaration;
+    /// The section it stands in, as written in lower case: "private", "strict protected", "published"; "public"
+    /// before any.
+    std::string Visibility;
+    /// A property's type as written; a method's result type, empty for a procedure.
+    std::string Type;
+    /// Of a property: how it is read.
+    TPropertyDecl Property;
+};
+
+/// The methods and the properties that a class declares itself, each in source order.
+struct TClassMembers {
+    std::vector<TClassMember> Methods, Properties;
+};
+
+/// The members of the class declared in the source text; nothing where the source declares no such class. Any thread.
+using TClassMembersReader =
+    std::function<std::optional<TClassMembers>(std::string_view source, std::string_view className)>;
+/// Installed and removed with the reader of properties.
+void SetClassMembersReader(TClassMembersReader reader);
+bool HasClassMembersReader();
+/// Read by the installed reader; throws when there is none.
+std::optional<TClassMembers> FindClassMembers(std::string_view source, std::string_view className);
 
 /// The same from what ppudump tells of a compiled unit's interface ("ppudump -Fj"): a reader that the unit names by
 /// its number is named as declared, and a property without one only makes an ancestor's visible.

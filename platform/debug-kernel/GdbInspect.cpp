@@ -1,5 +1,6 @@
 #include <atomic>
 #include <climits>
+#include <functional>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -7,6 +8,7 @@
 
 #include "base/Format.h"
 #include "base/Text.h"
+#include "compiler/PascalProperties.h"
 #include "debug-kernel/GdbKernel.h"
 #include "debug-kernel/PascalNames.h"
 #include "debug-kernel/PascalValues.h"
@@ -45,10 +47,10 @@ while _t.code == gdb.TYPE_CODE_ARRAY:
 print('type = ' + '\t'.join(_bounds))
 )";
 
-constexpr uint32_t CanChange = 0x1, CanInspect = 0x2;
+constexpr uint32_t CanChange = 0x1, CanInspect = 0x2, OnRequest = 0x800;
 constexpr uint32_t StatusHasRange = 0x2, StatusCanModify = 0x8, StatusRangeLimited = 0x10;
 constexpr uint32_t KindWithMembers = 0, KindPlain = 1, KindFailed = 3;
-constexpr uint32_t SortByName = 0x40;
+constexpr uint32_t GetterProperties = 0x10, SortByName = 0x40;
 /// gdb prints no more elements of an array than this.
 constexpr uint32_t MaxRangeElements = 200;
 
@@ -121,26 +123,45 @@ public:
     std::string GetErrorText() override { return FLoading ? std::string() : FError; }
 
     uint32_t GetMemberCount(TMemberList list) override {
-        return list == TMemberList::Data && !FLoading ? static_cast<uint32_t>(FRows.size()) : 0;
+        if (FLoading)
+            return 0;
+        if (list == TMemberList::Data)
+            return static_cast<uint32_t>(FRows.size());
+        return static_cast<uint32_t>(ClassRows(list).size());
     }
     uint32_t GetAncestorCount() override { return FLoading ? 0 : static_cast<uint32_t>(FParts.Ancestors.size()); }
     TResult GetAncestor(uint32_t index, TInspectAncestor& ancestor) override {
         if (FLoading || index >= FParts.Ancestors.size())
             return FProc->Fail(TKernelError::InvalidRequest, Format("There is no ancestor %d", index));
         ancestor = {.Name = FParts.Ancestors[index]};
-        bool found = false;
-        for (size_t i = 0; i < FRows.size(); ++i)
-            if (FRows[i].Part.Ancestor == static_cast<int>(index)) {
-                if (!found)
-                    ancestor.MemberStart = static_cast<int32_t>(i);
-                found = true;
-                ++ancestor.MemberCount;
-            }
+        const auto place = [index](const auto& rows, const auto& ancestorOf, int32_t& start, int32_t& count) {
+            bool found = false;
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (std::invoke(ancestorOf, rows[i]) == static_cast<int>(index)) {
+                    if (!found)
+                        start = static_cast<int32_t>(i);
+                    found = true;
+                    ++count;
+                }
+        };
+        place(FRows, [](const TRow& row) { return row.Part.Ancestor; }, ancestor.MemberStart, ancestor.MemberCount);
+        place(FMethodRows, &TClassRow::Ancestor, ancestor.MethodStart, ancestor.MethodCount);
+        place(FPropertyRows, &TClassRow::Ancestor, ancestor.PropertyStart, ancestor.PropertyCount);
         return Ok;
     }
     TResult GetMember(TMemberList list, uint32_t index, TInspectMember& member) override {
-        if (list != TMemberList::Data || index >= GetMemberCount(list))
+        if (index >= GetMemberCount(list))
             return FProc->Fail(TKernelError::InvalidRequest, Format("There is no member %d", index));
+        if (list != TMemberList::Data) {
+            const TClassRow& row = ClassRows(list)[index];
+            member = {.Name = row.Name,
+                      .Type = row.Type,
+                      .Value = row.Value,
+                      .Address = GetNativeProcAddr(row.Address),
+                      .Flags = row.Flags,
+                      .Error = row.Error ? 1 : 0};
+            return Ok;
+        }
         const TRow& row = FRows[index];
         member = {.Name = row.Part.Name,
                   .Type = row.Type,
@@ -156,9 +177,12 @@ public:
         return previous;
     }
     TResult Inspect(TMemberList list, uint32_t index, Ref<IVornInspect>& inspect) override {
-        if (list != TMemberList::Data || index >= GetMemberCount(list))
-            return FProc->Fail(TKernelError::InvalidRequest, Format("There is no member %d", index));
-        const auto member = New<TInspect>(*FProc, *FThread, MemberExpr(FRows[index].Part.Name), FFrame);
+        if (index >= GetMemberCount(list) || list == TMemberList::Methods ||
+            (list == TMemberList::Properties && !(FPropertyRows[index].Flags & CanInspect)))
+            return FProc->Fail(TKernelError::InvalidRequest, Format("There is no member %d to inspect", index));
+        const std::string expr =
+            list == TMemberList::Data ? MemberExpr(FRows[index].Part.Name) : FPropertyRows[index].Expr;
+        const auto member = New<TInspect>(*FProc, *FThread, expr, FFrame);
         inspect = member;
         return member->Start();
     }
@@ -199,6 +223,10 @@ public:
         FParts = {};
         FDeclared.clear();
         FRows.clear();
+        FMethods.clear();
+        FProperties.clear();
+        FMethodRows.clear();
+        FPropertyRows.clear();
         FValue.clear();
     }
 
@@ -208,6 +236,21 @@ private:
         TValueParts::TPart Part;
         std::string Type;
     };
+    /// A method or a property of an object's class, as its class declares it.
+    struct TClassRow {
+        std::string Name, Type, Value;
+        uint64_t Address = 0;
+        uint32_t Flags = 0;
+        bool Error = false;
+        /// As for a field: the index into the ancestors of the class that declares it, -1 for the object's own.
+        int Ancestor = -1;
+        /// What a property that can be walked down to is read as: its field, or the object that its reader gave.
+        std::string Expr;
+    };
+
+    const std::vector<TClassRow>& ClassRows(TMemberList list) const {
+        return list == TMemberList::Methods ? FMethodRows : FPropertyRows;
+    }
 
     std::string MemberExpr(const std::string& name) const {
         if (FLocals)
@@ -299,12 +342,21 @@ private:
     /// stay together, or as declared.
     void Arrange() {
         FRows = FDeclared;
-        if ((FDisplayFlags & SortByName) && !FParts.Array)
-            std::ranges::stable_sort(FRows, [](const TRow& a, const TRow& b) {
-                const auto group = [](int ancestor) { return ancestor < 0 ? INT_MAX : ancestor; };
-                if (a.Part.Ancestor != b.Part.Ancestor)
-                    return group(a.Part.Ancestor) < group(b.Part.Ancestor);
-                return CompareText(a.Part.Name, b.Part.Name) < 0;
+        FMethodRows = FMethods;
+        FPropertyRows = FProperties;
+        if (!(FDisplayFlags & SortByName) || FParts.Array)
+            return;
+        const auto group = [](int ancestor) { return ancestor < 0 ? INT_MAX : ancestor; };
+        std::ranges::stable_sort(FRows, [&](const TRow& a, const TRow& b) {
+            if (a.Part.Ancestor != b.Part.Ancestor)
+                return group(a.Part.Ancestor) < group(b.Part.Ancestor);
+            return CompareText(a.Part.Name, b.Part.Name) < 0;
+        });
+        for (auto* rows : {&FMethodRows, &FPropertyRows})
+            std::ranges::stable_sort(*rows, [&](const TClassRow& a, const TClassRow& b) {
+                if (a.Ancestor != b.Ancestor)
+                    return group(a.Ancestor) < group(b.Ancestor);
+                return CompareText(a.Name, b.Name) < 0;
             });
     }
 
@@ -375,6 +427,8 @@ private:
         FReadResult = Ok;
         FParts = {};
         FDeclared.clear();
+        FMethods.clear();
+        FProperties.clear();
         if (FProc->Running()) {
             FError = "Debug process is already running";
             return;
@@ -416,6 +470,7 @@ private:
             ancestor = FThread->Respell(ancestor, FFrame);
         if (FLocals)
             return;
+        LoadClassMembers();
         FShownType = TypeOf(FExpr);
         // A global's address stays where its routine does: one named alone, or with constant indexes, which no
         // pointer leads to.
@@ -456,6 +511,181 @@ private:
                            : !(IsAsciiLetter(c) || IsDigit(c) || c == '_'))
                 return false;
         return !index;
+    }
+
+    /// On the thread aside: an object's methods and properties, from the declarations of its class and of each of its
+    /// ancestors in their sources, grouped by the class that declares them as the fields are. gdb is asked once,
+    /// for the object's address: a method's address comes from the program's symbol table, a property that a field
+    /// stands behind shows the field as read with the value, and one that a method reads is read by calling it only
+    /// where getters are to be read, else on request.
+    void LoadClassMembers() {
+        if (FParts.Array || !FParts.Structured || !ormic::HasClassMembersReader())
+            return;
+        FProc->Send("-gdb-set language c");
+        const auto reply =
+            FProc->Send(FThread->EvaluationAt(Format("(unsigned long long)(%s)", FThread->InC(FExpr, FFrame)), FFrame));
+        FProc->Send("-gdb-set language auto");
+        const auto object = reply ? ParseNumber(reply->Result.Results.Get("value")) : std::nullopt;
+        if (!object || !*object)
+            return;
+        // An object's class's table stands at its start. Its members are listed as its fields are, from the class
+        // that the expression names it by: gdb's nearest ancestor of the value is the one above that class.
+        auto classes = FThread->ClassChain(FThread->ReadWord(*object));
+        if (!FParts.Ancestors.empty()) {
+            const auto above = std::ranges::find_if(
+                classes, [&](const auto& each) { return SameText(each.Name, FParts.Ancestors.back()); });
+            if (above != classes.end() && above != classes.begin())
+                classes.erase(classes.begin(), above - 1);
+        } else if (!classes.empty())
+            classes.erase(classes.begin(), classes.end() - 1);
+        if (classes.empty())
+            return;
+        const std::vector<int> groups = GroupClasses(classes);
+
+        struct TDeclared {
+            size_t Class;
+            ormic::TClassMember Member;
+        };
+        std::vector<TDeclared> methods, properties;
+        for (size_t i = 0; i < classes.size(); ++i) {
+            std::string unit = classes[i].LinkerUnit;
+            if (unit.starts_with("P$"))
+                unit.erase(0, 2);
+            const std::string& source = FProc->Sources().UnitSource(unit);
+            const auto members = source.empty() ? std::nullopt : ormic::FindClassMembers(source, classes[i].Name);
+            if (!members)
+                continue;
+            for (const auto& method : members->Methods)
+                methods.push_back({i, method});
+            for (const auto& property : members->Properties)
+                properties.push_back({i, property});
+        }
+        // The root's members first, as the fields are listed, each class's in the order it declares them.
+        const auto rootFirst = [](const TDeclared& a, const TDeclared& b) { return a.Class > b.Class; };
+        std::ranges::stable_sort(methods, rootFirst);
+        std::ranges::stable_sort(properties, rootFirst);
+
+        const auto& addresses = MethodAddresses(classes);
+        for (const auto& [owner, method] : methods) {
+            const auto at = addresses.find(Format("%s$_$%s_$__$$_%s", classes[owner].LinkerUnit,
+                                                  UpperCase(classes[owner].Name), UpperCase(method.Name)));
+            const uint64_t address = at != addresses.end() ? at->second : 0;
+            FMethods.push_back({.Name = method.Name,
+                                .Type = method.Visibility + " " + method.Declaration,
+                                .Value = address ? AddrToString(GetNativeProcAddr(address)) : std::string(),
+                                .Address = address,
+                                .Ancestor = groups[owner]});
+        }
+        // A property declared again lower down ("property Text;" to publish it) is listed once, where the object's
+        // class declares it last; its type and reader are those of the declaration that gives them.
+        std::set<std::string> listed;
+        std::vector<bool> hidden(properties.size());
+        for (size_t i = properties.size(); i > 0; --i)
+            hidden[i - 1] = !listed.insert(UpperCase(properties[i - 1].Member.Name)).second;
+        for (size_t i = 0; i < properties.size(); ++i) {
+            const auto& [owner, property] = properties[i];
+            if (hidden[i])
+                continue;
+            std::string type = property.Type;
+            ormic::TPropertyDecl decl = property.Property;
+            for (const auto& [above, other] : properties)
+                if (above > owner && SameText(other.Name, property.Name)) {
+                    if (type.empty())
+                        type = other.Type;
+                    if (decl.Reader.empty())
+                        decl = other.Property;
+                }
+            FProperties.push_back(PropertyRow(property, std::move(type), decl, groups[owner]));
+        }
+    }
+
+    /// The ancestors' group of each class of the object, its own first (-1); a class that no field named is added
+    /// to them, so that the ancestors stay root first.
+    std::vector<int> GroupClasses(const std::vector<TThread::TClassEntry>& classes) {
+        std::vector<std::string> ancestors;
+        for (size_t i = classes.size(); i > 1; --i)
+            ancestors.push_back(FThread->Respell(classes[i - 1].Name, FFrame));
+        std::vector<int> moved(FParts.Ancestors.size(), -1);
+        for (size_t i = 0; i < FParts.Ancestors.size(); ++i)
+            for (size_t j = 0; j < ancestors.size(); ++j)
+                if (SameText(FParts.Ancestors[i], ancestors[j]))
+                    moved[i] = static_cast<int>(j);
+        std::vector<int> groups{-1};
+        if (std::ranges::find(moved, -1) == moved.end()) {
+            for (auto& row : FDeclared)
+                if (row.Part.Ancestor >= 0)
+                    row.Part.Ancestor = moved[row.Part.Ancestor];
+            FParts.Ancestors = ancestors;
+            for (size_t i = 1; i < classes.size(); ++i)
+                groups.push_back(static_cast<int>(classes.size() - 1 - i));
+            return groups;
+        }
+        // gdb named an ancestor that the class's table does not: its fields' groups stay as they are.
+        for (size_t i = 1; i < classes.size(); ++i) {
+            const std::string& name = ancestors[classes.size() - 1 - i];
+            auto found = std::ranges::find_if(FParts.Ancestors, [&](const auto& a) { return SameText(a, name); });
+            if (found == FParts.Ancestors.end())
+                found = FParts.Ancestors.insert(FParts.Ancestors.end(), name);
+            groups.push_back(static_cast<int>(found - FParts.Ancestors.begin()));
+        }
+        return groups;
+    }
+
+    /// Where the methods of the object's classes start, by the linker's name less its parameters
+    /// ("P$PROPS$_$TPART_$__$$_GETTEXT"): the first of a method's overloads. Looked up once for the walk's classes,
+    /// and again only when the value is of other classes.
+    const std::map<std::string, uint64_t>& MethodAddresses(const std::vector<TThread::TClassEntry>& classes) {
+        std::set<std::string> prefixes;
+        for (const auto& each : classes)
+            prefixes.insert(Format("%s$_$%s_$__$$_", each.LinkerUnit, UpperCase(each.Name)));
+        if (prefixes == FAddressesOf)
+            return FAddresses;
+        FAddressesOf = prefixes;
+        auto& addresses = FAddresses;
+        addresses.clear();
+        std::vector<TFuncEntry> entries;
+        for (const auto& unit : FProc->Units().All()) {
+            if (!unit->GetHasDebug() || !IsOk(unit->GetFuncEntries(entries)))
+                continue;
+            for (const auto& entry : entries) {
+                const size_t methodAt = entry.Name.find("_$__$$_");
+                if (methodAt == std::string::npos || !prefixes.contains(entry.Name.substr(0, methodAt + 7)))
+                    continue;
+                const size_t end = entry.Name.find('$', methodAt + 7);
+                addresses.try_emplace(entry.Name.substr(0, end), GetFlatAddr(entry.Address));
+            }
+        }
+        return addresses;
+    }
+
+    TClassRow PropertyRow(const ormic::TClassMember& property, std::string type, const ormic::TPropertyDecl& decl,
+                          int group) {
+        TClassRow row{.Name = property.Name, .Type = std::move(type), .Ancestor = group};
+        if (decl.Reader.empty() || decl.HasParameters)
+            return row;
+        // A field that the value holds: as it was read with it.
+        if (const auto field = std::ranges::find_if(
+                FDeclared, [&](const TRow& each) { return SameText(each.Part.Name, decl.Reader); });
+            field != FDeclared.end()) {
+            row.Value = field->Part.Value;
+            row.Flags = field->Part.Structured ? CanInspect : 0;
+            row.Expr = MemberExpr(field->Part.Name);
+            return row;
+        }
+        // Any other reader, a method or a field's field, is read only on request, where it may call the program.
+        row.Flags = OnRequest;
+        if (!(FDisplayFlags & GetterProperties))
+            return row;
+        std::string error;
+        uint64_t held = TThread::NoObject;
+        if (auto shown = FThread->ReadProperty(MemberExpr(property.Name), FFrame, TSideEffects::Allowed, error, &held))
+            row.Value = error.empty() ? *std::move(shown) : error;
+        row.Error = !error.empty();
+        if (error.empty() && held != TThread::NoObject && held != 0 && !row.Type.empty()) {
+            row.Flags |= CanInspect;
+            row.Expr = Format("%s(%s)^", row.Type, Hex(held));
+        }
+        return row;
     }
 
     void LoadValue() {
@@ -666,6 +896,11 @@ private:
     /// The members' parts are taken into FDeclared as they are read, FRows lists them as shown.
     TValueParts FParts;
     std::vector<TRow> FDeclared, FRows;
+    /// An object's methods and properties as read, and as shown; the ancestors' first, root first.
+    std::vector<TClassRow> FMethods, FProperties, FMethodRows, FPropertyRows;
+    /// Where the methods of those classes start.
+    std::set<std::string> FAddressesOf;
+    std::map<std::string, uint64_t> FAddresses;
     uint32_t FDisplayFlags = 0;
     /// The range before SetRange gave another, which the walk goes back to when the new one cannot be read.
     std::optional<std::pair<int32_t, uint32_t>> FPreviousRange;

@@ -197,6 +197,13 @@ public:
     /// objectAddress, where given), a size in bytes. Nothing for any other name, or where vmt is not a class's table.
     std::optional<std::string> ReadClassFunction(const std::string& name, std::optional<uint64_t> vmt,
                                                  uint64_t* objectAddress);
+    /// A class as its table names it: its unit as the linker names it ("STDCTRLS", "P$COUNTER") and its name as
+    /// declared.
+    struct TClassEntry {
+        std::string LinkerUnit, Name;
+    };
+    /// The class whose table is at vmt and its ancestors, that class first; empty where vmt is no class's table.
+    std::vector<TClassEntry> ClassChain(std::optional<uint64_t> vmt);
     /// The name of the class whose table is at vmt, as declared.
     std::optional<std::string> ClassNameOf(uint64_t vmt);
     /// The eight bytes of the program's memory at an address.

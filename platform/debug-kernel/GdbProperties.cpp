@@ -21,11 +21,6 @@ namespace vorn::gdb {
 
 namespace {
 
-/// A class as its table names it: its unit as the linker names it ("STDCTRLS", "P$COUNTER") and its name as declared.
-struct TClassEntry {
-    std::string LinkerUnit, Name;
-};
-
 bool IsStringResult(std::string_view cType) {
     return cType == "CHAR *" || cType == "Char *" || cType == "WideChar *" || cType == "UnicodeChar *";
 }
@@ -109,6 +104,23 @@ std::optional<std::string> TThread::ReadClassFunction(const std::string& name, s
     return std::nullopt;
 }
 
+std::vector<TThread::TClassEntry> TThread::ClassChain(std::optional<uint64_t> vmt) {
+    // A table names its class and points at its parent's.
+    constexpr uint64_t ParentOffset = 16;
+    std::vector<TClassEntry> classes;
+    while (vmt && *vmt && classes.size() < TEvaluator::MaxClassDepth) {
+        const std::string symbol = SymbolAt(*vmt);
+        const size_t unitEnd = symbol.find("_$$_");
+        if (!symbol.starts_with("VMT_$") || unitEnd == std::string::npos)
+            break;
+        std::string className = ClassNameOf(*vmt).value_or(symbol.substr(unitEnd + 4));
+        classes.push_back({symbol.substr(5, unitEnd - 5), className});
+        const auto parentRef = ReadWord(*vmt + ParentOffset);
+        vmt = parentRef && *parentRef ? ReadWord(*parentRef) : std::nullopt;
+    }
+    return classes;
+}
+
 std::optional<std::string> TThread::ReadProperty(const std::string& text, uint32_t frame, TSideEffects sideEffects,
                                                  std::string& error, uint64_t* objectAddress) {
     // "Object.Name": the last name after a dot outside brackets and quotes.
@@ -165,9 +177,7 @@ std::optional<std::string> TThread::ReadProperty(const std::string& text, uint32
         error = Format("%s is nil, so it has no %s", object, name);
         return std::string();
     }
-    // The class and its ancestors, the object's own first: a table names its class and points at its parent's.
     // A class reference points at the table itself, an object at its start holds it.
-    constexpr uint64_t ParentOffset = 16;
     const bool classReference = SymbolAt(*address).starts_with("VMT_$");
     const auto ownTable = classReference ? std::optional(*address) : word(*address);
     if (const auto shown = ReadClassFunction(name, ownTable, objectAddress))
@@ -175,17 +185,7 @@ std::optional<std::string> TThread::ReadProperty(const std::string& text, uint32
     // A property reads of an object: none is read of its class alone.
     if (classReference)
         return std::nullopt;
-    std::vector<TClassEntry> classes;
-    for (auto vmt = ownTable; vmt && *vmt && classes.size() < TEvaluator::MaxClassDepth;) {
-        const std::string symbol = SymbolAt(*vmt);
-        const size_t unitEnd = symbol.find("_$$_");
-        if (!symbol.starts_with("VMT_$") || unitEnd == std::string::npos)
-            break;
-        std::string className = ClassNameOf(*vmt).value_or(symbol.substr(unitEnd + 4));
-        classes.push_back({symbol.substr(5, unitEnd - 5), className});
-        const auto parentRef = word(*vmt + ParentOffset);
-        vmt = parentRef && *parentRef ? word(*parentRef) : std::nullopt;
-    }
+    const std::vector<TClassEntry> classes = ClassChain(ownTable);
     if (classes.empty())
         return std::nullopt;
 

@@ -630,6 +630,95 @@ TEST_F(GdbKernelProperties, InAMethodSelfsPropertiesReadByTheirNamesAlone) {
     EXPECT_TRUE(WaitForOutput(" wheel")) << Printed;
 }
 
+// An object's methods and properties, as its class and its ancestors declare them, grouped by the class that declares
+// them as its fields are, the root's first: a method with its section, its declaration and where its code starts; a
+// property that a field stands behind with the field's value, one that a method reads on request, and read by
+// calling its reader only where getters are to be read. A property published again lower down is listed once, where
+// the object's class declares it.
+TEST_F(GdbKernelProperties, AnObjectsMethodsAndPropertiesAreListedFromItsClassesDeclarations) {
+    const auto [proc, thread] = StartAndRunToLine("props", 59);
+    const auto rows = [&](IVornInspect& walk, TMemberList list) {
+        std::vector<std::string> shown;
+        for (uint32_t i = 0; i < walk.GetMemberCount(list); ++i) {
+            TInspectMember member;
+            EXPECT_TRUE(IsOk(walk.GetMember(list, i, member)));
+            const bool placed = member.Value.starts_with('$') && member.Value == AddrToString(member.Address);
+            shown.push_back(Format("%s | %s | %s | %x", member.Name, member.Type,
+                                   list == TMemberList::Methods && placed ? std::string("placed") : member.Value,
+                                   member.Flags));
+        }
+        return shown;
+    };
+    const auto ancestors = [](IVornInspect& walk) {
+        std::vector<std::string> shown;
+        for (uint32_t i = 0; i < walk.GetAncestorCount(); ++i) {
+            TInspectAncestor ancestor;
+            EXPECT_TRUE(IsOk(walk.GetAncestor(i, ancestor)));
+            shown.push_back(Format("%s %d+%d %d+%d %d+%d", ancestor.Name, ancestor.MemberStart, ancestor.MemberCount,
+                                   ancestor.MethodStart, ancestor.MethodCount, ancestor.PropertyStart,
+                                   ancestor.PropertyCount));
+        }
+        return shown;
+    };
+    // As the variable's class declares them, as its fields are listed.
+    Ref<IVornInspect> part;
+    ASSERT_TRUE(Read(thread->Inspect("Part", {}, part), part));
+    ASSERT_FALSE(part->GetError()) << part->GetErrorText();
+    EXPECT_THAT(ancestors(*part), testing::ElementsAre("TObject 0+0 0+0 0+0"));
+    const std::vector<std::string> methods = {
+        "GetNext | private function GetNext: TPart; | placed | 0",
+        "GetShape | private function GetShape: TShape; | placed | 0",
+        "GetDone | private function GetDone: Boolean; | placed | 0",
+        "GetWide | private function GetWide: UnicodeString; | placed | 0",
+        "GetLabel | private function GetLabel(Index: Integer): string; | placed | 0",
+        "Describe | public procedure Describe; | placed | 0",
+        "GetText | protected function GetText: TCaption; virtual; | placed | 0"};
+    EXPECT_EQ(rows(*part, TMemberList::Methods), methods);
+    const std::vector<std::string> onRequest = {
+        "Name | string | 'wheel' | 0",   "Count | Integer | 3 | 0", "Text | TCaption |  | 800",
+        "Next | TPart |  | 800",         "Shape | TShape |  | 800", "Done | Boolean |  | 800",
+        "Wide | UnicodeString |  | 800", "First | string |  | 800", "Second | string |  | 800"};
+    EXPECT_EQ(rows(*part, TMemberList::Properties), onRequest);
+    // Nothing is called until getters are to be read; then they are, the object's class's override, and an object
+    // that one holds is walked down to.
+    part->SetDisplayFlags(0x10);
+    ASSERT_TRUE(Read(part->Refresh(), part));
+    EXPECT_THAT(rows(*part, TMemberList::Properties),
+                testing::ElementsAre("Name | string | 'wheel' | 0", "Count | Integer | 3 | 0",
+                                     "Text | TCaption | 'named ''wheel''' | 800",
+                                     testing::MatchesRegex("Next \\| TPart \\| .*'axle'.* \\| 802"),
+                                     "Shape | TShape | shSquare | 800", "Done | Boolean | True | 800",
+                                     "Wide | UnicodeString | 'wïde wheel' | 800", "First | string | 'label 1' | 800",
+                                     "Second | string | 'label 2' | 800"));
+    Ref<IVornInspect> next, none;
+    ASSERT_TRUE(Read(part->Inspect(TMemberList::Properties, 3, next), next));
+    EXPECT_FALSE(next->GetError()) << next->GetErrorText();
+    EXPECT_THAT(rows(*next, TMemberList::Data), testing::Contains(testing::StartsWith("FName | AnsiString | 'axle'")));
+    EXPECT_FALSE(IsOk(part->Inspect(TMemberList::Methods, 0, none)));
+
+    // The class's own members after its ancestor's, whose property that it publishes again is listed once, as its
+    // own; the override's code is its own. Sorted by name, each class's stay together.
+    Ref<IVornInspect> named;
+    ASSERT_TRUE(Read(thread->Inspect("Named", {}, named), named));
+    ASSERT_FALSE(named->GetError()) << named->GetErrorText();
+    EXPECT_THAT(ancestors(*named), testing::ElementsAre("TObject 0+0 0+0 0+0", "TPart 0+5 0+7 0+8"));
+    auto all = methods;
+    all.push_back("GetText | protected function GetText: TCaption; override; | placed | 0");
+    EXPECT_EQ(rows(*named, TMemberList::Methods), all);
+    EXPECT_EQ(rows(*named, TMemberList::Properties).back(), "Text | TCaption |  | 800");
+    EXPECT_EQ(rows(*named, TMemberList::Properties).size(), 9U);
+    TInspectMember inherited, own;
+    ASSERT_TRUE(IsOk(named->GetMember(TMemberList::Methods, 6, inherited)));
+    ASSERT_TRUE(IsOk(named->GetMember(TMemberList::Methods, 7, own)));
+    EXPECT_NE(inherited.Address, own.Address);
+    named->SetDisplayFlags(0x40);
+    const auto sorted = rows(*named, TMemberList::Methods);
+    ASSERT_EQ(sorted.size(), 8U);
+    EXPECT_THAT(sorted.front(), testing::StartsWith("Describe |"));
+    EXPECT_THAT(sorted.back(), testing::HasSubstr("override"));
+    RunToStop([&] { return proc->Run(); });
+}
+
 // Without the personality's reader a property of a class whose source is there says why it is not read; a field still
 // reads.
 TEST_F(GdbKernelProperties, WithoutAReaderOfSourcesAPropertySaysWhyItIsNotRead) {

@@ -48,9 +48,9 @@ begin
 end;
 var
   Part: TPart;
-  Empty: TPart;
+  Empty: TPart; Named: TNamedPart;
 begin
-  Part := TNamedPart.Create;
+  Part := TNamedPart.Create; Named := TNamedPart(Part);
   Part.FName := 'wheel';
   Part.FCount := 3;
   Part.FNext := TPart.Create;

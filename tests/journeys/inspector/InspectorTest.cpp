@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTabBar>
 #include <QTest>
 
 #include "controls/InspListBox.h"
@@ -261,6 +262,93 @@ TEST_F(Inspecting, AnObjectIsInspectedAFieldDescendedIntoAndChangedAndTheWindowC
         WaitFor([] { return jostrin::InspectorWindows().empty(); });
         // The program goes on with the changed value.
         WaitFor([] { return FromQt(Get<QPlainTextEdit>("ConsoleOutput").toPlainText()).starts_with("5"); });
+    });
+}
+
+constexpr char PartsProgram[] = R"(program Parts;
+{$mode objfpc}{$H+}
+
+type
+  TBase = class
+  private
+    FName: string;
+  public
+    property Name: string read FName write FName;
+  end;
+  TPart = class(TBase)
+  private
+    FCount: Integer;
+    function GetDouble: Integer;
+  public
+    procedure Show;
+    property Count: Integer read FCount;
+    property Double: Integer read GetDouble;
+  end;
+
+function TPart.GetDouble: Integer;
+begin
+  Result := FCount * 2;
+end;
+
+procedure TPart.Show;
+begin
+  Writeln(Name, FCount);
+end;
+
+var
+  Part: TPart;
+
+begin
+  Part := TPart.Create;
+  Part.Name := 'wheel';
+  Part.FCount := 3;
+  Part.Show;
+end.
+)";
+constexpr int ShowLine = 28;
+
+/// The user inspects Self in a method and turns to its methods, then to its properties: those of the class and of its
+/// ancestor, as their declarations give them; a property that a method reads shows no
+/// value until it is asked for, and nothing is called meanwhile.
+TEST_F(Inspecting, SelfsMethodsAndPropertiesShowOnTheirOwnPages) {
+    const std::string program = Write("parts/Parts.spr", PartsProgram);
+    Run({"-NS", program}, [&] {
+        BuildAndStopAt(program, ShowLine);
+        jostrin::TDebugInspector& window = Inspect("Self");
+        WaitFor([&] { return !window.Rows().empty(); });
+        ASSERT_TRUE(window.GetTabVisible(jostrin::TMemberType::Methods));
+        ASSERT_TRUE(window.GetTabVisible(jostrin::TMemberType::Properties));
+        auto* tabs = window.findChild<QTabBar*>("TabControl");
+        ASSERT_TRUE(tabs);
+        const auto turnTo = [&](std::string_view caption) {
+            for (int tab = 0; tab < tabs->count(); ++tab)
+                if (FromQt(tabs->tabText(tab)) == caption)
+                    tabs->setCurrentIndex(tab);
+        };
+        const auto names = [&] {
+            TStrings shown;
+            for (const auto& row : window.Rows())
+                shown.push_back(row.Name);
+            return shown;
+        };
+
+        turnTo("Methods");
+        WaitFor([&] { return std::ranges::count(names(), "Show") == 1; });
+        EXPECT_THAT(names(), Contains("GetDouble"));
+        const auto& show = window.Rows()[RowOf(window, "Show")];
+        EXPECT_THAT(show.Type, HasSubstr("procedure Show;"));
+        EXPECT_TRUE(show.Value.starts_with('$')) << show.Value;
+        Screenshot("inspector-methods");
+
+        turnTo("Properties");
+        WaitFor([&] { return std::ranges::count(names(), "Count") == 1; });
+        // The ancestor's property first, as its fields come first on the Data page.
+        EXPECT_EQ(names().front(), "Name");
+        EXPECT_TRUE(Shows(window, "Name = 'wheel'")) << Join(RowTexts(window), "; ");
+        EXPECT_TRUE(Shows(window, "Count = 3")) << Join(RowTexts(window), "; ");
+        EXPECT_TRUE(Shows(window, "Double = ")) << Join(RowTexts(window), "; ");
+        Screenshot("inspector-properties");
+        EndProgram();
     });
 }
 

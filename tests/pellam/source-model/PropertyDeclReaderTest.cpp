@@ -82,14 +82,52 @@ TEST(PropertyDeclReader, ReadsTheClassesOfAProgram) {
     EXPECT_EQ(Declared("", "TPart", "Name"), "none");
 }
 
+// A class's own methods and properties in source order, each with its declaration on one line, its section and its
+// type; the nested class's stay its own, and a class that is not declared has none.
+TEST(PropertyDeclReader, ListsTheClasssOwnMethodsAndPropertiesAsDeclared) {
+    const auto members = ReadClassMembers(Unit, "tshape");
+    ASSERT_TRUE(members);
+    std::vector<std::string> methods, properties;
+    for (const auto& method : members->Methods)
+        methods.push_back(method.Visibility + " | " + method.Name + " | " + method.Declaration + " | " + method.Type);
+    for (const auto& property : members->Properties)
+        properties.push_back(property.Visibility + " | " + property.Name + " | " + property.Declaration + " | " +
+                             property.Type + " | " + Shown(property.Property));
+    EXPECT_THAT(methods,
+                testing::ElementsAre("private | GetText | function GetText: string; | string",
+                                     "private | GetLabel | function GetLabel(Index: Integer): string; | string",
+                                     "private | GetItem | function GetItem(I: Integer): string; | string"));
+    EXPECT_THAT(
+        properties,
+        testing::ElementsAre(
+            "public | Text | property Text: string read GetText write FText; | string | GetText",
+            "public | Plain | property Plain: string read FText; | string | FText",
+            "public | Left | property Left: Integer read FBounds.Left; | Integer | FBounds.Left",
+            "public | First | property First: string index 1 read GetLabel; | string | GetLabel index 1",
+            "public | Last | property Last: string index Ord('9') - 48 read GetLabel write SetLabel; | string | "
+            "GetLabel index Ord('9') - 48",
+            "public | Items | property Items[I: Integer]: string read GetItem; | string | GetItem [params]",
+            "public | Type | property &Type: Integer read FType; | Integer | FType",
+            "public | Visible | property Visible; |  | "));
+    const auto nested = ReadClassMembers(Unit, "TShape.TPart");
+    ASSERT_TRUE(nested);
+    EXPECT_TRUE(nested->Methods.empty());
+    ASSERT_EQ(nested->Properties.size(), 1U);
+    EXPECT_EQ(nested->Properties[0].Name, "Height");
+    EXPECT_FALSE(ReadClassMembers(Unit, "TSquare"));
+}
+
 // Installed, it is the debugger's reader until it is taken away again.
 TEST(PropertyDeclReader, IsTheDebuggersReaderWhileInstalled) {
     InitPropertyDeclReader();
     ASSERT_TRUE(ormic::HasPropertyDeclReader());
     EXPECT_EQ(ormic::FindPropertyDecl(Unit, "TShape", "Plain")->Reader, "FText");
+    EXPECT_EQ(ormic::FindClassMembers(Unit, "TShape")->Properties.size(), 8U);
     DonePropertyDeclReader();
     EXPECT_FALSE(ormic::HasPropertyDeclReader());
+    EXPECT_FALSE(ormic::HasClassMembersReader());
     EXPECT_THROW(ormic::FindPropertyDecl(Unit, "TShape", "Plain"), Exception);
+    EXPECT_THROW(ormic::FindClassMembers(Unit, "TShape"), Exception);
 }
 
 }  // namespace

@@ -65,12 +65,75 @@ std::optional<ormic::TPropertyDecl> ReadPropertyDecl(std::string_view source, st
         .Reader = declared->ReadIdent, .Index = written(declared->IndexWritten), .HasParameters = !declared->Params.empty()};
 }
 
+std::optional<ormic::TClassMembers> ReadClassMembers(std::string_view source, std::string_view className) {
+    const auto unit = Parsed(source);
+    const TClassSymbol* found = unit->FindClass(className);
+    if (!found)
+        return std::nullopt;
+    const auto written = [&](int start, int end) {
+        if (start < 0 || end <= start || static_cast<size_t>(end) > source.size())
+            return std::string();
+        // One line, as a row shows it: the line breaks and indents of a long heading become single blanks.
+        std::string text;
+        for (const char c : TrimView(source.substr(start, end - start)))
+            if (c != '\r' && c != '\n' && c != '\t')
+                text += c;
+            else if (!text.ends_with(' '))
+                text += ' ';
+        return text;
+    };
+    const auto visibility = [](TAccess access) -> std::string {
+        switch (access) {
+            case TAccess::StrictPrivate: return "strict private";
+            case TAccess::Private: return "private";
+            case TAccess::StrictProtected: return "strict protected";
+            case TAccess::Protected: return "protected";
+            case TAccess::Published: return "published";
+            case TAccess::Automated: return "automated";
+            default: return "public";
+        }
+    };
+    ormic::TClassMembers members;
+    std::vector<std::pair<int, ormic::TClassMember>> methods;
+    for (const TMethodSymbol& method : found->Methods.Symbols())
+        for (const TMethodSignature& signature : method.Signatures()) {
+            if (!signature.IsDeclared())
+                continue;
+            const auto* pascal = dynamic_cast<const TPascalMethodSignature*>(&signature);
+            methods.emplace_back(
+                signature.HeaderPos,
+                ormic::TClassMember{.Name = method.GetIdent(),
+                                    .Declaration = written(signature.HeaderPos, signature.HeaderEnd),
+                                    .Visibility = visibility(signature.Access),
+                                    .Type = pascal ? written(pascal->ResultStart, pascal->ResultEnd) : std::string()});
+        }
+    std::ranges::stable_sort(methods, {}, &decltype(methods)::value_type::first);
+    for (auto& [position, method] : methods)
+        members.Methods.push_back(std::move(method));
+    std::vector<const TPropertySymbol*> properties;
+    for (const TPropertySymbol& property : found->Properties.Symbols())
+        properties.push_back(&property);
+    std::ranges::stable_sort(properties, {}, &TPropertySymbol::FirstPos);
+    for (const TPropertySymbol* property : properties)
+        members.Properties.push_back(
+            {.Name = property->GetIdent(),
+             .Declaration = written(property->FirstPos, property->DirectivePos + 1),
+             .Visibility = visibility(property->Access),
+             .Type = property->TypeIdent,
+             .Property = {.Reader = property->ReadIdent,
+                          .Index = written(property->IndexWritten.Start, property->IndexWritten.End),
+                          .HasParameters = !property->Params.empty()}});
+    return members;
+}
+
 void InitPropertyDeclReader() {
     ormic::SetPropertyDeclReader(ReadPropertyDecl);
+    ormic::SetClassMembersReader(ReadClassMembers);
 }
 
 void DonePropertyDeclReader() {
     ormic::SetPropertyDeclReader(nullptr);
+    ormic::SetClassMembersReader(nullptr);
 }
 
 }  // namespace pellam

@@ -12,7 +12,10 @@ namespace pellam {
 std::optional<ormic::TPropertyDecl> ReadPropertyDecl(std::string_view source, std::string_view className,
                                                     std::string_view property);
 
-/// Makes it the debugger's reader.
+/// The methods and properties that the class declares itself, as code insight reads them. Any thread.
+std::optional<ormic::TClassMembers> ReadClassMembers(std::string_view source, std::string_view className);
+
+/// Makes them the debugger's reader.
 void InitPropertyDeclReader();
 void DonePropertyDeclReader();
 
