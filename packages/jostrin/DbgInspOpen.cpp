@@ -75,8 +75,10 @@ void AwaitInspection(std::string_view expression, const Ref<vorn::IVornInspect>&
             if (inspect->GetError() && atSourceLine) {
                 inspect->Close();
                 Ref<vorn::IVornInspect> again;
+                drossel::TDebugger* debugger = CurrentEngineDebugger();
                 try {
-                    alive->VornThread().Inspect(expression, {}, again);
+                    alive->VornThread().Inspect(
+                        expression, debugger ? debugger->Owning().EvaluationScope() : vorn::TCodePos{}, again);
                 } catch (const Exception& e) {
                     ShowError(e.Message());
                     return;
@@ -126,8 +128,11 @@ void Inspect(std::string_view expression, TDebugInspector* window, const vorn::T
         ShowError(e.Message());
         return;
     }
+    // An expression that names no place of its own is read in the frame chosen in the Call Stack, as Evaluate reads
+    // it, and where nothing is known at a source line, it is looked for there too.
+    const vorn::TCodePos chosen = debugger->Owning().EvaluationScope();
     Ref<vorn::IVornInspect> inspect;
-    thread->Inspect(expression, position, inspect);
+    thread->Inspect(expression, position.FileIndex != 0 ? position : chosen, inspect);
     if (!inspect) {
         ShowError("Not enough memory to inspect");
         return;
@@ -136,7 +141,7 @@ void Inspect(std::string_view expression, TDebugInspector* window, const vorn::T
         // What is not known at the source line may be known where the program stands.
         inspect->Close();
         inspect = nullptr;
-        thread->Inspect(expression, {}, inspect);
+        thread->Inspect(expression, chosen, inspect);
         if (!inspect) {
             ShowError("Not enough memory to inspect");
             return;

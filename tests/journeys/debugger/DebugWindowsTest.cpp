@@ -1144,6 +1144,39 @@ TEST_F(DebugWindows, ACallersRowPickedInTheCallStackIsNoLongerHighlightedAfterAS
     });
 }
 
+// With a caller chosen in the Call Stack, Evaluate/Modify and its Inspect both read in the caller's frame: its local,
+// which the routine that stopped has not, is evaluated and inspected there.
+TEST_F(DebugWindows, EvaluateAndInspectReadALocalOfTheCallerChosenInTheCallStack) {
+    const std::string program =
+        Write("callers/Callers.spr",
+              "program Callers;\n\ntype\n  TSpot = record\n    X, Y: Integer;\n  end;\n\n"
+              "procedure Inner;\nvar\n  Depth: Integer;\nbegin\n  Depth := 2;\n  Writeln('inner', Depth);\nend;\n\n"
+              "procedure Outer;\nvar\n  Spot: TSpot;\nbegin\n  Spot.X := 3;\n  Spot.Y := 4;\n  Inner;\n"
+              "  Writeln('outer', Spot.X);\nend;\n\nbegin\n  Outer;\nend.\n");
+    StopAt(program, "Writeln('inner'", [&] {
+        auto& tree = ShowCallStack();
+        TVirtualNode* caller = tree.Child(nullptr, 1);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.CellRect(caller).center());
+        WaitFor([&] { return tree.FocusedNode() == caller && tree.IsSelected(caller); });
+        OpenEvaluateModify();
+        Evaluate("Spot.Y");
+        WaitFor([] { return EvaluateResult() == "4"; });
+        EXPECT_EQ(EvaluateResult(), "4");
+
+        Fill("Expression", "Spot");
+        Get<TAction>("InspectAction").Update();
+        ASSERT_TRUE(Get<TAction>("InspectAction").Execute());
+        WaitFor([] { return !jostrin::InspectorWindows().empty(); });
+        const auto& spot = *jostrin::InspectorWindows().front();
+        WaitFor([&] { return spot.Rows().size() == 2; });
+        TStrings rows;
+        for (const auto& row : spot.Rows())
+            rows.push_back(row.Name + " = " + row.Value);
+        EXPECT_THAT(rows, ElementsAre("X = 3", "Y = 4"));
+        EndProcess();
+    });
+}
+
 // A step moves the execution point from its line to the next; a program that runs on for longer than a step loses it
 // while it runs, and its end leaves none.
 TEST_F(DebugWindows, AStepMovesTheExecutionPointAndAProgramThatRunsOnLosesIt) {
