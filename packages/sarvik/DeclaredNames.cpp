@@ -172,12 +172,27 @@ void ReadFileNames(const TSourceFiles& files, const std::string& path, bool isUn
     int brackets = 0;
     std::vector<std::string> listed;
     bool inImplementation = false;
+    // The values of an enumeration, "TAlign = (alNone, alTop)" or "set of (csInheritable)", at the brackets' depth
+    // that holds them; 0 outside one.
+    int enumeration = 0;
+    std::string before;
     for (TToken token = scanner.TokenToSymbol(); token != tk::EndOfFile; token = scanner.NextSymbol()) {
         const std::string_view text = scanner.TokenText();
+        const std::string previous = std::exchange(before, UpperCase(std::string(text)));
         if (text == "(" || text == "[")
             ++brackets;
         else if ((text == ")" || text == "]") && brackets > 0)
             --brackets;
+        if (text == "(" && !inImplementation && (previous == "=" || previous == "OF"))
+            enumeration = brackets;
+        else if (brackets < enumeration)
+            enumeration = 0;
+        if (enumeration && brackets == enumeration && token == tk::Ident) {
+            const std::string_view next = scanner.PeekText();
+            if (next == "," || next == ")" || next == "=")
+                Note(spellings, unit, scanner.TokenText());
+            continue;
+        }
         if (token != tk::Ident && text != ",")
             listed.clear();
         if (isUnit && unit.empty() && scanner.TokenIdentEq("unit")) {
@@ -286,8 +301,8 @@ TSourceFiles SourceFiles(const std::string& tree, const std::function<bool()>& s
 /// that noted less is read again.
 std::string TreeKey(const std::string& tree) {
     // 2: fields, variables and properties too; a class library's implementation routines. 3: a unit's name qualified
-    // by itself. 4: a routine that names its own symbol, as its body's heading spells it.
-    constexpr int Reading = 4;
+    // by itself. 4: a routine that names its own symbol, as its body's heading spells it. 5: enumerations' values.
+    constexpr int Reading = 5;
     std::error_code error;
     const auto time = fs::last_write_time(tree, error);
     return Format("%s\t%d\t%d", tree, error ? 0 : static_cast<int64_t>(time.time_since_epoch().count()), Reading);

@@ -26,9 +26,9 @@ enum class TSourceLayout { CompilerSources, ClassLibrary };
 /// How the interfaces of the run-time library and the packages in a source tree spell the units, routines and types
 /// that they declare: each name qualified by its unit and alone, the first declaration winning, the files for this
 /// system before those for others. What a unit's interface includes is the unit's; every other include file counts
-/// too, its names alone. Types, constants, routines and methods, fields, variables and properties are declared names;
-/// parameters are not. A class library's units also tell the routines of their implementations, which calls pass
-/// through. Stops early, with what it has, when stop answers true.
+/// too, its names alone. Types, constants, routines and methods, fields, variables, properties and the values of
+/// enumerations are declared names; parameters are not. A class library's units also tell the routines of their
+/// implementations, which calls pass through. Stops early, with what it has, when stop answers true.
 TDeclaredSpellings ReadDeclaredSpellings(const std::string& sourceTree, const std::function<bool()>& stop = nullptr,
                                          TSourceLayout layout = TSourceLayout::CompilerSources);
 

@@ -91,11 +91,12 @@ TEST(DeclaredNames, InterfacesTellHowTheirNamesAreDeclared) {
     EXPECT_EQ(spelling("FPC_COMMENTED"), "-");
 }
 
-TEST(DeclaredNames, AClassLibraryTellsItsClassesMethodsAndFields) {
+TEST(DeclaredNames, AClassLibraryTellsItsClassesMethodsFieldsAndEnumerationValues) {
     TTempDirectory dir;
     const std::string tree = dir.Path() + "/tessel";
     Write(tree + "/Controls.pas",
-          "unit Controls;\ninterface\ntype\n  TControl = class\n  private\n    FLeft, FTop: Integer;\n"
+          "unit Controls;\ninterface\ntype\n  TAlign = (alNone, alTop);\n  TAnchors = set of (akLeft, akTop = 3);\n"
+          "  TControl = class\n  private\n    FLeft, FTop: Integer;\n"
           "    FOnClick: TNotifyEvent;\n  public\n    procedure Click; virtual;\n"
           "    procedure SetBounds(aLeft, aTop: Integer);\n    property Left: Integer read FLeft;\n  end;\n"
           "var\n  DefaultCursor: Integer;\n"
@@ -112,11 +113,23 @@ TEST(DeclaredNames, AClassLibraryTellsItsClassesMethodsAndFields) {
     // Every field of a list, properties and variables; not the parameters of a heading, nor the implementation.
     const struct {
         const char *Upper, *Declared;
-    } cases[] = {{"FLEFT", "FLeft"},   {"CONTROLS.FTOP", "FTop"},          {"FONCLICK", "FOnClick"},
-                 {"LEFT", "Left"},     {"DEFAULTCURSOR", "DefaultCursor"}, {"ALEFT", "-"},
-                 {"ATOP", "-"},        {"FINSIDE", "-"},
+    } cases[] = {{"FLEFT", "FLeft"},
+                 {"CONTROLS.FTOP", "FTop"},
+                 {"FONCLICK", "FOnClick"},
+                 {"LEFT", "Left"},
+                 {"DEFAULTCURSOR", "DefaultCursor"},
+                 {"ALEFT", "-"},
+                 {"ATOP", "-"},
+                 {"FINSIDE", "-"},
                  // The routines that calls pass through inside the unit, not what they hold.
-                 {"CONTROLS.CONTROLEVENT", "ControlEvent"}, {"LOCAL", "-"}, {"CONTEXT", "-"}};
+                 {"CONTROLS.CONTROLEVENT", "ControlEvent"},
+                 {"LOCAL", "-"},
+                 {"CONTEXT", "-"},
+                 // The values of an enumeration, and of one that a set is declared of.
+                 {"ALNONE", "alNone"},
+                 {"CONTROLS.ALTOP", "alTop"},
+                 {"AKLEFT", "akLeft"},
+                 {"AKTOP", "akTop"}};
     for (const auto& [upper, declared] : cases)
         EXPECT_EQ(spelling(upper), declared) << upper;
 }
