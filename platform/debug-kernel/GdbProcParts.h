@@ -383,7 +383,8 @@ public:
     std::string SpellingIn(const std::string& fullName, std::string_view name);
     /// As SpellingIn, else as another source file that was read spells it.
     std::string SpellingNear(const std::string& fullName, std::string_view name);
-    /// The same, but nothing where no source of the program spells the name.
+    /// The same, but nothing where no source of the program spells the name; a source that declares the name, the
+    /// file's or another beside it, spells it before one that only uses it.
     std::optional<std::string> ProgramSpelling(const std::string& fullName, std::string_view name);
     /// The name that follows "program" in the source file, as it is spelt there.
     std::optional<std::string> ProgramName(const std::string& fullName);
@@ -405,6 +406,8 @@ public:
     const TStrings& RoutineNames();
 
 private:
+    /// Reads the words of the program's source files in the file's folder, once for each folder.
+    void ReadSourcesBeside(const std::string& fullName);
     /// Reads the interfaces of the units whose classes the program holds.
     void ReadUnitInterfaces(const TStrings& folders, std::function<void()> whenRead);
 
@@ -414,6 +417,8 @@ private:
     std::string FLastGdbName, FLastSourceName;
     /// How source files spell their names, by file.
     std::map<std::string, TSourceWords> FSourceWords;
+    /// The folders whose source files have all been read for their words.
+    std::set<std::string> FFoldersRead;
     /// Source texts by unit name in upper case.
     std::map<std::string, std::string> FUnitSources;
     std::optional<TStrings> FRoutineNames;

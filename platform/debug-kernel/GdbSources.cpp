@@ -86,16 +86,40 @@ std::string TProgramSources::SpellingIn(const std::string& fullName, std::string
     return found == words.Spellings.end() ? std::string(name) : found->second;
 }
 
+void TProgramSources::ReadSourcesBeside(const std::string& fullName) {
+    const std::string folder = ExtractFileDir(SourcePath(fullName));
+    if (folder.empty() || !FFoldersRead.insert(folder).second)
+        return;
+    for (const auto& unit : FProc.Units().All())
+        for (uint32_t index = 1; index <= unit->GetFileCount(); ++index)
+            if (const std::string file = unit->FullName(index); ExtractFileDir(SourcePath(file)) == folder)
+                SourceWords(file);
+}
+
 std::optional<std::string> TProgramSources::ProgramSpelling(const std::string& fullName, std::string_view name) {
     const std::string upper = UpperCase(std::string(name));
-    if (!fullName.empty())
-        if (const auto found = SourceWords(fullName).Spellings.find(upper);
-            found != SourceWords(fullName).Spellings.end())
-            return found->second;
-    for (const auto& [file, words] : FSourceWords)
-        if (const auto found = words.Spellings.find(upper); found != words.Spellings.end())
-            return found->second;
-    return std::nullopt;
+    using TSpellings = std::unordered_map<std::string, std::string>;
+    const auto spelt = [&](TSpellings TSourceWords::* kind) -> std::optional<std::string> {
+        if (!fullName.empty())
+            if (const TSpellings& own = SourceWords(fullName).*kind; own.contains(upper))
+                return own.at(upper);
+        for (const auto& [file, words] : FSourceWords)
+            if (const auto found = (words.*kind).find(upper); found != (words.*kind).end())
+                return found->second;
+        return std::nullopt;
+    };
+    // Where a source declares the name, as a field of a form's class that a unit beside uses in its own way ("with
+    // Form1 do button1.Caption"), the declaration spells it; the units beside the file are read for it.
+    if (auto declared = spelt(&TSourceWords::Declared))
+        return declared;
+    if (!fullName.empty()) {
+        const size_t read = FSourceWords.size();
+        ReadSourcesBeside(fullName);
+        if (FSourceWords.size() != read)
+            if (auto declared = spelt(&TSourceWords::Declared))
+                return declared;
+    }
+    return spelt(&TSourceWords::Spellings);
 }
 
 std::string TProgramSources::SpellingNear(const std::string& fullName, std::string_view name) {

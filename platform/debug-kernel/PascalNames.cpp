@@ -1,6 +1,8 @@
 #include "debug-kernel/PascalNames.h"
 
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "base/Text.h"
 
@@ -84,6 +86,19 @@ TSourceWords IndexSourceWords(std::string_view source) {
     TSourceWords words;
     const auto isWordChar = [](char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '_'; };
     bool programNext = false;
+    // The names of a list that ":" ends ("Button1, Button2: TButton"), and the brackets' depth of the values of an
+    // enumeration ("(alNone, alTop)" after "=" or "set of"), 0 outside one.
+    std::vector<std::string_view> listed;
+    int brackets = 0, enumeration = 0;
+    std::string before;
+    const auto nextChar = [&](size_t at) {
+        while (at < source.size() &&
+               (source[at] == ' ' || source[at] == '\t' || source[at] == '\r' || source[at] == '\n'))
+            ++at;
+        return at < source.size() ? std::pair(source[at], at + 1 < source.size() ? source[at + 1] : '\0')
+                                  : std::pair('\0', '\0');
+    };
+    const auto declare = [&](std::string_view word) { words.Declared.try_emplace(UpperCase(std::string(word)), word); };
     for (size_t pos = 0; pos < source.size();) {
         const char c = source[pos];
         if (c == '{') {
@@ -94,6 +109,8 @@ TSourceWords IndexSourceWords(std::string_view source) {
             pos = std::min(source.find('\n', pos), source.size());
         } else if (c == '\'') {
             pos = std::min(source.find('\'', pos + 1), source.size());
+            listed.clear();
+            before = "'";
         } else if (IsAsciiLetter(c) || c == '_') {
             size_t end = pos;
             while (end < source.size() && isWordChar(source[end]))
@@ -103,12 +120,43 @@ TSourceWords IndexSourceWords(std::string_view source) {
                 words.Program = std::string(word);
             programNext = words.Spellings.empty() && SameText(word, "program");
             words.Spellings.try_emplace(UpperCase(std::string(word)), word);
+            const auto [next, after] = nextChar(end);
+            if (enumeration && brackets == enumeration) {
+                if (next == ',' || next == ')' || next == '=')
+                    declare(word);
+            } else if (next == ':' && after != '=') {
+                for (const std::string_view name : std::exchange(listed, {}))
+                    declare(name);
+                declare(word);
+            } else if (next == ',') {
+                listed.push_back(word);
+            } else {
+                listed.clear();
+            }
+            before = UpperCase(std::string(word));
             pos = end;
             continue;
         } else if (IsDigit(c) || c == '$' || c == '#') {
             while (++pos < source.size() && isWordChar(source[pos])) {
             }
+            listed.clear();
+            before = "0";
             continue;
+        } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+            if (c == '(' || c == '[') {
+                ++brackets;
+                if (c == '(' && (before == "=" || before == "OF"))
+                    enumeration = brackets;
+            } else if ((c == ')' || c == ']') && brackets > 0) {
+                if (brackets-- == enumeration)
+                    enumeration = 0;
+            }
+            if (c != ',')
+                listed.clear();
+            // ":=", "<=" and ">=" are no "=" that a type's enumeration follows.
+            const bool compound =
+                c == '=' && pos > 0 && (source[pos - 1] == ':' || source[pos - 1] == '<' || source[pos - 1] == '>');
+            before = compound ? std::string(":=") : std::string(1, c);
         }
         ++pos;
     }

@@ -28,9 +28,11 @@ std::optional<TLinkerName> ParseLinkerName(std::string_view symbol);
 bool IsDataSymbol(std::string_view symbol);
 
 /// How a source file spells the names that it holds: the first spelling of each word outside comments and strings,
-/// by the word in upper case, and the name of its program, if it is one.
+/// by the word in upper case, and the name of its program, if it is one. Declared holds the spellings where a name
+/// is declared, as a field, variable or parameter of a list that ":" ends, or as a value of an enumeration.
 struct TSourceWords {
     std::unordered_map<std::string, std::string> Spellings;
+    std::unordered_map<std::string, std::string> Declared;
     std::string Program;
 };
 TSourceWords IndexSourceWords(std::string_view source);

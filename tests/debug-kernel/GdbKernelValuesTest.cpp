@@ -140,6 +140,25 @@ TEST_F(GdbKernel, TheInspectorNamesAnObjectsAncestorsAsDeclared) {
     EXPECT_THAT(names, testing::ElementsAre("TObject", "TPersistent", "TComponent", "TControl"));
 }
 
+// A field and an enumeration's value are spelt as the unit that declares them does, where the file that the program
+// stopped in only uses them, in its own way; the unit beside it is read for them.
+TEST_F(GdbKernel, FieldsAndEnumerationValuesAreSpeltAsTheirUnitDeclaresThem) {
+    ForceDirectories(Folder);
+    CopyFile(Format("%s/tests/debug-kernel/speltform.pas", LINTERA_SOURCE_DIR), Folder + "/speltform.pas",
+             TOverwrite::Yes);
+    const auto [proc, thread] = StartAndRunToLine("spelt", 10);
+    Ref<IVornInspect> panel;
+    ASSERT_TRUE(Read(thread->Inspect("Panel1", {}, panel), panel));
+    ASSERT_FALSE(panel->GetError()) << panel->GetErrorText();
+    TStrings members;
+    for (uint32_t index = 0; index < panel->GetMemberCount(TMemberList::Data); ++index) {
+        TInspectMember member;
+        ASSERT_TRUE(IsOk(panel->GetMember(TMemberList::Data, index, member)));
+        members.push_back(member.Name + " = " + member.Value);
+    }
+    EXPECT_THAT(members, testing::ElementsAre("Button1 = nil", "Button2 = nil", "Mood = mdBusy"));
+}
+
 TEST_F(GdbKernel, TheInspectorWalksObjectsRecordsAndLocals) {
     const auto [proc, thread] = StartAndRunToLine("values", 25);
     // Each walk reads aside and answers when it has: this thread never waits for gdb.

@@ -546,6 +546,28 @@ TEST(PascalNames, ValuesTakeTheSpellingOfTheSourceOutsideCommentsAndStrings) {
               "(Total: 1.5e-3; S: 'GREEN'; C: [Red, Green]; P: 0x7fe0 <error: TOTAL>; B: True)");
 }
 
+// Where a name is declared, as a field, variable or parameter of a list or as an enumeration's value, is told apart
+// from where it is only used, even when a use comes first.
+TEST(PascalNames, TheSourceTellsWhereItDeclaresANameFromWhereItUsesIt) {
+    const TSourceWords words = IndexSourceWords(
+        "unit Forms;\ninterface\nuses FORMBASE;\ntype\n  TMood = (mdCalm, mdBusy = 3);\n"
+        "  TStyles = set of (stBold);\n  TForm1 = class\n    Button1, Button2: TObject;\n  end;\n"
+        "procedure Show(aMood: TMood);\nimplementation\nprocedure Show(amood: TMood);\n"
+        "begin\n  if x = (y) then Total := (Alpha + Beta);\n  Writeln(button3);\nend;\nend.\n");
+    const auto declared = [&](const std::string& upper) {
+        const auto found = words.Declared.find(upper);
+        return found == words.Declared.end() ? std::string("-") : found->second;
+    };
+    const struct {
+        const char *Upper, *Declared;
+    } cases[] = {{"BUTTON1", "Button1"}, {"BUTTON2", "Button2"}, {"MDCALM", "mdCalm"}, {"MDBUSY", "mdBusy"},
+                 {"STBOLD", "stBold"},   {"AMOOD", "aMood"},     {"TOTAL", "-"},       {"ALPHA", "-"},
+                 {"BUTTON3", "-"},       {"FORMBASE", "-"},      {"TMOOD", "-"}};
+    for (const auto& [upper, spelt] : cases)
+        EXPECT_EQ(declared(upper), spelt) << upper;
+    EXPECT_EQ(words.Spellings.at("FORMBASE"), "FORMBASE");
+}
+
 TEST(PascalValues, StringLiteralsGiveTheirCharacters) {
     const struct {
         std::string_view literal;
