@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <variant>
@@ -221,8 +223,16 @@ struct TSearchArgs { TEdSearchFlags Flags; std::string_view Str; TSearchState* S
 /// Goes on from the caret, and never finds the last match again.
 struct TSearchAgainArgs { TSearchState* State; bool* Result; };
 /// Replaces the last match, and leaves the caret on the side where the search goes on. With `ReplacedAll`, replaces
-/// every match after it in the search's scope and direction too, and counts them there.
-struct TReplaceArgs { TSearchState* State; std::string_view Replace; int* ReplacedAll = nullptr; };
+/// every match after it in the search's scope and direction too, and counts them there. With `Until` as well, stops
+/// at the first match found once that time has passed, and `Unfinished` tells whether it did: a call after it with
+/// the same state goes on from that match.
+struct TReplaceArgs {
+    TSearchState* State;
+    std::string_view Replace;
+    int* ReplacedAll = nullptr;
+    std::optional<std::chrono::steady_clock::time_point> Until = {};
+    bool* Unfinished = nullptr;
+};
 /// The view keeps its match.
 struct TEndSearchArgs { TSearchState* State; };
 struct TMoveCursorToMatchArgs { bool Start; };

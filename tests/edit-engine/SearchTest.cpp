@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include "TestEditor.h"
 #include "edit-engine/search/SearchPattern.h"
 
@@ -66,6 +68,24 @@ std::string ReplaceAllAtOnce(TTestEditor& editor, TEdSearchFlags flags, std::str
     return editor.Text();
 }
 
+/// The same in calls that each go on from where the last stopped, as Replace All in a large text does between the
+/// window's turns, given no time at all: each call replaces a match, or a line of them. All of it is one undo step.
+std::string ReplaceAllInSlices(TTestEditor& editor, TEdSearchFlags flags, std::string_view pattern, std::string_view by,
+                               int* count = nullptr, int* calls = nullptr) {
+    TSearchState state;
+    bool found = false;
+    int replaced = 0, slices = 0;
+    editor.Run({TEdOp::StartPlayback, TSearchArgs{flags, pattern, &state, &found}});
+    for (bool unfinished = found; unfinished; ++slices)
+        editor.Run({TReplaceArgs{&state, by, &replaced, std::chrono::steady_clock::now(), &unfinished}});
+    editor.Run({TEdOp::StopPlayback});
+    if (count)
+        *count = replaced;
+    if (calls)
+        *calls = slices;
+    return editor.Text();
+}
+
 TEST(Search, ReplacesEveryMatchOnce) {
     const struct {
         TEdSearchFlags flags;
@@ -103,6 +123,10 @@ TEST(Search, ReplacesEveryMatchOnce) {
         EXPECT_EQ(editor.Text(), text);
         TTestEditor atOnce(text);
         EXPECT_EQ(ReplaceAllAtOnce(atOnce, flags, pattern, by), result) << pattern << ", at once";
+        TTestEditor inSlices(text);
+        EXPECT_EQ(ReplaceAllInSlices(inSlices, flags, pattern, by), result) << pattern << ", in slices";
+        inSlices.Run({TEdOp::Undo});
+        EXPECT_EQ(inSlices.Text(), text) << pattern << ", in slices";
     }
 }
 
@@ -131,6 +155,18 @@ TEST(Search, ReplacingAllEditsALineOfMatchesOnce) {
     TTestEditor growing("aaaa aa");
     EXPECT_EQ(ReplaceAllAtOnce(growing, Forward, "aa", "aaa", &count), "aaaaaa aaa");
     EXPECT_EQ(count, 3);
+
+    // In slices, each line of matches still goes in one edit, and the slices replace what one call does.
+    TTestEditor inSlices(text, {TEdMode::GroupUndo});
+    int calls = 0;
+    EXPECT_EQ(ReplaceAllInSlices(inSlices, Forward, "ab", "c", &count, &calls), replaced);
+    EXPECT_EQ(count, 1003);
+    EXPECT_EQ(calls, 3);
+    inSlices.Run({TEdOp::Undo});
+    EXPECT_EQ(inSlices.Text(), text);
+    TTestEditor growingInSlices("aaaa aa");
+    EXPECT_EQ(ReplaceAllInSlices(growingInSlices, Forward, "aa", "aaa", &count), "aaaaaa aaa");
+    EXPECT_EQ(count, 3);
 }
 
 TEST(Search, KeepsToTheBlockAsItGrows) {
@@ -149,6 +185,12 @@ TEST(Search, KeepsToTheBlockAsItGrows) {
     EXPECT_EQ(ReplaceAllAtOnce(atOnce, sfGoForward, "a", "bb"), "aabb\nbbaa");
     atOnce.Select(TBlockType::Column, {2, 1}, {4, 2});
     EXPECT_EQ(ReplaceAllAtOnce(atOnce, sfGoForward, "a", "c"), "acbb\nbbca");
+
+    TTestEditor inSlices("aaa\naaa");
+    inSlices.Select(TBlockType::NonInclusive, {3, 1}, {2, 2});
+    EXPECT_EQ(ReplaceAllInSlices(inSlices, sfGoForward, "a", "bb"), "aabb\nbbaa");
+    inSlices.Select(TBlockType::Column, {2, 1}, {4, 2});
+    EXPECT_EQ(ReplaceAllInSlices(inSlices, sfGoForward, "a", "c"), "acbb\nbbca");
 }
 
 TEST(Search, OpensAFoldOnlyForAsLongAsItShowsAMatch) {

@@ -1,5 +1,7 @@
 #include "edit-engine/search/Searching.h"
 
+#include <chrono>
+
 #include "edit-engine/EditorBuffer.h"
 #include "edit-engine/Queries.h"
 #include "edit-engine/commands/Editing.h"
@@ -182,6 +184,8 @@ std::optional<TEdResult> ReplaceOnTheLine(TEkView& view, TSearchState& state, st
 TEdResult ReplaceAll(TEkView& view, const TReplaceArgs& args) {
     TSearchState& state = *args.State;
     int& replaced = *args.ReplacedAll;
+    if (args.Unfinished)
+        *args.Unfinished = false;
     for (;;) {
         const std::optional<TEdResult> onTheLine = ReplaceOnTheLine(view, state, args.Replace, replaced);
         if (onTheLine && *onTheLine != Ok)
@@ -199,6 +203,11 @@ TEdResult ReplaceAll(TEkView& view, const TReplaceArgs& args) {
         bool found = false;
         if (const TEdResult result = Again(view, {args.State, &found}); result != Ok || !found)
             return result;
+        if (args.Until && std::chrono::steady_clock::now() >= *args.Until) {
+            if (args.Unfinished)
+                *args.Unfinished = true;
+            return Ok;
+        }
     }
 }
 
