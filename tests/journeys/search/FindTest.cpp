@@ -1,3 +1,4 @@
+#include "tavrin/editor-core/buffer/BufferAccess.h"
 #include "tests/journeys/search/Searching.h"
 #include "ui/QtText.h"
 
@@ -245,6 +246,109 @@ TEST_F(Find, ReplacesAsOneStepOfUndo) {
         ExpectMessage("read-only");
         Menu("SearchReplaceItem");
         EXPECT_EQ(Contents(), text);
+    });
+}
+
+/// Lines of two matches each, more than one slice of the window's turn replaces.
+std::string ManyMatches(int lines) {
+    std::string text;
+    for (int line = 0; line < lines; ++line)
+        text += "a1 a2\n";
+    return text;
+}
+
+bool Replacing() {
+    const QList<QWidget*> widgets = QApplication::allWidgets();
+    return std::ranges::any_of(widgets, [](const QWidget* widget) {
+        return widget->objectName() == "ReplaceProgressDlg" && widget->isVisible();
+    });
+}
+
+TEST_F(Find, ReplacesALargeTextBetweenTheWindowsTurns) {
+    constexpr int Lines = 600'000;
+    const std::string text = ManyMatches(Lines);
+    const auto said = [] { return GetTopEditWindow().StatusBar().SimpleText(); };
+    const auto replacing = Replacing;
+    With(text, [&] {
+        // The text says why it takes no keys meanwhile. Each step serves the loop for a slice or two of the run, which
+        // has many more.
+        Replace("a", "bc", {"PromptOnReplace", "ChangeAll"});
+        Menu("SearchReplaceItem", [&] {
+            ASSERT_TRUE(replacing());
+            EXPECT_TRUE(Contents() != text);
+            // As if the user went back to the text before the progress window took the keys.
+            Editor().setFocus();
+            ExpectMessage("Replace All is still replacing in this text");
+            Type("x");
+        });
+        WaitFor([&] { return !replacing(); });
+        EXPECT_TRUE(Contents() == ReplaceStr(text, "a", "bc"));
+        EXPECT_EQ(said(), Format("%d occurrences replaced", 2 * Lines));
+        Press("Ctrl+Z");
+        EXPECT_TRUE(Contents() == text);
+
+        // Esc stops it where it is, and what it replaced is one step of undo.
+        Press("Ctrl+Home");
+        Replace("a", "bc", {"ChangeAll"});
+        Menu("SearchReplaceItem");
+        WaitFor([] { return FrontWindow().objectName() == "ReplaceProgressDlg"; });
+        Press("Escape");
+        EXPECT_FALSE(replacing());
+        const std::string stopped = Contents();
+        // Each match grows the text by one, and a line's two matches go together.
+        const size_t replaced = stopped.size() - text.size();
+        EXPECT_GT(replaced, 0u);
+        EXPECT_LT(replaced, 2u * Lines);
+        EXPECT_EQ(replaced % 2, 0u);
+        EXPECT_TRUE(stopped.substr(0, 4 * replaced) == ReplaceStr(text.substr(0, 3 * replaced), "a", "bc"));
+        EXPECT_TRUE(stopped.substr(4 * replaced) == text.substr(3 * replaced));
+        EXPECT_EQ(said(), Format("Replace All stopped: %d occurrences replaced", replaced));
+        Press("Ctrl+Z");
+        EXPECT_TRUE(Contents() == text);
+
+        // A plug-in's edit and a save end the run first, and find a whole text.
+        Press("Ctrl+Home");
+        Replace("a", "bc", {"ChangeAll"});
+        Menu("SearchReplaceItem", [&] {
+            ASSERT_TRUE(replacing());
+            const auto writer = Editor().CurEditView()->GetEditBuffer()->CreateUndoableWriter();
+            writer->Insert("{ first }");
+        });
+        EXPECT_FALSE(replacing());
+        EXPECT_THAT(Contents(), testing::StartsWith("{ first }bc1 bc2\n"));
+        EXPECT_THAT(said(), testing::StartsWith("Replace All stopped: "));
+        Press("Ctrl+Z");
+        EXPECT_THAT(Contents(), testing::StartsWith("bc1 bc2\n"));
+        Press("Ctrl+Z");
+        EXPECT_TRUE(Contents() == text);
+
+        Press("Ctrl+Home");
+        Replace("a", "bc", {"ChangeAll"});
+        Menu("SearchReplaceItem", [&] {
+            ASSERT_TRUE(replacing());
+            Editor().CurEditView()->GetEditBuffer()->SaveFile();
+        });
+        EXPECT_FALSE(replacing());
+        EXPECT_TRUE(Read("src/Unit1.pas") == Contents());
+        EXPECT_TRUE(Contents() != text);
+        Press("Ctrl+Z");
+        EXPECT_TRUE(Contents() == text);
+        Menu("FileSaveItem");
+    });
+}
+
+TEST_F(Find, ClosingThePageEndsAReplaceAll) {
+    const std::string text = ManyMatches(600'000);
+    With(text, [&] {
+        Replace("a", "bc", {"PromptOnReplace", "ChangeAll"});
+        Menu("SearchReplaceItem", [&] {
+            ASSERT_TRUE(Replacing());
+            ExpectMessage("Save changes", "NoButton");
+            Menu("FileCloseItem");
+        });
+        WaitForDialogs();
+        Settle();
+        EXPECT_TRUE(Read("src/Unit1.pas") == text);
     });
 }
 

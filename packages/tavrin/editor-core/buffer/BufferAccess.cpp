@@ -102,6 +102,7 @@ void TEditWriter::CopyTo(int position) {
 void TEditWriter::DeleteTo(int position) {
     if (!FBuffer)
         return;
+    FBuffer->EndPendingEdits();
     TEkView& view = FBuffer->WrittenView();
     CheckWritable(view, FBuffer->WrittenFileName());
     int64_t size;
@@ -125,6 +126,7 @@ void TEditWriter::InsertWithItsLineEnds(std::string_view text) {
 void TEditWriter::Put(std::string_view text, bool keepLineBreaks) {
     if (!FBuffer || text.empty())
         return;
+    FBuffer->EndPendingEdits();
     CheckWritable(FBuffer->WrittenView(), FBuffer->WrittenFileName());
     Edit([&](TEkView& view) { return InsertAt(view, FEdFile, text, keepLineBreaks); });
     HideUnhideBlock(FBuffer->WrittenView(), false, false);

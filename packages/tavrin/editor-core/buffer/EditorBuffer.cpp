@@ -514,6 +514,7 @@ void TEditBuffer::SaveFile() {
 }
 
 uint64_t TEditBuffer::WriteSave() {
+    EvEndPendingEdits.Send();
     NotifyFace(&IOTANotifier::BeforeSave);
     // Dates a change that no control has reported yet, so that it gets its backup.
     if (GetIsModified() && FileAge == DiskAge)

@@ -217,6 +217,9 @@ public:
     /// Asked before each edit, with the text that it inserts. A handler refuses by clearing `allow`; the remaining
     /// handlers should then leave it so.
     TEvent<TQueryEdit, std::string_view, bool& /*allow*/> EvQueryEditEvent;
+    /// Sent before a save writes the text and before each change of a writer, so that an edit that goes on between
+    /// the window's turns, as a Replace All of a large text does, ends first and leaves a whole text behind.
+    TEvent<> EvEndPendingEdits;
     /// Told of each single change, in the middle of a command: a handler may read the text but not edit it.
     TEvent<const TTextChange&> EvTextChange;
 
@@ -245,6 +248,7 @@ private:
     const std::string& WrittenFileName() const override { return FFileName; }
     void ReportWrittenChanges() override;
     void UpdateWrittenViews() override { UpdateViews(false); }
+    void EndPendingEdits() override { EvEndPendingEdits.Send(); }
 
     void UpdateViewNumbers();
     /// A copy, since what a page does may reorder or close the pages.

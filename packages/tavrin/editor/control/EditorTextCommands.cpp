@@ -7,6 +7,7 @@
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
+#include "tavrin/editor/search/VClient.h"
 
 namespace tavrin {
 namespace {
@@ -33,8 +34,10 @@ void TEditorTextCommands::Redo() {
 }
 
 void TEditorTextCommands::InsertText(std::string_view text) {
-    if (TEditView* page = FControl.CurEditView(); page && page->GetIsReadOnly())
+    if (TEditView* page = FControl.CurEditView(); page && page->GetIsReadOnly()) {
+        CheckNotReplacingAll(page->EkView);
         throw EEditorError(Format("The edit buffer of '%s' is marked read-only", page->GetFileName()));
+    }
     Edit([&](TEkView& view) {
         InsertAtCursor(view, text);
         FixEd(view);

@@ -15,4 +15,19 @@ private:
     QLabel *FNameDisplay, *FHitLabel;
 };
 
+/// Shows a Replace All that goes on between the window's turns, and takes the keys meanwhile, so that nothing typed
+/// goes to the text it changes. Closing it, with Esc or Cancel, means "stop".
+class TReplaceProgressDlg : public TForm {
+public:
+    TReplaceProgressDlg(std::string_view searchText, QWidget* owner);
+
+    void SetReplaced(int count);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QLabel* FCountLabel;
+};
+
 }  // namespace tavrin

@@ -1,9 +1,13 @@
 #include "tavrin/editor/search/VClient.h"
 
+#include <chrono>
+
 #include "base/Format.h"
 #include "base/Scope.h"
+#include "base/Threads.h"
 #include "edit-engine/search/SearchPattern.h"
 #include "edit-engine/search/Searching.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
@@ -41,23 +45,57 @@ std::string PatternOf(std::string_view text, TEdSearchFlags flags, bool briefReg
     return briefRegEx ? BriefToEk(text, flags) : std::string(text);
 }
 
-/// Replaces one match or all, asking about each if it is to.
+/// Replaces one match or all, asking about each if it is to. Given a slice, a Replace All stops once that time has
+/// passed and is left unfinished, to go on in later slices.
 class TReplaceRun {
 public:
-    TReplaceRun(TEkView& view, const TReplaceQuery& query, TEdSearchRec& search)
+    TReplaceRun(TEkView& view, TReplaceQuery query, TEdSearchRec& search, std::optional<TMilliseconds> slice)
         : FView(view),
-          FQuery(query),
+          FQuery(std::move(query)),
           FSearch(search),
-          FAsking(search.PromptOnReplace && query),
-          FAll(search.ReplaceAll) {}
+          FAsking(search.PromptOnReplace && FQuery),
+          FAll(search.ReplaceAll),
+          FSlice(slice) {}
 
     TSearchOutcome Run() {
-        const TFinally finish([this] { FinishSearch(FView, FState); });
+        const TFinally finish([this] {
+            Finish();
+            FCaret = FView.Cursor;
+        });
         if (!FindFirst())
             return {false, FState.Error};
         while (HandleMatch() && FAll && FindNext()) {
         }
         return {true, FState.Error};
+    }
+
+    /// Replaces the rest of the matches for about that long, from where the last slice left the caret: a click
+    /// meanwhile moves no part of the scope out of the run.
+    void GoOn(TMilliseconds slice) {
+        FSlice = slice;
+        const TFinally finish([this] {
+            Finish();
+            FCaret = FView.Cursor;
+        });
+        {
+            const TScopedEdModes keep = KeepingBlock();
+            EkEval(FView, {TGotoEdPosArgs{FCaret}});
+        }
+        Replace();
+    }
+
+    bool Unfinished() const { return FUnfinished; }
+    TSearchResult Error() const { return FState.Error; }
+
+    /// Once the run is over, or given up.
+    void Finish() {
+        if (!FUnfinished)
+            FinishSearch(FView, FState);
+    }
+
+    void GiveUp() {
+        FUnfinished = false;
+        Finish();
     }
 
 private:
@@ -97,24 +135,148 @@ private:
         const TScopedEdModes keep = KeepingBlock();
         int replaced = 0;
         const bool rest = FAll && !FAsking;
-        const TEdResult result =
-            EkEval(FView, {TReplaceArgs{&FState, FSearch.ReplaceText, rest ? &replaced : nullptr}});
+        std::optional<std::chrono::steady_clock::time_point> until;
+        if (rest && FSlice)
+            until = std::chrono::steady_clock::now() + *FSlice;
+        FUnfinished = false;
+        const TEdResult result = EkEval(
+            FView, {TReplaceArgs{&FState, FSearch.ReplaceText, rest ? &replaced : nullptr, until, &FUnfinished}});
         if (result == TEdResult::ReadOnly) {
+            FUnfinished = false;
             TEditView* page = TEditView::Of(FView);
             throw EEditorError(Format("The edit buffer of '%s' is marked read-only", page ? page->GetFileName() : ""));
         }
+        if (result != TEdResult::Ok)
+            FUnfinished = false;
         FSearch.ReplaceCount += rest ? replaced : result == TEdResult::Ok;
         return result == TEdResult::Ok && !rest;
     }
 
     TEkView& FView;
-    const TReplaceQuery& FQuery;
+    TReplaceQuery FQuery;
     TEdSearchRec& FSearch;
     TSearchState FState;
     bool FAsking, FAll;
+    std::optional<TMilliseconds> FSlice;
+    bool FUnfinished = false;
+    TEdPos FCaret;
 };
 
+/// What a replacement run holds from its start to its end.
+class TReplaceFrame {
+public:
+    TReplaceFrame(TEkView& view, TEdSearchRec& search) : FView(view), FSearch(search) {
+        EndSearchHighlighting(view);
+        search.ReplaceCount = 0;
+        StartPlayback(view);
+    }
+
+    /// All that it replaced is one step of undo from here.
+    void End(bool found) {
+        InvalidateMatch(FView);
+        StopPlayback(FView);
+        if (!found)
+            return;
+        if (!FSearch.ReplaceFlags.Has(sfWholeFile) && !FView.Editor->Has(TEdMode::PersistentBlocks))
+            HideBlock(FView);
+        EnvironmentOptions().LastSearch = lsReplace;
+    }
+
+    /// The same, by way of another view of the text, once the run's own is gone.
+    static void EndWithout(TEkView& other) {
+        StopPlayback(other);
+        EnvironmentOptions().LastSearch = lsReplace;
+    }
+
+private:
+    TEkView& FView;
+    TEdSearchRec& FSearch;
+    /// The background parser never reads a text that the run is changing.
+    TParseLock FParserRests;
+};
+
+/// The texts that a Replace All goes on in.
+std::vector<const TEditorBuffer*> TextsReplacedInSlices;
+
 }  // namespace
+
+/// The run, its record and its frame, which a Replace All left unfinished after its first slice.
+class TReplaceInSlices::TRest {
+public:
+    TRest(TEkView& view, TEdSearchRec search, const TReplaceQuery& query)
+        : Search(std::move(search)), Frame(view, Search), Run(view, query, Search, FirstReplaceSlice) {}
+
+    TEdSearchRec Search;
+    TReplaceFrame Frame;
+    TReplaceRun Run;
+};
+
+TReplaceInSlices::TReplaceInSlices(TEditView& page, TEditBuffer& buffer, std::unique_ptr<TRest> rest)
+    : FPage(&page), FBuffer(&buffer), FText(buffer.GetEkView().Editor.get()), FRest(std::move(rest)) {
+    // The text is read-only to everything but the run until it ends.
+    ++buffer.GetEkView().Editor->LockRefCount;
+    TextsReplacedInSlices.push_back(FText);
+    buffer.EvEndPendingEdits.Add(this, [this] { End(); });
+    GoOnLater();
+}
+
+TReplaceInSlices::~TReplaceInSlices() {
+    Finish();
+}
+
+int TReplaceInSlices::Replaced() const {
+    return FRest ? FRest->Search.ReplaceCount : FReplaced;
+}
+
+void TReplaceInSlices::End() {
+    if (Finish())
+        Progressed.Send();
+}
+
+void TReplaceInSlices::GoOnLater() {
+    Post(this, [this] {
+        if (!FRest)
+            return;
+        if (!FPage || !FBuffer)
+            return End();
+        int& lock = FBuffer->GetEkView().Editor->LockRefCount;
+        try {
+            --lock;
+            const TFinally relock([&lock] { ++lock; });
+            FRest->Run.GoOn(PostedCallsSlice);
+        } catch (...) {
+            End();
+            throw;
+        }
+        if (!FRest->Run.Unfinished())
+            return End();
+        Progressed.Send();
+        GoOnLater();
+    });
+}
+
+bool TReplaceInSlices::Finish() {
+    if (!FRest)
+        return false;
+    const std::unique_ptr<TRest> rest = std::move(FRest);
+    std::erase(TextsReplacedInSlices, FText);
+    FReplaced = rest->Search.ReplaceCount;
+    FStopped = rest->Run.Unfinished();
+    FError = rest->Run.Error();
+    // A buffer that is gone takes its views with it, and nothing is left to finish.
+    if (!FBuffer)
+        return true;
+    FBuffer->EvEndPendingEdits.Remove(this);
+    TEkView& master = FBuffer->GetEkView();
+    --master.Editor->LockRefCount;
+    if (FPage) {
+        rest->Run.GiveUp();
+        rest->Frame.End(true);
+    } else {
+        TReplaceFrame::EndWithout(master);
+    }
+    return true;
+}
 
 TSearchOutcome StartSearch(TEkView& view, std::string_view text, TEdSearchFlags flags, TSearchState& state,
                            bool briefRegEx) {
@@ -178,21 +340,41 @@ TSearchOutcome ExecuteSearch(TEkView& view, const TEdSearchRec& search) {
 
 TSearchOutcome DoInternalReplace(TEkView& view, const TReplaceQuery& query, TEdSearchRec& search) {
     const TWaitCursor wait;
-    const TParseLock parserRests;
-    EndSearchHighlighting(view);
-    search.ReplaceCount = 0;
-    StartPlayback(view);
-    const TFinally oneStep([&] {
-        InvalidateMatch(view);
-        StopPlayback(view);
-    });
+    TReplaceFrame frame(view, search);
+    bool found = false;
+    const TFinally oneStep([&] { frame.End(found); });
+    const TSearchOutcome outcome = TReplaceRun(view, query, search, std::nullopt).Run();
+    found = outcome.Found;
+    return outcome;
+}
 
-    const TSearchOutcome outcome = TReplaceRun(view, query, search).Run();
-    if (!outcome.Found)
-        return outcome;
-    if (!search.ReplaceFlags.Has(sfWholeFile) && !view.Editor->Has(TEdMode::PersistentBlocks))
-        HideBlock(view);
-    EnvironmentOptions().LastSearch = lsReplace;
+bool ReplacingAllIn(const TEkView& view) {
+    return std::ranges::find(TextsReplacedInSlices, view.Editor.get()) != TextsReplacedInSlices.end();
+}
+
+void CheckNotReplacingAll(const TEkView& view) {
+    if (ReplacingAllIn(view))
+        throw EEditorError("Replace All is still replacing in this text: wait for it, or stop it with Esc or Cancel");
+}
+
+TSearchOutcome DoInternalReplace(TEkView& view, const TReplaceQuery& query, TEdSearchRec& search,
+                                 std::unique_ptr<TReplaceInSlices>& rest) {
+    TEditView* page = TEditView::Of(view);
+    TEditBuffer* buffer = page ? page->GetEditBuffer() : nullptr;
+    if (!buffer || buffer->GetEkView().Editor != view.Editor)
+        return DoInternalReplace(view, query, search);
+    const TWaitCursor wait;
+    auto run = std::make_unique<TReplaceInSlices::TRest>(view, search, query);
+    bool found = false;
+    const TFinally end([&] {
+        search.ReplaceCount = run ? run->Search.ReplaceCount : rest->Replaced();
+        if (run && !run->Run.Unfinished())
+            run->Frame.End(found);
+    });
+    const TSearchOutcome outcome = run->Run.Run();
+    found = outcome.Found;
+    if (run->Run.Unfinished())
+        rest = std::unique_ptr<TReplaceInSlices>(new TReplaceInSlices(*page, *buffer, std::move(run)));
     return outcome;
 }
 

@@ -1,13 +1,23 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "base/Event.h"
+#include "base/Threads.h"
 #include "tavrin/editor-core/kernel/EK.h"
 #include "tavrin/editor-core/options/EditorTypes.h"
 
 /// The search driver: searches and replaces in a view of the engine. Refreshing the control is left to the caller.
 namespace tavrin {
+
+class TEditBuffer;
+class TEditView;
+
+/// What a Replace All of the rest of the matches may spend before it first lets the window go: a small text is done
+/// within it, as it always was.
+inline constexpr TMilliseconds FirstReplaceSlice{10};
 
 struct TSearchOutcome {
     bool Found = false;
@@ -31,6 +41,54 @@ TSearchOutcome ExecuteSearch(TEkView& view, const TEdSearchRec& search);
 /// Sets the record's ReplaceCount; all that it replaces is one step of undo. Without a query every answer is yes.
 /// Throws EEditorError when the text is read-only.
 TSearchOutcome DoInternalReplace(TEkView& view, const TReplaceQuery& query, TEdSearchRec& search);
+
+/// A Replace All that goes on in slices between the window's turns, once its first slice left matches to replace. The
+/// text is read-only to everything else meanwhile, and all that the run replaces is one step of undo. Ending it early
+/// keeps what it replaced so far: so do dropping it, closing its page, and a save or a writer's edit of its text, which
+/// end it before they go on.
+class TReplaceInSlices : public virtual TObject {
+public:
+    class TRest;
+
+    TReplaceInSlices(TEditView& page, TEditBuffer& buffer, std::unique_ptr<TRest> rest);
+    ~TReplaceInSlices() override;
+
+    /// The matches replaced so far.
+    int Replaced() const;
+    bool Finished() const { return !FRest; }
+    /// Once finished: whether it ended before the last match, and whether the search failed on the way.
+    bool Stopped() const { return FStopped; }
+    TSearchResult Error() const { return FError; }
+    /// Stops where the run is; nothing if it has ended.
+    void End();
+
+    /// After every slice, and once as the run ends, for whatever reason.
+    TEvent<> Progressed;
+
+private:
+    void GoOnLater();
+    /// Answers whether there was a run to end.
+    bool Finish();
+
+    TWeak<TEditView> FPage;
+    TWeak<TEditBuffer> FBuffer;
+    /// Its engine's text, which a page that closes may take along.
+    const TEditorBuffer* FText;
+    std::unique_ptr<TRest> FRest;
+    int FReplaced = 0;
+    bool FStopped = false;
+    TSearchResult FError = SearchOk;
+};
+
+/// Whether a Replace All goes on in slices in the text of that view.
+bool ReplacingAllIn(const TEkView& view);
+/// Throws EEditorError, which says why the text takes no keys, while one does.
+void CheckNotReplacingAll(const TEkView& view);
+
+/// The same, but a Replace All that its first slice leaves unfinished goes on in `rest`, with ReplaceCount set to what
+/// was replaced so far. A text that no page's buffer holds is replaced in one call.
+TSearchOutcome DoInternalReplace(TEkView& view, const TReplaceQuery& query, TEdSearchRec& search,
+                                 std::unique_ptr<TReplaceInSlices>& rest);
 
 std::string GetSearchErrorString(TSearchResult error);
 /// The same, with the reason where the text alone gives none.

@@ -19,6 +19,7 @@
 #include "tavrin/editor/control/SearchPanel.h"
 #include "tavrin/editor/control/input/EditorMouse.h"
 #include "tavrin/editor/search/SearchHighlighter.h"
+#include "tavrin/editor/search/VClient.h"
 #include "tavrin/services/KibitzingMonitor.h"
 #include "tavrin/services/ui/HookControls.h"
 #include "ui/Hints.h"
@@ -112,6 +113,8 @@ bool TEditorKeys::DoKeyDown(const QKeyEvent& event) {
     }
     if (!WantsKey(event))
         return false;
+    if (!TypedText(event).empty())
+        CheckNotReplacingAll(*FHost.Page.EkView());
     const bool handled = Ref(FKeyboard)->ProcessKeyStroke(event, false);
     if (self && handled)
         FHost.KeyProcessed();
@@ -135,6 +138,7 @@ void TEditorKeys::Execute(std::string_view name) {
 void TEditorKeys::TypeText(std::string_view text) {
     if (!FKeyboard || !FHost.Page.EkView() || FHost.Page.ReadOnly() || FHost.CharsDisabled)
         return;
+    CheckNotReplacingAll(*FHost.Page.EkView());
     const TWeak self(this);
     const Ref keyboard = FKeyboard;
     for (size_t at = 0; at < text.size() && self;) {

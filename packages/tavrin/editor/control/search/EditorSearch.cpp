@@ -1,5 +1,8 @@
 #include "tavrin/editor/control/search/EditorSearch.h"
 
+#include <QApplication>
+
+#include "base/Format.h"
 #include "base/Scope.h"
 #include "edit-engine/Queries.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
@@ -9,6 +12,7 @@
 #include "tavrin/editor/control/SearchPanel.h"
 #include "tavrin/editor/search/ReplaceDialog.h"
 #include "tavrin/editor/search/SearchHighlighter.h"
+#include "tavrin/editor/search/SearchProgressDlg.h"
 #include "tavrin/editor/search/VClient.h"
 
 namespace tavrin {
@@ -53,6 +57,11 @@ TEditorSearch::TEditorSearch(THost host) : FHost(std::move(host)) {
         if (const TEkView* shown = FHost.Page.EkView(); shown && shown->Editor == view.Editor)
             ReportMatchCount();
     });
+}
+
+TEditorSearch::~TEditorSearch() {
+    FReplacing.reset();
+    delete FProgress.data();
 }
 
 void TEditorSearch::Open() {
@@ -143,6 +152,10 @@ int TEditorSearch::Replace() {
 int TEditorSearch::Replace(TEdSearchRec& search) {
     if (!FHost.Page.EkView())
         return 0;
+    // One run at a time: a new one starts from where the last stopped.
+    if (FReplacing)
+        FReplacing->End();
+    FReplacing.reset();
     const TReplaceQuery query = [this](const std::string& text) {
         FHost.Page.Refresh();
         return ReplaceQuery(text, FHost.CaretOnScreen());
@@ -150,11 +163,62 @@ int TEditorSearch::Replace(TEdSearchRec& search) {
     TSearchOutcome outcome;
     {
         const TFinally show([this] { FHost.Page.Refresh(); });
-        outcome = DoInternalReplace(*FHost.Page.EkView(), query, search);
+        outcome = DoInternalReplace(*FHost.Page.EkView(), query, search, FReplacing);
+    }
+    if (FReplacing) {
+        ShowReplacing(search.SearchText);
+        return search.ReplaceCount;
     }
     if (!outcome.Found || outcome.Error != SearchOk)
         ShowSearchError(outcome.Error, search.SearchText);
+    else if (search.ReplaceAll)
+        ReportReplaced(search.ReplaceCount, false);
     return search.ReplaceCount;
+}
+
+const TReplaceInSlices* TEditorSearch::Replacing() const {
+    return FReplacing && !FReplacing->Finished() ? FReplacing.get() : nullptr;
+}
+
+void TEditorSearch::ShowReplacing(std::string_view searchText) {
+    FReplacing->Progressed.Add(this, [this] { ReplacingProgressed(); });
+    delete FProgress.data();
+    // Over the window that the command came from, which the replace dialog has given back the keys to.
+    FProgress = new TReplaceProgressDlg(searchText, QApplication::activeWindow());
+    FProgress->SetReplaced(FReplacing->Replaced());
+    FProgress->Closed.Add(this, [this] {
+        if (FReplacing)
+            FReplacing->End();
+    });
+}
+
+void TEditorSearch::ReplacingProgressed() {
+    if (!FReplacing->Finished()) {
+        if (FProgress)
+            FProgress->SetReplaced(FReplacing->Replaced());
+        return;
+    }
+    // Its own Cancel may be what ended the run.
+    if (FProgress) {
+        FProgress->Closed.Remove(this);
+        FProgress->hide();
+        if (QWidget* owner = FProgress->parentWidget())
+            owner->activateWindow();
+        FProgress->deleteLater();
+    }
+    FHost.Page.Refresh();
+    if (FReplacing->Error() != SearchOk)
+        ShowSearchError(FReplacing->Error(), {});
+    ReportReplaced(FReplacing->Replaced(), FReplacing->Stopped());
+}
+
+void TEditorSearch::ReportReplaced(int count, bool stopped) {
+    TCustomStatus* status = FHost.Status.Get();
+    if (!status)
+        return;
+    const std::string replaced =
+        count == 1 ? std::string("1 occurrence replaced") : Format("%d occurrences replaced", count);
+    status->SetTempText(stopped ? "Replace All stopped: " + replaced : replaced);
 }
 
 int64_t TEditorSearch::MatchBegin() const {

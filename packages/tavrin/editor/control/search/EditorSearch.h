@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QPointer>
 #include <QRect>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "base/Event.h"
 #include "tavrin/editor-core/options/EditorTypes.h"
@@ -14,6 +16,8 @@ class TCustomEditControl;
 class TCustomStatus;
 struct IEditorKeyboard;
 struct ISearchPanel;
+class TReplaceInSlices;
+class TReplaceProgressDlg;
 
 /// Where the search and replace options meet the search driver for one control: it runs searches and
 /// replacements on the control's page, offers to go round the end of the text, and keeps the search bar and the
@@ -36,6 +40,8 @@ public:
     };
 
     explicit TEditorSearch(THost host);
+    /// A Replace All still going on ends where it is.
+    ~TEditorSearch() override;
 
     /// Opens the search bar; for the block, if the caret is in one of several lines.
     void Open();
@@ -43,9 +49,13 @@ public:
     bool Find(const TEdSearchRec& search);
     /// The last search or replacement, from the caret on.
     void Repeat();
-    /// Both answer the number of replacements. The first asks what to replace.
+    /// Both answer the number of replacements. The first asks what to replace. A Replace All of a large text goes on
+    /// between the window's turns, behind a window that shows the count and stops it: they answer the count of its
+    /// first slice, and the status bar tells the whole once it ends.
     int Replace();
     int Replace(TEdSearchRec& search);
+    /// The Replace All going on, or null.
+    const TReplaceInSlices* Replacing() const;
     /// The ends of the last match, packed as line * 65536 + index; 0 without one.
     int64_t MatchBegin() const;
     int64_t MatchAfter() const;
@@ -57,7 +67,13 @@ public:
     void ShowWrapAround(bool wrapped);
 
 private:
+    void ShowReplacing(std::string_view searchText);
+    void ReplacingProgressed();
+    void ReportReplaced(int count, bool stopped);
+
     THost FHost;
+    std::unique_ptr<TReplaceInSlices> FReplacing;
+    QPointer<TReplaceProgressDlg> FProgress;
 };
 
 }  // namespace tavrin
