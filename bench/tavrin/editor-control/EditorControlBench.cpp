@@ -5,9 +5,11 @@
 #include <chrono>
 
 #include "base/Environment.h"
+#include "bench/support/StillestGap.h"
 #include "edit-engine/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor/control/EditorStatus.h"
+#include "tavrin/editor/control/search/EditorSearch.h"
 #include "tavrin/editor/search/SearchHighlighter.h"
 #include "tavrin/editor/search/VClient.h"
 #include "tavrin/editor/window/EditorStatusBar.h"
@@ -344,7 +346,8 @@ void IncrementalSearchKey(benchmark::State& state) {
 /// The other passes of Find and Replace over the whole of such a unit on the main thread: a Find in the entire scope
 /// of a text that the unit lacks, and a Replace All of the word that every line holds, with its undo after it.
 // Last measured (release, offscreen, 15 cores under a load of 60 to 70), at 290,000 lines (20 MB): the Find 23.8 ms,
-// the Replace All of 290,000 words 348 ms, all of it in one step that holds the window.
+// the Replace All of 290,000 words 348 ms, all of it in one step that holds the window. Again on 2027-01-04 (load 18)
+// beside ReplaceAllBetweenTurns: the Find 12.2 ms, this Replace All 275 ms.
 void FindAbsentInEntireScope(benchmark::State& state) {
     UseOffscreenDisplay();
     TShownText shown(static_cast<int>(state.range()));
@@ -369,6 +372,46 @@ void ReplaceAllInEveryLine(benchmark::State& state) {
     }
 }
 
+/// The same Replace All as the user starts it on the control, which goes on in slices between the window's turns:
+/// the longest that the window goes unserved, from the command to the last slice, the command's own turn, and the time
+/// to the end.
+// Last measured on 2027-01-04 (release, offscreen, 15 cores under a load of 18), at 290,000 lines (20 MB), beside
+// ReplaceAllInEveryLine's 275 ms: 332 ms to the end, the longest turn 30.5 ms (as a timer of 5 ms sees it), the first
+// 11.6 ms.
+void ReplaceAllBetweenTurns(benchmark::State& state) {
+    UseOffscreenDisplay();
+    TShownText shown(static_cast<int>(state.range()));
+    tavrin::TEditorSearch& searcher = shown.Control->Searcher();
+    bench::TStillestGap still;
+    double longest = 0, first = 0, total = 0;
+    for (auto _ : state) {
+        tavrin::TEdSearchRec search{.SearchText = "Total",
+                                    .ReplaceFlags = tavrin::TEdSearchFlags{tavrin::sfGoForward, tavrin::sfWholeFile},
+                                    .ReplaceText = "Sum",
+                                    .ReplaceAll = true};
+        const auto start = still.Start();
+        searcher.Replace(search);
+        first = std::max(first,
+                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        while (searcher.Replacing())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const auto end = std::chrono::steady_clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(still.Stop()).count());
+        total += std::chrono::duration<double, std::milli>(end - start).count();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        state.PauseTiming();
+        if (shown.Control->EkView()->Editor->Text().Line(static_cast<int>(state.range())).find("Total") !=
+            std::string_view::npos)
+            state.SkipWithError("The Replace All left matches");
+        shown.Control->TextCommands().Undo();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["longest_turn_ms"] = longest;
+    state.counters["first_turn_ms"] = first;
+    state.counters["total_ms"] = benchmark::Counter(total / static_cast<double>(state.iterations()));
+}
+
 BENCHMARK(TypeUntilPainted)
     ->Args({3'000, 0})
     ->Args({1'000'000, 0})
@@ -387,6 +430,7 @@ BENCHMARK(EndOfAnOpenedUnitUntilPainted)->Arg(1'300'000)->Iterations(3)->UseManu
 BENCHMARK(IncrementalSearchKey)->Arg(290'000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(FindAbsentInEntireScope)->Arg(290'000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReplaceAllInEveryLine)->Arg(290'000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReplaceAllBetweenTurns)->Arg(290'000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TypeThenFoldsAgain)->Arg(3'000)->Iterations(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Measure, TypeOrUndo, TypeOrUndo)->Arg(3'000)->Arg(1'000'000)->Iterations(1000);
 BENCHMARK_CAPTURE(Measure, ScrollALine, ScrollALine)->Arg(3'000)->Iterations(300);
