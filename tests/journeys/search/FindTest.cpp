@@ -1,4 +1,5 @@
 #include "tavrin/editor-core/buffer/BufferAccess.h"
+#include "tavrin/editor/search/VClient.h"
 #include "tests/journeys/search/Searching.h"
 #include "ui/QtText.h"
 
@@ -249,7 +250,7 @@ TEST_F(Find, ReplacesAsOneStepOfUndo) {
     });
 }
 
-/// Lines of two matches each, more than one slice of the window's turn replaces.
+/// Lines of two matches each.
 std::string ManyMatches(int lines) {
     std::string text;
     for (int line = 0; line < lines; ++line)
@@ -264,26 +265,50 @@ bool Replacing() {
     });
 }
 
-TEST_F(Find, ReplacesALargeTextBetweenTheWindowsTurns) {
-    constexpr int Lines = 600'000;
+/// Each slice of a Replace All replaces one line's matches, so that a run lasts for as many of the window's turns as
+/// the text has lines, however fast the machine: more than the steps below serve.
+struct ReplaceAll : Find {
+    static constexpr int Lines = 3'000;
+
+    void With(std::string_view text, const std::function<void()>& steps) {
+        Find::With(text, [&] {
+            ReplaceSlices = {{}, {}};
+            steps();
+        });
+    }
+
+    static std::string Said() { return GetTopEditWindow().StatusBar().SimpleText(); }
+
+    /// After a run that stopped: it replaced whole lines from the top and left the rest as they were.
+    static void ExpectStoppedAtALine(const std::string& text) {
+        const std::string stopped = Contents();
+        // Each match grows the text by one, and a line's two matches go together.
+        const size_t replaced = stopped.size() - text.size();
+        EXPECT_GT(replaced, 0u);
+        EXPECT_LT(replaced, 2u * Lines);
+        EXPECT_EQ(replaced % 2, 0u);
+        EXPECT_TRUE(stopped.substr(0, 4 * replaced) == ReplaceStr(text.substr(0, 3 * replaced), "a", "bc"));
+        EXPECT_TRUE(stopped.substr(4 * replaced) == text.substr(3 * replaced));
+        EXPECT_EQ(Said(), Format("Replace All stopped: %d occurrences replaced", replaced));
+    }
+};
+
+TEST_F(ReplaceAll, GoesOnBetweenTheWindowsTurns) {
     const std::string text = ManyMatches(Lines);
-    const auto said = [] { return GetTopEditWindow().StatusBar().SimpleText(); };
-    const auto replacing = Replacing;
     With(text, [&] {
-        // The text says why it takes no keys meanwhile. Each step serves the loop for a slice or two of the run, which
-        // has many more.
+        // The text says why it takes no keys meanwhile.
         Replace("a", "bc", {"PromptOnReplace", "ChangeAll"});
         Menu("SearchReplaceItem", [&] {
-            ASSERT_TRUE(replacing());
+            ASSERT_TRUE(Replacing());
             EXPECT_TRUE(Contents() != text);
             // As if the user went back to the text before the progress window took the keys.
             Editor().setFocus();
             ExpectMessage("Replace All is still replacing in this text");
             Type("x");
         });
-        WaitFor([&] { return !replacing(); });
+        WaitFor([&] { return !Replacing(); });
         EXPECT_TRUE(Contents() == ReplaceStr(text, "a", "bc"));
-        EXPECT_EQ(said(), Format("%d occurrences replaced", 2 * Lines));
+        EXPECT_EQ(Said(), Format("%d occurrences replaced", 2 * Lines));
         Press("Ctrl+Z");
         EXPECT_TRUE(Contents() == text);
 
@@ -293,30 +318,40 @@ TEST_F(Find, ReplacesALargeTextBetweenTheWindowsTurns) {
         Menu("SearchReplaceItem");
         WaitFor([] { return FrontWindow().objectName() == "ReplaceProgressDlg"; });
         Press("Escape");
-        EXPECT_FALSE(replacing());
-        const std::string stopped = Contents();
-        // Each match grows the text by one, and a line's two matches go together.
-        const size_t replaced = stopped.size() - text.size();
-        EXPECT_GT(replaced, 0u);
-        EXPECT_LT(replaced, 2u * Lines);
-        EXPECT_EQ(replaced % 2, 0u);
-        EXPECT_TRUE(stopped.substr(0, 4 * replaced) == ReplaceStr(text.substr(0, 3 * replaced), "a", "bc"));
-        EXPECT_TRUE(stopped.substr(4 * replaced) == text.substr(3 * replaced));
-        EXPECT_EQ(said(), Format("Replace All stopped: %d occurrences replaced", replaced));
+        EXPECT_FALSE(Replacing());
+        ExpectStoppedAtALine(text);
         Press("Ctrl+Z");
         EXPECT_TRUE(Contents() == text);
 
-        // A plug-in's edit and a save end the run first, and find a whole text.
+        // So does Esc in the text, once the user clicked back into it.
         Press("Ctrl+Home");
         Replace("a", "bc", {"ChangeAll"});
+        Menu("SearchReplaceItem");
+        ASSERT_TRUE(Replacing());
+        Editor().window()->activateWindow();
+        ClickText(1, 1);
+        ASSERT_TRUE(Editor().isAncestorOf(QApplication::focusWidget()) || Editor().hasFocus());
+        Press("Escape");
+        EXPECT_FALSE(Replacing());
+        ExpectStoppedAtALine(text);
+        Press("Ctrl+Z");
+        EXPECT_TRUE(Contents() == text);
+    });
+}
+
+TEST_F(ReplaceAll, EndsBeforeAnEditASaveOrAClose) {
+    const std::string text = ManyMatches(Lines);
+    With(text, [&] {
+        // A plug-in's edit and a save end the run first, and find a whole text.
+        Replace("a", "bc", {"PromptOnReplace", "ChangeAll"});
         Menu("SearchReplaceItem", [&] {
-            ASSERT_TRUE(replacing());
+            ASSERT_TRUE(Replacing());
             const auto writer = Editor().CurEditView()->GetEditBuffer()->CreateUndoableWriter();
             writer->Insert("{ first }");
         });
-        EXPECT_FALSE(replacing());
+        EXPECT_FALSE(Replacing());
         EXPECT_THAT(Contents(), testing::StartsWith("{ first }bc1 bc2\n"));
-        EXPECT_THAT(said(), testing::StartsWith("Replace All stopped: "));
+        EXPECT_THAT(Said(), testing::StartsWith("Replace All stopped: "));
         Press("Ctrl+Z");
         EXPECT_THAT(Contents(), testing::StartsWith("bc1 bc2\n"));
         Press("Ctrl+Z");
@@ -325,22 +360,19 @@ TEST_F(Find, ReplacesALargeTextBetweenTheWindowsTurns) {
         Press("Ctrl+Home");
         Replace("a", "bc", {"ChangeAll"});
         Menu("SearchReplaceItem", [&] {
-            ASSERT_TRUE(replacing());
+            ASSERT_TRUE(Replacing());
             Editor().CurEditView()->GetEditBuffer()->SaveFile();
         });
-        EXPECT_FALSE(replacing());
+        EXPECT_FALSE(Replacing());
         EXPECT_TRUE(Read("src/Unit1.pas") == Contents());
         EXPECT_TRUE(Contents() != text);
         Press("Ctrl+Z");
         EXPECT_TRUE(Contents() == text);
         Menu("FileSaveItem");
-    });
-}
 
-TEST_F(Find, ClosingThePageEndsAReplaceAll) {
-    const std::string text = ManyMatches(600'000);
-    With(text, [&] {
-        Replace("a", "bc", {"PromptOnReplace", "ChangeAll"});
+        // Closing the page keeps the file as it was.
+        Press("Ctrl+Home");
+        Replace("a", "bc", {"ChangeAll"});
         Menu("SearchReplaceItem", [&] {
             ASSERT_TRUE(Replacing());
             ExpectMessage("Save changes", "NoButton");

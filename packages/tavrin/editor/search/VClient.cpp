@@ -195,8 +195,13 @@ private:
     TParseLock FParserRests;
 };
 
-/// The texts that a Replace All goes on in.
-std::vector<const TEditorBuffer*> TextsReplacedInSlices;
+/// The runs that go on, each in a text of its own.
+std::vector<TReplaceInSlices*> RunsInSlices;
+
+TReplaceInSlices* RunOn(const TEkView& view) {
+    const auto found = std::ranges::find(RunsInSlices, view.Editor.get(), &TReplaceInSlices::Text);
+    return found == RunsInSlices.end() ? nullptr : *found;
+}
 
 }  // namespace
 
@@ -204,7 +209,7 @@ std::vector<const TEditorBuffer*> TextsReplacedInSlices;
 class TReplaceInSlices::TRest {
 public:
     TRest(TEkView& view, TEdSearchRec search, const TReplaceQuery& query)
-        : Search(std::move(search)), Frame(view, Search), Run(view, query, Search, FirstReplaceSlice) {}
+        : Search(std::move(search)), Frame(view, Search), Run(view, query, Search, ReplaceSlices.First) {}
 
     TEdSearchRec Search;
     TReplaceFrame Frame;
@@ -215,7 +220,7 @@ TReplaceInSlices::TReplaceInSlices(TEditView& page, TEditBuffer& buffer, std::un
     : FPage(&page), FBuffer(&buffer), FText(buffer.GetEkView().Editor.get()), FRest(std::move(rest)) {
     // The text is read-only to everything but the run until it ends.
     ++buffer.GetEkView().Editor->LockRefCount;
-    TextsReplacedInSlices.push_back(FText);
+    RunsInSlices.push_back(this);
     buffer.EvEndPendingEdits.Add(this, [this] { End(); });
     GoOnLater();
 }
@@ -243,7 +248,7 @@ void TReplaceInSlices::GoOnLater() {
         try {
             --lock;
             const TFinally relock([&lock] { ++lock; });
-            FRest->Run.GoOn(PostedCallsSlice);
+            FRest->Run.GoOn(ReplaceSlices.Later);
         } catch (...) {
             End();
             throw;
@@ -259,7 +264,7 @@ bool TReplaceInSlices::Finish() {
     if (!FRest)
         return false;
     const std::unique_ptr<TRest> rest = std::move(FRest);
-    std::erase(TextsReplacedInSlices, FText);
+    std::erase(RunsInSlices, this);
     FReplaced = rest->Search.ReplaceCount;
     FStopped = rest->Run.Unfinished();
     FError = rest->Run.Error();
@@ -349,7 +354,14 @@ TSearchOutcome DoInternalReplace(TEkView& view, const TReplaceQuery& query, TEdS
 }
 
 bool ReplacingAllIn(const TEkView& view) {
-    return std::ranges::find(TextsReplacedInSlices, view.Editor.get()) != TextsReplacedInSlices.end();
+    return RunOn(view) != nullptr;
+}
+
+bool StopReplacingAllIn(const TEkView& view) {
+    TReplaceInSlices* run = RunOn(view);
+    if (run)
+        run->End();
+    return run != nullptr;
 }
 
 void CheckNotReplacingAll(const TEkView& view) {

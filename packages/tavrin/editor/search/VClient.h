@@ -15,9 +15,15 @@ namespace tavrin {
 class TEditBuffer;
 class TEditView;
 
-/// What a Replace All of the rest of the matches may spend before it first lets the window go: a small text is done
-/// within it, as it always was.
-inline constexpr TMilliseconds FirstReplaceSlice{10};
+/// What a Replace All of the rest of the matches may spend in each slice between the window's turns.
+struct TReplaceSlices {
+    /// Before it first lets the window go: a small text is done within it, as it always was.
+    TMilliseconds First{10};
+    TMilliseconds Later = PostedCallsSlice;
+};
+/// The slices that the runs take from their start. Nothing makes each slice replace the matches of one line alone,
+/// which a test gives to know that a run lasts for as many turns as its text has lines of matches.
+inline TReplaceSlices ReplaceSlices;
 
 struct TSearchOutcome {
     bool Found = false;
@@ -59,6 +65,8 @@ public:
     /// Once finished: whether it ended before the last match, and whether the search failed on the way.
     bool Stopped() const { return FStopped; }
     TSearchResult Error() const { return FError; }
+    /// The engine's text that it replaces in, which a page that closes may take along.
+    const TEditorBuffer* Text() const { return FText; }
     /// Stops where the run is; nothing if it has ended.
     void End();
 
@@ -72,7 +80,6 @@ private:
 
     TWeak<TEditView> FPage;
     TWeak<TEditBuffer> FBuffer;
-    /// Its engine's text, which a page that closes may take along.
     const TEditorBuffer* FText;
     std::unique_ptr<TRest> FRest;
     int FReplaced = 0;
@@ -82,6 +89,8 @@ private:
 
 /// Whether a Replace All goes on in slices in the text of that view.
 bool ReplacingAllIn(const TEkView& view);
+/// Stops the Replace All that goes on in the text of that view, keeping what it replaced; answers whether one did.
+bool StopReplacingAllIn(const TEkView& view);
 /// Throws EEditorError, which says why the text takes no keys, while one does.
 void CheckNotReplacingAll(const TEkView& view);
 

@@ -111,6 +111,10 @@ bool TEditorKeys::DoKeyDown(const QKeyEvent& event) {
         FHost.CodeNavigate(event.key() == Qt::Key_Forward);
         return true;
     }
+    // The key that stops a Replace All in its progress window stops it here too, where the user may have come back.
+    if (TEkView* view = FHost.Page.EkView();
+        view && event.key() == Qt::Key_Escape && event.modifiers() == Qt::NoModifier && StopReplacingAllIn(*view))
+        return true;
     if (!WantsKey(event))
         return false;
     if (!TypedText(event).empty())
