@@ -9,6 +9,7 @@
 #include "edit-engine/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor/control/EditorStatus.h"
+#include "tavrin/editor/control/EditorTextCommands.h"
 #include "tavrin/editor/control/search/EditorSearch.h"
 #include "tavrin/editor/search/SearchHighlighter.h"
 #include "tavrin/editor/search/VClient.h"
@@ -374,16 +375,17 @@ void ReplaceAllInEveryLine(benchmark::State& state) {
 
 /// The same Replace All as the user starts it on the control, which goes on in slices between the window's turns:
 /// the longest that the window goes unserved, from the command to the last slice, the command's own turn, and the time
-/// to the end.
+/// to the end; then the same of its Undo and its Redo.
 // Last measured on 2027-01-04 (release, offscreen, 15 cores under a load of 18), at 290,000 lines (20 MB), beside
 // ReplaceAllInEveryLine's 275 ms: 332 ms to the end, the longest turn 30.5 ms (as a timer of 5 ms sees it), the first
-// 11.6 ms.
+// 11.6 ms. Again (load 31): 367 ms to the end, the longest turn 33.1 ms, the first 11.5 ms; its Undo 130 ms in one
+// turn of 141 ms, its Redo 148 ms in one of 158 ms.
 void ReplaceAllBetweenTurns(benchmark::State& state) {
     UseOffscreenDisplay();
     TShownText shown(static_cast<int>(state.range()));
     tavrin::TEditorSearch& searcher = shown.Control->Searcher();
     bench::TStillestGap still;
-    double longest = 0, first = 0, total = 0;
+    double longest = 0, first = 0, total = 0, undoTurn = 0, undoTotal = 0, redoTurn = 0, redoTotal = 0;
     for (auto _ : state) {
         tavrin::TEdSearchRec search{.SearchText = "Total",
                                     .ReplaceFlags = tavrin::TEdSearchFlags{tavrin::sfGoForward, tavrin::sfWholeFile},
@@ -403,13 +405,32 @@ void ReplaceAllBetweenTurns(benchmark::State& state) {
         if (shown.Control->EkView()->Editor->Text().Line(static_cast<int>(state.range())).find("Total") !=
             std::string_view::npos)
             state.SkipWithError("The Replace All left matches");
-        shown.Control->TextCommands().Undo();
-        QApplication::processEvents();
+        // Its undo and redo, each one command of the user's: the longest turn, and the time until the window has
+        // served all that they left.
+        for (const auto& [step, turn, spent] :
+             {std::tuple{&tavrin::TEditorTextCommands::Undo, &undoTurn, &undoTotal},
+              std::tuple{&tavrin::TEditorTextCommands::Redo, &redoTurn, &redoTotal},
+              std::tuple{&tavrin::TEditorTextCommands::Undo, static_cast<double*>(nullptr),
+                         static_cast<double*>(nullptr)}}) {
+            const auto from = still.Start();
+            (shown.Control->TextCommands().*step)();
+            QApplication::processEvents();
+            const double gap = std::chrono::duration<double, std::milli>(still.Stop()).count();
+            if (turn) {
+                *turn = std::max(*turn, gap);
+                *spent += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+            }
+        }
         state.ResumeTiming();
     }
+    const auto perRun = [&](double sum) { return benchmark::Counter(sum / static_cast<double>(state.iterations())); };
     state.counters["longest_turn_ms"] = longest;
     state.counters["first_turn_ms"] = first;
-    state.counters["total_ms"] = benchmark::Counter(total / static_cast<double>(state.iterations()));
+    state.counters["total_ms"] = perRun(total);
+    state.counters["undo_turn_ms"] = undoTurn;
+    state.counters["undo_total_ms"] = perRun(undoTotal);
+    state.counters["redo_turn_ms"] = redoTurn;
+    state.counters["redo_total_ms"] = perRun(redoTotal);
 }
 
 BENCHMARK(TypeUntilPainted)
