@@ -1,3 +1,4 @@
+#include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/buffer/BufferAccess.h"
 #include "tavrin/editor/search/VClient.h"
 #include "tests/journeys/search/Searching.h"
@@ -336,6 +337,39 @@ TEST_F(ReplaceAll, GoesOnBetweenTheWindowsTurns) {
         ExpectStoppedAtALine(text);
         Press("Ctrl+Z");
         EXPECT_TRUE(Contents() == text);
+    });
+}
+
+TEST_F(ReplaceAll, UndoAndRedoGiveBackTheTextsAndKeepTheMarksOnTheirLines) {
+    const std::string text = ManyMatches(Lines);
+    With(text, [&] {
+        const std::string unit = Editor().CurEditView()->GetFileName();
+        const auto breakpoints = [] {
+            std::vector<int> lines;
+            for (const auto& breakpoint : DebugMgr->Breakpoints.Items())
+                lines.push_back(breakpoint->GetLineNumber());
+            return lines;
+        };
+        DebugMgr->ToggleBreakpoint(unit, 5);
+        Press("Ctrl+End Up Up Up");
+        Press("Ctrl+Shift+1");
+        Press("Ctrl+Home");
+        Replace("a", "bc", {"PromptOnReplace", "ChangeAll"});
+        Menu("SearchReplaceItem");
+        WaitFor([&] { return !Replacing(); });
+        const std::string replaced = ReplaceStr(text, "a", "bc");
+        ASSERT_TRUE(Contents() == replaced);
+
+        for (const auto& [keys, expected] :
+             {std::pair{"Ctrl+Z", &text}, std::pair{"Ctrl+Shift+Z", &replaced}, std::pair{"Ctrl+Z", &text}}) {
+            SCOPED_TRACE(keys);
+            Press(keys);
+            EXPECT_TRUE(Contents() == *expected);
+            EXPECT_THAT(breakpoints(), testing::ElementsAre(5));
+            Press("Ctrl+Home Ctrl+1");
+            EXPECT_EQ(Editor().PageState().CaretY(), Lines - 2);
+        }
+        EXPECT_FALSE(Editor().CurEditView()->GetEditBuffer()->GetIsModified());
     });
 }
 
