@@ -251,6 +251,7 @@ void TEditorBuffer::SetTabRack(TEkView& view, TTabRack rack) {
 }
 
 void TEditorBuffer::Load(TEkView& view, TTextStore text) {
+    GoOnReversing(view, std::nullopt);
     // The text read anew is one edit of the whole: the lines that it keeps still map to those of the last freeze, as
     // a program built then and still running needs.
     // Breakpoints and the execution point go with their lines likewise.
@@ -306,6 +307,8 @@ void TEditorBuffer::NoteSavedState() {
 }
 
 TCharPos TEditorBuffer::Replace(TEkView& view, TCharRange range, std::string_view text, TEditKind kind) {
+    // An edit comes after the whole of an undo under way, in the text and in the history.
+    GoOnReversing(view, std::nullopt);
     range.Start = FText.Clamp(range.Start);
     range.After = std::max(FText.Clamp(range.After), range.Start);
     if (range.Start == range.After && text.empty())
@@ -390,82 +393,146 @@ void TEditorBuffer::RestoreLineInfo(int firstLine, const TUndoEdit& edit) {
     }
 }
 
-/// Applies a step, turns it into its own opposite, and puts the caret where the step leaves it.
-void TEditorBuffer::Reverse(TEkView& view, TUndoStep& step, TEkExecuteOp op) {
-    TBlockState block = std::exchange(step.Block, BlockState());
-    // A writer works through a view whose caret is nowhere near.
-    const bool byWriter = step.Edits.front().Kind == TEditKind::Writer;
+/// An undo or redo under way: the step, taken from the history, whose first edits are back.
+struct TEditorBuffer::TReversal {
+    TEkExecuteOp Op;
+    TUndoStep Step;
+    TBlockState Block;
+    /// A writer works through a view whose caret is nowhere near.
+    bool ByWriter;
+    size_t Index = 0;
+    /// Client records told short of the step's end, in the order that the text reaches theirs.
+    std::vector<std::pair<size_t, const TClientUndo*>> Within;
+    size_t NextWithin = 0;
+    TTextChange Change;
+
+    /// How many of the step's edits a client's text has; one told after the text has them all.
+    size_t MadeFor(const TClientUndo& client) const {
+        const auto& at = client.AtEdits;
+        return !at ? Step.Edits.size() : Op == EKExecuteOpRedo ? at->After : at->Before;
+    }
+};
+
+TEditorBuffer::TEditorBuffer(const TTokenizers& tokenizers) : FTokenizers(tokenizers), FClasses(FText) {}
+
+TEditorBuffer::~TEditorBuffer() = default;
+
+/// Takes the step from the history and readies it to be applied.
+std::unique_ptr<TEditorBuffer::TReversal> TEditorBuffer::BeginReversal(TEkView& view, TEkExecuteOp op) {
+    NoteSavedState();
+    std::optional<TUndoStep> step = op == EKExecuteOpRedo ? History.TakeRedo() : History.TakeUndo();
+    if (!step)
+        return nullptr;
+    auto reversal = std::make_unique<TReversal>(TReversal{.Op = op, .Step = std::move(*step)});
+    TUndoStep& taken = reversal->Step;
+    reversal->Block = std::exchange(taken.Block, BlockState());
+    reversal->ByWriter = taken.Edits.front().Kind == TEditKind::Writer;
     // Undo takes back edits and client records from the last to the first, redo replays them in order.
-    std::ranges::reverse(step.Edits);
-    std::ranges::reverse(step.Clients);
+    std::ranges::reverse(taken.Edits);
+    std::ranges::reverse(taken.Clients);
     // The caret goes to the step's place once its edits are back. Until then it waits at the text's start, where
     // following each edit costs nothing: at the end of a long line each one measured the line from the edit on.
     view.Cursor = {1, 1};
-    TTextChange change;
-    const size_t count = step.Edits.size();
-    // How many of the step's edits a client's text has; one told after the text has them all.
-    const auto MadeFor = [&](const TClientUndo& client) {
-        const auto& at = client.AtEdits;
-        return !at ? count : op == EKExecuteOpRedo ? at->After : at->Before;
-    };
-    // Those told short of the step's end, in the order that the text reaches theirs.
-    std::vector<std::pair<size_t, const TClientUndo*>> within;
-    for (const auto& client : step.Clients)
-        if (const size_t made = MadeFor(*client); made > 0 && made < count)
-            within.emplace_back(made, client.get());
-    std::ranges::stable_sort(within, [&](const auto& a, const auto& b) {
+    // Part way, the text is neither the one before the step nor the one after it.
+    ModifyFlags |= {TModifyFlag::Modified, TModifyFlag::Changed};
+    const size_t count = taken.Edits.size();
+    for (const auto& client : taken.Clients)
+        if (const size_t made = reversal->MadeFor(*client); made > 0 && made < count)
+            reversal->Within.emplace_back(made, client.get());
+    std::ranges::stable_sort(reversal->Within, [&](const auto& a, const auto& b) {
         return op == EKExecuteOpRedo ? a.first < b.first : a.first > b.first;
     });
-    auto next = within.begin();
-    for (size_t index = 0; index < count; ++index) {
-        TUndoEdit& edit = step.Edits[index];
-        TUndoEdit reversal{.Kind = edit.Kind};
-        change = Apply(view, {FText.PosOf(edit.Offset), FText.PosOf(edit.Offset + edit.Length)}, edit.Text, reversal);
-        RestoreLineInfo(change.Start.LineNum, edit);
-        edit = std::move(reversal);
+    return reversal;
+}
+
+/// Applies the step's edits that are left, each turned into its own opposite, until that time; answers whether all
+/// are back.
+bool TEditorBuffer::ReverseEdits(TEkView& view, TReversal& reversal,
+                                 std::optional<std::chrono::steady_clock::time_point> until) {
+    const size_t count = reversal.Step.Edits.size();
+    const TEkExecuteOp op = reversal.Op;
+    while (reversal.Index < count) {
+        const size_t index = reversal.Index++;
+        TUndoEdit& edit = reversal.Step.Edits[index];
+        TUndoEdit opposite{.Kind = edit.Kind};
+        reversal.Change =
+            Apply(view, {FText.PosOf(edit.Offset), FText.PosOf(edit.Offset + edit.Length)}, edit.Text, opposite);
+        RestoreLineInfo(reversal.Change.Start.LineNum, edit);
+        edit = std::move(opposite);
         if (OnChange)
-            OnChange(change);
+            OnChange(reversal.Change);
         for (const size_t made = op == EKExecuteOpRedo ? index + 1 : count - index - 1;
-             next != within.end() && next->first == made; ++next)
-            next->second->Execute(op);
+             reversal.NextWithin < reversal.Within.size() && reversal.Within[reversal.NextWithin].first == made;
+             ++reversal.NextWithin)
+            reversal.Within[reversal.NextWithin].second->Execute(op);
+        if (until && reversal.Index < count && std::chrono::steady_clock::now() >= *until)
+            return false;
     }
+    return true;
+}
+
+/// Puts the caret where the step leaves it, tells the clients told at its end, and hands the step to the history.
+void TEditorBuffer::EndReversal(TEkView& view, TReversal& reversal) {
+    TUndoStep& step = reversal.Step;
+    const TEkExecuteOp op = reversal.Op;
     if (op == EKExecuteOpRedo)
-        view.Cursor = step.CursorAfter && !byWriter ? *step.CursorAfter : ToEdPos(change.NewEnd);
+        view.Cursor = step.CursorAfter && !reversal.ByWriter ? *step.CursorAfter : ToEdPos(reversal.Change.NewEnd);
     else
-        view.Cursor = byWriter ? ToEdPos(change.Start) : step.Cursor;
-    SetBlockState(block);
+        view.Cursor = reversal.ByWriter ? ToEdPos(reversal.Change.Start) : step.Cursor;
+    SetBlockState(reversal.Block);
     view.ForEachInRing([](TEkView& each) { each.Memory.TypedLine = 0; });
+    const size_t count = step.Edits.size();
     for (const auto& client : step.Clients)
-        if (const size_t made = MadeFor(*client); made == 0 || made >= count)
+        if (const size_t made = reversal.MadeFor(*client); made == 0 || made >= count)
             client->Execute(op);
+    if (op == EKExecuteOpRedo)
+        History.PutRedone(std::move(step));
+    else
+        History.PutUndone(std::move(step));
+    Folds.Reveal(ToCharPos(view.Cursor));
+    ModifyFlags.Set(TModifyFlag::Modified, !History.AtSaved());
+    ModifyFlags.Set(TModifyFlag::Changed);
 }
 
 bool TEditorBuffer::Undo(TEkView& view) {
-    NoteSavedState();
-    std::optional<TUndoStep> step = History.TakeUndo();
-    if (!step)
+    GoOnReversing(view, std::nullopt);
+    const std::unique_ptr<TReversal> reversal = BeginReversal(view, EKExecuteOpUndo);
+    if (!reversal)
         return false;
-    Reverse(view, *step, EKExecuteOpUndo);
-    History.PutUndone(std::move(*step));
-    FinishReversal(view);
+    ReverseEdits(view, *reversal, std::nullopt);
+    EndReversal(view, *reversal);
     return true;
 }
 
 bool TEditorBuffer::Redo(TEkView& view) {
-    NoteSavedState();
-    std::optional<TUndoStep> step = History.TakeRedo();
-    if (!step)
+    GoOnReversing(view, std::nullopt);
+    const std::unique_ptr<TReversal> reversal = BeginReversal(view, EKExecuteOpRedo);
+    if (!reversal)
         return false;
-    Reverse(view, *step, EKExecuteOpRedo);
-    History.PutRedone(std::move(*step));
-    FinishReversal(view);
+    ReverseEdits(view, *reversal, std::nullopt);
+    EndReversal(view, *reversal);
     return true;
 }
 
-void TEditorBuffer::FinishReversal(TEkView& view) {
-    Folds.Reveal(ToCharPos(view.Cursor));
-    ModifyFlags.Set(TModifyFlag::Modified, !History.AtSaved());
-    ModifyFlags.Set(TModifyFlag::Changed);
+bool TEditorBuffer::UndoOrRedoUntil(TEkView& view, TEkExecuteOp op, std::chrono::steady_clock::time_point until) {
+    GoOnReversing(view, std::nullopt);
+    FReversal = BeginReversal(view, op);
+    if (!FReversal)
+        return false;
+    GoOnReversing(view, FReversal->Step.Edits.size() < ReversalEditsAtOnce
+                            ? std::nullopt
+                            : std::optional<std::chrono::steady_clock::time_point>(until));
+    return true;
+}
+
+bool TEditorBuffer::GoOnReversing(TEkView& view, std::optional<std::chrono::steady_clock::time_point> until) {
+    if (!FReversal)
+        return true;
+    if (!ReverseEdits(view, *FReversal, until))
+        return false;
+    const std::unique_ptr<TReversal> ended = std::move(FReversal);
+    EndReversal(view, *ended);
+    return true;
 }
 
 void MarkLinesDirty(TEkView& view, int firstLine, int lastLine, int flags) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -23,7 +26,8 @@ enum class TSeekOrigin { Start, Current, End };
 class TEditorBuffer {
 public:
     /// The tokenizers outlive it.
-    explicit TEditorBuffer(const TTokenizers& tokenizers) : FTokenizers(tokenizers), FClasses(FText) {}
+    explicit TEditorBuffer(const TTokenizers& tokenizers);
+    ~TEditorBuffer();
     TEditorBuffer(const TEditorBuffer&) = delete;
 
     /// Kept by the engine. A final line end is followed by an empty last line; only an empty text has 0 lines.
@@ -50,6 +54,12 @@ public:
     std::function<void(const TTextChange&)> OnChange;
     /// Told when the whole text was read anew, which leaves ModifyFlags alone.
     std::function<void()> OnLoad;
+    /// Whoever takes an undo or redo back in parts between its turns, given the view that the command ran in: with one,
+    /// a step of more edits than a part of that long takes back is left to it, to call GoOnReversing until it ends.
+    std::function<void(TEkView&)> OnReversalLeft;
+    std::chrono::milliseconds ReversalPart{10};
+    /// A step of fewer edits is always taken back at once: it costs far less than a part.
+    size_t ReversalEditsAtOnce = 1024;
 
     bool Has(TEdMode mode) const { return EdModes.Has(mode); }
     const TTextStore& Text() const { return FText; }
@@ -114,6 +124,14 @@ public:
     /// Both answer whether there was a step.
     bool Undo(TEkView& view);
     bool Redo(TEkView& view);
+    /// The same, taking back the step's edits only until that time has passed, at the next edit: the buffer holds the
+    /// rest, which GoOnReversing takes back in later parts, and its end leaves all as Undo or Redo would have. The
+    /// caller keeps everything else from changing the text meanwhile.
+    bool UndoOrRedoUntil(TEkView& view, TEkExecuteOp op, std::chrono::steady_clock::time_point until);
+    /// Whether an undo or redo taken back in parts has edits left.
+    bool Reversing() const { return FReversal != nullptr; }
+    /// Goes on with it until then, or to its end without a time; answers whether it has ended.
+    bool GoOnReversing(TEkView& view, std::optional<std::chrono::steady_clock::time_point> until);
     /// The text with each of its line ends made the buffer's.
     std::string WithOwnLineBreaks(std::string_view text) const;
     TBlockState BlockState() const;
@@ -123,11 +141,14 @@ private:
     TTextChange Apply(TEkView& view, TCharRange range, std::string_view text, TUndoEdit& reversal);
     void AssignLineInfo(const TTextChange& change, const std::vector<TLineInfo>& oldLines);
     void RestoreLineInfo(int firstLine, const TUndoEdit& edit);
-    void Reverse(TEkView& view, TUndoStep& step, TEkExecuteOp op);
-    void FinishReversal(TEkView& view);
+    struct TReversal;
+    std::unique_ptr<TReversal> BeginReversal(TEkView& view, TEkExecuteOp op);
+    bool ReverseEdits(TEkView& view, TReversal& reversal, std::optional<std::chrono::steady_clock::time_point> until);
+    void EndReversal(TEkView& view, TReversal& reversal);
     void NoteSavedState();
 
     const TTokenizers& FTokenizers;
+    std::unique_ptr<TReversal> FReversal;
     TTextStore FText;
     TLineClasses FClasses;
     TTabRack FTabRack;

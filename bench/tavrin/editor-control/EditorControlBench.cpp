@@ -379,7 +379,8 @@ void ReplaceAllInEveryLine(benchmark::State& state) {
 // Last measured on 2027-01-04 (release, offscreen, 15 cores under a load of 18), at 290,000 lines (20 MB), beside
 // ReplaceAllInEveryLine's 275 ms: 332 ms to the end, the longest turn 30.5 ms (as a timer of 5 ms sees it), the first
 // 11.6 ms. Again (load 31): 367 ms to the end, the longest turn 33.1 ms, the first 11.5 ms; its Undo 130 ms in one
-// turn of 141 ms, its Redo 148 ms in one of 158 ms.
+// turn of 141 ms, its Redo 148 ms in one of 158 ms. With undo in parts between the turns (load 13): the Undo 126 ms
+// with its longest turn 21.8 ms, the Redo 148 ms with 21.3 ms.
 void ReplaceAllBetweenTurns(benchmark::State& state) {
     UseOffscreenDisplay();
     TShownText shown(static_cast<int>(state.range()));
@@ -414,6 +415,8 @@ void ReplaceAllBetweenTurns(benchmark::State& state) {
                          static_cast<double*>(nullptr)}}) {
             const auto from = still.Start();
             (shown.Control->TextCommands().*step)();
+            while (shown.Control->EkView()->Editor->Reversing())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
             QApplication::processEvents();
             const double gap = std::chrono::duration<double, std::milli>(still.Stop()).count();
             if (turn) {

@@ -1,5 +1,7 @@
 #include "edit-engine/commands/Editing.h"
 
+#include <chrono>
+
 #include "edit-engine/EditorBuffer.h"
 #include "edit-engine/text/Chars.h"
 
@@ -101,7 +103,13 @@ TEdResult UndoOrRedo(TEkView& view, TEkExecuteOp op) {
     TEditorBuffer& buffer = *view.Editor;
     if (TEdResult result = Permit(buffer, TQueryEdit::UndoRedo); result != TEdResult::Ok)
         return result;
-    return (op == EKExecuteOpUndo ? buffer.Undo(view) : buffer.Redo(view)) ? TEdResult::Ok : TEdResult::Failed;
+    if (!buffer.OnReversalLeft)
+        return (op == EKExecuteOpUndo ? buffer.Undo(view) : buffer.Redo(view)) ? TEdResult::Ok : TEdResult::Failed;
+    if (!buffer.UndoOrRedoUntil(view, op, std::chrono::steady_clock::now() + buffer.ReversalPart))
+        return TEdResult::Failed;
+    if (buffer.Reversing())
+        buffer.OnReversalLeft(view);
+    return TEdResult::Ok;
 }
 
 }  // namespace qvreditu::editing

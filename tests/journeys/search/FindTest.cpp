@@ -274,8 +274,18 @@ struct ReplaceAll : Find {
     void With(std::string_view text, const std::function<void()>& steps) {
         Find::With(text, [&] {
             ReplaceSlices = {{}, {}};
+            Engine().ReversalPart = {};
+            Engine().ReversalEditsAtOnce = 0;
             steps();
         });
+    }
+
+    static qvreditu::TEditorBuffer& Engine() { return *Editor().CurEditView()->GetEditBuffer()->GetEkView().Editor; }
+
+    /// Undo or Redo, to its end.
+    static void TakeBack(std::string_view keys) {
+        Press(keys);
+        WaitFor([] { return !Engine().Reversing(); });
     }
 
     static std::string Said() { return GetTopEditWindow().StatusBar().SimpleText(); }
@@ -310,7 +320,7 @@ TEST_F(ReplaceAll, GoesOnBetweenTheWindowsTurns) {
         WaitFor([&] { return !Replacing(); });
         EXPECT_TRUE(Contents() == ReplaceStr(text, "a", "bc"));
         EXPECT_EQ(Said(), Format("%d occurrences replaced", 2 * Lines));
-        Press("Ctrl+Z");
+        TakeBack("Ctrl+Z");
         EXPECT_TRUE(Contents() == text);
 
         // Esc stops it where it is, and what it replaced is one step of undo.
@@ -321,7 +331,7 @@ TEST_F(ReplaceAll, GoesOnBetweenTheWindowsTurns) {
         Press("Escape");
         EXPECT_FALSE(Replacing());
         ExpectStoppedAtALine(text);
-        Press("Ctrl+Z");
+        TakeBack("Ctrl+Z");
         EXPECT_TRUE(Contents() == text);
 
         // So does Esc in the text, once the user clicked back into it.
@@ -335,7 +345,7 @@ TEST_F(ReplaceAll, GoesOnBetweenTheWindowsTurns) {
         Press("Escape");
         EXPECT_FALSE(Replacing());
         ExpectStoppedAtALine(text);
-        Press("Ctrl+Z");
+        TakeBack("Ctrl+Z");
         EXPECT_TRUE(Contents() == text);
     });
 }
@@ -360,16 +370,32 @@ TEST_F(ReplaceAll, UndoAndRedoGiveBackTheTextsAndKeepTheMarksOnTheirLines) {
         const std::string replaced = ReplaceStr(text, "a", "bc");
         ASSERT_TRUE(Contents() == replaced);
 
+        // Each part of an undo or a redo takes back one edit, so that each lasts for as many turns as the text has
+        // lines, and the text takes no keys meanwhile.
+        qvreditu::TEditorBuffer& engine = Engine();
         for (const auto& [keys, expected] :
              {std::pair{"Ctrl+Z", &text}, std::pair{"Ctrl+Shift+Z", &replaced}, std::pair{"Ctrl+Z", &text}}) {
             SCOPED_TRACE(keys);
             Press(keys);
+            ASSERT_TRUE(engine.Reversing());
+            EXPECT_TRUE(Contents() != *expected);
+            ExpectMessage("Undo is still taking back its edits in this text");
+            Type("x");
+            WaitFor([&] { return !engine.Reversing(); });
             EXPECT_TRUE(Contents() == *expected);
             EXPECT_THAT(breakpoints(), testing::ElementsAre(5));
             Press("Ctrl+Home Ctrl+1");
             EXPECT_EQ(Editor().PageState().CaretY(), Lines - 2);
         }
         EXPECT_FALSE(Editor().CurEditView()->GetEditBuffer()->GetIsModified());
+
+        // A save takes in the whole of a redo under way first.
+        Press("Ctrl+Shift+Z");
+        ASSERT_TRUE(engine.Reversing());
+        Menu("FileSaveItem");
+        EXPECT_FALSE(engine.Reversing());
+        EXPECT_TRUE(Read("src/Unit1.pas") == replaced);
+        EXPECT_THAT(breakpoints(), testing::ElementsAre(5));
     });
 }
 
@@ -386,9 +412,9 @@ TEST_F(ReplaceAll, EndsBeforeAnEditASaveOrAClose) {
         EXPECT_FALSE(Replacing());
         EXPECT_THAT(Contents(), testing::StartsWith("{ first }bc1 bc2\n"));
         EXPECT_THAT(Said(), testing::StartsWith("Replace All stopped: "));
-        Press("Ctrl+Z");
+        TakeBack("Ctrl+Z");
         EXPECT_THAT(Contents(), testing::StartsWith("bc1 bc2\n"));
-        Press("Ctrl+Z");
+        TakeBack("Ctrl+Z");
         EXPECT_TRUE(Contents() == text);
 
         Press("Ctrl+Home");
@@ -400,7 +426,7 @@ TEST_F(ReplaceAll, EndsBeforeAnEditASaveOrAClose) {
         EXPECT_FALSE(Replacing());
         EXPECT_TRUE(Read("src/Unit1.pas") == Contents());
         EXPECT_TRUE(Contents() != text);
-        Press("Ctrl+Z");
+        TakeBack("Ctrl+Z");
         EXPECT_TRUE(Contents() == text);
         Menu("FileSaveItem");
 

@@ -315,6 +315,9 @@ bool TEditSource::Reverse(void (*step)(TEkView&), bool TEditorBuffer::* availabl
     if (!FEkView || !(*FEkView->Editor.*available))
         return false;
     step(TopView() ? TopView()->EkView : *FEkView);
+    // A plug-in's call returns with the whole step taken back, which the user's command would leave to later turns.
+    if (FEditBuffer)
+        FEditBuffer->EvEndPendingEdits.Send();
     Repaint(false);
     if (FEditBuffer)
         FEditBuffer->ReportChanges();

@@ -162,12 +162,51 @@ void TEditBuffer::BeforeDestruction() {
     KillEditor(FEkView);
 }
 
+TEkView& TEditBuffer::ReversingView() {
+    TEkView* found = nullptr;
+    FEkView.ForEachInRing([&](TEkView& each) {
+        if (&each == FReversingIn)
+            found = &each;
+    });
+    return found ? *found : FEkView;
+}
+
+void TEditBuffer::GoOnReversingLater() {
+    Post(this, [this] {
+        if (!FReversingIn)
+            return;
+        if (!FEkView.Editor->GoOnReversing(ReversingView(),
+                                           std::chrono::steady_clock::now() + FEkView.Editor->ReversalPart))
+            return GoOnReversingLater();
+        FinishReversing();
+        UpdateViews(false);
+    });
+}
+
+void TEditBuffer::FinishReversing() {
+    if (!FReversingIn)
+        return;
+    TEkView& view = ReversingView();
+    // An edit that came meanwhile may have finished it already.
+    FEkView.Editor->GoOnReversing(view, std::nullopt);
+    FReversingIn = nullptr;
+    --FEkView.Editor->LockRefCount;
+    EkEval(view, {TEdOp::FixScreenPos, TEdOp::EndMac});
+}
+
 void TEditBuffer::WatchEngine() {
     TEditorBuffer& text = *FEkView.Editor;
     text.OnChange = [this](const TTextChange& change) {
         ++BufferModificationCount;
         EvTextChange.Send(change);
     };
+    text.OnReversalLeft = [this](TEkView& view) {
+        ++FEkView.Editor->LockRefCount;
+        FReversingIn = &view;
+        GoOnReversingLater();
+    };
+    text.ReversalPart = PostedCallsSlice;
+    EvEndPendingEdits.Add(this, [this] { FinishReversing(); });
     text.OnLoad = [this] {
         ++BufferModificationCount;
         FDebugMarks->Reset();

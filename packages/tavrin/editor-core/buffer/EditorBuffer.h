@@ -218,7 +218,8 @@ public:
     /// handlers should then leave it so.
     TEvent<TQueryEdit, std::string_view, bool& /*allow*/> EvQueryEditEvent;
     /// Sent before a save writes the text and before each change of a writer, so that an edit that goes on between
-    /// the window's turns, as a Replace All of a large text does, ends first and leaves a whole text behind.
+    /// the window's turns, as a Replace All of a large text or the undo of one does, ends first and leaves a whole text
+    /// behind.
     TEvent<> EvEndPendingEdits;
     /// Told of each single change, in the middle of a command: a handler may read the text but not edit it.
     TEvent<const TTextChange&> EvTextChange;
@@ -239,6 +240,11 @@ private:
     void ApplyHighlighter();
     void StartEmpty();
     void WatchEngine();
+    /// An undo or redo that its first part left unfinished goes on between the window's turns, in the view that it
+    /// began in while that view lasts, and the text is read-only to all else until it ends.
+    void GoOnReversingLater();
+    void FinishReversing();
+    TEkView& ReversingView();
     void WriteFile();
     void WriteFileAskingAboutLoss();
     void NotifyFace(void (IOTANotifier::*event)());
@@ -258,6 +264,8 @@ private:
     std::string FFileName, FOldFileName;
     std::unique_ptr<TVirtualFileSystem> FFileSystem;
     TEkView FEkView;
+    /// The view that an undo under way began in, which may have closed since.
+    const TEkView* FReversingIn = nullptr;
     std::shared_ptr<TBufferLock> FLock = std::make_shared<TBufferLock>();
     uint8_t FSyntaxLang;
     bool FLockedForDebugging = false;

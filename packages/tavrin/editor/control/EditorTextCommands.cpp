@@ -35,7 +35,7 @@ void TEditorTextCommands::Redo() {
 
 void TEditorTextCommands::InsertText(std::string_view text) {
     if (TEditView* page = FControl.CurEditView(); page && page->GetIsReadOnly()) {
-        CheckNotReplacingAll(page->EkView);
+        CheckTakesKeys(page->EkView);
         throw EEditorError(Format("The edit buffer of '%s' is marked read-only", page->GetFileName()));
     }
     Edit([&](TEkView& view) {

@@ -364,9 +364,11 @@ bool StopReplacingAllIn(const TEkView& view) {
     return run != nullptr;
 }
 
-void CheckNotReplacingAll(const TEkView& view) {
+void CheckTakesKeys(const TEkView& view) {
     if (ReplacingAllIn(view))
         throw EEditorError("Replace All is still replacing in this text: wait for it, or stop it with Esc or Cancel");
+    if (view.Editor->Reversing())
+        throw EEditorError("Undo is still taking back its edits in this text: wait for it");
 }
 
 TSearchOutcome DoInternalReplace(TEkView& view, const TReplaceQuery& query, TEdSearchRec& search,

@@ -91,8 +91,9 @@ private:
 bool ReplacingAllIn(const TEkView& view);
 /// Stops the Replace All that goes on in the text of that view, keeping what it replaced; answers whether one did.
 bool StopReplacingAllIn(const TEkView& view);
-/// Throws EEditorError, which says why the text takes no keys, while one does.
-void CheckNotReplacingAll(const TEkView& view);
+/// Throws EEditorError, which says why the text takes no keys, while a Replace All goes on in slices in it or an undo
+/// or a redo goes on in parts.
+void CheckTakesKeys(const TEkView& view);
 
 /// The same, but a Replace All that its first slice leaves unfinished goes on in `rest`, with ReplaceCount set to what
 /// was replaced so far. A text that no page's buffer holds is replaced in one call.

@@ -118,7 +118,7 @@ bool TEditorKeys::DoKeyDown(const QKeyEvent& event) {
     if (!WantsKey(event))
         return false;
     if (!TypedText(event).empty())
-        CheckNotReplacingAll(*FHost.Page.EkView());
+        CheckTakesKeys(*FHost.Page.EkView());
     const bool handled = Ref(FKeyboard)->ProcessKeyStroke(event, false);
     if (self && handled)
         FHost.KeyProcessed();
@@ -142,7 +142,7 @@ void TEditorKeys::Execute(std::string_view name) {
 void TEditorKeys::TypeText(std::string_view text) {
     if (!FKeyboard || !FHost.Page.EkView() || FHost.Page.ReadOnly() || FHost.CharsDisabled)
         return;
-    CheckNotReplacingAll(*FHost.Page.EkView());
+    CheckTakesKeys(*FHost.Page.EkView());
     const TWeak self(this);
     const Ref keyboard = FKeyboard;
     for (size_t at = 0; at < text.size() && self;) {
