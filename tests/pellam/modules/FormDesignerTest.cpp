@@ -282,54 +282,57 @@ TEST_F(FormDesigner, UndoAndRedoOfARenameMoveOnlyTheHandlersThatFollowedIt) {
 
 /// A deleted control or menu item that comes back by Undo takes its field's old place in the unit, whose text is then
 /// as it was, though the unit's order is not the form's; Redo takes it away again, and the next Undo brings it back
-/// there again.
+/// there again. The fields may stand in the class's first section or under an explicit published.
 TEST_F(FormDesigner, UndoOfADeleteBringsTheFieldsBackWhereTheyStood) {
-    const std::string unit = ReplaceStr(
-        ReplaceStr(UnitText, "  private\n",
-                   "    Button1: TButton;\n    Button2: TButton;\n    Panel1: TPanel;\n    Button3: TButton;\n"
-                   "    MainMenu1: TMainMenu;\n    File1: TMenuItem;\n    Open1: TMenuItem;\n  private\n"
-                   "    FCount: Integer;\n"),
-        "uses Classes, Forms;", "uses Classes, Forms, StdCtrls, ExtCtrls, Menus;");
-    const std::string form = ReplaceStr(FormText, "  Caption = 'Form1'\n",
-                                        "  Caption = 'Form1'\n  object Button1: TButton\n  end\n"
-                                        "  object Panel1: TPanel\n    object Button3: TButton\n    end\n  end\n"
-                                        "  object Button2: TButton\n  end\n"
-                                        "  object MainMenu1: TMainMenu\n    object File1: TMenuItem\n"
-                                        "      Caption = 'File'\n      object Open1: TMenuItem\n"
-                                        "        Caption = 'Open'\n      end\n    end\n  end\n");
-    const struct {
-        TStrings Selected;
-        TEditAction Action;
-    } cases[] = {
-        {{"Button2"}, TEditAction::Delete},  // in the form after the panel, in the unit before it
-        {{"Button1"}, TEditAction::Delete},  // the first field
-        {{"Button2"}, TEditAction::Cut},    {{"Button1", "Button2", "Button3"}, TEditAction::Delete},
-        {{"Panel1"}, TEditAction::Delete},  // with the button it holds
-        {{"Open1"}, TEditAction::Delete},   {{"MainMenu1"}, TEditAction::Cut},
-    };
-    for (const auto& [selected, action] : cases) {
-        SCOPED_TRACE(Join(selected, ",") + (action == TEditAction::Cut ? " cut" : " deleted"));
-        TSourceModule* module = OpenUnit(unit, form);
-        const auto root = RootOf(module);
-        ASSERT_TRUE(root);
-        const auto designer = root->GetDesigner();
-        TDesignSelection selection;
-        for (const auto& name : selected)
-            selection.push_back(designer->FindComponent(name));
-        ASSERT_THAT(selection, testing::Each(testing::NotNull()));
-        designer->SetSelection(selection);
-        ASSERT_TRUE(designer->EditAction(action));
-        const std::string deleted = TextOf(module);
-        for (const auto& name : selected)
-            EXPECT_THAT(deleted, Not(HasSubstr("    " + name + ":")));
-        for (int round = 0; round < 2; ++round) {
-            SCOPED_TRACE(round);
-            ASSERT_TRUE(designer->EditAction(TEditAction::Undo));
-            EXPECT_EQ(TextOf(module), unit);
-            ASSERT_TRUE(designer->EditAction(TEditAction::Redo));
-            EXPECT_EQ(TextOf(module), deleted);
+    const std::string fields =
+        "    Button1: TButton;\n    Button2: TButton;\n    Panel1: TPanel;\n    Button3: TButton;\n"
+        "    MainMenu1: TMainMenu;\n    File1: TMenuItem;\n    Open1: TMenuItem;\n";
+    for (const std::string& section : {std::string(), std::string("  published\n")}) {
+        SCOPED_TRACE(section.empty() ? "first section" : "published section");
+        const std::string unit =
+            ReplaceStr(ReplaceStr(UnitText, "  private\n", section + fields + "  private\n    FCount: Integer;\n"),
+                       "uses Classes, Forms;", "uses Classes, Forms, StdCtrls, ExtCtrls, Menus;");
+        const std::string form = ReplaceStr(FormText, "  Caption = 'Form1'\n",
+                                            "  Caption = 'Form1'\n  object Button1: TButton\n  end\n"
+                                            "  object Panel1: TPanel\n    object Button3: TButton\n    end\n  end\n"
+                                            "  object Button2: TButton\n  end\n"
+                                            "  object MainMenu1: TMainMenu\n    object File1: TMenuItem\n"
+                                            "      Caption = 'File'\n      object Open1: TMenuItem\n"
+                                            "        Caption = 'Open'\n      end\n    end\n  end\n");
+        const struct {
+            TStrings Selected;
+            TEditAction Action;
+        } cases[] = {
+            {{"Button2"}, TEditAction::Delete},  // in the form after the panel, in the unit before it
+            {{"Button1"}, TEditAction::Delete},  // the first field
+            {{"Button2"}, TEditAction::Cut},    {{"Button1", "Button2", "Button3"}, TEditAction::Delete},
+            {{"Panel1"}, TEditAction::Delete},  // with the button it holds
+            {{"Open1"}, TEditAction::Delete},   {{"MainMenu1"}, TEditAction::Cut},
+        };
+        for (const auto& [selected, action] : cases) {
+            SCOPED_TRACE(Join(selected, ",") + (action == TEditAction::Cut ? " cut" : " deleted"));
+            TSourceModule* module = OpenUnit(unit, form);
+            const auto root = RootOf(module);
+            ASSERT_TRUE(root);
+            const auto designer = root->GetDesigner();
+            TDesignSelection selection;
+            for (const auto& name : selected)
+                selection.push_back(designer->FindComponent(name));
+            ASSERT_THAT(selection, testing::Each(testing::NotNull()));
+            designer->SetSelection(selection);
+            ASSERT_TRUE(designer->EditAction(action));
+            const std::string deleted = TextOf(module);
+            for (const auto& name : selected)
+                EXPECT_THAT(deleted, Not(HasSubstr("    " + name + ":")));
+            for (int round = 0; round < 2; ++round) {
+                SCOPED_TRACE(round);
+                ASSERT_TRUE(designer->EditAction(TEditAction::Undo));
+                EXPECT_EQ(TextOf(module), unit);
+                ASSERT_TRUE(designer->EditAction(TEditAction::Redo));
+                EXPECT_EQ(TextOf(module), deleted);
+            }
+            module->Free();
         }
-        module->Free();
     }
 }
 

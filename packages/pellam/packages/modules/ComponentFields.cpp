@@ -48,7 +48,7 @@ TStrings TComponentFields::Published() const {
     std::vector<TFieldSymbol*> fields = FForm->GetFields();
     std::ranges::sort(fields, {}, [](const TFieldSymbol* field) { return field->GetFirstPos(); });
     for (const TFieldSymbol* field : fields)
-        if (field->FieldDecl && field->GetAccess() == TAccess::Default)
+        if (field->FieldDecl && (field->GetAccess() == TAccess::Default || field->GetAccess() == TAccess::Published))
             names.push_back(field->GetIdent());
     return names;
 }

@@ -166,8 +166,10 @@ void TPascalFormUpdater::RenameComponent(ICompInfo& component, std::string_view 
 void TPascalFormUpdater::RestoreComponent(ICompInfo& component, std::string_view name, std::string_view previous) {
     ValidateName(name);
     TClassSymbol& form = FormClass();
+    // A component's field may stand in the class's first section or under an explicit published.
     const auto published = [](const TFieldSymbol* field) {
-        return field && field->FieldDecl && field->GetAccess() == TAccess::Default;
+        return field && field->FieldDecl &&
+               (field->GetAccess() == TAccess::Default || field->GetAccess() == TAccess::Published);
     };
     int position = 0;
     if (!previous.empty()) {
