@@ -31,7 +31,7 @@ public:
     TOTAModuleInfo(Ref<TCustomFileEntry> entry, TBaseProject* project)
         : FEntry(entry), FUses(AsUsesEntry(entry.Get())), FProject(project) {}
 
-    TOTAModuleType GetModuleType() override { return static_cast<TOTAModuleType>(KindOf(*FEntry)); }
+    TOTAModuleType GetModuleType() override { return KindOf(*FEntry); }
     std::string GetName() override { return FUses ? FUses->ModuleName() : ExtractFileName(GetFileName()); }
     std::string GetFileName() override { return FEntry->FileName(); }
     std::string GetFormName() override { return FUses ? FUses->FormName : ""; }

@@ -17,6 +17,10 @@ inline namespace kiriv {
 enum class TDropMode;
 }
 
+inline namespace dravel {
+enum class TOTAModuleType;
+}
+
 /// What the nodes of the project manager can offer. A caller asks a node for an interface, and does without it if the
 /// node has none. Idents are file names or the like, and compare exactly.
 namespace tavrin {
@@ -29,7 +33,7 @@ struct ICustomProjectGroupProject;
 struct ICustomProjectItemContainer;
 struct IModelContainer;
 struct IProjectBuilder;
-enum class TUsesFormType;
+using TUsesFormType = TOTAModuleType;
 
 /// Selected nodes.
 using TInterfaceArray = std::vector<Ref<IInterface>>;

@@ -10,6 +10,7 @@
 #include "base/FlagSet.h"
 #include "base/Interfaces.h"
 #include "base/Text.h"
+#include "plugin-api/Projects.h"
 
 inline namespace tessel {
 struct IXMLNode;
@@ -164,23 +165,8 @@ private:
     } FStored;
 };
 
-enum class TUsesFormType {
-    Form,
-    DataModule,
-    ProjUnit,
-    Unit,
-    Rc,
-    Asm,
-    Def,
-    Obj,
-    Res,
-    Lib,
-    TypeLib,
-    PackageImport,
-    FormResource,
-    Custom,
-    IDL
-};
+/// What a project's file is: the kinds that plug-ins read from a project's module infos.
+using TUsesFormType = TOTAModuleType;
 using TUsesFormTypes = TFlagSet<TUsesFormType>;
 
 /// Which of an entry's names a search compares.

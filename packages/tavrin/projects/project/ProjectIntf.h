@@ -12,6 +12,10 @@ struct IXMLDocument;
 struct IXMLNode;
 }  // namespace tessel
 
+inline namespace dravel {
+enum class TOTAModuleType;
+}
+
 /// How the IDE's own code reaches a project without knowing its class: `Supports<ICustomProject>(module)`.
 namespace tavrin {
 
@@ -25,7 +29,7 @@ struct ICustomProjectItemContainer;
 struct ICustomProjectOptions;
 struct IMSProjectFile;
 
-enum class TUsesFormType;
+using TUsesFormType = TOTAModuleType;
 using TUsesFormTypes = TFlagSet<TUsesFormType>;
 enum class TUsesNameType;
 
