@@ -1,5 +1,9 @@
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabBar>
+#include <QTest>
 
 #include "base/forms/FormStreams.h"
 #include "controls/VirtualTree.h"
@@ -8,9 +12,10 @@
 #include "drossel/cpu/DisViewEditView.h"
 #include "drossel/engine/AsideEvaluation.h"
 #include "drossel/engine/Thread.h"
+#include "jostrin/DbgInsp.h"
 #include "tavrin/debugger/views/WatchWin.h"
-#include "ui/Actions.h"
 #include "tests/journeys/forms/WindowedPrograms.h"
+#include "ui/Actions.h"
 
 namespace {
 
@@ -589,6 +594,76 @@ TEST_F(FormPrograms, WithoutTheDebuggerAnExceptionShowsItsMessageAndTheNextClick
         WaitFor([&] { return Events() == "click 1\n"; });
         Desktop.Close(window);
         WaitFor([&] { return Events() == "click 1\nended\n"; });
+    });
+}
+
+/// In the Count button's handler the user inspects Self: the form's fields, its methods and its properties on their
+/// pages; then descends into the button, and comes back to the form by the history.
+TEST_F(FormPrograms, InAHandlerSelfIsInspectedOnItsThreePagesAndAControlDescendedIntoAndBack) {
+    Run({"-NS", Program}, [&] {
+        OnTheDesktop();
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        StopInTheCountHandler();
+        tavrin::DebugMgr->DoInspect("Self");
+        WaitFor([] { return !jostrin::InspectorWindows().empty(); });
+        jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
+        const auto names = [&] {
+            TStrings shown;
+            for (const auto& row : window.Rows())
+                shown.push_back(row.Name);
+            return shown;
+        };
+        const auto rowOf = [&](std::string_view name) {
+            const TStrings shown = names();
+            return static_cast<int>(std::ranges::find(shown, name) - shown.begin());
+        };
+        WaitFor([&] { return std::ranges::count(names(), "Button1") == 1; });
+        EXPECT_THAT(FromQt(Get<QLineEdit>("InstanceLabel").text()), HasSubstr("TForm1"));
+        Screenshot("form-inspector-data");
+
+        auto* tabs = window.findChild<QTabBar*>("TabControl");
+        ASSERT_TRUE(tabs);
+        const auto turnTo = [&](std::string_view caption) {
+            for (int tab = 0; tab < tabs->count(); ++tab)
+                if (FromQt(tabs->tabText(tab)) == caption)
+                    tabs->setCurrentIndex(tab);
+        };
+        ASSERT_TRUE(window.GetTabVisible(jostrin::TMemberType::Methods));
+        turnTo("Methods");
+        WaitFor([&] { return std::ranges::count(names(), "Button1Click") == 1; });
+        EXPECT_THAT(window.Rows()[rowOf("Button1Click")].Type, HasSubstr("procedure Button1Click(Sender: TObject);"));
+        Screenshot("form-inspector-methods");
+        if (window.GetTabVisible(jostrin::TMemberType::Properties)) {
+            turnTo("Properties");
+            WaitFor([&] { return !window.Rows().empty(); });
+            Screenshot("form-inspector-properties");
+        }
+
+        turnTo("Data");
+        WaitFor([&] { return std::ranges::count(names(), "Button1") == 1; });
+        window.SelectRow(rowOf("Button1"));
+        ASSERT_TRUE(window.CanInspectSelected());
+        window.DescendSelected();
+        WaitFor([&] { return FromQt(Get<QLineEdit>("InstanceLabel").text()).find("TButton") != std::string::npos; });
+        WaitFor([&] { return std::ranges::count(names(), "FCaption") == 1; });
+        EXPECT_THAT(window.History(), testing::ElementsAre("Self"));
+        Screenshot("form-inspector-button");
+
+        window.Activate();
+        Get<QWidget>("DataPropList").setFocus();
+        Press("Ctrl+Down");
+        WaitFor([] {
+            const QWidget* popup = QApplication::activePopupWidget();
+            return popup && popup->objectName() == "InstanceHistoryMenu";
+        });
+        auto* history = static_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_EQ(FromQt(history->actions().front()->text()), "Self");
+        QTest::keyClick(history, Qt::Key_Down);
+        QTest::keyClick(history, Qt::Key_Return);
+        WaitFor([&] { return FromQt(Get<QLineEdit>("InstanceLabel").text()).starts_with("Self:"); });
+        WaitFor([&] { return std::ranges::count(names(), "Button1") == 1; });
+        Screenshot("form-inspector-back");
+        ResetProgram("Form1");
     });
 }
 
