@@ -50,6 +50,16 @@ void ShowMenu(QLineEdit& box, QPoint at) {
     menu->popup(at);
 }
 
+/// Ends the box's undo step at its caret, as a move of the caret does, so that what comes next is a step of its own.
+/// A selection has ended the step already.
+void EndUndoStep(QLineEdit& box) {
+    const int caret = box.cursorPosition();
+    if (box.hasSelectedText() || box.text().isEmpty())
+        return;
+    box.setCursorPosition(caret > 0 ? caret - 1 : caret + 1);
+    box.setCursorPosition(caret);
+}
+
 }  // namespace
 
 void PasteIntoTextBox(QLineEdit& box, bool primary) {
@@ -59,7 +69,9 @@ void PasteIntoTextBox(QLineEdit& box, bool primary) {
         if (read != TClipboardRead::Read || !box || box->isReadOnly() || box->text() != typed ||
             box->cursorPosition() != caret || box->selectionStart() != selected || (focused && !box->hasFocus()))
             return;
+        EndUndoStep(*box);
         box->insert(ToQt(text));
+        EndUndoStep(*box);
     };
     if (primary)
         ReadPrimarySelection(nullptr, std::move(paste));

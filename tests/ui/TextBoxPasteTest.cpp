@@ -100,6 +100,32 @@ void AllAnswered() {
     std::_Exit(EXIT_SUCCESS);
 }
 
+void Type(QLineEdit& box, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c);
+        QApplication::sendEvent(&box, &key);
+    }
+}
+
+/// Our own text pastes at once, and the paste is an undo step of its own, apart from the typing before and after it.
+TEST(TextBoxPaste, PasteIsAnUndoStepOfItsOwn) {
+    NeedApplication();
+    QLineEdit box;
+    SetClipboardText("XY");
+    Type(box, "ab");
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(&box, &paste);
+    EXPECT_EQ(box.text(), "abXY");
+    Type(box, "c");
+    box.undo();
+    EXPECT_EQ(box.text(), "abXY");
+    box.undo();
+    EXPECT_EQ(box.text(), "ab");
+    EXPECT_EQ(box.cursorPosition(), 2);
+    box.redo();
+    EXPECT_EQ(box.text(), "abXY");
+}
+
 TEST(TextBoxPaste, PastesWithoutHoldingTheWindow) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(PastesWithoutHoldingTheWindow(), testing::ExitedWithCode(EXIT_SUCCESS), "");
