@@ -37,13 +37,18 @@ void ShowMenu(QLineEdit& box, QPoint at) {
     };
     QPointer<QLineEdit> held(&box);
     const bool password = box.echoMode() != QLineEdit::Normal;
-    add("&Undo", QKeySequence::Undo, writable && box.isUndoAvailable(), [held] { held->undo(); });
-    add("&Redo", QKeySequence::Redo, writable && box.isRedoAvailable(), [held] { held->redo(); });
-    menu->addSeparator();
-    add("Cu&t", QKeySequence::Cut, writable && box.hasSelectedText() && !password, [held] { held->cut(); });
+    // A read-only box offers only what reads it.
+    if (writable) {
+        add("&Undo", QKeySequence::Undo, box.isUndoAvailable(), [held] { held->undo(); });
+        add("&Redo", QKeySequence::Redo, box.isRedoAvailable(), [held] { held->redo(); });
+        menu->addSeparator();
+        add("Cu&t", QKeySequence::Cut, box.hasSelectedText() && !password, [held] { held->cut(); });
+    }
     add("&Copy", QKeySequence::Copy, box.hasSelectedText() && !password, [held] { held->copy(); });
-    add("&Paste", QKeySequence::Paste, writable && ClipboardOffersText(), [held] { PasteIntoTextBox(*held); });
-    add("Delete", QKeySequence::UnknownKey, writable && box.hasSelectedText(), [held] { held->del(); });
+    if (writable) {
+        add("&Paste", QKeySequence::Paste, ClipboardOffersText(), [held] { PasteIntoTextBox(*held); });
+        add("Delete", QKeySequence::UnknownKey, box.hasSelectedText(), [held] { held->del(); });
+    }
     menu->addSeparator();
     add("Select All", QKeySequence::SelectAll, !box.text().isEmpty() && box.selectedText() != box.text(),
         [held] { held->selectAll(); });

@@ -126,6 +126,27 @@ TEST(TextBoxPaste, PasteIsAnUndoStepOfItsOwn) {
     EXPECT_EQ(box.text(), "abXY");
 }
 
+/// The local menu offers what the box allows: a read-only box only what reads it.
+TEST(TextBoxPaste, LocalMenuOffersWhatTheBoxAllows) {
+    NeedApplication();
+    SetClipboardText("XY");
+    const auto offered = [](QLineEdit& box) {
+        QContextMenuEvent ask(QContextMenuEvent::Mouse, {1, 1}, box.mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(&box, &ask);
+        QStringList items;
+        for (const QAction* action : box.findChild<QMenu*>()->actions())
+            if (!action->isSeparator())
+                items << action->text() + (action->isEnabled() ? "" : " (greyed)");
+        return items.join(", ").toStdString();
+    };
+    QLineEdit box("abc");
+    box.setSelection(0, 1);
+    EXPECT_EQ(offered(box), "&Undo (greyed), &Redo (greyed), Cu&t, &Copy, &Paste, Delete, Select All");
+    QLineEdit readOnly("abc");
+    readOnly.setReadOnly(true);
+    EXPECT_EQ(offered(readOnly), "&Copy (greyed), Select All");
+}
+
 TEST(TextBoxPaste, PastesWithoutHoldingTheWindow) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(PastesWithoutHoldingTheWindow(), testing::ExitedWithCode(EXIT_SUCCESS), "");
