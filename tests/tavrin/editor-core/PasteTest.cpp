@@ -104,6 +104,18 @@ std::string Text(TEkView& view) {
             ClipboardText() != "x := 1;\nbegin")
             Fail("Append did not add the block to the other program's text");
     }
+    {
+        // What the user copied while the other program was asked stays on the clipboard: the append is overtaken.
+        const TOwner late(server.Display(), {"TARGETS", "UTF8_STRING"}, true, "x := 1;\n", 0, 300ms);
+        if (!WaitUntil([] { return !QGuiApplication::clipboard()->ownsClipboard(); }))
+            Fail("The other program did not take the clipboard");
+        ClipAppend(view, owner);
+        bool answered = false;
+        ReadClipboard("", nullptr, [&answered](TClipboardRead, const std::string&) { answered = true; });
+        SetClipboardText("mine");
+        if (!WaitUntil([&answered] { return answered; }) || ClipboardText() != "mine")
+            Fail("An append overtaken by a copy replaced the copy");
+    }
     const TOwner silent(server.Display(), {"TARGETS", "UTF8_STRING"}, false);
     paste(owner);
     if (!WaitUntil([&] { return end.has_value(); }, 10'000ms) || *end != TPasteEnd::NoAnswer || Text(view) != original)

@@ -77,9 +77,12 @@ void ClipAppend(TEkView& view, const TObject& owner) {
     if (!ClipboardHasText())
         return ClipCopy(view);
     // The block is taken as it is now; the clipboard's text may come later, and without text the block is copied.
+    // What was copied meanwhile is newer than both and stays.
     ReadClipboard("", &owner,
-                  [block = WriteBlockToString(view), type = std::string(1, static_cast<char>(GetBlockType(view)))](
-                      TClipboardRead read, const std::string& text) {
+                  [block = WriteBlockToString(view), type = std::string(1, static_cast<char>(GetBlockType(view))),
+                   generation = ClipboardGeneration()](TClipboardRead read, const std::string& text) {
+                      if (ClipboardGeneration() != generation)
+                          return;
                       if (read == TClipboardRead::Absent)
                           SetClipboardText(block, {{std::string(BlockTypeFormat), type}});
                       else if (read == TClipboardRead::Read && text.size() + block.size() < AppendLimit)
