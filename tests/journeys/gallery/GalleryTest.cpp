@@ -2,6 +2,7 @@
 #include <QMimeData>
 #include <QPushButton>
 
+#include "base/Text.h"
 #include "controls/FilterEdit.h"
 #include "controls/VirtualTree.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
@@ -149,7 +150,8 @@ TEST_F(Gallery, TheNewMenuAndTheDefaultApplicationFollowTheirCustomizing) {
     const auto firstEntry = [] {
         auto& menu = Get<TMenu>("FileNewItem");
         menu.Update();
-        return FromQt(menu.actions().front()->text());
+        // The menu gives its items letters of their own: the user reads the caption without its mark.
+        return StripHotkey(FromQt(menu.actions().front()->text()));
     };
     Run({"-NS"}, [&] {
         In("FileNewCustomizeItem", "Customize New Menu", [&] {

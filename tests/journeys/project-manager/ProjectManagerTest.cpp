@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "base/Text.h"
 #include "controls/TabSet.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/PropInsp.h"
@@ -481,7 +482,7 @@ TEST_F(ProjectManagerWindow, AUnitAddedToAProjectWhileCloseAllWaitsForTheDiskGoe
         TMenu& items = dynamic_cast<TIDEMenuItem&>(Get<TAction>("AddNew")).SubMenu();
         items.Update();
         for (QAction* item : items.actions())
-            if (FromQt(item->text()) == caption)
+            if (StripHotkey(FromQt(item->text())) == caption)
                 return item->trigger();
         ADD_FAILURE() << "Add New offers no " << caption;
     };
