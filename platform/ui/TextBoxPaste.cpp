@@ -1,5 +1,6 @@
 #include "ui/TextBoxPaste.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -18,9 +19,14 @@
 inline namespace tessel {
 namespace {
 
+/// The box that takes a paste: the widget itself, or the text box of an editable combo box or of a spin box, whose
+/// keys the spin box hands on to it without an event of their own.
 QLineEdit* TextBoxOf(QWidget& widget) {
-    auto* combo = qobject_cast<QComboBox*>(&widget);
-    return combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(&widget);
+    if (auto* combo = qobject_cast<QComboBox*>(&widget))
+        return combo->lineEdit();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(&widget))
+        return spin->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    return qobject_cast<QLineEdit*>(&widget);
 }
 
 /// The local menu that the box would show, whose Paste pastes aside, shown without a loop of its own: the box's own

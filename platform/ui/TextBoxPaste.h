@@ -12,7 +12,8 @@ inline namespace tessel {
 void PasteIntoTextBox(QLineEdit& box, bool primary = false);
 
 /// Makes the paste key, the middle button's paste and the local menu of every text box of the application, or of the
-/// editable combo box that holds one, paste as PasteIntoTextBox does. A read-only box keeps its own keys.
+/// editable combo box that holds one, paste as PasteIntoTextBox does, and the paste key of every spin box. A read-only
+/// box keeps its own keys.
 void PasteTextBoxesAside(QApplication& application);
 
 }  // namespace tessel

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSpinBox>
 
 #include "base/EnvironmentVariables.h"
 #include "tests/support/ClipboardOwners.h"
@@ -88,6 +89,17 @@ void AllAnswered() {
         paste->trigger();
         if (!pasted())
             Fail("The local menu's Paste did not paste");
+
+        // A spin box hands its keys on to its own text box, and the digits pasted there make its value.
+        QSpinBox spin;
+        spin.setRange(0, 9999);
+        spin.setValue(12);
+        auto* digits = spin.findChild<QLineEdit*>();
+        digits->setCursorPosition(1);
+        const TOwner number(server.Display(), {"TARGETS", "UTF8_STRING"}, true, "34", 0, 300ms);
+        quickly(spin, QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier));
+        if (spin.text() != "12" || !WaitUntil([&spin] { return spin.text() == "1342"; }))
+            Fail("The spin box's paste key did not paste at the caret when the text came");
     }
     {
         const TOwner selection(server.Display(), {"TARGETS", "UTF8_STRING"}, true, "XY", 0, 300ms, "PRIMARY");
