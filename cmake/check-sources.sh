@@ -103,6 +103,9 @@ waits+='\bdlm?open\s*\(|\bQLibrary\b|\bQPluginLoader\b|'
 waits+='\bSleep\s*\(|\bServeUntil\s*\(|'
 # A gdb command that waits for its answer (TGdbLink::Command): the link's Post goes on from a continuation.
 waits+='(\.|->)Command\s*\(|'
+# The clipboard's contents read from their owner, which waits for its answer (ClipboardText): the IDE reads them aside
+# (ReadClipboard) and goes on when they come.
+waits+='\bClipboardText\s*\(|'
 # A file saved by WriteFile has its bytes synced to the disk on the caller's thread; WriteFileAside leaves that to the
 # thread that writes aside.
 waits+='(?<![\w.>:])WriteFile\s*\((?!\s*\))'

@@ -175,7 +175,7 @@ void Read(std::string_view format, bool primary, const TObject* receiver, TClipb
             done(text.isEmpty() ? TClipboardRead::Absent : TClipboardRead::Read, FromQt(text));
         } else if (format.empty()) {
             const bool text = Contents() && Contents()->hasText();
-            done(text ? TClipboardRead::Read : TClipboardRead::Absent, text ? ClipboardText() : "");
+            done(text ? TClipboardRead::Read : TClipboardRead::Absent, text ? FromQt(Contents()->text()) : "");
         } else {
             auto bytes = ClipboardData(format);
             done(bytes ? TClipboardRead::Read : TClipboardRead::Absent, bytes.value_or(""));

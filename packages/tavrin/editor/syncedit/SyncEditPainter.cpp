@@ -15,7 +15,6 @@
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/syncedit/SyncButton.h"
 #include "tavrin/editor/syncedit/SyncEditService.h"
-#include "ui/Clipboard.h"
 #include "ui/QtText.h"
 
 namespace tavrin {
@@ -503,8 +502,8 @@ void TSyncEditPainter::GuardEdit(TQueryEdit event, std::string_view text, bool& 
                 return;
             if (event == TQueryEdit::InsertText && insertMode && FTable.ActiveSymbol() >= 0) {
                 const TBlockType type = GetBlockType(ek);
-                if ((BlockIsMarked(ek) && (type == TBlockType::Line || type == TBlockType::Column)) ||
-                    (text.empty() && TextHasBreak(ClipboardText(), points))) {
+                // A paste asks with the text it read, whose line breaks are refused below as typed ones are.
+                if (BlockIsMarked(ek) && (type == TBlockType::Line || type == TBlockType::Column)) {
                     allow = false;
                     return;
                 }
