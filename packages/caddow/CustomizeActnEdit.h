@@ -57,6 +57,8 @@ public:
     void CopyActions();
     void CutActions();
     void PasteActions();
+    /// What the designer pasted joins the manager, at place in its order when it is not -1, and is selected.
+    void TakePasted(int place);
     void NewToolBar();
     void DeleteToolBar();
     /// Drops actions on a category row: they take its category.

@@ -3,6 +3,7 @@
 #include <QDataStream>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <algorithm>
 #include <set>
@@ -125,12 +126,21 @@ void TCustomizeActnEditDesigner::PasteActions() {
         row >= 0 && row < static_cast<int>(FRows.size()) && SameText(FRows[row].ListName, Manager()->GetName())
             ? std::stoi(FRows[row].Action->GetPropValue("Index"))
             : -1;
-    TDesignSelection pasted;
     {
         TScopedValue update(FUpdateCount, FUpdateCount + 1);
         Designer()->SelectComponent(Manager());
-        if (!Designer()->EditAction(TEditAction::Paste))
-            return;
+    }
+    // Another program's contents come later: what was pasted joins the manager once the designer has it.
+    Designer()->Paste([self = QPointer(this), place](bool pasted) {
+        if (self && pasted)
+            self->TakePasted(place);
+    });
+}
+
+void TCustomizeActnEditDesigner::TakePasted(int place) {
+    TDesignSelection pasted;
+    {
+        TScopedValue update(FUpdateCount, FUpdateCount + 1);
         // The designer pastes onto the form; what is an action joins the manager, together at the current row,
         // and anything else gives its values to a new action in its place.
         TDesignSelection others;

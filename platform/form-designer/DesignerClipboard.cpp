@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "base/Text.h"
 #include "base/forms/FormStreams.h"
@@ -79,31 +80,52 @@ TStrings TDesignerClipboard::SelectedNames() const {
     return names;
 }
 
-bool TDesignerClipboard::Paste() {
-    if (!CanPaste())
+bool TDesignerClipboard::Paste(std::function<void(bool pasted)> done) {
+    // The paste finishes once, however it ends: pasted, overtaken, or failed before its error goes on.
+    auto finish = [done = std::make_shared<std::function<void(bool)>>(std::move(done))](bool pasted) {
+        if (auto once = std::exchange(*done, {}))
+            once(pasted);
+    };
+    if (!CanPaste()) {
+        finish(false);
         return false;
+    }
     const bool components = ClipboardOffers(FormComponentsFormat);
     const unsigned paste = ++FPastes;
     // Our own contents come at once, and the answer tells whether they held components.
     auto answer = std::make_shared<std::optional<bool>>();
-    ReadClipboard(components ? FormComponentsFormat : "", &FPosts,
-                  [this, components, paste, answer, selected = SelectedNames()](TClipboardRead read, std::string text) {
-                      if (paste != FPastes || !FDesigner.FDesign || SelectedNames() != selected) {
-                          *answer = false;
-                          return;
-                      }
-                      if (read == TClipboardRead::NoAnswer)
-                          throw EConvertError("The program that holds the clipboard did not answer");
-                      *answer = false;
-                      if (read != TClipboardRead::Read)
-                          return;
-                      // Another program's text is seen only now: one that holds no components leaves the form as
-                      // it is, and says so.
-                      if (!components && !IsFormText(text))
-                          throw EConvertError("The clipboard holds no components");
-                      PasteText(text);
-                      *answer = true;
-                  });
+    ReadClipboard(
+        components ? FormComponentsFormat : "", &FPosts,
+        [this, components, paste, answer, finish, selected = SelectedNames()](TClipboardRead read, std::string text) {
+            if (paste != FPastes || !FDesigner.FDesign || SelectedNames() != selected) {
+                *answer = false;
+                finish(false);
+                return;
+            }
+            *answer = false;
+            if (read == TClipboardRead::NoAnswer) {
+                finish(false);
+                throw EConvertError("The program that holds the clipboard did not answer");
+            }
+            if (read != TClipboardRead::Read) {
+                finish(false);
+                return;
+            }
+            // Another program's text is seen only now: one that holds no components leaves the form as
+            // it is, and says so.
+            if (!components && !IsFormText(text)) {
+                finish(false);
+                throw EConvertError("The clipboard holds no components");
+            }
+            try {
+                PasteText(text);
+            } catch (...) {
+                finish(false);
+                throw;
+            }
+            *answer = true;
+            finish(true);
+        });
     return answer->value_or(true);
 }
 

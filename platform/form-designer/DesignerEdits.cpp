@@ -92,6 +92,14 @@ bool TFormDesigner::EditAction(TEditAction action) {
 
 bool TFormDesigner::CanPaste() { return FClipboard.CanPaste(); }
 
+void TFormDesigner::Paste(std::function<void(bool pasted)> done) {
+    if (!FDesign) {
+        done(false);
+        return;
+    }
+    FClipboard.Paste(std::move(done));
+}
+
 Ref<IDesignComponent> TFormDesigner::PasteStream(std::string_view stream, const Ref<IDesignComponent>& parent,
                                                  const TRect& /*rect*/) {
     // The stream places its components itself.

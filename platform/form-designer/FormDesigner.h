@@ -328,8 +328,9 @@ public:
     /// Adds what the clipboard holds to the selected container, or menu items to the selected menu or menu item, else
     /// to the root; answers whether it held components. Another program's contents come later, and are pasted then
     /// unless the selection changed or another paste came meanwhile; until they come the answer is true. Contents that
-    /// hold no components throw, at once for our own and as they come for another program's.
-    bool Paste();
+    /// hold no components throw, at once for our own and as they come for another program's. done, when given, is
+    /// called once the paste has finished, with whether it pasted components; a failure calls it before it throws.
+    bool Paste(std::function<void(bool pasted)> done = {});
     /// The selection as form text: from the root's stream when it is given, else from the root.
     std::string SelectionText(const std::string* stream = nullptr);
     /// Adds the components of a form text to parent when it holds controls, else to the selected container (or the
@@ -623,6 +624,7 @@ public:
     TEditState GetEditState() override;
     bool EditAction(TEditAction action) override;
     bool CanPaste() override;
+    void Paste(std::function<void(bool pasted)> done) override;
     void Align(THorzAlign horizontal, TVertAlign vertical) override;
     void Size(TSizeChange width, int widthValue, TSizeChange height, int heightValue) override;
     void Scale(int percent) override;

@@ -5,10 +5,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QRegion>
 #include <QScreen>
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -382,12 +384,27 @@ private:
         const int row = FList->currentRow();
         FDesigner->SelectComponent(target);
         FFollowed.reset();
+        if (paste) {
+            // Another program's contents come later: the list goes to what was pasted once the designer has it,
+            // and leaves the designer's selection as it is until then, as the paste goes where that points.
+            // A late paste that did not land leaves the list to whatever the user has chosen since.
+            auto answer = std::make_shared<std::optional<bool>>();
+            FDesigner->Paste([self = QPointer(this), answer, row = std::max(row, 0)](bool pasted) {
+                const bool late = answer->has_value();
+                *answer = pasted;
+                if (!self || (late && !pasted))
+                    return;
+                const TScopedValue changing(self->FChanging, true);
+                self->ShowAfter(std::exchange(self->FFollowed, {}), row);
+            });
+            if (answer->has_value())
+                return **answer;
+            *answer = true;
+            return true;
+        }
         const bool done = FDesigner->EditAction(action);
-        const auto selected = std::exchange(FFollowed, {});
-        if (paste)
-            ShowAfter(selected, std::max(row, 0));
-        else
-            Fill(std::max(row, 0));
+        FFollowed.reset();
+        Fill(std::max(row, 0));
         return done;
     }
 

@@ -9,11 +9,13 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <chrono>
 
 #include "caddow/ActnBandItems.h"
 #include "caddow/ActnBandKeys.h"
 #include "caddow/CustomizeActnEdit.h"
 #include "form-designer/DesignEnvironment.h"
+#include "form-designer/FormText.h"
 #include "form-designer/SfmDesigner.h"
 #include "form-designer/surface/DesignSurface.h"
 #include "pellam/packages/modules/SarvikModule.h"
@@ -23,7 +25,9 @@
 #include "tavrin/designer/inspector/PropInspServices.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/ClipboardOwners.h"
 #include "tests/support/DesignLibrary.h"
+#include "ui/Clipboard.h"
 
 namespace {
 
@@ -459,6 +463,37 @@ TEST_F(ActionBands, DeletingSomeRowsOfALinkedListInTheEditorTakesOnlyThose) {
         editor.close();
         ExpectMessage("Save changes", "NoButton");
     });
+}
+
+/// Another program on the IDE's display holds an action on the clipboard and answers a second and a half late: Paste
+/// in the editor leaves the window live, and the action joins the manager and is the editor's selection once it comes.
+TEST_F(ActionBands, AnActionPastedFromASlowProgramJoinsTheManagerWhenItComes) {
+    const clipboard_owners::TServer server;
+    UseDisplay(server.Display());
+    const clipboard_owners::TOwner late(server.Display(), {"TARGETS", std::string(designer::FormComponentsFormat)},
+                                        true, "object Action1: TAction\n  Caption = 'Far'\nend\n", 0,
+                                        std::chrono::milliseconds(1500));
+    Run({"-NS"}, [&] {
+        const auto [root, designer, manager] = NewFormWithActionManager();
+        auto& editor = EditActions(*designer, manager);
+        auto& list = Get<QListWidget>("ActionsList");
+        ASSERT_EQ(list.count(), 0);
+        // The owner's formats are told as it takes the clipboard, and Paste is offered for them.
+        WaitFor([] { return ClipboardOffers(designer::FormComponentsFormat); });
+        Trigger(editor, "PasteAction");
+        EXPECT_EQ(designer->FindComponent("Action1"), nullptr);
+        WaitFor([&] { return designer->FindComponent("Action1") != nullptr; });
+        WaitFor([&] { return list.count() == 1; });
+        const auto action = designer->FindComponent("Action1");
+        ASSERT_TRUE(action);
+        EXPECT_EQ(action->GetPropValue("ActionList"), "ActionManager1");
+        EXPECT_EQ(action->GetPropValue("Caption"), "Far");
+        ASSERT_EQ(designer->GetSelection().size(), 1u);
+        EXPECT_EQ(designer->GetSelection().front()->GetName(), "Action1");
+        editor.close();
+        ExpectMessage("Save changes", "NoButton");
+    });
+    EXPECT_LT(LongestStall(), 1000);
 }
 
 }  // namespace

@@ -8,12 +8,15 @@
 #include <QScreen>
 #include <QTest>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 
 #include "base/Files.h"
 #include "controls/VirtualTree.h"
+#include "form-designer/FormText.h"
 #include "tavrin/services/files/Recovery.h"
 #include "tests/journeys/designer/DesignerUser.h"
+#include "tests/support/ClipboardOwners.h"
 
 namespace {
 
@@ -815,6 +818,34 @@ TEST_F(MenusJourney, PasteInTheMenuDesignerPutsTheItemBesideTheCurrentOne) {
         });
         ExpectMessage("Save changes", "NoButton");
     });
+}
+
+/// Another program on the IDE's display holds a menu item on the clipboard and answers a second and a half late: Edit >
+/// Paste in the Menu Designer leaves the window live, the item goes beside the current one once it comes, and the list
+/// then shows it current.
+TEST_F(MenusJourney, AnItemPastedFromASlowProgramInTheMenuDesignerIsTheListsCurrentItemWhenItComes) {
+    const clipboard_owners::TServer server;
+    UseDisplay(server.Display());
+    const clipboard_owners::TOwner late(server.Display(), {"TARGETS", std::string(designer::FormComponentsFormat)},
+                                        true, "object Quit1: TMenuItem\n  Caption = '&Quit'\nend\n", 0,
+                                        std::chrono::milliseconds(1500));
+    Run({"-NS"}, [&] {
+        DesignNewMainMenu([](QWidget& dialog) {
+            ASSERT_NO_FATAL_FAILURE(AddFileOpenSave(dialog));
+            auto* list = ItemList(dialog);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+            ASSERT_EQ(FromQt(list->currentItem()->text()), "    &Open");
+            Menu("EditPasteItem");
+            EXPECT_EQ(Component("Quit1"), nullptr);
+            WaitFor([] { return Component("Quit1") != nullptr; });
+            WaitFor([&] { return list->count() == 4; });
+            EXPECT_EQ(ParentOf("Quit1"), "File1");
+            EXPECT_EQ(FromQt(list->currentItem()->text()), "    &Quit");
+            EXPECT_EQ(Inspector().GetActiveComponentName(), "Quit1");
+        });
+        ExpectMessage("Save changes", "NoButton");
+    });
+    EXPECT_LT(LongestStall(), 1000);
 }
 
 /// A main menu cut from its form and pasted back is the form's menu again, with its items and the handler of one,
