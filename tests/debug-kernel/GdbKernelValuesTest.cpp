@@ -268,6 +268,47 @@ TEST_F(GdbKernel, TheInspectorFollowsTypedPointersAndObjectsButNotNil) {
     }
 }
 
+// A pointer or an object that leads back to itself is walked one step at a time, as far as it is asked, and a pointer
+// to memory that cannot be read shows as its address with nothing under it.
+TEST_F(GdbKernel, TheInspectorWalksACycleStepByStepAndLeavesADanglingPointerAsItIs) {
+    const auto [proc, thread] = StartAndRunToLine("aimed", 56);
+    const uint64_t waits = MainThreadWaits();
+    const auto members = [](IVornInspect& walk) {
+        TStrings listed;
+        for (uint32_t index = 0; index < walk.GetMemberCount(TMemberList::Data); ++index)
+            if (TInspectMember member; IsOk(walk.GetMember(TMemberList::Data, index, member)))
+                listed.push_back(Format("%s=%s%s%s", member.Name, member.Value, member.Flags & 0x2 ? " (inspect)" : "",
+                                        member.Error ? " (error)" : ""));
+        return listed;
+    };
+    Ref<IVornInspect> locals;
+    ASSERT_TRUE(Read(thread->InspectLocals({}, 1, locals), locals));
+    const TStrings shown = members(*locals);
+    ASSERT_EQ(shown.size(), 4u) << Join(shown, ", ");
+    EXPECT_THAT(shown[1], testing::MatchesRegex("Self_=\\^\\(Tag: 7; Next: \\$[0-9A-F]+\\) \\(inspect\\)"));
+    EXPECT_EQ(shown[2], "Lost=$00000010 (cannot be read)");
+    EXPECT_THAT(shown[3], testing::MatchesRegex("Ring=\\(Tag: 8; Next: \\$[0-9A-F]+\\) \\(inspect\\)"));
+
+    // Down the record's pointer to itself and the object that holds itself, each step the same fields again.
+    for (const uint32_t index : {1u, 3u}) {
+        Ref<IVornInspect> walk;
+        ASSERT_TRUE(Read(locals->Inspect(TMemberList::Data, index, walk), walk)) << index;
+        const std::string first = Join(members(*walk), ", ");
+        for (int step = 0; step < 3; ++step) {
+            Ref<IVornInspect> next;
+            ASSERT_TRUE(Read(walk->Inspect(TMemberList::Data, 1, next), next)) << index << " " << step;
+            EXPECT_EQ(Join(members(*next), ", "), first) << next->GetExpression();
+            walk = next;
+        }
+    }
+    Ref<IVornInspect> lost;
+    ASSERT_TRUE(Read(locals->Inspect(TMemberList::Data, 2, lost), lost));
+    EXPECT_FALSE(lost->GetError()) << lost->GetErrorText();
+    EXPECT_EQ(lost->GetValue(), "$00000010 (cannot be read)");
+    EXPECT_EQ(lost->GetMemberCount(TMemberList::Data), 0u);
+    EXPECT_EQ(MainThreadWaits(), waits);
+}
+
 TEST_F(GdbKernel, WalksAskedWhileAnEvaluationGoesOnAsideAreReadAfterItEachAnsweringAsItsOwnCall) {
     const auto [proc, thread] = StartAndRunToLine("values", 25);
     const uint64_t waits = MainThreadWaits();

@@ -29,6 +29,35 @@ begin
   Thing.Free;
 end;
 
+type
+  PLink = ^TLink;
+  TLink = record
+    Tag: Integer;
+    Next: PLink;
+  end;
+  TRing = class
+    Tag: Integer;
+    Next: TRing;
+  end;
+
+procedure Loop;
+var
+  Link: TLink;
+  Self_, Lost: PLink;
+  Ring: TRing;
+begin
+  Link.Tag := 7;
+  Link.Next := @Link;
+  Self_ := @Link;
+  Lost := PLink(PtrUInt($10));
+  Ring := TRing.Create;
+  Ring.Tag := 8;
+  Ring.Next := Ring;
+  writeln(Self_^.Tag, Lost <> nil, Ring.Tag);
+  Ring.Free;
+end;
+
 begin
   Look;
+  Loop;
 end.
