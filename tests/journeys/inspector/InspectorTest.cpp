@@ -466,6 +466,65 @@ TEST_F(Inspecting, APointerAmongTheLocalsShowsItsWholeAddress) {
     });
 }
 
+// The user inspects the locals of a program's main block: a typed pointer to a record leads to the record and back,
+// nil and a pointer to memory that cannot be read lead nowhere, and an object's properties show the field behind one
+// and leave the one that a method reads to be asked for.
+TEST_F(Inspecting, PointersLeadToWhatTheyPointAtAndAnObjectsPropertiesShowTheirFields) {
+    const std::string program = Write("boxes/Boxes.spr",
+                                      "program Boxes;\n\n{$mode objfpc}{$H+}\n\ntype\n"
+                                      "  TRec = record\n    A: Integer;\n    S: string;\n  end;\n"
+                                      "  PRec = ^TRec;\n  TBox = class\n  private\n"
+                                      "    FSize: Integer;\n    function GetDouble: Integer;\n"
+                                      "  public\n    property Size: Integer read FSize;\n"
+                                      "    property Double: Integer read GetDouble;\n  end;\n\n"
+                                      "function TBox.GetDouble: Integer;\nbegin\n"
+                                      "  Result := FSize * 2;\nend;\n\n"
+                                      "procedure Look;\nvar\n  R: TRec;\n  P, Q, Lost: PRec;\n"
+                                      "  Box: TBox;\nbegin\n  R.A := 5;\n  R.S := 'five';\n"
+                                      "  P := @R;\n  Q := nil;\n  Lost := PRec(PtrUInt($10));\n"
+                                      "  Box := TBox.Create;\n  Box.FSize := 4;\n"
+                                      "  Writeln(P^.A, Q = nil, Lost <> nil, Box.Double);\nend;\n\n"
+                                      "begin\n  Look;\nend.\n");
+    Run({"-NS", program}, [&] {
+        BuildAndStopAt(program, 38);
+        jostrin::TDebugInspector& window = ViewLocalsOfInnermostFrame();
+        WaitFor([&] { return RowTexts(window).size() >= 5; });
+        EXPECT_TRUE(Shows(window, "P = ^(A: 5; S: 'five')")) << Join(RowTexts(window), "; ");
+        EXPECT_TRUE(Shows(window, "Q = nil")) << Join(RowTexts(window), "; ");
+        EXPECT_TRUE(Shows(window, "Lost = $00000010 (cannot be read)")) << Join(RowTexts(window), "; ");
+        Screenshot("pointers-locals");
+        for (const char* nowhere : {"Q", "Lost"}) {
+            window.SelectRow(RowOf(window, nowhere));
+            EXPECT_FALSE(window.CanInspectSelected()) << nowhere;
+        }
+
+        window.SelectRow(RowOf(window, "P"));
+        ASSERT_TRUE(window.CanInspectSelected());
+        window.DescendSelected();
+        WaitFor([&] { return RowTexts(window) == TStrings{"A = 5", "S = 'five'"}; });
+        Screenshot("pointers-descended");
+        ASSERT_THAT(window.History(), ElementsAre("Boxes.Look"));
+
+        jostrin::TDebugInspector& box = Inspect("Box");
+        WaitFor([&] { return !box.Rows().empty(); });
+        ASSERT_TRUE(box.GetTabVisible(jostrin::TMemberType::Properties));
+        box.SetCategory(jostrin::TMemberType::Properties);
+        WaitFor([&] { return !RowTexts(box).empty() && Shows(box, "Size = 4"); });
+        const auto starting = [](const jostrin::TDebugInspector& in, std::string_view start) {
+            return std::ranges::count_if(RowTexts(in), [&](const std::string& row) { return row.starts_with(start); });
+        };
+        EXPECT_EQ(starting(box, "Double = "), 1) << Join(RowTexts(box), "; ");
+        EXPECT_FALSE(Shows(box, "Double = 8")) << Join(RowTexts(box), "; ");
+        Screenshot("pointers-properties");
+        box.SetCategory(jostrin::TMemberType::Methods);
+        WaitFor([&] { return starting(box, "GetDouble = $") == 1; });
+        Screenshot("pointers-methods");
+        box.SelectRow(RowOf(box, "GetDouble"));
+        EXPECT_FALSE(box.CanInspectSelected());
+        EndProgram();
+    });
+}
+
 // The status line under the rows names an array that has no type name of its own as the program declares it, one of
 // fixed bounds with its bounds.
 TEST_F(Inspecting, TheStatusLineNamesAnOpenDynamicOrFixedArrayAsTheProgramDeclaresIt) {
