@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 
 #include "ui/Clipboard.h"
 #include "ui/Connect.h"
@@ -29,35 +31,75 @@ QLineEdit* TextBoxOf(QWidget& widget) {
     return qobject_cast<QLineEdit*>(&widget);
 }
 
+/// What the local menu asks of a single-line box.
+struct TLineBox {
+    static QString Tr(const char* text) { return QLineEdit::tr(text); }
+    static bool Writable(const QLineEdit& box) { return !box.isReadOnly(); }
+    static bool CanUndo(const QLineEdit& box) { return box.isUndoAvailable(); }
+    static bool CanRedo(const QLineEdit& box) { return box.isRedoAvailable(); }
+    static bool Selected(const QLineEdit& box) { return box.hasSelectedText(); }
+    static bool Hidden(const QLineEdit& box) { return box.echoMode() != QLineEdit::Normal; }
+    static bool AllSelected(const QLineEdit& box) { return box.text().isEmpty() || box.selectedText() == box.text(); }
+    static void Delete(QLineEdit& box) { box.del(); }
+};
+
+/// What the local menu asks of a multi-line box.
+template <typename Area>
+struct TAreaBox {
+    static QString Tr(const char* text) { return QCoreApplication::translate("QWidgetTextControl", text); }
+    static bool Writable(const Area& box) { return !box.isReadOnly(); }
+    static bool CanUndo(const Area& box) { return box.document()->isUndoAvailable(); }
+    static bool CanRedo(const Area& box) { return box.document()->isRedoAvailable(); }
+    static bool Selected(const Area& box) { return box.textCursor().hasSelection(); }
+    static bool Hidden(const Area&) { return false; }
+    static bool AllSelected(const Area& box) {
+        const QTextCursor cursor = box.textCursor();
+        return box.document()->isEmpty() ||
+               (cursor.selectionStart() == 0 && cursor.selectionEnd() == box.document()->characterCount() - 1);
+    }
+    static void Delete(Area& box) { box.textCursor().removeSelectedText(); }
+};
+
+template <typename Box>
+struct TBoxOf;
+template <>
+struct TBoxOf<QLineEdit> : TLineBox {};
+template <>
+struct TBoxOf<QPlainTextEdit> : TAreaBox<QPlainTextEdit> {};
+template <>
+struct TBoxOf<QTextEdit> : TAreaBox<QTextEdit> {};
+
 /// The local menu that the box would show, whose Paste pastes aside, shown without a loop of its own: the box's own
 /// menu reads another program's clipboard before it shows, to know whether Paste is enabled.
-void ShowMenu(QLineEdit& box, QPoint at) {
+template <typename Box>
+void ShowMenu(Box& box, QPoint at) {
+    using TAsk = TBoxOf<Box>;
     auto* menu = new QMenu(&box);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const bool writable = !box.isReadOnly();
+    const bool writable = TAsk::Writable(box);
     const auto add = [&](const char* text, QKeySequence::StandardKey key, bool enabled, auto&& run) {
-        QAction* action = menu->addAction(QLineEdit::tr(text));
+        QAction* action = menu->addAction(TAsk::Tr(text));
         action->setShortcut(key);
         action->setEnabled(enabled);
         Connect(action, &QAction::triggered, &box, run);
     };
-    QPointer<QLineEdit> held(&box);
-    const bool password = box.echoMode() != QLineEdit::Normal;
+    QPointer<Box> held(&box);
+    const bool selected = TAsk::Selected(box);
+    const bool hidden = TAsk::Hidden(box);
     // A read-only box offers only what reads it.
     if (writable) {
-        add("&Undo", QKeySequence::Undo, box.isUndoAvailable(), [held] { held->undo(); });
-        add("&Redo", QKeySequence::Redo, box.isRedoAvailable(), [held] { held->redo(); });
+        add("&Undo", QKeySequence::Undo, TAsk::CanUndo(box), [held] { held->undo(); });
+        add("&Redo", QKeySequence::Redo, TAsk::CanRedo(box), [held] { held->redo(); });
         menu->addSeparator();
-        add("Cu&t", QKeySequence::Cut, box.hasSelectedText() && !password, [held] { held->cut(); });
+        add("Cu&t", QKeySequence::Cut, selected && !hidden, [held] { held->cut(); });
     }
-    add("&Copy", QKeySequence::Copy, box.hasSelectedText() && !password, [held] { held->copy(); });
+    add("&Copy", QKeySequence::Copy, selected && !hidden, [held] { held->copy(); });
     if (writable) {
         add("&Paste", QKeySequence::Paste, ClipboardOffersText(), [held] { PasteIntoTextBox(*held); });
-        add("Delete", QKeySequence::UnknownKey, box.hasSelectedText(), [held] { held->del(); });
+        add("Delete", QKeySequence::UnknownKey, selected, [held] { TAsk::Delete(*held); });
     }
     menu->addSeparator();
-    add("Select All", QKeySequence::SelectAll, !box.text().isEmpty() && box.selectedText() != box.text(),
-        [held] { held->selectAll(); });
+    add("Select All", QKeySequence::SelectAll, !TAsk::AllSelected(box), [held] { held->selectAll(); });
     menu->popup(at);
 }
 
@@ -75,10 +117,11 @@ void EndUndoStep(QLineEdit& box) {
 
 void PasteIntoTextBox(QLineEdit& box, bool primary) {
     auto paste = [box = QPointer(&box), typed = box.text(), caret = box.cursorPosition(),
-                  selected = box.selectionStart(),
-                  focused = box.hasFocus()](TClipboardRead read, const std::string& text) {
+                  selected = box.selectionStart(), focused = box.hasFocus(),
+                  shown = box.isVisible()](TClipboardRead read, const std::string& text) {
         if (read != TClipboardRead::Read || !box || box->isReadOnly() || box->text() != typed ||
-            box->cursorPosition() != caret || box->selectionStart() != selected || (focused && !box->hasFocus()))
+            box->cursorPosition() != caret || box->selectionStart() != selected || (focused && !box->hasFocus()) ||
+            (shown && !box->isVisible()))
             return;
         EndUndoStep(*box);
         box->insert(ToQt(text));
@@ -92,12 +135,102 @@ void PasteIntoTextBox(QLineEdit& box, bool primary) {
 
 namespace {
 
+template <typename Area>
+void PasteIntoArea(Area& box, bool primary) {
+    const QTextCursor at = box.textCursor();
+    auto paste = [box = QPointer(&box), revision = box.document()->revision(), caret = at.position(),
+                  anchor = at.anchor(), focused = box.hasFocus(),
+                  shown = box.isVisible()](TClipboardRead read, const std::string& text) {
+        if (read != TClipboardRead::Read || !box || box->isReadOnly() || box->document()->revision() != revision ||
+            box->textCursor().position() != caret || box->textCursor().anchor() != anchor ||
+            (focused && !box->hasFocus()) || (shown && !box->isVisible()))
+            return;
+        // One edit block, one undo step.
+        QTextCursor cursor = box->textCursor();
+        cursor.beginEditBlock();
+        cursor.insertText(ToQt(text));
+        cursor.endEditBlock();
+        box->setTextCursor(cursor);
+        box->ensureCursorVisible();
+    };
+    if (primary)
+        ReadPrimarySelection(nullptr, std::move(paste));
+    else
+        ReadClipboard("", nullptr, std::move(paste));
+}
+
+}  // namespace
+
+void PasteIntoTextBox(QPlainTextEdit& box, bool primary) {
+    PasteIntoArea(box, primary);
+}
+
+void PasteIntoTextBox(QTextEdit& box, bool primary) {
+    PasteIntoArea(box, primary);
+}
+
+namespace {
+
+/// The multi-line box whose own events, or its page's, the widget receives.
+QAbstractScrollArea* AreaOf(QWidget& widget) {
+    if (qobject_cast<QPlainTextEdit*>(&widget) || qobject_cast<QTextEdit*>(&widget))
+        return static_cast<QAbstractScrollArea*>(&widget);
+    auto* area = qobject_cast<QAbstractScrollArea*>(widget.parentWidget());
+    return area && area->viewport() == &widget ? AreaOf(*area) : nullptr;
+}
+
+template <typename Area>
+bool PastesIntoArea(Area& box, QWidget& receiver, QEvent& event) {
+    if (!box.isEnabled() || box.isReadOnly())
+        return false;
+    switch (event.type()) {
+        case QEvent::KeyPress:
+            if (&receiver != &box || !static_cast<QKeyEvent&>(event).matches(QKeySequence::Paste))
+                return false;
+            PasteIntoArea(box, false);
+            return true;
+        case QEvent::MouseButtonRelease: {
+            const auto& click = static_cast<QMouseEvent&>(event);
+            const QPoint at = click.position().toPoint();
+            if (&receiver != box.viewport() || click.button() != Qt::MiddleButton || !receiver.rect().contains(at) ||
+                !QGuiApplication::clipboard()->supportsSelection())
+                return false;
+            box.setTextCursor(box.cursorForPosition(at));
+            PasteIntoArea(box, true);
+            return true;
+        }
+        case QEvent::ContextMenu: {
+            if (box.contextMenuPolicy() != Qt::DefaultContextMenu)
+                return false;
+            const auto& ask = static_cast<QContextMenuEvent&>(event);
+            // From the keyboard the box itself is asked, and the menu shows at its caret.
+            const QPoint at = &receiver == &box && ask.reason() == QContextMenuEvent::Keyboard
+                                  ? box.viewport()->mapToGlobal(box.cursorRect().center())
+                                  : ask.globalPos();
+            ShowMenu(box, at);
+            return true;
+        }
+        default: return false;
+    }
+}
+
+bool PastesIntoArea(QWidget& receiver, QEvent& event) {
+    QAbstractScrollArea* area = AreaOf(receiver);
+    if (!area)
+        return false;
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(area))
+        return PastesIntoArea(*plain, receiver, event);
+    return PastesIntoArea(*static_cast<QTextEdit*>(area), receiver, event);
+}
+
 bool PastesIntoTextBox(QWidget& receiver, QEvent& event) {
     const QEvent::Type type = event.type();
     if (type != QEvent::KeyPress && type != QEvent::MouseButtonRelease && type != QEvent::ContextMenu)
         return false;
     QLineEdit* box = TextBoxOf(receiver);
-    if (!box || !box->isEnabled())
+    if (!box)
+        return PastesIntoArea(receiver, event);
+    if (!box->isEnabled())
         return false;
     switch (type) {
         case QEvent::KeyPress:

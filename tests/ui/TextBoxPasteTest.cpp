@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTextEdit>
 
 #include "base/EnvironmentVariables.h"
 #include "tests/support/ClipboardOwners.h"
@@ -109,10 +111,81 @@ void AllAnswered() {
         if (box.text() != "ab" || !pasted())
             Fail("The middle button did not paste the primary selection");
     }
+    {
+        // A multi-line box likewise, at its caret, and a middle click pastes where it clicks.
+        QPlainTextEdit area;
+        area.resize(200, 100);
+        const auto put = [&area](const char* text, int caret) {
+            area.setPlainText(text);
+            QTextCursor cursor = area.textCursor();
+            cursor.setPosition(caret);
+            area.setTextCursor(cursor);
+        };
+        const auto areaPasted = [&area](const char* text) {
+            return WaitUntil([&area, text] { return area.toPlainText() == text; });
+        };
+        const TOwner late(server.Display(), {"TARGETS", "UTF8_STRING"}, true, "XY", 0, 300ms);
+        put("ab\ncd", 4);
+        quickly(area, QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier));
+        if (area.toPlainText() != "ab\ncd" || !areaPasted("ab\ncXYd"))
+            Fail("The paste key did not paste into the multi-line box at its caret when the text came");
+        area.undo();
+        if (area.toPlainText() != "ab\ncd")
+            Fail("Undo did not take the multi-line box's paste back");
+
+        put("ab\ncd", 4);
+        quickly(area, QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier));
+        area.insertPlainText("z");
+        AllAnswered();
+        if (area.toPlainText() != "ab\nczd")
+            Fail("A multi-line box that was typed in meanwhile took the paste");
+
+        put("ab\ncd", 1);
+        quickly(*area.viewport(), QContextMenuEvent(QContextMenuEvent::Mouse, {1, 1}, area.mapToGlobal(QPoint(1, 1))));
+        QAction* paste = nullptr;
+        for (QAction* action : area.findChild<QMenu*>()->actions())
+            if (action->text() == "&Paste")
+                paste = action;
+        if (!paste || !paste->isEnabled())
+            Fail("The multi-line box's local menu has no Paste");
+        paste->trigger();
+        if (!areaPasted("aXYb\ncd"))
+            Fail("The multi-line box's local menu did not paste");
+
+        // A box whose dialog is hidden before the text comes takes none of it.
+        QWidget dialog;
+        QLineEdit line(&dialog);
+        QTextEdit rich(&dialog);
+        dialog.show();
+        line.setText("ab");
+        line.setCursorPosition(1);
+        rich.setPlainText("ab");
+        quickly(line, QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier));
+        quickly(rich, QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier));
+        dialog.hide();
+        AllAnswered();
+        if (line.text() != "ab" || rich.toPlainText() != "ab")
+            Fail("A box whose dialog was hidden took the late paste");
+    }
+    {
+        const TOwner selection(server.Display(), {"TARGETS", "UTF8_STRING"}, true, "XY", 0, 300ms, "PRIMARY");
+        QPlainTextEdit area;
+        area.resize(200, 100);
+        area.setPlainText("ab\ncd");
+        QTextCursor fourth(area.document());
+        fourth.setPosition(4);
+        const QPoint at = area.cursorRect(fourth).center();
+        quickly(*area.viewport(),
+                QMouseEvent(QEvent::MouseButtonRelease, QPointF(at), area.viewport()->mapToGlobal(QPointF(at)),
+                            Qt::MiddleButton, Qt::NoButton, Qt::NoModifier));
+        if (area.toPlainText() != "ab\ncd" || !WaitUntil([&area] { return area.toPlainText() == "ab\ncXYd"; }))
+            Fail("The middle button did not paste the primary selection where it clicked");
+    }
     std::_Exit(EXIT_SUCCESS);
 }
 
-void Type(QLineEdit& box, const QString& text) {
+template <typename Box>
+void Type(Box& box, const QString& text) {
     for (const QChar c : text) {
         QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c);
         QApplication::sendEvent(&box, &key);
@@ -157,6 +230,57 @@ TEST(TextBoxPaste, LocalMenuOffersWhatTheBoxAllows) {
     QLineEdit readOnly("abc");
     readOnly.setReadOnly(true);
     EXPECT_EQ(offered(readOnly), "&Copy (greyed), Select All");
+}
+
+/// In a multi-line box too, of either kind, the paste is an undo step apart from the typing around it.
+template <typename Area>
+void PastesAsAStepOfItsOwn() {
+    Area box;
+    SetClipboardText("X\nY");
+    Type(box, "ab");
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(&box, &paste);
+    EXPECT_EQ(box.toPlainText(), "abX\nY");
+    Type(box, "c");
+    box.undo();
+    EXPECT_EQ(box.toPlainText(), "abX\nY");
+    box.undo();
+    EXPECT_EQ(box.toPlainText(), "ab");
+    box.redo();
+    EXPECT_EQ(box.toPlainText(), "abX\nY");
+}
+
+TEST(TextBoxPaste, MultiLinePasteIsAnUndoStepOfItsOwn) {
+    NeedApplication();
+    PastesAsAStepOfItsOwn<QPlainTextEdit>();
+    PastesAsAStepOfItsOwn<QTextEdit>();
+}
+
+/// A writable multi-line box's menu is ours, whichever part of it is asked; a read-only box's stays its own.
+TEST(TextBoxPaste, MultiLineMenuIsOursOnlyWhereItPastes) {
+    NeedApplication();
+    SetClipboardText("XY");
+    struct TArea : QPlainTextEdit {
+        bool asked = false;
+        void contextMenuEvent(QContextMenuEvent*) override { asked = true; }
+    };
+    TArea box;
+    box.setPlainText("abc");
+    QContextMenuEvent ask(QContextMenuEvent::Mouse, {1, 1}, box.mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(box.viewport(), &ask);
+    ASSERT_NE(box.findChild<QMenu*>(), nullptr);
+    EXPECT_FALSE(box.asked);
+    QStringList items;
+    for (const QAction* action : box.findChild<QMenu*>()->actions())
+        if (!action->isSeparator())
+            items << action->text() + (action->isEnabled() ? "" : " (greyed)");
+    EXPECT_EQ(items.join(", ").toStdString(),
+              "&Undo (greyed), &Redo (greyed), Cu&t (greyed), &Copy (greyed), &Paste, Delete (greyed), Select All");
+    TArea readOnly;
+    readOnly.setReadOnly(true);
+    QApplication::sendEvent(readOnly.viewport(), &ask);
+    EXPECT_TRUE(readOnly.asked);
+    EXPECT_EQ(readOnly.findChild<QMenu*>(), nullptr);
 }
 
 TEST(TextBoxPaste, PastesWithoutHoldingTheWindow) {
