@@ -444,4 +444,20 @@ TEST_F(ReplaceAll, EndsBeforeAnEditASaveOrAClose) {
     });
 }
 
+TEST_F(ReplaceAll, EndsBeforeTheFileIsReadAnew) {
+    const std::string text = ManyMatches(Lines);
+    With(text, [&] {
+        // The file, changed elsewhere, is read anew with nothing of the run replaced in it.
+        Replace("a", "bc", {"PromptOnReplace", "ChangeAll"});
+        Menu("SearchReplaceItem", [&] {
+            ASSERT_TRUE(Replacing());
+            AnswerReload(Write("src/Unit1.pas", text), TReloadQuestion::OverChangesInMemory);
+        });
+        EXPECT_FALSE(Replacing());
+        Settle();
+        EXPECT_TRUE(Contents() == text);
+        EXPECT_FALSE(Editor().CurEditView()->GetEditBuffer()->GetIsModified());
+    });
+}
+
 }  // namespace

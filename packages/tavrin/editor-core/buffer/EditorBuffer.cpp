@@ -437,6 +437,8 @@ void TEditBuffer::LoadFile() {
 }
 
 void TEditBuffer::ReloadFile() {
+    // A Replace All under way would go on in the text read anew, from where it was in the old one.
+    EvEndPendingEdits.Send();
     for (IBufferPage* page : FPages)
         page->KeepPlace();
     LoadFile();
