@@ -98,7 +98,18 @@ TSourceWords IndexSourceWords(std::string_view source) {
         return at < source.size() ? std::pair(source[at], at + 1 < source.size() ? source[at + 1] : '\0')
                                   : std::pair('\0', '\0');
     };
-    const auto declare = [&](std::string_view word) { words.Declared.try_emplace(UpperCase(std::string(word)), word); };
+    // The words in upper case, into buffers kept from word to word: a program's sources run to millions of words.
+    std::string upper, upperListed;
+    const auto toUpper = [](std::string& into, std::string_view word) -> const std::string& {
+        into.assign(word);
+        for (char& each : into)
+            if (each >= 'a' && each <= 'z')
+                each = static_cast<char>(each - 'a' + 'A');
+        return into;
+    };
+    const auto declare = [&](const std::string& wordUpper, std::string_view word) {
+        words.Declared.try_emplace(wordUpper, word);
+    };
     for (size_t pos = 0; pos < source.size();) {
         const char c = source[pos];
         if (c == '{') {
@@ -110,7 +121,7 @@ TSourceWords IndexSourceWords(std::string_view source) {
         } else if (c == '\'') {
             pos = std::min(source.find('\'', pos + 1), source.size());
             listed.clear();
-            before = "'";
+            before.assign("'");
         } else if (IsAsciiLetter(c) || c == '_') {
             size_t end = pos;
             while (end < source.size() && isWordChar(source[end]))
@@ -119,28 +130,30 @@ TSourceWords IndexSourceWords(std::string_view source) {
             if (programNext)
                 words.Program = std::string(word);
             programNext = words.Spellings.empty() && SameText(word, "program");
-            words.Spellings.try_emplace(UpperCase(std::string(word)), word);
+            toUpper(upper, word);
+            words.Spellings.try_emplace(upper, word);
             const auto [next, after] = nextChar(end);
             if (enumeration && brackets == enumeration) {
                 if (next == ',' || next == ')' || next == '=')
-                    declare(word);
+                    declare(upper, word);
             } else if (next == ':' && after != '=') {
-                for (const std::string_view name : std::exchange(listed, {}))
-                    declare(name);
-                declare(word);
+                for (const std::string_view name : listed)
+                    declare(toUpper(upperListed, name), name);
+                listed.clear();
+                declare(upper, word);
             } else if (next == ',') {
                 listed.push_back(word);
             } else {
                 listed.clear();
             }
-            before = UpperCase(std::string(word));
+            before.assign(upper);
             pos = end;
             continue;
         } else if (IsDigit(c) || c == '$' || c == '#') {
             while (++pos < source.size() && isWordChar(source[pos])) {
             }
             listed.clear();
-            before = "0";
+            before.assign("0");
             continue;
         } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
             if (c == '(' || c == '[') {
@@ -156,7 +169,10 @@ TSourceWords IndexSourceWords(std::string_view source) {
             // ":=", "<=" and ">=" are no "=" that a type's enumeration follows.
             const bool compound =
                 c == '=' && pos > 0 && (source[pos - 1] == ':' || source[pos - 1] == '<' || source[pos - 1] == '>');
-            before = compound ? std::string(":=") : std::string(1, c);
+            if (compound)
+                before.assign(":=");
+            else
+                before.assign(1, c);
         }
         ++pos;
     }
