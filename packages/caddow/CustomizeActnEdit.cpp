@@ -32,6 +32,7 @@
 #include "plugin-api/Services.h"
 #include "ui/Actions.h"
 #include "ui/Application.h"
+#include "ui/Clipboard.h"
 #include "ui/Components.h"
 #include "ui/Connect.h"
 #include "ui/Dialogs.h"
@@ -175,6 +176,8 @@ void TCustomizeActnEditDesigner::BuildActionsPage(QWidget* page) {
     FCut = Command(this, "CutAction", "Cu&t", "", QKeySequence(Qt::CTRL | Qt::Key_X));
     FCopy = Command(this, "CopyAction", "&Copy", "", QKeySequence(Qt::CTRL | Qt::Key_C));
     FPaste = Command(this, "PasteAction", "&Paste", "", QKeySequence(Qt::CTRL | Qt::Key_V));
+    // Another program's formats are told after it takes the clipboard, which may be while the editor is open.
+    ClipboardTextKnown().Add(this, [this] { FPaste->setEnabled(Designer()->CanPaste()); });
     Connect(FNewAction, &QAction::triggered, this, [this](bool) { NewAction(); });
     Connect(FNewCommonAction, &QAction::triggered, this, [this](bool) { NewCommonAction(); });
     Connect(FNewStdAction, &QAction::triggered, this, [this](bool) { NewStdAction(); });

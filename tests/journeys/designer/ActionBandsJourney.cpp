@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <chrono>
+#include <optional>
 
 #include "caddow/ActnBandItems.h"
 #include "caddow/ActnBandKeys.h"
@@ -103,6 +104,7 @@ protected:
     static void Trigger(QWidget& window, const char* name) {
         auto* action = window.findChild<QAction*>(name);
         ASSERT_TRUE(action) << name;
+        ASSERT_TRUE(action->isEnabled()) << name;
         action->trigger();
         Settle();
     }
@@ -465,21 +467,23 @@ TEST_F(ActionBands, DeletingSomeRowsOfALinkedListInTheEditorTakesOnlyThose) {
     });
 }
 
-/// Another program on the IDE's display holds an action on the clipboard and answers a second and a half late: Paste
-/// in the editor leaves the window live, and the action joins the manager and is the editor's selection once it comes.
+/// Another program on the IDE's display takes the clipboard while the editor is open, with an action on it, and
+/// answers a second and a half late: the editor's Paste is offered once the program's formats are told, the paste
+/// leaves the window live, and the action joins the manager and is the editor's selection once it comes.
 TEST_F(ActionBands, AnActionPastedFromASlowProgramJoinsTheManagerWhenItComes) {
     const clipboard_owners::TServer server;
     UseDisplay(server.Display());
-    const clipboard_owners::TOwner late(server.Display(), {"TARGETS", std::string(designer::FormComponentsFormat)},
-                                        true, "object Action1: TAction\n  Caption = 'Far'\nend\n", 0,
-                                        std::chrono::milliseconds(1500));
+    std::optional<clipboard_owners::TOwner> late;
     Run({"-NS"}, [&] {
         const auto [root, designer, manager] = NewFormWithActionManager();
         auto& editor = EditActions(*designer, manager);
         auto& list = Get<QListWidget>("ActionsList");
         ASSERT_EQ(list.count(), 0);
-        // The owner's formats are told as it takes the clipboard, and Paste is offered for them.
-        WaitFor([] { return ClipboardOffers(designer::FormComponentsFormat); });
+        auto* paste = editor.findChild<QAction*>("PasteAction");
+        ASSERT_TRUE(paste);
+        late.emplace(server.Display(), TStrings{"TARGETS", std::string(designer::FormComponentsFormat)}, true,
+                     "object Action1: TAction\n  Caption = 'Far'\nend\n", 0, std::chrono::milliseconds(1500));
+        WaitFor([&] { return paste->isEnabled(); });
         Trigger(editor, "PasteAction");
         EXPECT_EQ(designer->FindComponent("Action1"), nullptr);
         WaitFor([&] { return designer->FindComponent("Action1") != nullptr; });
