@@ -273,6 +273,9 @@ protected:
     virtual bool MustPromptForSaveName() { return IsUnnamed; }
     /// Brings what the module's views hold into the module before a save that will write; false stops the save.
     virtual bool UpdateBeforeSave() { return true; }
+    /// Ends what goes on in the module's texts over the window's turns, such as a Replace All or an Undo in parts,
+    /// so that a save or a close asks about the text as it will stand.
+    virtual void EndPendingEdits() {}
     /// The files that saving under this name would write.
     virtual TStrings GetOverwriteFiles(std::string_view fileName);
     /// Whether Save As may take the name; asks about files that exist.

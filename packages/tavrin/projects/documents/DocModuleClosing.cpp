@@ -53,6 +53,7 @@ void TModuleClosing::Close(bool canAddToClosedList) {
 }
 
 bool TModuleClosing::SaveAndClose() {
+    FModule.EndPendingEdits();
     if (GetBackgroundCompileActive() && !FModule.GetIsProject() && !FModule.GetIsProjectGroup() &&
         FModule.GetModified() && FModule.MustPromptForSaveName() && FModule.AllowSave())
         return SaveOnceBuilt();

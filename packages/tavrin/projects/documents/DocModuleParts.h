@@ -195,6 +195,8 @@ public:
     bool SaveOnceBuilt();
     /// Saves first when asked to; false when saving or the module's links say no, or a plug-in keeps it open.
     bool Finish(bool save);
+    /// Closed while a save was on its way, and not yet freed.
+    bool FreedOnceSaved() const { return FFreedOnceSaved; }
 
 private:
     TDocModule& FModule;

@@ -61,6 +61,13 @@ bool TModuleSaves::Save(bool changeName, bool forceSave) {
             Settle();
         return true;
     }
+    // A document closed while an earlier save was on its way stays until that is on the disk; the user answered
+    // for its edits when it closed, and a Close All or the IDE's close does not ask again.
+    if (!forceSave && !changeName && FModule.IsClosed && FModule.FClosing.FreedOnceSaved())
+        return true;
+    // A run under way in the text would go on changing it behind the question, which would then be asked again
+    // about what the run left.
+    FModule.EndPendingEdits();
     // The plug-ins are asked once, and only by a save that has something to write: a question that fails is told
     // each time it is asked.
     const bool writes = forceSave || FModule.GetModified();

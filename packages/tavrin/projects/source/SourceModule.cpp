@@ -281,6 +281,11 @@ void TSourceModule::UnModifySource() {
     TDocModule::UnModifySource();
 }
 
+void TSourceModule::EndPendingEdits() {
+    for (size_t i = 0; i < FSourceBuffers.size(); ++i)
+        FSourceBuffers[i]->EvEndPendingEdits.Send();
+}
+
 bool TSourceModule::UpdateBeforeSave() {
     try {
         GetModuleIntf()->AllAgree(&IInternalModuleInfo::Update, true);

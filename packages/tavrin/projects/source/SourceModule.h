@@ -86,6 +86,7 @@ protected:
     Ref<TCodeIDocModule> CreateModuleIntf() override;
     void MakeFormDormant() override;
     bool UpdateBeforeSave() override;
+    void EndPendingEdits() override;
     void RenameFiles(const std::string& oldFileName, const std::string& newFileName) override;
 
 private:
