@@ -2,6 +2,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 
+#include "base/Errors.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/options/EditorFonts.h"
@@ -36,7 +37,12 @@ bool TCustomEditControl::viewportEvent(QEvent* event) {
 }
 
 void TCustomEditControl::keyPressEvent(QKeyEvent* event) {
-    switch (FKeys->KeyDown(*event)) {
+    // A key that the text refuses says why here: an error that went on into Qt's delivery of the key would skip the
+    // ends of its frames, and what they hold would never be let go.
+    TEditorKeys::TKeyDown outcome = TEditorKeys::TKeyDown::Dropped;
+    if (!Guarded([&] { outcome = FKeys->KeyDown(*event); }))
+        return;
+    switch (outcome) {
         case TEditorKeys::TKeyDown::Dropped: return;
         case TEditorKeys::TKeyDown::Unhandled: QAbstractScrollArea::keyPressEvent(event); break;
         case TEditorKeys::TKeyDown::Handled: break;
@@ -62,7 +68,7 @@ void TCustomEditControl::DoCommandExecute(std::string_view name) {
 }
 
 void TCustomEditControl::inputMethodEvent(QInputMethodEvent* event) {
-    FKeys->InputMethod(*event);
+    Guarded([&] { FKeys->InputMethod(*event); });
 }
 
 QVariant TCustomEditControl::inputMethodQuery(Qt::InputMethodQuery query) const {
