@@ -6,8 +6,6 @@
 #include <mutex>
 #include <thread>
 
-#include <poll.h>
-
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
@@ -16,7 +14,6 @@
 #include "bench/support/FailingAlone.h"
 #include "bench/support/Medians.h"
 #include "debug-interface/Kernel.h"
-#include "debug-kernel/GdbKernel.h"
 #include "debug-kernel/GdbLink.h"
 #include "tests/support/CountedGdb.h"
 
@@ -287,7 +284,7 @@ void BareGdbRunToFirstBreakpoint(benchmark::State& state) {
 /// time as a user does.
 class TKernelStepper {
 public:
-    TKernelStepper(const TProgram& program, uint32_t loopLine, bool stopOnExceptions = true, bool watched = false)
+    TKernelStepper(const TProgram& program, uint32_t loopLine, bool stopOnExceptions = true)
         : FSession(CreateKernelSession(KernelClassId(""))), FCounter(New<TCounter>()) {
         FCounter->File = program.SourceName;
         FCounter->Line = loopLine + 1;
@@ -295,8 +292,6 @@ public:
         FSession->RegisterClient(FCounter, 1);
         FProc = StartToBreakpoint(*FSession, FCounter, true, program);
         FProc->GetThread(FCounter->Thread, FThread);
-        if (watched)
-            FWatched = FSession->WatchOutputs(true);
     }
     ~TKernelStepper() {
         FProc->Terminate(-1);
@@ -306,18 +301,7 @@ public:
     void StepOver() {
         const int stops = FCounter->Stops;
         FThread->StepOver(-1);
-        if (FWatched.empty())
-            return WaitUntil(*FSession, *FCounter, [&] { return FCounter->Stops > stops; });
-        // As an event loop that watches the session's gdb output: the session reads it on this thread.
-        for (;;) {
-            FSession->ProcessEvents();
-            if (FCounter->Stops > stops)
-                return;
-            std::vector<pollfd> outputs;
-            for (const int handle : FWatched)
-                outputs.push_back({.fd = handle, .events = POLLIN});
-            poll(outputs.data(), outputs.size(), 1000);
-        }
+        WaitUntil(*FSession, *FCounter, [&] { return FCounter->Stops > stops; });
     }
     int Wakes() const { return FCounter->Wakes; }
 
@@ -326,7 +310,6 @@ private:
     Ref<TCounter> FCounter;
     Ref<IVornProc> FProc;
     Ref<IVornThread> FThread;
-    std::vector<int> FWatched;
 };
 
 /// Bare gdb stopped in the same loop, the breakpoint gone, stepping over a line at a time.
@@ -440,107 +423,6 @@ void KernelStepOverAgainstBareGdbIn(benchmark::State& state, const TProgram& pro
     if (read)
         readGdb = SideOf<TBareStepper>(program, loopLine, *read);
     StepsInTurn(state, kernel, gdb, "kernel", read ? &readGdb : nullptr);
-}
-
-/// gdb through the kernel's link alone, stepping as the kernel's process does: the step posted, its stop taken from
-/// the link's records. Watched, the stepping thread waits on gdb's output itself and reads it there, the link's reader
-/// standing aside; else it waits to be told by the reader, as the engine's thread is.
-class TLinkStepper {
-public:
-    TLinkStepper(const TProgram& program, uint32_t loopLine, bool watched)
-        : FLink([this] { FPending.Set(); }), FWatched(watched) {
-        FLink.Command("-file-exec-and-symbols " + program.Program);
-        FLink.Command(Format("-break-insert %s:%d", ExtractFileName(program.SourceName), loopLine + 1));
-        FLink.Command("-exec-run");
-        AwaitStop();
-        FLink.Command("-break-delete 1");
-        FLink.Watch(watched);
-    }
-    ~TLinkStepper() {
-        FLink.Watch(false);
-        FLink.Command("kill");
-    }
-
-    void StepOver() {
-        FLink.Post("-exec-next", [](std::optional<TReply>) {});
-        AwaitStop();
-    }
-
-private:
-    void AwaitStop() {
-        for (;;) {
-            FPending.Reset();
-            FLink.RunAnswers();
-            for (const mi::TRecord& record : FLink.TakeEvents())
-                if (record.Kind == mi::TRecordKind::Exec && record.Class == "stopped")
-                    return;
-            if (!FLink.Alive())
-                throw std::runtime_error("gdb ended");
-            // The link gives no handle while its reader holds the output, and tells when it lets go of it.
-            const int handle = FWatched ? FLink.OutputHandle() : -1;
-            if (handle < 0) {
-                FPending.Wait(TMilliseconds(1000));
-                continue;
-            }
-            pollfd output{.fd = handle, .events = POLLIN};
-            if (poll(&output, 1, 1000) > 0)
-                FLink.ReadAvailable();
-        }
-    }
-
-    TSignal FPending;
-    TGdbLink FLink;
-    bool FWatched;
-};
-
-/// The link watched by the stepping thread, the link read by its reader, and bare gdb, in turn, four of each in
-/// stretches as above: "watched_vs_read" is the watched link's median step over the read one's.
-void LinkStepOverWatchedAgainstRead(benchmark::State& state) {
-    auto watched = SideOf<TLinkStepper>(Stepper(), LoopLine, true);
-    auto read = SideOf<TLinkStepper>(Stepper(), LoopLine, false);
-    auto bare = SideOf<TBareStepper>(Stepper(), LoopLine);
-    std::vector<double> watchedTimed, readTimed, bareTimed;
-    const auto steps = static_cast<size_t>(state.max_iterations);
-    for (auto _ : state) {
-        const size_t at = std::min(watchedTimed.size() * GdbsPerSide / steps, GdbsPerSide - 1);
-        watchedTimed.push_back(bench::MillisecondsOf([&] { watched[at]->StepOver(); }));
-        readTimed.push_back(bench::MillisecondsOf([&] { read[at]->StepOver(); }));
-        bareTimed.push_back(bench::MillisecondsOf([&] { bare[at]->StepOver(); }));
-        state.SetIterationTime(watchedTimed.back() / 1000);
-    }
-    state.counters["watched_median_ms"] = bench::Median(watchedTimed);
-    state.counters["read_median_ms"] = bench::Median(readTimed);
-    state.counters["bare_gdb_median_ms"] = bench::Median(bareTimed);
-    state.counters["watched_vs_read"] = bench::Median(watchedTimed) / bench::Median(readTimed);
-    state.counters["watched_vs_bare_gdb"] = bench::Median(watchedTimed) / bench::Median(bareTimed);
-    state.counters["read_vs_bare_gdb"] = bench::Median(readTimed) / bench::Median(bareTimed);
-}
-
-/// The kernel's step with each process's gdb output watched by the stepping thread and read there, the same read by
-/// the links' readers, and bare gdb, in turn, four of each in stretches: "watched_vs_read" is the watched kernel's
-/// median step over the read one's. The watched side steps as the IDE now does, the read one as a kernel whose
-/// handles nobody watches.
-/// Last measured 2027-01-04, release build, six runs at a load of 6 to 8: watched 1.08 to 1.18 times bare gdb, 1.15
-/// the median; read 1.17 to 1.24, 1.19 the median; watched_vs_read 0.91 to 1.00, 0.95 the median.
-void KernelStepOverWatchedAgainstRead(benchmark::State& state) {
-    auto watched = SideOf<TKernelStepper>(Stepper(), LoopLine, true, true);
-    auto read = SideOf<TKernelStepper>(Stepper(), LoopLine, true, false);
-    auto bare = SideOf<TBareStepper>(Stepper(), LoopLine);
-    std::vector<double> watchedTimed, readTimed, bareTimed;
-    const auto steps = static_cast<size_t>(state.max_iterations);
-    for (auto _ : state) {
-        const size_t at = std::min(watchedTimed.size() * GdbsPerSide / steps, GdbsPerSide - 1);
-        watchedTimed.push_back(bench::MillisecondsOf([&] { watched[at]->StepOver(); }));
-        readTimed.push_back(bench::MillisecondsOf([&] { read[at]->StepOver(); }));
-        bareTimed.push_back(bench::MillisecondsOf([&] { bare[at]->StepOver(); }));
-        state.SetIterationTime(watchedTimed.back() / 1000);
-    }
-    state.counters["watched_median_ms"] = bench::Median(watchedTimed);
-    state.counters["read_median_ms"] = bench::Median(readTimed);
-    state.counters["bare_gdb_median_ms"] = bench::Median(bareTimed);
-    state.counters["watched_vs_read"] = bench::Median(watchedTimed) / bench::Median(readTimed);
-    state.counters["watched_vs_bare_gdb"] = bench::Median(watchedTimed) / bench::Median(bareTimed);
-    state.counters["read_vs_bare_gdb"] = bench::Median(readTimed) / bench::Median(bareTimed);
 }
 
 /// Bare gdb's ways of being set up: none, then each of the kernel's settings alone, then all of them read by a thread
@@ -843,8 +725,6 @@ BENCHMARK_ALONE(BareGdbStepOver)->Unit(benchmark::kMillisecond)->Iterations(200)
 BENCHMARK_ALONE(KernelStepOverBesideAWorker)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK_ALONE(BareGdbStepOverBesideAWorker)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK_ALONE(KernelStepOverAgainstBareGdb)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
-BENCHMARK_ALONE(LinkStepOverWatchedAgainstRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
-BENCHMARK_ALONE(KernelStepOverWatchedAgainstRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK_ALONE(KernelStepOverInARoutineAgainstBareGdb)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
