@@ -38,8 +38,6 @@ public:
     ~TChildProcess();
 
     int Id() const { return FId; }
-    /// The pipe that the child's output comes through, for an event loop to watch; read it through Read only.
-    int OutputHandle() const { return FOutput; }
 
     /// The next output: empty when the time ran out, nothing when the output has ended.
     std::optional<std::string> Read(TMilliseconds timeout = Forever);

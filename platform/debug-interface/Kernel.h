@@ -364,12 +364,6 @@ struct IVornSession : virtual IInterface {
     virtual TResult GetRunningProcesses(THostId host, std::vector<TOsProcInfo>& list) = 0;
     /// Delivers what the kernel has queued since the last call, on the calling thread.
     virtual TResult ProcessEvents() = 0;
-    /// The handles that the kernel's output comes through, for the thread that runs ProcessEvents to watch on its event
-    /// loop and to call ProcessEvents whenever one is readable. Asked with true, the kernel reads them from then on
-    /// when ProcessEvents is called, and a handle that a later answer leaves out is watched no more: its output has
-    /// ended or is read elsewhere. Asked with false, the kernel reads them on threads of its own again and gives none.
-    /// A kernel that always reads on its own threads gives none.
-    virtual std::vector<int> WatchOutputs(bool /*watched*/) { return {}; }
 };
 
 /// One debugged process.

@@ -4,15 +4,8 @@
 #include <mutex>
 #include <sstream>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "base/Environment.h"
-#include "base/Errors.h"
 #include "base/Format.h"
-#include "base/HandleWatch.h"
-#include "base/Scope.h"
 #include "base/Text.h"
 #include "base/Threads.h"
 #include "debug-interface/KernelLibrary.h"
@@ -65,7 +58,6 @@ TDebugKernel::~TDebugKernel() {
 }
 
 void TDebugKernel::Release() {
-    UnfollowOutputs(false);
     if (FVornSession)
         Guarded([&] { FVornSession->EndSession(); });
     FVornSession = nullptr;
@@ -122,61 +114,12 @@ Ref<IVornSession> TDebugKernel::GetVornSession() {
 }
 
 void TDebugKernel::ProcessEvents() {
-    const TResult result = GetVornSession()->ProcessEvents();
-    FollowOutputs();
-    CheckRetVal(result);
-}
-
-void TDebugKernel::FollowOutputs() {
-    if (!IsMainThread() || FServing > 0)
-        return;
-    if (!HandlesWatched() || !FVornSession || SessionAborted()) {
-        UnfollowOutputs(false);
-        return;
-    }
-    std::map<int, TWatchedOutput> followed;
-    for (const int handle : FVornSession->WatchOutputs(true)) {
-        struct stat status{};
-        if (fstat(handle, &status) != 0)
-            continue;
-        if (const auto found = FWatchedOutputs.find(handle);
-            found != FWatchedOutputs.end() && found->second.Node == status.st_ino) {
-            followed.insert(FWatchedOutputs.extract(found));
-            continue;
-        }
-        const int own = fcntl(handle, F_DUPFD_CLOEXEC, 0);
-        if (own < 0)
-            continue;
-        WatchHandle(own, [this] { ProcessEvents(); });
-        followed.emplace(handle, TWatchedOutput{own, static_cast<uint64_t>(status.st_ino)});
-    }
-    UnfollowOutputs(false);
-    FWatchedOutputs = std::move(followed);
-}
-
-void TDebugKernel::UnfollowOutputs(bool tell) {
-    for (const auto& [handle, watched] : FWatchedOutputs) {
-        UnwatchHandle(watched.Own);
-        close(watched.Own);
-    }
-    FWatchedOutputs.clear();
-    if (tell && FVornSession)
-        Guarded([&] { FVornSession->WatchOutputs(false); });
+    CheckRetVal(GetVornSession()->ProcessEvents());
 }
 
 bool TDebugKernel::ServeUntil(const std::function<bool()>& done, TMilliseconds timeout) {
     if (IsMainThread())
         CountMainThreadWait();
-    // The kernel's own readers read while this waits, as no event loop runs to watch its output.
-    const bool watching = !FWatchedOutputs.empty();
-    if (watching)
-        UnfollowOutputs(true);
-    ++FServing;
-    const TFinally served([this, watching] {
-        --FServing;
-        if (watching)
-            Guarded([this] { FollowOutputs(); });
-    });
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         // A notice that comes while the queue is delivered is kept for the next round.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,8 +55,6 @@ public:
     Ref<IVornSession> GetVornSession();
     bool HasSession() const { return static_cast<bool>(FVornSession); }
 
-    /// Delivers what the kernel has queued; on the main thread, the main loop then watches the kernel's output, and
-    /// delivers what it brings as soon as it is readable.
     void ProcessEvents();
     /// For a plug-in's synchronous call alone, whose caller needs the answer on return: delivers what the kernel
     /// queues, on this thread, until done answers true or the time is up. Between deliveries it waits for the
@@ -118,16 +115,6 @@ public:
     static constexpr uint32_t UnknownEvaluator = 255;
 
 private:
-    /// A handle of the kernel's that the main loop watches: a copy of its own, so that the kernel may close the handle
-    /// whenever it lets its gdb go, and the handle's node, which tells a new handle under the same number.
-    struct TWatchedOutput {
-        int Own;
-        uint64_t Node;
-    };
-    /// Follows the handles that the kernel gives to watch: those new are watched, those gone no more. Main thread.
-    void FollowOutputs();
-    /// Watches none of the kernel's handles; the kernel is told to read them itself where `tell`.
-    void UnfollowOutputs(bool tell);
     TResult StartProcess(uint32_t& id, Ref<IProcClient> client, THostId host, TProcessStart start);
 
     Ref<IKernelHost> FHost;
@@ -137,10 +124,6 @@ private:
     bool FDebugPrivilege = false;
     uint32_t FDefaultEvaluatorType = UnknownEvaluator;
     bool FCanNativeDetach = false;
-    /// The kernel's handles that the main loop watches, by the kernel's number.
-    std::map<int, TWatchedOutput> FWatchedOutputs;
-    /// Set while ServeUntil delivers, which reads no handles: the kernel reads them itself meanwhile.
-    int FServing = 0;
 };
 
 }  // namespace vorn

@@ -87,7 +87,6 @@ TResult TEnding::DetachStopped() {
 void TEnding::EndLink() {
     if (!FProc.FLink)
         return;
-    FProc.FLink->Watch(FProc.FOutputWatched = false);
     FProc.FLink->Disown();
     LetGo(std::move(FProc.FLink), false, false, 0);
 }

@@ -625,9 +625,6 @@ public:
     void Shutdown();
     /// Delivers what gdb reported.
     void ProcessEvents();
-    /// Has the thread that runs ProcessEvents watch gdb's output, read there when it is readable, or leaves it to the
-    /// link's reader again: the handle to watch, -1 where it is not watched (gdb not started yet, or its output ended).
-    int WatchOutput(bool watched);
     bool Gone() const { return FGone; }
     bool LinkAlive() const { return !FStart.UnderWay() && FLink && FLink->Alive(); }
     /// What the last failed command said.
@@ -746,8 +743,6 @@ private:
     uint32_t FId;
     Ref<IProcClient> FClient;
     std::unique_ptr<TGdbLink> FLink;
-    /// Set while the thread that runs ProcessEvents watches gdb's output and reads it there.
-    bool FOutputWatched = false;
     /// How many commands wait for gdb's answer, one inside the other.
     int FSending = 0;
     /// The language that gdb reads in, and the one that the last change asked for, which is sent before the next
@@ -868,7 +863,6 @@ public:
     /// The gdb for a program that starts now: the one made ready for it, if it still runs the gdb that would be
     /// started now, in the same environment; else a new one. Throws EVornError when gdb cannot be started.
     std::unique_ptr<TGdbLink> TakeLink(std::function<void()> onEvents);
-    std::vector<int> WatchOutputs(bool watched) override;
     void EvaluateLater(std::string_view expr, std::string_view formats,
                        std::function<void(const TSessionValue&)> done) override;
     TResult GetOption(TOption& option) override;

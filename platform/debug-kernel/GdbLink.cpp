@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <csignal>
 
-#include <poll.h>
-
 #include "base/Environment.h"
 #include "base/Format.h"
 #include "base/Paths.h"
@@ -97,7 +95,6 @@ TGdbLink::~TGdbLink() {
     } else {
         write.unlock();
     }
-    Watch(false);
     FReader.reset();
     FChild.reset();
 }
@@ -184,105 +181,33 @@ void TGdbLink::TellHeld() {
     Announce();
 }
 
-bool TGdbLink::ReaderAside() const {
-    return FWatched && !FWaiting && !FGone;
-}
-
-bool TGdbLink::ReadChunk(TMilliseconds timeout) {
-    auto chunk = FChild->Read(timeout);
-    if (!chunk) {
-        FOutputEnded = true;
-        return false;
-    }
-    if (chunk->empty())
-        return true;
-    ++FChunks;
-    FPartial += *chunk;
-    // The lines are read where they stand, and what they took is dropped once: a chunk may hold many.
-    size_t start = 0, end;
-    while ((end = FPartial.find('\n', start)) != std::string::npos) {
-        Dispatch(std::string_view(FPartial).substr(start, end - start));
-        start = end + 1;
-    }
-    FPartial.erase(0, start);
-    return true;
-}
-
 void TGdbLink::ReadLoop(TWorkerThread& thread) {
     // How long the answer that the program runs may wait for what follows it.
     constexpr TMilliseconds HoldRunning{5};
-    // How long gdb's output may wait unread while the thread that serves the link watches it, before the reader takes
-    // it: that thread may be busy, or have left its event loop.
-    constexpr TMilliseconds LeftUnread{50};
     while (!thread.Terminated()) {
         CheckPostedDeadlines();
-        bool held = false, watched = false;
+        bool held = false;
         {
-            std::unique_lock lock(FLock);
-            if (ReaderAside()) {
-                const uint64_t chunks = FChunks;
-                if (FReaderWake.wait_for(lock, LeftUnread, [&] { return !ReaderAside() || thread.Terminated(); }))
-                    continue;
-                pollfd output{.fd = FChild->OutputHandle(), .events = POLLIN};
-                if (FChunks != chunks || poll(&output, 1, 0) <= 0)
-                    continue;
-            }
+            std::lock_guard lock(FLock);
             held = FHeld;
-            watched = FWatched;
         }
-        // Where the serving thread watches, the reader reads in short turns, so that it hands the output back soon
-        // after the command that it read for has its answer.
-        std::unique_lock read(FReadLock);
-        const bool open = ReadChunk(held ? HoldRunning : watched ? TMilliseconds(20) : TMilliseconds(200));
-        read.unlock();
-        // The watching thread found the output held meanwhile and watches it no more: it is told that it may again,
-        // and reads what is left, or learns that the output has ended.
-        if (FHandBack.exchange(false))
-            Announce();
-        if (open && held)
+        auto chunk = FChild->Read(held ? HoldRunning : TMilliseconds(200));
+        if (chunk && chunk->empty() && held)
             TellHeld();
-        if (!open) {
+        if (!chunk) {
             const auto code = FChild->Wait(TMilliseconds(1000));
             MarkGone(code ? Format("gdb ended with exit code %d", *code) : std::string("gdb ended"));
             return;
         }
+        FPartial += *chunk;
+        // The lines are read where they stand, and what they took is dropped once: a chunk may hold many.
+        size_t start = 0, end;
+        while ((end = FPartial.find('\n', start)) != std::string::npos) {
+            Dispatch(std::string_view(FPartial).substr(start, end - start));
+            start = end + 1;
+        }
+        FPartial.erase(0, start);
     }
-}
-
-int TGdbLink::OutputHandle() const {
-    std::lock_guard write(FWriteLock);
-    return FChild && !FGone && !FOutputEnded && !FHandBack ? FChild->OutputHandle() : -1;
-}
-
-void TGdbLink::Watch(bool watched) {
-    {
-        std::lock_guard lock(FLock);
-        FWatched = watched && !FOutputEnded;
-    }
-    FReaderWake.notify_all();
-}
-
-bool TGdbLink::ReadAvailable() {
-    // Told before the lock is tried, so that a reader that holds it sees this once it lets go.
-    FHandBack = true;
-    std::unique_lock read(FReadLock, std::try_to_lock);
-    // The reader holds the output: it hands on what it reads itself, and the handle is left out of the watch until
-    // the reader gives it back, as it stays readable meanwhile (for ever once gdb's output has hung up).
-    if (!read)
-        return !FGone;
-    FHandBack = false;
-    if (!ReadChunk(TMilliseconds(0))) {
-        // gdb's end is told by the reader, which waits for gdb's exit code: the serving thread waits for nothing, and
-        // watches the ended output no more, which would be readable for ever.
-        FOutputEnded = true;
-        read.unlock();
-        Watch(false);
-        return false;
-    }
-    read.unlock();
-    // The serving thread is awake already: what it read is told at once, a run as well as a stop.
-    TellHeld();
-    return true;
 }
 
 void TGdbLink::Dispatch(std::string_view line) {
@@ -488,8 +413,6 @@ std::optional<TReply> TGdbLink::Command(std::string_view command, TCallWatch* wa
         token = FNextToken++;
         outer = std::exchange(FWaiting, token);
     }
-    // A reader that stands aside reads for the command that waits, on whichever thread it waits.
-    FReaderWake.notify_all();
     Write(Format("%d%s\n", token, command));
     const auto sent = std::chrono::steady_clock::now();
     // A watched call may run longer than gdb is given to answer; once it is stopped, gdb answers as soon as ever.

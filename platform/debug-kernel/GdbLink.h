@@ -97,19 +97,6 @@ public:
     /// gdb's process id; 0 until its reader has started it.
     int Pid() const;
 
-    /// gdb's output, for the thread that serves the link to watch on its event loop; -1 until gdb has started, and
-    /// once its output has ended.
-    int OutputHandle() const;
-    /// Whether the thread that serves the link watches gdb's output: while it does, the reader stands aside, so that
-    /// an answer wakes that thread alone, and reads only for a command that waits on another thread, or where gdb's
-    /// output has waited unread for longer than a moment (the serving thread busy elsewhere, or gone from its loop).
-    void Watch(bool watched);
-    /// Reads and hands on what gdb has printed, without waiting: for the watching thread, when its event loop tells
-    /// that the output is readable. Nothing where the reader holds the output at that moment: it hands it on itself,
-    /// OutputHandle gives none until it lets go, and the reader then tells the events' owner to watch again.
-    /// False once the output has ended, when the loop stops watching it and the reader tells that gdb has gone.
-    bool ReadAvailable();
-
     /// How long a command may take; evaluations that call into the program may be slow.
     static constexpr TMilliseconds AnswerTimeout{60000};
 
@@ -117,11 +104,6 @@ private:
     /// Starts gdb, on the reader's thread, and sends what was sent meanwhile; false, the link gone, where it cannot.
     bool Spawn(const std::string& gdb, const TProcessOptions& options);
     void ReadLoop(TWorkerThread& thread);
-    /// Whether the reader stands aside now; called with FLock held.
-    bool ReaderAside() const;
-    /// Reads one chunk within the time and dispatches its lines; false when gdb's output has ended. Called with
-    /// FReadLock held.
-    bool ReadChunk(TMilliseconds timeout);
     /// Writes a line to gdb, or keeps it until gdb has started.
     void Write(std::string line);
     /// Ends gdb, or has it end as soon as it has started.
@@ -176,20 +158,6 @@ private:
     /// Forgets the run that gdb may still fail, queueing its warnings; called with FLock held.
     void RanOn();
     std::atomic<bool> FGone = false;
-    /// Held by whoever reads gdb's output, the reader or the watching thread, so that no chunk is read twice or out of
-    /// order.
-    std::mutex FReadLock;
-    /// Set while the thread that serves the link watches gdb's output; the reader stands aside meanwhile.
-    bool FWatched = false;
-    /// Counts the chunks read, so that the reader tells output left unread from output read meanwhile.
-    std::atomic<uint64_t> FChunks = 0;
-    /// Set once gdb's output has ended, whoever read its end: it is watched no more.
-    std::atomic<bool> FOutputEnded = false;
-    /// Set while the watching thread found the output held by the reader: the handle is not to be watched until the
-    /// reader lets go of it, which then clears this and tells the events' owner.
-    std::atomic<bool> FHandBack = false;
-    /// Wakes a reader that stands aside: a command waits, or the watch ended.
-    std::condition_variable FReaderWake;
     std::unique_ptr<TWorkerThread> FReader;
 };
 

@@ -684,8 +684,6 @@ void TProc::Shutdown() {
         kill(static_cast<pid_t>(FPid), SIGKILL);
     // Whatever gdb still does, and its own end, goes on there too.
     if (FLink) {
-        // The thread that lets the link go reads it through the reader.
-        FLink->Watch(FOutputWatched = false);
         FLink->Disown();
         TEnding::LetGo(std::move(FLink), detach, awaitStop, EndsWithDebugger() ? FPid : 0, FRunsOn ? FPid : 0);
     }

@@ -11,23 +11,9 @@
 #include "debug-kernel/GdbKernel.h"
 
 namespace vorn::gdb {
-int TProc::WatchOutput(bool watched) {
-    if (!FLink)
-        return -1;
-    const int handle = watched && !FGone ? FLink->OutputHandle() : -1;
-    if (FOutputWatched != (handle >= 0))
-        FLink->Watch(FOutputWatched = handle >= 0);
-    return handle;
-}
-
 void TProc::ProcessEvents() {
     if (FGone)
         return;
-    // What gdb printed, read here where this thread watches it, also while the start or an evaluation aside holds back
-    // what it reports: else the output would stay readable, and the loop that watches it would wake for it at once
-    // again and again.
-    if (FLink && FOutputWatched && !FLink->ReadAvailable())
-        FOutputWatched = false;
     if (FStart.UnderWay()) {
         if (!FStart.FinishIfDone())
             return;

@@ -253,14 +253,6 @@ std::unique_ptr<TGdbLink> TSession::TakeLink(std::function<void()> onEvents) {
     return std::make_unique<TGdbLink>(std::move(onEvents));
 }
 
-std::vector<int> TSession::WatchOutputs(bool watched) {
-    std::vector<int> handles;
-    for (const Ref<TProc>& proc : FProcs)
-        if (const int handle = proc->WatchOutput(watched); handle >= 0)
-            handles.push_back(handle);
-    return handles;
-}
-
 std::unique_ptr<TGdbLink> TSession::StartEvaluator() {
     auto link = std::make_unique<TGdbLink>([this] { EventsPending(); });
     link->Command("-gdb-set may-call-functions off");

@@ -1,9 +1,6 @@
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <chrono>
 #include <thread>
-#include <vector>
 
 #include "GdbKernel.h"
 #include "base/Environment.h"
@@ -355,43 +352,6 @@ TEST_F(GdbKernel, ADeadGdbEndsItsProcessAndTheNextOneWorks) {
     Client->Threads.clear();
     const auto next = Start("values");
     EXPECT_EQ(Evaluate(*MainThread(*next), "Counter"), "0");
-}
-
-// The thread that runs the kernel's events may watch gdb's output on its event loop and have it read there: a command
-// that waits is still answered, and once gdb dies its output is watched no more, so that the loop does not wake for
-// it again and again, and the process ends as it does where gdb's reader reads.
-TEST_F(GdbKernel, AWatchedOutputIsReadWhereItIsWatchedAndLetGoOnceGdbDies) {
-    const auto proc = Start("values");
-    uint32_t pid = 0;
-    TProcAddr base;
-    proc->GetOsProcessInfo(pid, base);
-    const uint32_t gdb = ParentOf(pid);
-    ASSERT_NE(gdb, 0u);
-    std::vector<int> watched = Session->WatchOutputs(true);
-    ASSERT_EQ(watched.size(), 1u);
-    EXPECT_EQ(Evaluate(*MainThread(*proc), "Counter"), "0");
-
-    // Served as an event loop that watches the handles serves it, counting how often their output woke it.
-    int wakes = 0;
-    using TClock = std::chrono::steady_clock;
-    const auto deadline = TClock::now() + std::chrono::seconds(10);
-    kill(static_cast<pid_t>(gdb), SIGKILL);
-    while (!Client->Deleted && TClock::now() < deadline) {
-        std::vector<pollfd> handles;
-        for (const int handle : watched)
-            handles.push_back({.fd = handle, .events = POLLIN});
-        Client->Pending.Reset();
-        if (handles.empty())
-            Client->Pending.Wait(TMilliseconds(100));
-        else if (poll(handles.data(), handles.size(), 100) > 0)
-            ++wakes;
-        Session->ProcessEvents();
-        watched = Session->WatchOutputs(true);
-    }
-    ASSERT_TRUE(Client->Deleted);
-    EXPECT_TRUE(Client->Gone);
-    EXPECT_THAT(watched, IsEmpty());
-    EXPECT_LT(wakes, 10) << "gdb's ended output kept waking the loop";
 }
 
 // Whether the program's main thread sleeps, as one waiting for a lock does.

@@ -2,12 +2,8 @@
 
 #include <gmock/gmock.h>
 
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -108,93 +104,6 @@ TEST(GdbLink, AGdbThatCannotBeStartedAnswersWhatWasSentWithNothingAndTellsWhy) {
     EXPECT_FALSE(gdb->Alive());
     EXPECT_THAT(gdb->GoneReason(), HasSubstr("could not be started"));
     gdb.reset();
-}
-
-/// The link's notice, for a thread that waits for it together with gdb's output, as an event loop does.
-class TNotice {
-public:
-    TNotice() : FHandle(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-    ~TNotice() { close(FHandle); }
-    TNotice(const TNotice&) = delete;
-    TNotice& operator=(const TNotice&) = delete;
-
-    std::function<void()> Callback() {
-        return [this] {
-            const uint64_t one = 1;
-            [[maybe_unused]] const ssize_t written = write(FHandle, &one, sizeof one);
-        };
-    }
-    int Handle() const { return FHandle; }
-    void Take() const {
-        uint64_t count;
-        [[maybe_unused]] const ssize_t taken = read(FHandle, &count, sizeof count);
-    }
-
-private:
-    int FHandle;
-};
-
-/// Serves a watched link as an event loop does: waits until gdb's output is readable or the link tells that something
-/// waits, reads the output on this thread and runs what goes on from the answers, until the condition holds or ten
-/// seconds have passed.
-bool WatchUntil(TGdbLink& gdb, const TNotice& notice, const std::function<bool()>& condition) {
-    using TClock = std::chrono::steady_clock;
-    const auto deadline = TClock::now() + std::chrono::seconds(10);
-    bool open = true;
-    while (!condition()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
-        if (left <= 0)
-            break;
-        // A handle of -1 is not looked at: gdb's output has not started yet, or has ended.
-        pollfd handles[] = {{.fd = notice.Handle(), .events = POLLIN},
-                            {.fd = open ? gdb.OutputHandle() : -1, .events = POLLIN}};
-        if (poll(handles, 2, static_cast<int>(left)) > 0) {
-            if (handles[0].revents)
-                notice.Take();
-            if (handles[1].revents)
-                open = gdb.ReadAvailable();
-        }
-        gdb.RunAnswers();
-    }
-    return condition();
-}
-
-// The thread that serves a link may read gdb's output itself, on its own event loop, so that an answer wakes that
-// thread alone: nothing is lost or read twice, a command that waits on another thread meanwhile is read for by the
-// reader, output that the thread leaves unread is read by the reader after a moment, and gdb's end is told.
-TEST(GdbLink, AWatchedLinkIsReadOnTheServingThreadAndByTheReaderWhereNeeded) {
-    if (GdbProgram().empty())
-        GTEST_SKIP() << "gdb is not installed";
-    TNotice notice;
-    TGdbLink gdb(notice.Callback());
-    ASSERT_TRUE(gdb.Command("-gdb-set width 0"));
-    gdb.Watch(true);
-    std::vector<int> answered;
-    for (int i = 0; i < 200; ++i)
-        gdb.Post(i % 2 ? "-gdb-version" : "-gdb-show width", [&answered, i](std::optional<TReply> reply) {
-            if (reply && reply->Done())
-                answered.push_back(i);
-        });
-    // A command that waits on another thread while this one watches.
-    std::optional<TReply> waited;
-    std::thread other([&] { waited = gdb.Command("-gdb-show width"); });
-    ASSERT_TRUE(WatchUntil(gdb, notice, [&] { return answered.size() == 200; }));
-    other.join();
-    ASSERT_TRUE(waited);
-    EXPECT_TRUE(waited->Done());
-    for (int i = 0; i < 200; ++i)
-        ASSERT_EQ(answered[i], i) << "an answer was lost, told twice or out of order";
-
-    // Left unread while watched, the output is read by the reader a moment later.
-    bool later = false;
-    gdb.Post("-gdb-version", [&later](std::optional<TReply> reply) { later = reply.has_value(); });
-    ASSERT_TRUE(ServeUntil(gdb, [&] { return later; }));
-
-    gdb.Abort();
-    ASSERT_TRUE(WatchUntil(gdb, notice, [&] { return !gdb.Alive(); }));
-    EXPECT_EQ(gdb.OutputHandle(), -1) << "an ended output, readable for ever, would still be watched";
-    const auto events = gdb.TakeEvents();
-    EXPECT_TRUE(std::ranges::any_of(events, [](const mi::TRecord& record) { return record.Class == "gdb-gone"; }));
 }
 
 // The kernel runs the answers first and then takes the records: an answer that comes in between is told, or it
