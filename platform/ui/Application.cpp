@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QSocketNotifier>
 #include <QStyleOption>
 #include <QWindow>
 
@@ -379,35 +378,6 @@ private:
     mutable std::map<std::tuple<StandardPixmap, Qt::LayoutDirection, QString>, QIcon> FIcons;
 };
 
-/// Watches handles through the event loop's socket notifiers; a handle whose watch ends within its own call is let
-/// go once that call has returned.
-class THandleWatcher : public IHandleWatcher {
-public:
-    ~THandleWatcher() override {
-        for (auto& [handle, notifier] : FNotifiers)
-            notifier->setEnabled(false);
-    }
-
-    void Watch(int handle, std::function<void()> readable) override {
-        Unwatch(handle);
-        auto notifier = std::make_unique<QSocketNotifier>(handle, QSocketNotifier::Read);
-        Connect(notifier.get(), &QSocketNotifier::activated, notifier.get(), std::move(readable));
-        FNotifiers.emplace(handle, std::move(notifier));
-    }
-
-    void Unwatch(int handle) override {
-        const auto found = FNotifiers.find(handle);
-        if (found == FNotifiers.end())
-            return;
-        found->second->setEnabled(false);
-        found->second.release()->deleteLater();
-        FNotifiers.erase(found);
-    }
-
-private:
-    std::map<int, std::unique_ptr<QSocketNotifier>> FNotifiers;
-};
-
 }  // namespace
 
 TApplication::TApplication() : QApplication(ArgumentCount, Arguments()) {
@@ -429,8 +399,6 @@ TApplication::TApplication() : QApplication(ArgumentCount, Arguments()) {
             postEvent(&target.Receiver, new QEvent(PostedCallsEvent));
     };
     SetMainThreadWaker(wake);
-    FHandleWatcher = std::make_unique<THandleWatcher>();
-    SetHandleWatcher(FHandleWatcher.get());
     wake();  // For what was posted before there was an event loop.
     // Giving freed memory back holds the arena of the main thread's allocations while it walks it: it waits for a
     // moment when the window has nothing to do.
@@ -445,8 +413,6 @@ TApplication::~TApplication() {
     Expire();
     disconnect(this);
     SetMainThreadWaker(nullptr);
-    SetHandleWatcher(nullptr);
-    FHandleWatcher.reset();
     SetGiveBackWhenIdle(nullptr);
     GivingBack = nullptr;
     SetErrorReporter(std::move(FPreviousReporter));

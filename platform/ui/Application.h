@@ -5,11 +5,9 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "base/Event.h"
-#include "base/HandleWatch.h"
 #include "base/Text.h"
 #include "base/Threads.h"
 #include "ui/Connect.h"
@@ -79,8 +77,6 @@ private:
     QTimer FIdleTimer;
     TErrorReporter FPreviousReporter;
     TStrings FErrorsShowing;
-    /// Watches file handles for reading on this event loop, for whoever asks through the base layer.
-    std::unique_ptr<IHandleWatcher> FHandleWatcher;
 };
 
 /// Throws when there is none, as in a test without windows.

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QToolButton>
@@ -13,7 +10,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "base/HandleWatch.h"
 #include "tests/support/Gui.h"
 #include "ui/Actions.h"
 #include "ui/AfterPaint.h"
@@ -157,41 +153,3 @@ TEST(Application, WorkPostedAfterAPaintFollowsItAndPrecedesTheNextInput) {
 }
 
 }  // namespace
-
-// A handle that the event loop watches is told of whenever it can be read, also once its other end has closed; a watch
-// that ends within its own call is told of no more, so that an ended handle does not keep the loop busy.
-TEST(Application, AWatchedHandleIsToldOfWhileItCanBeReadUntilItsWatchEnds) {
-    NeedApplication();
-    ASSERT_TRUE(HandlesWatched());
-    int ends[2];
-    ASSERT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
-    std::string got;
-    int ended = 0;
-    ASSERT_TRUE(WatchHandle(ends[0], [&] {
-        char buffer[16];
-        if (const ssize_t count = read(ends[0], buffer, sizeof buffer); count > 0) {
-            got.append(buffer, count);
-        } else {
-            ++ended;
-            UnwatchHandle(ends[0]);
-        }
-    }));
-    ASSERT_EQ(write(ends[1], "ab", 2), 2);
-    ASSERT_TRUE(WaitUntil([&] { return got == "ab"; }));
-    ASSERT_EQ(write(ends[1], "c", 1), 1);
-    close(ends[1]);
-    ASSERT_TRUE(WaitUntil([&] { return ended > 0; }));
-    EXPECT_EQ(got, "abc");
-
-    // The loop goes on for a while: the ended handle is not told of again.
-    const TObject receiver;
-    int turns = 0;
-    std::function<void()> turn = [&] {
-        if (++turns < 20)
-            Post(&receiver, turn);
-    };
-    Post(&receiver, turn);
-    ASSERT_TRUE(WaitUntil([&] { return turns == 20; }));
-    EXPECT_EQ(ended, 1);
-    close(ends[0]);
-}
