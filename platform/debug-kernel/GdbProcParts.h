@@ -346,6 +346,10 @@ private:
     std::optional<TExceptionInfo> FRead;
 };
 
+/// The source file that a unit's compiled interface (ppudump's dump of it) names as its own, found where it names it
+/// or, for a relative name, beside the compiled unit in `folder` or in the "source" folder there; empty where none is.
+std::string SourceOfInterface(const TJsonValue& dump, const std::string& folder);
+
 /// What the debugger knows of a debugged program's sources: how gdb spells their file names, their texts (as the IDE
 /// has them, else as on the disk), how they spell the names they hold, the source of each unit, the compiled
 /// interfaces of its units and the linker names of its routines. Each is read when first asked for and then kept;
@@ -427,6 +431,8 @@ private:
     struct TUnitInterfaces {
         std::mutex Lock;
         std::map<std::string, std::unique_ptr<TJsonValue>> Units;
+        /// The source file of each, where its interface names one that is there.
+        std::map<std::string, std::string> Sources;
         /// Set by the reader once it has read them all, before it tells so.
         std::atomic<bool> Read = false;
     };

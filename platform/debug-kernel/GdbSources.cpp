@@ -132,7 +132,8 @@ std::optional<std::string> TProgramSources::ProgramName(const std::string& fullN
 }
 
 const std::string& TProgramSources::UnitSource(std::string_view unitName) {
-    auto [found, added] = FUnitSources.try_emplace(UpperCase(std::string(unitName)));
+    const std::string upper = UpperCase(std::string(unitName));
+    auto [found, added] = FUnitSources.try_emplace(upper);
     if (!added)
         return found->second;
     for (const auto& unit : FProc.Units().All())
@@ -147,7 +148,46 @@ const std::string& TProgramSources::UnitSource(std::string_view unitName) {
                 // Another file of the name may be there.
             }
         }
+    // A unit without debug information, such as the class library's: the source that its compiled interface names.
+    std::string source;
+    {
+        std::lock_guard lock(FInterfaces->Lock);
+        if (const auto named = FInterfaces->Sources.find(upper); named != FInterfaces->Sources.end())
+            source = named->second;
+    }
+    if (!source.empty())
+        try {
+            found->second = SourceText(source);
+        } catch (const Exception&) {
+            // Gone since its interface was read: nothing is told of it.
+        }
+    else if (!UnitInterfacesRead()) {
+        // Asked again once the interfaces are read, which may name its source.
+        FUnitSources.erase(found);
+        static const std::string none;
+        return none;
+    }
     return found->second;
+}
+
+std::string SourceOfInterface(const TJsonValue& dump, const std::string& folder) {
+    // A dump is one unit, or a list of them; its first file is the unit's own, the others those it includes.
+    const TJsonValue& unit = dump.IsArray() ? (dump.Count() ? dump.At(0) : dump) : dump;
+    const TJsonValue* files = unit.Find("Files");
+    if (!files || !files->IsArray() || !files->Count())
+        return {};
+    const TJsonValue* name = files->At(0).Find("Name");
+    if (!name || name->Text().empty())
+        return {};
+    const std::string& fileName = name->Text();
+    if (IsAbsolutePath(fileName))
+        return FileExists(fileName) ? fileName : std::string();
+    // Beside the compiled unit, or in the source folder that stands beside it.
+    for (const std::string& candidate :
+         {JoinPath(folder, fileName), JoinPath(JoinPath(folder, "source"), ExtractFileName(fileName))})
+        if (FileExists(candidate))
+            return candidate;
+    return {};
 }
 
 void TProgramSources::ReadUnitInterfaces(const TStrings& folders, std::function<void()> whenRead) {
@@ -182,8 +222,11 @@ void TProgramSources::ReadUnitInterfaces(const TStrings& folders, std::function<
                         continue;
                     try {
                         auto parsed = std::make_unique<TJsonValue>(ParseJson(dump.Output));
+                        std::string source = SourceOfInterface(*parsed, folder);
                         std::lock_guard lock(interfaces->Lock);
                         interfaces->Units.emplace(unit, std::move(parsed));
+                        if (!source.empty())
+                            interfaces->Sources.emplace(unit, std::move(source));
                     } catch (const Exception&) {
                         // A dump that cannot be read tells nothing.
                     }

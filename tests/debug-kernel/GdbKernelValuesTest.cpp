@@ -779,6 +779,55 @@ TEST_F(GdbKernelProperties, AnObjectsMethodsAndPropertiesAreListedFromItsClasses
     RunToStop([&] { return proc->Run(); });
 }
 
+// A unit compiled without debug information, as the class library's are, has its source found through the file that
+// its compiled interface names, in the source folder beside it: its classes' methods and properties are listed, the
+// ancestor's first, each class's under its own name.
+TEST_F(GdbKernelProperties, AClassOfAUnitWithoutDebugInformationListsItsMembersFromTheSourceBesideIt) {
+    const std::string units = Folder + "/units", sources = units + "/source";
+    ForceDirectories(sources);
+    CopyFile(Format("%s/tests/debug-kernel/shelves.pas", LINTERA_SOURCE_DIR), sources + "/shelves.pas",
+             TOverwrite::Yes);
+    const auto unit = RunProcess({{"fpc", "-g-", "-O-", "-FU" + units, sources + "/shelves.pas"}});
+    ASSERT_EQ(unit.ExitCode, 0) << unit.Output;
+    std::atomic<bool> read = false;
+    TProcessStart start{.ExeName = Compile("shelved", {"-g", "-O-", "-Fu" + units}),
+                        .Terminal = Terminal.SlaveName(),
+                        .UnitFolders = {units},
+                        .UnitInterfacesRead = [&] { read = true; }};
+    uint32_t id = 0;
+    const int stops = Client->Stops;
+    ASSERT_TRUE(Started(Session->CreateProcess(id, Client, LocalHost, start))) << LastError();
+    ASSERT_TRUE(WaitFor([&] { return Client->Stops > stops && read; })) << Join(Client->Events, ", ");
+    Ref<IVornProc> proc;
+    Session->GetProcess(id, proc);
+    const auto thread = MainThread(*proc);
+    RunToLine(*proc, "shelved", 9);
+
+    Ref<IVornInspect> shelf;
+    ASSERT_TRUE(Read(thread->Inspect("Shelf", {}, shelf), shelf));
+    ASSERT_FALSE(shelf->GetError()) << shelf->GetErrorText();
+    const auto names = [&](TMemberList list) {
+        std::vector<std::string> shown;
+        for (uint32_t i = 0; i < shelf->GetMemberCount(list); ++i) {
+            TInspectMember member;
+            EXPECT_TRUE(IsOk(shelf->GetMember(list, i, member)));
+            shown.push_back(member.Name);
+        }
+        return shown;
+    };
+    std::vector<std::string> ancestors;
+    for (uint32_t i = 0; i < shelf->GetAncestorCount(); ++i) {
+        TInspectAncestor ancestor;
+        ASSERT_TRUE(IsOk(shelf->GetAncestor(i, ancestor)));
+        ancestors.push_back(Format("%s %d+%d %d+%d", ancestor.Name, ancestor.MethodStart, ancestor.MethodCount,
+                                   ancestor.PropertyStart, ancestor.PropertyCount));
+    }
+    EXPECT_THAT(ancestors, testing::ElementsAre("TObject 0+0 0+0", "TBoard 0+1 0+1"));
+    EXPECT_THAT(names(TMemberList::Methods), testing::ElementsAre("Plane", "GetFull", "Stack"));
+    EXPECT_THAT(names(TMemberList::Properties), testing::ElementsAre("Width", "Load", "Full"));
+    RunToStop([&] { return proc->Run(); });
+}
+
 // Without the personality's reader a property of a class whose source is there says why it is not read; a field still
 // reads.
 TEST_F(GdbKernelProperties, WithoutAReaderOfSourcesAPropertySaysWhyItIsNotRead) {
