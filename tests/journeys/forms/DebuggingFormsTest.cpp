@@ -633,11 +633,15 @@ TEST_F(FormPrograms, InAHandlerSelfIsInspectedOnItsThreePagesAndAControlDescende
         WaitFor([&] { return std::ranges::count(names(), "Button1Click") == 1; });
         EXPECT_THAT(window.Rows()[rowOf("Button1Click")].Type, HasSubstr("procedure Button1Click(Sender: TObject);"));
         Screenshot("form-inspector-methods");
-        if (window.GetTabVisible(jostrin::TMemberType::Properties)) {
-            turnTo("Properties");
-            WaitFor([&] { return !window.Rows().empty(); });
-            Screenshot("form-inspector-properties");
-        }
+        // The class library's units carry no debug information: their properties come from the sources beside them,
+        // the form's published Caption once, and what only an ancestor declares, such as the control's Action.
+        ASSERT_TRUE(window.GetTabVisible(jostrin::TMemberType::Properties));
+        turnTo("Properties");
+        const auto listed = [&](std::string_view name) { return std::ranges::count(names(), name); };
+        WaitFor([&] { return listed("Caption") == 1 && listed("Action") == 1; });
+        EXPECT_EQ(listed("Caption"), 1);
+        EXPECT_EQ(listed("Action"), 1);
+        Screenshot("form-inspector-properties");
 
         turnTo("Data");
         WaitFor([&] { return std::ranges::count(names(), "Button1") == 1; });
