@@ -560,8 +560,9 @@ private:
                      "afterwards."))
             return;
         // The copies that could not be deleted stay on offer.
-        Guarded([&] { DiscardRecoveryCopies(FCopies); });
-        std::erase_if(FCopies, [](const TRecoveryCopy& copy) { return !GetFileInfo(copy.Copy); });
+        std::vector<TRecoveryCopy> kept;
+        Guarded([&] { DiscardRecoveryCopies(FCopies, &kept); });
+        FCopies.assign(kept.begin(), kept.end());
         GoneIfNoneLeft();
     }
 

@@ -76,9 +76,19 @@ TEST_F(Recovery, ASetIsOfferedWholeOnceItsSessionIsGoneAndDiscardedCopyByCopy) {
     EXPECT_EQ(FilesLeft(), 0u);
 }
 
+/// The copies that the manifest on the disk names, and whether each of them is there.
+std::map<std::string, bool> NamedCopies(const std::string& manifest) {
+    std::map<std::string, bool> named;
+    for (const std::string& line : SplitLines(ReadFile(manifest)))
+        if (const TStrings fields = Split(line, "\t"); fields.size() == 3)
+            named[fields[2]] = FileExists(JoinPath(RecoveryDirectory(), fields[2]));
+    return named;
+}
+
 /// Discarding all of a set writes it again once, by replacing its manifest, so that a kill meanwhile finds the old set
-/// or the new; a copy that cannot be deleted keeps the others from nothing, stays in the set and is told of.
-TEST_F(Recovery, DiscardingCopiesWritesTheirSetOnceAndACopyThatStaysKeepsTheOthersFromNothing) {
+/// or the new; its copies are deleted only once the new one is on the disk, so that a kill, or a power loss, between
+/// the two leaves a set that names only copies that are there.
+TEST_F(Recovery, DiscardingCopiesWritesTheirSetOnceBeforeAnyOfThemIsDeleted) {
     {
         TRecoveryKeeper keeper;
         keeper.KeepNow({Unit, Form, Options});
@@ -86,14 +96,20 @@ TEST_F(Recovery, DiscardingCopiesWritesTheirSetOnceAndACopyThatStaysKeepsTheOthe
     const auto copies = RecoveryCopies();
     ASSERT_EQ(copies.size(), 3u);
     const std::string manifest = copies[0].Manifest;
-    // A folder in the place of the form's copy, which cannot be deleted as a file is.
-    DeleteFile(copies[1].Copy);
-    ForceDirectories(JoinPath(copies[1].Copy, "held"));
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     inotify_add_watch(watch, RecoveryDirectory().c_str(), IN_MOVED_TO);
+    // Stopped just before the new set reaches the disk: the old one may be what a power loss leaves, and the new one
+    // is what a kill leaves.
+    std::vector<bool> thereBeforeTheDisk;
+    std::vector<TRecoveryCopy> missing;
+    const auto stop = OnSaveStep(manifest, TSaveStep::Sync, [&] {
+        for (const auto& copy : copies)
+            thereBeforeTheDisk.push_back(FileExists(copy.Copy));
+        RecoveryCopies(&missing);
+    });
 
-    EXPECT_THROW(DiscardRecoveryCopies(copies), EOSError);
+    DiscardRecoveryCopies({copies.begin(), copies.begin() + 2});
     FinishWritesAside();
     int replaced = 0;
     alignas(inotify_event) char events[16384];
@@ -106,12 +122,43 @@ TEST_F(Recovery, DiscardingCopiesWritesTheirSetOnceAndACopyThatStaysKeepsTheOthe
         }
     close(watch);
     EXPECT_EQ(replaced, 1) << "the set is written again once, under a name of its own first";
+    EXPECT_THAT(thereBeforeTheDisk, ElementsAre(true, true, true));
+    EXPECT_THAT(missing, IsEmpty()) << "a start meanwhile finds no copy missing";
     EXPECT_FALSE(FileExists(copies[0].Copy));
-    EXPECT_FALSE(FileExists(copies[2].Copy));
-    EXPECT_THAT(ReadFile(manifest),
-                AllOf(HasSubstr(ExtractFileName(copies[1].Copy)), Not(HasSubstr(ExtractFileName(copies[0].Copy))),
-                      Not(HasSubstr(ExtractFileName(copies[2].Copy)))));
-    DeleteTree(copies[1].Copy);
+    EXPECT_FALSE(FileExists(copies[1].Copy));
+    EXPECT_THAT(NamedCopies(manifest), ElementsAre(Pair(ExtractFileName(copies[2].Copy), true)));
+}
+
+/// A set that cannot be written again keeps its copies, named and there, and keeps the others from nothing; the
+/// failure is told of once they are gone.
+TEST_F(Recovery, ASetThatCannotBeWrittenAgainKeepsItsCopiesAndTheOthersGo) {
+    {
+        TRecoveryKeeper keeper;
+        keeper.KeepNow({Unit, Form});
+    }
+    const std::string own = JoinPath(RecoveryDirectory(), "1767225600-2-0-Unit2.pas");
+    WriteFile(own, "unit 2");
+    WriteFile(own + ".origin", "/p/Unit2.pas");
+    const auto copies = RecoveryCopies();
+    ASSERT_EQ(copies.size(), 3u);
+    const auto set = std::ranges::find_if(copies, [](const TRecoveryCopy& copy) { return !copy.Manifest.empty(); });
+    ASSERT_NE(set, copies.end());
+    const std::string manifest = set->Manifest;
+    const auto refused = FailSavesOf(manifest, TSaveStep::Rename, EACCES);
+
+    // The unit's copy and the copy of its own go; the form's stays in the set.
+    std::vector<TRecoveryCopy> going;
+    std::ranges::copy_if(copies, std::back_inserter(going),
+                         [](const TRecoveryCopy& copy) { return copy.Kind == TRecoveryKind::Text; });
+    ASSERT_EQ(going.size(), 2u);
+    std::vector<TRecoveryCopy> kept;
+    EXPECT_THROW(DiscardRecoveryCopies(going, &kept), EOSError);
+    FinishWritesAside();
+    EXPECT_THAT(kept, ElementsAre(Field(&TRecoveryCopy::Original, "/p/Unit1.pas")));
+    EXPECT_FALSE(FileExists(own));
+    EXPECT_FALSE(FileExists(own + ".origin"));
+    EXPECT_THAT(NamedCopies(manifest), SizeIs(2));
+    EXPECT_THAT(NamedCopies(manifest), Each(Pair(_, true)));
 }
 
 TEST_F(Recovery, WhatIsSavedLeavesTheSetAndAClearOneLeavesNothing) {
@@ -232,9 +279,18 @@ TEST_F(Recovery, ASavedTextAndFormLeaveTheSetAtOnce) {
         TRecoveryKeeper keeper;
         keeper.KeepNow({Unit, Form, unit2, Options});
         const auto copies = ListDirectory(RecoveryDirectory(), "*-*-*-Unit2.pas");
+        // Stopped as the set that leaves them out is about to reach the disk: the set before it, which a power loss
+        // may leave, still finds them.
+        size_t thereBeforeTheDisk = 0;
+        auto stop = OnSaveStep(keeper.Manifest(), TSaveStep::Sync, [&] {
+            thereBeforeTheDisk = ListDirectory(RecoveryDirectory(), "*-*-*-Unit1.*").size();
+        });
         keeper.Saved({Unit.Original, Form.Original, Options.Original});
         EXPECT_THAT(manifestNames(keeper), ElementsAre(HasSubstr("/p/Unit2.pas\t"), HasSubstr("/p/P.sproj\t")))
             << "a project's options leave with its own save, not with a unit's";
+        FinishWritesAside();
+        stop.reset();
+        EXPECT_EQ(thereBeforeTheDisk, 2u);
         EXPECT_THAT(ListDirectory(RecoveryDirectory(), "*-*-*-Unit1.*"), IsEmpty());
         keeper.KeepNow({unit2, Options});
         EXPECT_EQ(ListDirectory(RecoveryDirectory(), "*-*-*-Unit2.pas").front().Name, copies.front().Name)

@@ -69,14 +69,6 @@ void WritePrivate(const std::string& name, std::string_view bytes) {
     WritePrivate(name, [&](const auto& write) { write(bytes); });
 }
 
-/// As WritePrivate, whole or not at all, without waiting for the disk: for the main thread, which a sync could hold
-/// behind a large save's own bytes on their way; the writer's next set is made durable.
-void WritePrivateAtOnce(const std::string& name, std::string_view bytes) {
-    TSafeFileStream file(name, TSafeFileStream::TAccess::OwnerOnly);
-    file.Write(bytes);
-    close(file.CommitWithoutWaiting());
-}
-
 std::optional<TRecoveryKind> KindNamed(std::string_view name) {
     for (size_t kind = 0; kind < std::size(KindNames); ++kind)
         if (KindNames[kind] == name)
@@ -176,17 +168,7 @@ TStrings ManifestCopies(const std::string& manifest) {
     return copies;
 }
 
-/// How a manifest is written: whole and durable, on the recovery writer's thread; whole and named at once without
-/// waiting for the disk, where the writer's next set is made durable; or named at once and made durable on the
-/// thread that writes aside, for a set that no writer of this session writes again.
-enum class TManifestWrite { Durable, AtOnce, Aside };
-
-void WriteManifest(const std::string& manifest, const std::vector<TManifestLine>& entries,
-                   TManifestWrite how = TManifestWrite::Durable) {
-    if (!NamesCopies(entries)) {
-        DeleteFile(manifest);
-        return;
-    }
+std::string ManifestText(const std::vector<TManifestLine>& entries) {
     std::string text = Concat({ManifestHeader, "\n"});
     for (const auto& entry : entries) {
         text += entry.Copy.empty()
@@ -206,11 +188,46 @@ void WriteManifest(const std::string& manifest, const std::vector<TManifestLine>
         if (!entry.Copy.empty() && entry.WrittenByRecovery)
             text += Concat({RecoveredLine, "\n"});
     }
-    switch (how) {
-        case TManifestWrite::Durable: return WritePrivate(manifest, text);
-        case TManifestWrite::AtOnce: return WritePrivateAtOnce(manifest, text);
-        case TManifestWrite::Aside: return WriteFileAside(manifest, text, TSafeFileStream::TAccess::OwnerOnly);
+    return text;
+}
+
+/// Writes the manifest whole and durable, on the recovery writer's thread; one that names no copy goes.
+void WriteManifest(const std::string& manifest, const std::vector<TManifestLine>& entries) {
+    if (!NamesCopies(entries)) {
+        DeleteFile(manifest);
+        return;
     }
+    WritePrivate(manifest, ManifestText(entries));
+}
+
+/// Writes the manifest again without the copies that go, and deletes them only once it is on the disk: it takes its
+/// name at once, so that a kill from now on finds the set without them, and its bytes are made durable on the thread
+/// that writes aside, which deletes the copies after that, and then runs `then` there. Until then a power loss leaves
+/// the old set, whose copies are all there still: at every instant the set names only copies that exist. Throws,
+/// deleting nothing, where the manifest cannot be written; a copy that cannot be deleted is told of, and is taken
+/// for a leftover at a later start, since no set names it.
+void WriteManifestThenDelete(const std::string& manifest, const std::vector<TManifestLine>& entries, TStrings gone,
+                             std::function<void()> then = {}) {
+    int handle = -1;
+    if (NamesCopies(entries)) {
+        TSafeFileStream file(manifest, TSafeFileStream::TAccess::OwnerOnly);
+        file.Write(ManifestText(entries));
+        handle = file.CommitWithoutWaiting();
+    } else if (!DeleteFile(manifest) && FileExists(manifest)) {
+        throw EOSError(Format("Cannot delete the recovery set \"%s\"", manifest), errno);
+    }
+    RunAside([handle, manifest, gone = std::move(gone), then = std::move(then)] {
+        if (handle >= 0)
+            TSafeFileStream::FinishWithoutWaiting(handle, manifest);
+        std::optional<EOSError> failure;
+        for (const std::string& copy : gone)
+            if (!DeleteFile(copy) && FileExists(copy) && !failure)
+                failure.emplace(Format("Cannot delete the recovery copy \"%s\"", copy), errno);
+        if (then)
+            then();
+        if (failure)
+            throw *failure;
+    });
 }
 
 std::string AliveOf(const std::string& folder, std::string_view session) {
@@ -302,11 +319,13 @@ bool MayOffer(const std::string& folder, std::string_view session, bool take) {
     return take ? TakeSet(AliveOf(folder, session)) : !IsHeld(AliveOf(folder, session));
 }
 
-/// What an ended session left beyond its manifest's set: copies that no set names and its lock.
-void RemoveLeftovers(const std::string& folder, std::string_view session, const std::vector<TManifestLine>& named) {
+/// What an ended session left beyond its manifest's set: copies that no set names and its lock. The copies `going`
+/// are left to the rewrite of the set that deletes them once the set is on the disk.
+void RemoveLeftovers(const std::string& folder, std::string_view session, const std::vector<TManifestLine>& named,
+                     const TStrings& going = {}) {
     for (const TFileInfo& file : ListDirectory(folder, Concat({session, "-*"})))
         if (std::ranges::none_of(named, [&](const TManifestLine& line) { return line.Copy == file.Name; }) &&
-            !file.Name.ends_with(NoteExtension))
+            std::ranges::find(going, JoinPath(folder, file.Name)) == going.end() && !file.Name.ends_with(NoteExtension))
             DeleteFile(JoinPath(folder, file.Name));
     if (!NamesCopies(named))
         ReleaseSet(AliveOf(folder, session));
@@ -332,8 +351,8 @@ bool SavedAsCopied(const TManifestLine& line, const std::string& copy) {
 
 /// A session killed after a save reached the disk, before its set was written again, left copies of what was saved:
 /// they go, and the set is rewritten without them. Whatever holds text that the disk does not stays, and so does a copy
-/// of a file that recovery wrote and the user never saved.
-void RemoveSaved(const std::string& folder, const std::string& manifest, std::vector<TManifestLine>& entries) {
+/// of a file that recovery wrote and the user never saved. Answers the copies that go once the set is on the disk.
+TStrings RemoveSaved(const std::string& folder, const std::string& manifest, std::vector<TManifestLine>& entries) {
     std::vector<TManifestLine> kept, gone;
     for (const auto& line : entries) {
         const bool saved =
@@ -341,12 +360,14 @@ void RemoveSaved(const std::string& folder, const std::string& manifest, std::ve
         (saved ? gone : kept).push_back(line);
     }
     if (gone.empty())
-        return;
+        return {};
     // Before the window shows: the main thread waits for no disk. Killed first, the next start finds the same.
-    WriteManifest(manifest, kept, TManifestWrite::Aside);
+    TStrings going;
     for (const auto& line : gone)
-        DeleteFile(JoinPath(folder, line.Copy));
+        going.push_back(JoinPath(folder, line.Copy));
+    WriteManifestThenDelete(manifest, kept, going);
     entries = std::move(kept);
+    return going;
 }
 
 /// A copy deleted while no session ran leaves its name in its set: its file is told of as missing, once, and the set
@@ -367,7 +388,7 @@ void RemoveMissing(const std::string& folder, const std::string& manifest, std::
     }
     if (!anyMissing || !take)
         return;
-    WriteManifest(manifest, kept, TManifestWrite::Aside);
+    WriteManifestThenDelete(manifest, kept, {});
     entries = std::move(kept);
 }
 
@@ -415,8 +436,8 @@ std::vector<TRecoveryCopy> ListCopies(bool take, std::vector<TRecoveryCopy>* mis
         try {
             auto entries = ReadManifest(manifest);
             RemoveMissing(folder, manifest, entries, take, missing);
-            RemoveSaved(folder, manifest, entries);
-            RemoveLeftovers(folder, session, entries);
+            const TStrings going = RemoveSaved(folder, manifest, entries);
+            RemoveLeftovers(folder, session, entries, going);
             const auto project = std::ranges::find(entries, TRecoveryKind::Project, &TManifestLine::Kind);
             // Each copy tells when its own edits were made, and the set takes its place among the others as of its
             // last edit, the time of its newest copy: the manifest is written again as copies leave it, here or at a
@@ -456,34 +477,49 @@ std::vector<TRecoveryCopy> TakeRecoveryCopies(std::vector<TRecoveryCopy>* missin
     return ListCopies(true, missing);
 }
 
-void DiscardRecoveryCopies(std::span<const TRecoveryCopy> copies) {
-    // Each set is written again once, without the copies that go; one that cannot be deleted keeps the others from
-    // nothing, and is told of once the sets are written.
+void DiscardRecoveryCopies(std::span<const TRecoveryCopy> copies, std::vector<TRecoveryCopy>* kept) {
+    // Each set is written again once, without the copies that go, before any of them is deleted; a set that cannot be
+    // written keeps its copies, and keeps the others' from nothing: it is told of once those are written.
     std::map<std::string, TStrings> gone;
     std::optional<EOSError> failure;
     for (const TRecoveryCopy& copy : copies) {
-        if (!DeleteFile(copy.Copy)) {
+        if (!copy.Manifest.empty()) {
+            gone[copy.Manifest].push_back(copy.Copy);
+            continue;
+        }
+        // A copy of its own goes before its note, which alone makes it one.
+        if (!DeleteFile(copy.Copy) && FileExists(copy.Copy)) {
+            if (kept)
+                kept->push_back(copy);
             if (!failure)
                 failure.emplace(Format("Cannot delete the recovery copy \"%s\"", copy.Copy), errno);
             continue;
         }
-        if (copy.Manifest.empty())
-            ReleaseSet(NoteOf(copy.Copy));
-        else
-            gone[copy.Manifest].push_back(ExtractFileName(copy.Copy));
+        ReleaseSet(NoteOf(copy.Copy));
     }
-    for (const auto& [manifest, names] : gone) {
-        if (!FileExists(manifest))
-            continue;
-        auto entries = ReadManifest(manifest);
-        std::erase_if(entries,
-                      [&](const TManifestLine& line) { return std::ranges::find(names, line.Copy) != names.end(); });
-        // The copies are gone already: a set that still names them, should the new one not reach the disk, offers
-        // them no more.
-        WriteManifest(manifest, entries, TManifestWrite::Aside);
-        if (!NamesCopies(entries)) {
-            const std::string name = ExtractFileName(manifest);
-            ReleaseSet(AliveOf(ExtractFileDir(manifest), name.substr(0, name.size() - ManifestExtension.size())));
+    for (auto& [manifest, names] : gone) {
+        try {
+            auto entries = FileExists(manifest) ? ReadManifest(manifest) : std::vector<TManifestLine>{};
+            std::erase_if(entries, [&](const TManifestLine& line) {
+                return !line.Copy.empty() && std::ranges::any_of(names, [&](const std::string& copy) {
+                    return ExtractFileName(copy) == line.Copy;
+                });
+            });
+            std::function<void()> release;
+            if (!NamesCopies(entries)) {
+                const std::string name = ExtractFileName(manifest);
+                release = [alive = AliveOf(ExtractFileDir(manifest),
+                                           name.substr(0, name.size() - ManifestExtension.size()))] {
+                    ReleaseSet(alive);
+                };
+            }
+            WriteManifestThenDelete(manifest, entries, std::move(names), std::move(release));
+        } catch (const EOSError& error) {
+            if (kept)
+                std::ranges::copy_if(copies, std::back_inserter(*kept),
+                                     [&](const TRecoveryCopy& copy) { return copy.Manifest == manifest; });
+            if (!failure)
+                failure = error;
         }
     }
     if (failure)
@@ -769,16 +805,14 @@ void TRecoveryKeeper::Leave(const std::function<bool(const TWritten&)>& gone) {
     if (std::ranges::none_of(FWritten, gone))
         return;
     std::vector<TManifestLine> lines;
+    TStrings going;
     for (const TWritten& item : FWritten)
         if (!gone(item))
             lines.push_back({item.Kind, item.Original, item.Copy, item.Place, item.WrittenByRecovery});
-    WriteManifest(FManifest, lines, TManifestWrite::AtOnce);
-    std::erase_if(FWritten, [&](const TWritten& item) {
-        if (!gone(item))
-            return false;
-        DeleteFile(JoinPath(FFolder, item.Copy));
-        return true;
-    });
+        else if (!item.Copy.empty())
+            going.push_back(JoinPath(FFolder, item.Copy));
+    WriteManifestThenDelete(FManifest, lines, std::move(going));
+    std::erase_if(FWritten, gone);
 }
 
 void TRecoveryKeeper::RemoveUnnamed(const TStrings& named) {

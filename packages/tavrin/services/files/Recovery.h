@@ -111,9 +111,11 @@ void RecoveryWroteFile(const std::string& original);
 /// Removes the copy, and its name from its set.
 void DiscardRecoveryCopy(const TRecoveryCopy& copy);
 /// Removes the copies, and their names from their sets, each set written again once by replacing its manifest, so that
-/// a kill meanwhile leaves the old one or the new. A copy that cannot be deleted stays in its set, and the first such
-/// failure is thrown once the others are gone.
-void DiscardRecoveryCopies(std::span<const TRecoveryCopy> copies);
+/// a kill meanwhile leaves the old one or the new. No copy is deleted before the set that no longer names it is on the
+/// disk: that happens on the thread that writes aside, so that a power loss too leaves a set whose copies are all
+/// there. A set that cannot be written keeps its copies, which `kept` gets, and the first such failure is thrown once
+/// the others are written; a copy that cannot be deleted afterwards is told of, and no set offers it.
+void DiscardRecoveryCopies(std::span<const TRecoveryCopy> copies, std::vector<TRecoveryCopy>* kept = nullptr);
 
 /// The recovery set of this session, written off the caller's thread: the newest snapshot replaces the one before
 /// as a whole, and one that nobody has written yet is replaced by a newer one unwritten.
