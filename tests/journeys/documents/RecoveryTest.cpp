@@ -28,6 +28,7 @@
 #include "base/Streams.h"
 #include "base/Text.h"
 #include "controls/InspListBox.h"
+#include "form-designer/surface/DesignSurface.h"
 #include "host/RecoveryWatchRestore.h"
 #include "host/RecoveryWatchUnsaved.h"
 #include "host/SessionEnd.h"
@@ -1399,6 +1400,58 @@ TEST_F(RecoverySet, AComponentAddedBeforeSigkillComesBackWithoutQuestionsAboutTh
     EXPECT_THAT(Read("App/Unit1.pas"), AllOf(HasSubstr("Button1: TButton;"), HasSubstr("Button2: TButton;"),
                                              HasSubstr("Panel1: TPanel;"), HasSubstr("ExtCtrls")));
     EXPECT_THAT(Read("App/Unit1.sfm"), AllOf(HasSubstr("Button2"), HasSubstr("Panel1")));
+}
+
+/// A double-click on a button makes its handler in the unit and assigns it in the form, with no typing after: the unit
+/// and its form reach the live set together within two seconds of the click, and come back after SIGKILL agreeing, the
+/// handler declared and its body made, and the button's OnClick naming it; Save All then writes the two in agreement.
+TEST_F(RecoverySet, AHandlerMadeByADoubleClickComesBackWithItsAssignmentInTheForm) {
+    ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
+    const std::string saved = SavedFiles();
+    RunUntilEnded(
+        {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
+        [&] {
+            ClickViewTab("Design");
+            Ref<IDesigner> designer;
+            WaitFor([&] { return (designer = ActiveDesigner()) && designer->FindComponent("Button1"); });
+            auto& surface = Get<design::TDesignSurface>("DesignSurface");
+            const auto* item = surface.Layout().Find(designer->FindComponent("Button1"));
+            if (!item)
+                throw Exception("The surface does not show Button1");
+            QTest::mouseDClick(
+                surface.Overlay(), Qt::LeftButton, {},
+                {item->Bounds.Left + item->Bounds.Width / 2, item->Bounds.Top + item->Bounds.Height / 2});
+            const auto clicked = std::chrono::steady_clock::now();
+            WaitFor([&] {
+                return TheNamedCopyHolds(Path("App/Unit1.pas"), "procedure TForm1.Button1Click(Sender: TObject);") &&
+                       TheNamedCopyHolds(Path("App/Unit1.sfm"), "Button1Click");
+            });
+            // Later than that, the IDE is closed as a user would, which the journey does not expect.
+            if (std::chrono::steady_clock::now() - clicked < std::chrono::seconds(2))
+                kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+    EXPECT_EQ(SavedFiles(), saved);
+
+    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+    Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
+        const auto root = Supports<IRoot>(FindDocModule(Path("App/Unit1.pas")));
+        ASSERT_TRUE(root && root->GetDesigner());
+        // The form comes back once the design library is ready, which may be after the start.
+        WaitFor([&] {
+            const auto button = root->GetDesigner()->FindComponent("Button1");
+            return button && button->GetPropValue("OnClick") == "Button1Click" && RecoveryCopies().empty();
+        });
+        EXPECT_THAT(TextOf("App/Unit1.pas"),
+                    AllOf(HasSubstr("    procedure Button1Click(Sender: TObject);\n"),
+                          HasSubstr("procedure TForm1.Button1Click(Sender: TObject);\nbegin\n\nend;\n")));
+        if (!HasFatalFailure())
+            Menu("FileSaveAllItem");
+    });
+    // A handler left empty goes as the unit is saved, and its assignment with it: the two agree still.
+    EXPECT_THAT(Read("App/Unit1.pas"), Not(HasSubstr("Button1Click")));
+    EXPECT_THAT(Read("App/Unit1.sfm"), Not(HasSubstr("Button1Click")));
 }
 
 /// A button and the form renamed in the Object Inspector, and the unit typed into after: the recovered unit declares
