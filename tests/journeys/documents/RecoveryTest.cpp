@@ -596,6 +596,23 @@ protected:
 
     /// The form program's unit on its Design tab, Button1 renamed OkButton and the form MainForm in the Object
     /// Inspector, the unit typed into after, and the IDE killed once its set holds all of it.
+    /// The component is renamed in the Object Inspector, as the user types its new name there.
+    static void RenameInTheInspector(IDesigner& designer, std::string_view component, std::string_view name) {
+        designer.SelectComponent(designer.FindComponent(component));
+        Press("F11");
+        TInspListBox& rows = tavrin::PropertyInspector()->PropList();
+        WaitFor([&] {
+            return tavrin::PropertyInspector()->GetActiveComponentName() == component &&
+                   rows.SetSelectedPropertyPath("Name");
+        });
+        rows.EditFocus();
+        WaitFor([&] { return rows.Editor().hasFocus(); });
+        rows.Editor().selectAll();
+        Type(name);
+        Press("Return");
+        WaitFor([&] { return designer.FindComponent(name) != nullptr; });
+    }
+
     void KillWithTheFormAndAButtonRenamed() {
         RunUntilEnded(
             {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
@@ -603,23 +620,8 @@ protected:
                 ClickViewTab("Design");
                 Ref<IDesigner> designer;
                 WaitFor([&] { return (designer = ActiveDesigner()) && designer->FindComponent("Button1"); });
-                const auto rename = [&](std::string_view component, std::string_view name) {
-                    designer->SelectComponent(designer->FindComponent(component));
-                    Press("F11");
-                    TInspListBox& rows = tavrin::PropertyInspector()->PropList();
-                    WaitFor([&] {
-                        return tavrin::PropertyInspector()->GetActiveComponentName() == component &&
-                               rows.SetSelectedPropertyPath("Name");
-                    });
-                    rows.EditFocus();
-                    WaitFor([&] { return rows.Editor().hasFocus(); });
-                    rows.Editor().selectAll();
-                    Type(name);
-                    Press("Return");
-                    WaitFor([&] { return designer->FindComponent(name) != nullptr; });
-                };
-                rename("Button1", "OkButton");
-                rename("Form1", "MainForm");
+                RenameInTheInspector(*designer, "Button1", "OkButton");
+                RenameInTheInspector(*designer, "Form1", "MainForm");
                 Source("App/Unit1.pas")->GetUndoableWriter()->Insert("{ typed after the rename }\n");
                 WaitFor([&] {
                     return TheNamedCopyHolds(Path("App/Unit1.sfm"), "TMainForm") &&
@@ -1452,6 +1454,44 @@ TEST_F(RecoverySet, AHandlerMadeByADoubleClickComesBackWithItsAssignmentInTheFor
     // A handler left empty goes as the unit is saved, and its assignment with it: the two agree still.
     EXPECT_THAT(Read("App/Unit1.pas"), Not(HasSubstr("Button1Click")));
     EXPECT_THAT(Read("App/Unit1.sfm"), Not(HasSubstr("Button1Click")));
+}
+
+/// A button renamed in the Object Inspector with nothing typed after: the unit, whose field the rename changed, and its
+/// form reach the live set within two seconds of the rename, and come back after SIGKILL agreeing.
+TEST_F(RecoverySet, AButtonRenamedInTheInspectorComesBackWithItsFieldRenamed) {
+    ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
+    const std::string saved = SavedFiles();
+    RunUntilEnded(
+        {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
+        [&] {
+            ClickViewTab("Design");
+            Ref<IDesigner> designer;
+            WaitFor([&] { return (designer = ActiveDesigner()) && designer->FindComponent("Button1"); });
+            RenameInTheInspector(*designer, "Button1", "OkButton");
+            const auto renamed = std::chrono::steady_clock::now();
+            WaitFor([&] {
+                return TheNamedCopyHolds(Path("App/Unit1.pas"), "OkButton: TButton;") &&
+                       TheNamedCopyHolds(Path("App/Unit1.sfm"), "OkButton");
+            });
+            // Later than that, the IDE is closed as a user would, which the journey does not expect.
+            if (std::chrono::steady_clock::now() - renamed < std::chrono::seconds(2))
+                kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+    EXPECT_EQ(SavedFiles(), saved);
+
+    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+    Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
+        const auto root = Supports<IRoot>(FindDocModule(Path("App/Unit1.pas")));
+        ASSERT_TRUE(root && root->GetDesigner());
+        WaitFor([&] { return root->GetDesigner()->FindComponent("OkButton") != nullptr && RecoveryCopies().empty(); });
+        EXPECT_THAT(TextOf("App/Unit1.pas"), AllOf(HasSubstr("OkButton: TButton;"), Not(HasSubstr("Button1"))));
+        if (!HasFatalFailure())
+            Menu("FileSaveAllItem");
+    });
+    EXPECT_THAT(Read("App/Unit1.pas"), AllOf(HasSubstr("OkButton: TButton;"), Not(HasSubstr("Button1"))));
+    EXPECT_THAT(Read("App/Unit1.sfm"), AllOf(HasSubstr("object OkButton: TButton"), Not(HasSubstr("Button1"))));
 }
 
 /// A button and the form renamed in the Object Inspector, and the unit typed into after: the recovered unit declares
