@@ -619,9 +619,13 @@ void TRecoveryKeeper::DiscardReplaced(const std::vector<TRecoveryCopy>& replaced
     } catch (const std::exception&) {
         // What is left of them is offered again, beside this session's copies.
     }
-    const std::scoped_lock held(HeldLock);
-    for (const TRecoveryCopy& copy : replaced)
-        Replacing().erase(copy.Copy);
+    // Their set no longer names them, but they are deleted on the thread that writes aside: until then a search that
+    // read the set before it was written again must not offer them.
+    RunAside([replaced] {
+        const std::scoped_lock held(HeldLock);
+        for (const TRecoveryCopy& copy : replaced)
+            Replacing().erase(copy.Copy);
+    });
 }
 
 bool TRecoveryKeeper::NothingWritten() {
