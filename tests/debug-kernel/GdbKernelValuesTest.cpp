@@ -309,6 +309,28 @@ TEST_F(GdbKernel, TheInspectorWalksACycleStepByStepAndLeavesADanglingPointerAsIt
     EXPECT_EQ(MainThreadWaits(), waits);
 }
 
+// A field of procedural type shows as the routine's address, which leads nowhere: only a method pointer, the routine
+// and its object together, is walked down to those two.
+TEST_F(GdbKernel, AProcedureFieldIsNoPointerToWalkDownAndAMethodPointerOpensOnItsRoutineAndObject) {
+    const auto [proc, thread] = StartAndRunToLine("routed", 33);
+    constexpr uint32_t CanInspect = 0x2;
+    const auto members = [](IVornInspect& walk) {
+        TStrings listed;
+        for (uint32_t index = 0; index < walk.GetMemberCount(TMemberList::Data); ++index)
+            if (TInspectMember member; IsOk(walk.GetMember(TMemberList::Data, index, member)))
+                listed.push_back(Format("%s%s", member.Name, member.Flags & CanInspect ? " (inspect)" : ""));
+        return listed;
+    };
+    Ref<IVornInspect> hooks;
+    ASSERT_TRUE(Read(thread->Inspect("Hooks", {}, hooks), hooks));
+    EXPECT_EQ(Join(members(*hooks), ", "), "Count, Notify (inspect), Tally");
+    Ref<IVornInspect> notify;
+    ASSERT_TRUE(Read(hooks->Inspect(TMemberList::Data, 1, notify), notify));
+    const TStrings halves = members(*notify);
+    ASSERT_EQ(halves.size(), 2u) << Join(halves, ", ");
+    EXPECT_EQ(halves[0], "Proc") << "a routine's address";
+}
+
 TEST_F(GdbKernel, WalksAskedWhileAnEvaluationGoesOnAsideAreReadAfterItEachAnsweringAsItsOwnCall) {
     const auto [proc, thread] = StartAndRunToLine("values", 25);
     const uint64_t waits = MainThreadWaits();
