@@ -422,8 +422,14 @@ TEST_F(Inspecting, TheHistoryLeadsBackFromARecordToTheLocalsItWasDescendedFrom) 
         // The history drops down from its key in the rows; Esc closes it and leaves the window as it was, and the
         // locals are chosen from it by the keyboard.
         const auto dropDown = [&] {
+            // The window is active only once the windowing system says so, and the rows hold the focus only then:
+            // a key pressed before that goes to the window in front. The rows pass the focus on to the value's editor
+            // of the chosen row, which reads the key as they do.
             window.Activate();
-            Get<QWidget>("DataPropList").setFocus();
+            WaitFor([&] { return QApplication::activeWindow() == window.window(); });
+            QWidget& rows = Get<QWidget>("DataPropList");
+            rows.setFocus();
+            WaitFor([&] { return ContainsFocus(&rows); });
             Press("Ctrl+Down");
             WaitFor([] {
                 const QWidget* popup = QApplication::activePopupWidget();
