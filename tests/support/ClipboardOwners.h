@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/EnvironmentVariables.h"
 #include "base/Errors.h"
 #include "base/Process.h"
 #include "base/Text.h"
@@ -172,5 +174,18 @@ private:
     std::atomic<bool> FStop = false;
     std::thread FThread;
 };
+
+/// The application that the test makes next shows on the private server, whose clipboard its owners hold.
+inline void ShowOn(const TServer& server) {
+    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "xcb");
+    SetProcessEnvironmentVariable("DISPLAY", server.Display());
+}
+
+/// Ends the test's own process as failed, saying why: a test on the private server runs in a process of its own, which
+/// leaves the test program's application as it was.
+[[noreturn]] inline void Fail(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::_Exit(EXIT_FAILURE);
+}
 
 }  // namespace clipboard_owners

@@ -102,20 +102,15 @@ TEST(ClipboardOwner, IsReadForAPasteOnAConnectionOfItsOwnInOnePieceOrMany) {
 /// after the limit while the window serves its events throughout, and our own contents come at once.
 [[noreturn]] void PastesWithoutHoldingTheWindow() {
     const TServer server;
-    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "xcb");
-    SetProcessEnvironmentVariable("DISPLAY", server.Display());
+    ShowOn(server);
     NeedApplication();
-    const auto fail = [](const char* what) {
-        std::fprintf(stderr, "%s\n", what);
-        std::_Exit(EXIT_FAILURE);
-    };
     std::optional<std::pair<TClipboardRead, std::string>> read;
     const auto keep = [&read](TClipboardRead outcome, std::string text) { read.emplace(outcome, std::move(text)); };
     {
         const TOwner owner(server.Display(), {"TARGETS", "UTF8_STRING"}, true, "pasted");
         ReadClipboard("", nullptr, keep);
         if (!WaitUntil([&] { return read.has_value(); }) || *read != std::pair{TClipboardRead::Read, "pasted"s})
-            fail("Another program's text was not read");
+            Fail("Another program's text was not read");
     }
     read.reset();
     const TOwner silent(server.Display(), {"TARGETS", "UTF8_STRING"}, false);
@@ -126,17 +121,17 @@ TEST(ClipboardOwner, IsReadForAPasteOnAConnectionOfItsOwnInOnePieceOrMany) {
     const auto start = std::chrono::steady_clock::now();
     ReadClipboard("", nullptr, keep);
     if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(50))
-        fail("The paste waited for the owner");
+        Fail("The paste waited for the owner");
     if (!WaitUntil([&] { return read.has_value(); }, TMilliseconds(10'000)) || read->first != TClipboardRead::NoAnswer)
-        fail("A silent owner was not given up");
+        Fail("A silent owner was not given up");
     // The owner is waited for five seconds: a window that served its events had a tick every twenty milliseconds.
     if (ticks < 100)
-        fail("The window did not serve its events while the paste waited");
+        Fail("The window did not serve its events while the paste waited");
     read.reset();
     SetClipboardText("ours");
     ReadClipboard("", nullptr, keep);
     if (!read || *read != std::pair{TClipboardRead::Read, "ours"s})
-        fail("Our own contents did not come at once");
+        Fail("Our own contents did not come at once");
     std::_Exit(EXIT_SUCCESS);
 }
 
@@ -149,19 +144,14 @@ TEST(Clipboard, PastesWithoutHoldingTheWindow) {
 /// owner's formats, told aside, and asking it while an owner never answers holds up none of the window's events.
 [[noreturn]] void ServesItsEventsWhileAnOwnerDoesNotAnswer() {
     const TServer server;
-    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "xcb");
-    SetProcessEnvironmentVariable("DISPLAY", server.Display());
+    ShowOn(server);
     NeedApplication();
-    const auto fail = [](const char* what) {
-        std::fprintf(stderr, "%s\n", what);
-        std::_Exit(EXIT_FAILURE);
-    };
     constexpr std::string_view components = "application/x-components";
     ClipboardOffersText();
     {
         const TOwner owner(server.Display(), {"TARGETS", "UTF8_STRING", std::string(components)}, true);
         if (!WaitUntil([&] { return ClipboardOffers(components) && ClipboardOffersText(); }))
-            fail("The owner's formats were not told");
+            Fail("The owner's formats were not told");
     }
     const TOwner silent(server.Display(), {"TARGETS", "image/png"}, false);
     // Each tick is an idle update of the Paste commands, as the window runs them, until the time an owner is waited
@@ -176,9 +166,9 @@ TEST(Clipboard, PastesWithoutHoldingTheWindow) {
     updates.start(20);
     const auto start = std::chrono::steady_clock::now();
     if (!WaitUntil([&] { return ticks >= 50; }, TMilliseconds(10'000)))
-        fail("The window stopped serving its events while the commands updated");
+        Fail("The window stopped serving its events while the commands updated");
     if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5))
-        fail("An update waited for the owner");
+        Fail("An update waited for the owner");
     std::_Exit(EXIT_SUCCESS);
 }
 

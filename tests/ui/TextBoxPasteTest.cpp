@@ -27,11 +27,6 @@ namespace {
 using namespace clipboard_owners;
 using namespace std::chrono_literals;
 
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::_Exit(EXIT_FAILURE);
-}
-
 /// Every read asked so far has been answered: the owner answers in turn, and the answers are handled in turn.
 void AllAnswered() {
     bool answered = false;
@@ -45,8 +40,7 @@ void AllAnswered() {
 /// at the caret as one undo step, unless the box was typed in meanwhile.
 [[noreturn]] void PastesWithoutHoldingTheWindow() {
     const TServer server;
-    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "xcb");
-    SetProcessEnvironmentVariable("DISPLAY", server.Display());
+    ShowOn(server);
     NeedApplication();
     QLineEdit box;
     const auto reset = [&box] {

@@ -24,11 +24,6 @@ namespace {
 using namespace clipboard_owners;
 using namespace std::chrono_literals;
 
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::_Exit(EXIT_FAILURE);
-}
-
 std::string Text(TEkView& view) {
     TMemoryStream stream;
     WriteToStream(view, stream, true);
@@ -40,8 +35,7 @@ std::string Text(TEkView& view) {
 /// closed meanwhile; an owner that never answers is given up.
 [[noreturn]] void PastesAnotherProgramsTextWhenItComes() {
     const TServer server;
-    SetProcessEnvironmentVariable("QT_QPA_PLATFORM", "xcb");
-    SetProcessEnvironmentVariable("DISPLAY", server.Display());
+    ShowOn(server);
     NeedApplication();
     InitEditorKernel();
     TEkView view;
