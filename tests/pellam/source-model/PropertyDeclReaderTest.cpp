@@ -22,6 +22,7 @@ type
     FText: string; // property Text read Other;
     FBounds: record Left, Top: Integer; end;
     FType: Integer;
+    { what the shape shows (* its caption *) }
     function GetText: string;
     function GetLabel(Index: Integer): string;
     function GetItem(I: Integer): string;
@@ -82,8 +83,8 @@ TEST(PropertyDeclReader, ReadsTheClassesOfAProgram) {
     EXPECT_EQ(Declared("", "TPart", "Name"), "none");
 }
 
-// A class's own methods and properties in source order, each with its declaration on one line, its section and its
-// type; the nested class's stay its own, and a class that is not declared has none.
+// A class's own methods and properties in source order, each with its declaration on one line without the comment
+// before it, its section and its type; the nested class's stay its own, and a class that is not declared has none.
 TEST(PropertyDeclReader, ListsTheClasssOwnMethodsAndPropertiesAsDeclared) {
     const auto members = ReadClassMembers(Unit, "tshape");
     ASSERT_TRUE(members);

@@ -73,9 +73,23 @@ std::optional<ormic::TClassMembers> ReadClassMembers(std::string_view source, st
     const auto written = [&](int start, int end) {
         if (start < 0 || end <= start || static_cast<size_t>(end) > source.size())
             return std::string();
+        // A comment before the heading, as "{ please don't change the order of virtual methods }", is no part of it.
+        std::string_view heading = TrimView(source.substr(start, end - start));
+        for (bool comment = true; comment;) {
+            size_t after = std::string_view::npos;
+            if (heading.starts_with('{'))
+                after = heading.find('}');
+            else if (heading.starts_with("(*") && heading.find("*)") != heading.npos)
+                after = heading.find("*)") + 1;
+            else if (heading.starts_with("//"))
+                after = heading.find('\n');
+            comment = after != std::string_view::npos;
+            if (comment)
+                heading = TrimView(heading.substr(after + 1));
+        }
         // One line, as a row shows it: the line breaks and indents of a long heading become single blanks.
         std::string text;
-        for (const char c : TrimView(source.substr(start, end - start)))
+        for (const char c : heading)
             if (c != '\r' && c != '\n' && c != '\t')
                 text += c;
             else if (!text.ends_with(' '))
