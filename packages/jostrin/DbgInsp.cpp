@@ -275,6 +275,12 @@ void TDebugInspector::Subscribe() {
         if (FThread.Get() && ProcessStopped())
             Post(this, [this] { UpdateInspector(); });
     }));
+    // The declarations of the program's classes come while it is stopped, once they are read aside (the run-time
+    // library's and the class library's): the value is read again with its methods and properties.
+    keep(debugger->EvCurrentThreadChanged, debugger->EvCurrentThreadChanged.Add(this, [this] {
+        if (FThread.Get() && ProcessStopped())
+            Post(this, [this] { UpdateInspector(); });
+    }));
     keep(debugger->EvThreadListChanged, debugger->EvThreadListChanged.Add(this, [this] {
         drossel::TDebugger* debugger = FDebugger.Get();
         drossel::TThread* thread = FThread.Get();

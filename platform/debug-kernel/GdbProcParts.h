@@ -346,9 +346,19 @@ private:
     std::optional<TExceptionInfo> FRead;
 };
 
-/// The source file that a unit's compiled interface (ppudump's dump of it) names as its own, found where it names it
-/// or, for a relative name, beside the compiled unit in `folder` or in the "source" folder there; empty where none is.
-std::string SourceOfInterface(const TJsonValue& dump, const std::string& folder);
+/// The source files that a unit's compiled interface (ppudump's dump of it) names, its own first and then those that
+/// it includes, each found where it names it or, for a relative name, beside the compiled unit in `folder`, in the
+/// "source" folder there, or through `elsewhere` (the compiler's sources, for the compiler's own units). The unit's
+/// own is empty where it is not found; an include that is not found is left out. Nothing for a dump without files.
+TStrings SourcesOfInterface(const TJsonValue& dump, const std::string& folder,
+                            const std::function<std::string(const std::string& name)>& elsewhere = {});
+/// The unit's text with the files that it includes in its interface in their places, as the compiler reads it, and
+/// its implementation left out: a class that an include file declares is declared in the text. An include is looked
+/// for beside the file that includes it, else among `files` (by file name in lower case); one that is in neither is
+/// left as it stands.
+std::string WithIncludes(const std::string& text, const std::string& folder,
+                         const std::map<std::string, std::string>& files,
+                         const std::function<std::string(const std::string& fileName)>& read);
 
 /// What the debugger knows of a debugged program's sources: how gdb spells their file names, their texts (as the IDE
 /// has them, else as on the disk), how they spell the names they hold, the source of each unit, the compiled
@@ -423,7 +433,7 @@ private:
     std::map<std::string, TSourceWords> FSourceWords;
     /// The folders whose source files have all been read for their words.
     std::set<std::string> FFoldersRead;
-    /// Source texts by unit name in upper case.
+    /// Source texts by unit name in upper case, with their interfaces' includes in place.
     std::map<std::string, std::string> FUnitSources;
     std::optional<TStrings> FRoutineNames;
     /// Compiled interfaces by unit name in upper case, which the reader adds to under the lock. Shared with the reader,
@@ -433,6 +443,8 @@ private:
         std::map<std::string, std::unique_ptr<TJsonValue>> Units;
         /// The source file of each, where its interface names one that is there.
         std::map<std::string, std::string> Sources;
+        /// The files that each includes and that are there, by file name in lower case.
+        std::map<std::string, std::map<std::string, std::string>> Includes;
         /// Set by the reader once it has read them all, before it tells so.
         std::atomic<bool> Read = false;
     };

@@ -5,6 +5,7 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Process.h"
+#include "compiler/ppu/PpuUnitSource.h"
 #include "debug-kernel/ElfImage.h"
 #include "debug-kernel/GdbKernel.h"
 
@@ -136,13 +137,19 @@ const std::string& TProgramSources::UnitSource(std::string_view unitName) {
     auto [found, added] = FUnitSources.try_emplace(upper);
     if (!added)
         return found->second;
+    const auto read = [this](const std::string& file) { return SourceText(file); };
     for (const auto& unit : FProc.Units().All())
         for (uint32_t index = 1; index <= unit->GetFileCount(); ++index) {
             const std::string file = unit->FullName(index);
             if (!SameText(ExtractFileStem(file), unitName) || HasExtension(file, ".inc"))
                 continue;
             try {
-                found->second = SourceText(file);
+                // The files that gdb names beside it are those that it includes.
+                std::map<std::string, std::string> includes;
+                for (uint32_t other = 1; other <= unit->GetFileCount(); ++other)
+                    if (other != index)
+                        includes.emplace(LowerCase(ExtractFileName(unit->FullName(other))), unit->FullName(other));
+                found->second = WithIncludes(SourceText(file), ExtractFileDir(file), includes, read);
                 return found->second;
             } catch (const Exception&) {
                 // Another file of the name may be there.
@@ -150,14 +157,17 @@ const std::string& TProgramSources::UnitSource(std::string_view unitName) {
         }
     // A unit without debug information, such as the class library's: the source that its compiled interface names.
     std::string source;
+    std::map<std::string, std::string> includes;
     {
         std::lock_guard lock(FInterfaces->Lock);
         if (const auto named = FInterfaces->Sources.find(upper); named != FInterfaces->Sources.end())
             source = named->second;
+        if (const auto named = FInterfaces->Includes.find(upper); named != FInterfaces->Includes.end())
+            includes = named->second;
     }
     if (!source.empty())
         try {
-            found->second = SourceText(source);
+            found->second = WithIncludes(SourceText(source), ExtractFileDir(source), includes, read);
         } catch (const Exception&) {
             // Gone since its interface was read: nothing is told of it.
         }
@@ -170,24 +180,134 @@ const std::string& TProgramSources::UnitSource(std::string_view unitName) {
     return found->second;
 }
 
-std::string SourceOfInterface(const TJsonValue& dump, const std::string& folder) {
+TStrings SourcesOfInterface(const TJsonValue& dump, const std::string& folder,
+                            const std::function<std::string(const std::string& name)>& elsewhere) {
     // A dump is one unit, or a list of them; its first file is the unit's own, the others those it includes.
     const TJsonValue& unit = dump.IsArray() ? (dump.Count() ? dump.At(0) : dump) : dump;
     const TJsonValue* files = unit.Find("Files");
     if (!files || !files->IsArray() || !files->Count())
         return {};
-    const TJsonValue* name = files->At(0).Find("Name");
-    if (!name || name->Text().empty())
-        return {};
-    const std::string& fileName = name->Text();
-    if (IsAbsolutePath(fileName))
-        return FileExists(fileName) ? fileName : std::string();
-    // Beside the compiled unit, or in the source folder that stands beside it.
-    for (const std::string& candidate :
-         {JoinPath(folder, fileName), JoinPath(JoinPath(folder, "source"), ExtractFileName(fileName))})
-        if (FileExists(candidate))
-            return candidate;
-    return {};
+    const auto find = [&](const std::string& fileName) -> std::string {
+        if (fileName.empty())
+            return {};
+        if (IsAbsolutePath(fileName))
+            return FileExists(fileName) ? fileName : std::string();
+        // Beside the compiled unit, or in the source folder that stands beside it.
+        for (const std::string& candidate :
+             {JoinPath(folder, fileName), JoinPath(JoinPath(folder, "source"), ExtractFileName(fileName))})
+            if (FileExists(candidate))
+                return candidate;
+        return elsewhere ? elsewhere(fileName) : std::string();
+    };
+    TStrings found;
+    for (const TJsonValue& file : files->Items()) {
+        const TJsonValue* name = file.Find("Name");
+        std::string path = find(name ? name->Text() : std::string());
+        if (found.empty() || !path.empty())
+            found.push_back(std::move(path));
+    }
+    return found;
+}
+
+namespace {
+
+/// The file that an include directive starting at `at` ("{$I name}", "{$INCLUDE 'name'}") names, and where the
+/// directive ends; nothing for another directive, or for one that names what the compiler puts in ("{$I %DATE%}").
+std::optional<std::pair<std::string, size_t>> IncludeAt(std::string_view text, size_t at) {
+    size_t word = at + 2;
+    size_t end = word;
+    while (end < text.size() && IsAsciiLetter(text[end]))
+        ++end;
+    const std::string_view directive = text.substr(word, end - word);
+    if (!SameText(directive, "I") && !SameText(directive, "INCLUDE"))
+        return std::nullopt;
+    const size_t close = text.find('}', end);
+    if (close == text.npos || end == close || (text[end] != ' ' && text[end] != '\t' && text[end] != '\n'))
+        return std::nullopt;
+    std::string name = Trim(text.substr(end, close - end));
+    if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'')
+        name = name.substr(1, name.size() - 2);
+    if (name.empty() || name.front() == '%')
+        return std::nullopt;
+    return std::pair(std::move(name), close + 1);
+}
+
+/// Where the word "implementation" begins a line of the text, outside the files that it includes.
+size_t ImplementationAt(std::string_view text) {
+    for (size_t line = 0; line < text.size();) {
+        size_t start = line;
+        while (start < text.size() && (text[start] == ' ' || text[start] == '\t'))
+            ++start;
+        constexpr std::string_view word = "implementation";
+        if (start + word.size() <= text.size() && SameText(text.substr(start, word.size()), word) &&
+            (start + word.size() == text.size() || !IsAsciiLetter(text[start + word.size()])))
+            return line;
+        const size_t next = text.find('\n', line);
+        if (next == text.npos)
+            break;
+        line = next + 1;
+    }
+    return text.npos;
+}
+
+void Expand(std::string_view text, const std::string& folder, const std::map<std::string, std::string>& files,
+            const std::function<std::string(const std::string&)>& read, std::set<std::string>& reading,
+            std::string& out) {
+    size_t copied = 0;
+    for (size_t at = text.find("{$"); at != text.npos; at = text.find("{$", at + 2)) {
+        const auto include = IncludeAt(text, at);
+        if (!include)
+            continue;
+        const auto& [name, end] = *include;
+        std::string file;
+        for (const std::string& candidate :
+             {JoinPath(folder, name), JoinPath(folder, name + ".inc"), JoinPath(folder, name + ".pp")})
+            if (FileExists(candidate)) {
+                file = candidate;
+                break;
+            }
+        if (file.empty())
+            for (const std::string& key : {LowerCase(ExtractFileName(name)), LowerCase(ExtractFileName(name)) + ".inc"})
+                if (const auto known = files.find(key); known != files.end()) {
+                    file = known->second;
+                    break;
+                }
+        // A file that includes itself, directly or not, is read once.
+        if (file.empty() || !reading.insert(file).second)
+            continue;
+        std::string included;
+        try {
+            included = read(file);
+        } catch (const Exception&) {
+            reading.erase(file);
+            continue;
+        }
+        out.append(text.substr(copied, at - copied));
+        out += '\n';
+        Expand(included, ExtractFileDir(file), files, read, reading, out);
+        out += '\n';
+        reading.erase(file);
+        copied = end;
+        at = end - 2;
+    }
+    out.append(text.substr(copied));
+}
+
+}  // namespace
+
+std::string WithIncludes(const std::string& text, const std::string& folder,
+                         const std::map<std::string, std::string>& files,
+                         const std::function<std::string(const std::string& fileName)>& read) {
+    const size_t implementation = ImplementationAt(text);
+    // A text without directives includes nothing.
+    if (text.find("{$") == text.npos)
+        return text;
+    std::string out;
+    std::set<std::string> reading;
+    Expand(std::string_view(text).substr(0, implementation), folder, files, read, reading, out);
+    if (implementation != text.npos)
+        out += "\nimplementation\nend.\n";
+    return out;
 }
 
 void TProgramSources::ReadUnitInterfaces(const TStrings& folders, std::function<void()> whenRead) {
@@ -202,7 +322,18 @@ void TProgramSources::ReadUnitInterfaces(const TStrings& folders, std::function<
                 for (const auto& function : image->Functions)
                     if (const size_t end = function.Name.find("$_$"); end != std::string::npos && end > 0)
                         units.insert(function.Name.substr(0, end));
-            for (const auto& folder : folders) {
+            // The run-time library's classes, as TObject, are the compiler's own units, whose sources are the
+            // compiler's source tree, and which declare their classes in include files.
+            const ormic::ppu::TCompilerFacts facts =
+                ormic::ppu::AskCompilerFacts("fpc", ormic::ppu::CompiledUnitsCacheFolder());
+            ormic::ppu::TSourceTreeFiles trees;
+            // A unit of one name is dumped once, from the first folder that holds it.
+            std::set<std::string> dumped;
+            TStrings all = folders;
+            for (const std::string& folder : facts.UnitPath)
+                if (std::ranges::find(all, folder) == all.end())
+                    all.push_back(folder);
+            for (const auto& folder : all) {
                 std::error_code failed;
                 for (const auto& entry : std::filesystem::directory_iterator(folder, failed)) {
                     const std::string file = entry.path().string();
@@ -211,22 +342,31 @@ void TProgramSources::ReadUnitInterfaces(const TStrings& folders, std::function<
                         return;
                     if (!HasExtension(file, ".ppu") || !units.contains(unit))
                         continue;
-                    {
-                        std::lock_guard lock(interfaces->Lock);
-                        if (interfaces->Units.contains(unit))
-                            continue;
-                    }
+                    if (!dumped.insert(unit).second)
+                        continue;
                     const auto dump = RunProcess({.Arguments = {"ppudump", "-Fj", file}}, {},
                                                  [&reader] { return reader.Terminated(); });
                     if (dump.ExitCode != 0 || dump.Cancelled)
                         continue;
                     try {
                         auto parsed = std::make_unique<TJsonValue>(ParseJson(dump.Output));
-                        std::string source = SourceOfInterface(*parsed, folder);
+                        const bool compilers = std::ranges::find(facts.UnitPath, folder) != facts.UnitPath.end();
+                        TStrings sources = SourcesOfInterface(*parsed, folder, [&](const std::string& name) {
+                            return compilers ? ormic::ppu::FindInCompilerSources(facts.Sources, folder, name, trees)
+                                             : std::string();
+                        });
+                        std::map<std::string, std::string> includes;
+                        for (size_t i = 1; i < sources.size(); ++i)
+                            includes.emplace(LowerCase(ExtractFileName(sources[i])), sources[i]);
                         std::lock_guard lock(interfaces->Lock);
-                        interfaces->Units.emplace(unit, std::move(parsed));
-                        if (!source.empty())
-                            interfaces->Sources.emplace(unit, std::move(source));
+                        // The compiler's own units are large (System's dump alone holds megabytes), and their
+                        // sources tell what the dump would: the dump is let go once read.
+                        if (!compilers || sources.empty() || sources.front().empty())
+                            interfaces->Units.emplace(unit, std::move(parsed));
+                        if (!sources.empty() && !sources.front().empty())
+                            interfaces->Sources.emplace(unit, sources.front());
+                        if (!includes.empty())
+                            interfaces->Includes.emplace(unit, std::move(includes));
                     } catch (const Exception&) {
                         // A dump that cannot be read tells nothing.
                     }

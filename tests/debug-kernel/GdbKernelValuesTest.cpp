@@ -803,12 +803,13 @@ TEST_F(GdbKernelProperties, AnObjectsMethodsAndPropertiesAreListedFromItsClasses
 
 // A unit compiled without debug information, as the class library's are, has its source found through the file that
 // its compiled interface names, in the source folder beside it: its classes' methods and properties are listed, the
-// ancestor's first, each class's under its own name.
+// ancestor's first, each class's under its own name, that of a class declared in a file that the unit includes as
+// well. TObject's come from the run-time library's include files in the compiler's sources, spelt as declared there.
 TEST_F(GdbKernelProperties, AClassOfAUnitWithoutDebugInformationListsItsMembersFromTheSourceBesideIt) {
     const std::string units = Folder + "/units", sources = units + "/source";
     ForceDirectories(sources);
-    CopyFile(Format("%s/tests/debug-kernel/shelves.pas", LINTERA_SOURCE_DIR), sources + "/shelves.pas",
-             TOverwrite::Yes);
+    for (const char* file : {"shelves.pas", "boards.inc"})
+        CopyFile(Format("%s/tests/debug-kernel/%s", LINTERA_SOURCE_DIR, file), sources + "/" + file, TOverwrite::Yes);
     const auto unit = RunProcess({{"fpc", "-g-", "-O-", "-FU" + units, sources + "/shelves.pas"}});
     ASSERT_EQ(unit.ExitCode, 0) << unit.Output;
     std::atomic<bool> read = false;
@@ -844,8 +845,14 @@ TEST_F(GdbKernelProperties, AClassOfAUnitWithoutDebugInformationListsItsMembersF
         ancestors.push_back(Format("%s %d+%d %d+%d", ancestor.Name, ancestor.MethodStart, ancestor.MethodCount,
                                    ancestor.PropertyStart, ancestor.PropertyCount));
     }
-    EXPECT_THAT(ancestors, testing::ElementsAre("TObject 0+0 0+0", "TBoard 0+1 0+1"));
-    EXPECT_THAT(names(TMemberList::Methods), testing::ElementsAre("Plane", "GetFull", "Stack"));
+    ASSERT_EQ(ancestors.size(), 2u);
+    EXPECT_THAT(ancestors[0], testing::StartsWith("TObject 0+"));
+    const std::vector<std::string> methods = names(TMemberList::Methods);
+    const size_t inherited = methods.size() - 3;
+    EXPECT_EQ(ancestors[1], Format("TBoard %d+1 0+1", inherited)) << Join(methods, ", ");
+    EXPECT_THAT(std::vector(methods.begin() + inherited, methods.end()),
+                testing::ElementsAre("Plane", "GetFull", "Stack"));
+    EXPECT_THAT(std::vector(methods.begin(), methods.begin() + inherited), testing::Contains("ClassName"));
     EXPECT_THAT(names(TMemberList::Properties), testing::ElementsAre("Width", "Load", "Full"));
     RunToStop([&] { return proc->Run(); });
 }

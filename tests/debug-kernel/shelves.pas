@@ -2,13 +2,7 @@ unit shelves;
 {$mode objfpc}{$H+}
 interface
 type
-  TBoard = class
-  private
-    FWidth: Integer;
-  public
-    procedure Plane;
-    property Width: Integer read FWidth write FWidth;
-  end;
+  {$I boards.inc}
   TShelf = class(TBoard)
   private
     FLoad: Integer;

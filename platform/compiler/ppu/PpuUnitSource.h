@@ -70,6 +70,28 @@ std::string CompilerVersion(const std::string& compiler, const std::string& cach
 /// or empty. The version is kept in the cache folder, as CompilerVersion keeps it.
 std::string FindCompilerSources(const std::string& compiler, const std::string& cacheFolder = {});
 
+/// What a compiler tells of itself.
+struct TCompilerFacts {
+    TStrings UnitPath;
+    std::string Sources;
+};
+/// The compiler's unit folders and the place of its sources, read from the cache folder where they were kept for the
+/// same compiler file, else asked of it (two runs) and kept there; with no cache folder, or where either is given,
+/// nothing is kept. Not on the main thread.
+TCompilerFacts AskCompilerFacts(const std::string& compiler, const std::string& cacheFolder,
+                                const std::optional<TStrings>& unitPath = {},
+                                const std::optional<std::string>& sources = {});
+
+/// The files of the compiler's source trees ("rtl", "packages/fcl-base") by name in lower case, each tree listed once.
+using TSourceTreeFiles = std::map<std::string, std::unordered_multimap<std::string, std::string>>;
+
+/// The file of a name (without a folder) that a unit of one of the compiler's own unit folders names, in the tree of
+/// the compiler's sources that the folder's units come from: of several files of the name, the one for the units'
+/// target, as the compiler takes it. `files` keeps the trees listed so far; the caller guards it. Empty where the
+/// tree holds none.
+std::string FindInCompilerSources(const std::string& sources, const std::string& unitFolder,
+                                  const std::string& fileName, TSourceTreeFiles& files);
+
 /// Compiled units, read from their ".ppu" files through the unit dumper. Each file is read once for as long as its
 /// device, inode, time and size stay the same; a request for a unit that is being read waits for that reading, so
 /// the dumper runs once however many ask. A unit's references to the types of other units are named by reading
@@ -120,10 +142,6 @@ private:
         std::unique_ptr<std::promise<std::shared_ptr<const insight::TCodeUnit>>> Unit;
     };
 
-    struct TCompilerFacts {
-        TStrings UnitPath;
-        std::string Sources;
-    };
     /// The compiler's unit folders and sources, asked of it once, or read from the cache folder where they were kept
     /// for the same compiler file.
     const TCompilerFacts& CompilerFacts();
@@ -179,7 +197,7 @@ private:
     std::string FCompilerSources;
     std::mutex FSourceMutex;
     /// The files of each part of the compiler's sources by their lower-case names, gathered when first needed.
-    std::map<std::string, std::unordered_multimap<std::string, std::string>> FSourceFiles;
+    TSourceTreeFiles FSourceFiles;
     std::atomic<size_t> FDumpCount = 0;
     /// The helpers of ReadNamesOf that run, of all readings together.
     std::atomic<size_t> FHelpersRunning = 0;

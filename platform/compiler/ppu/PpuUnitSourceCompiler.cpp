@@ -166,41 +166,82 @@ size_t TargetRank(const std::filesystem::path& relative, const std::vector<std::
 
 }  // namespace
 
-const TPpuUnitSource::TCompilerFacts& TPpuUnitSource::CompilerFacts() {
-    std::call_once(FFactsAsked, [this] {
-        // Asking the compiler takes two runs of it at every start; what it said is kept under its file's time.
-        const std::string stamp = CompilerStamp(FOptions.Compiler);
-        const bool keep = !FOptions.CacheFolder.empty() && !stamp.empty() && stamp.find('\n') == stamp.npos &&
-                          !FOptions.CompilerUnitPath && !FOptions.CompilerSources;
-        const std::string kept =
-            keep ? JoinPath(FOptions.CacheFolder, "compiler-" + IntToHex(std::hash<std::string>{}(stamp), 16) + ".txt")
-                 : std::string();
-        if (keep && FileExists(kept))
-            try {
-                const TStrings lines = SplitLines(ReadFile(kept));
-                if (!lines.empty() && lines.front() == std::string(ProgramKey) + stamp) {
-                    for (const std::string& line : lines)
-                        if (line.starts_with(SourcesKey))
-                            FFacts.Sources = line.substr(SourcesKey.size());
-                        else if (line.starts_with(FolderKey))
-                            FFacts.UnitPath.push_back(line.substr(FolderKey.size()));
-                    return;
-                }
-            } catch (const std::exception&) {
-                // Asked again below.
+std::string FindInCompilerSources(const std::string& sources, const std::string& folder, const std::string& fileName,
+                                  TSourceTreeFiles& files) {
+    if (sources.empty() || fileName.find('/') != fileName.npos)
+        return {};
+    const std::string part = ExtractFileName(folder);
+    const std::string tree = SameText(part, "rtl") ? JoinPath(sources, "rtl") : JoinPath(sources, "packages/" + part);
+    const std::string target = ExtractFileName(ExtractFileDir(folder));
+    const size_t dash = target.find('-');
+    const std::string cpu = target.substr(0, dash), system = dash == target.npos ? "" : target.substr(dash + 1);
+    const std::vector<std::string> preferred{system, "unix", cpu, "inc", "objpas", "src"};
+
+    auto [treeFiles, added] = files.try_emplace(tree);
+    if (added) {
+        std::error_code error;
+        for (auto entry = std::filesystem::recursive_directory_iterator(
+                 tree, std::filesystem::directory_options::skip_permission_denied, error);
+             !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+            const std::string name = entry->path().filename().string();
+            if (entry->is_directory(error) && (name == "tests" || name == "examples"))
+                entry.disable_recursion_pending();
+            else if (entry->is_regular_file(error))
+                treeFiles->second.emplace(LowerCase(name), entry->path().string());
+        }
+    }
+    std::string best;
+    size_t bestRank = 0;
+    const auto [first, last] = treeFiles->second.equal_range(LowerCase(fileName));
+    for (auto candidate = first; candidate != last; ++candidate) {
+        const size_t rank = TargetRank(std::filesystem::path(candidate->second).lexically_relative(tree), preferred);
+        if (best.empty() || rank < bestRank || (rank == bestRank && candidate->second < best)) {
+            best = candidate->second;
+            bestRank = rank;
+        }
+    }
+    return best;
+}
+
+TCompilerFacts AskCompilerFacts(const std::string& compiler, const std::string& cacheFolder,
+                                const std::optional<TStrings>& unitPath, const std::optional<std::string>& sources) {
+    TCompilerFacts facts;
+    // Asking the compiler takes two runs of it at every start; what it said is kept under its file's time.
+    const std::string stamp = CompilerStamp(compiler);
+    const bool keep = !cacheFolder.empty() && !stamp.empty() && stamp.find('\n') == stamp.npos && !unitPath && !sources;
+    const std::string kept =
+        keep ? JoinPath(cacheFolder, "compiler-" + IntToHex(std::hash<std::string>{}(stamp), 16) + ".txt")
+             : std::string();
+    if (keep && FileExists(kept))
+        try {
+            const TStrings lines = SplitLines(ReadFile(kept));
+            if (!lines.empty() && lines.front() == std::string(ProgramKey) + stamp) {
+                for (const std::string& line : lines)
+                    if (line.starts_with(SourcesKey))
+                        facts.Sources = line.substr(SourcesKey.size());
+                    else if (line.starts_with(FolderKey))
+                        facts.UnitPath.push_back(line.substr(FolderKey.size()));
+                return facts;
             }
-        FFacts.UnitPath =
-            FOptions.CompilerUnitPath ? *FOptions.CompilerUnitPath : AskCompilerUnitPath(FOptions.Compiler);
-        FFacts.Sources = FOptions.CompilerSources
-                             ? *FOptions.CompilerSources
-                             : FindCompilerSources(FOptions.Compiler, keep ? FOptions.CacheFolder : std::string());
-        // A compiler that could not be run says nothing worth keeping: it is asked again next time.
-        if (!keep || FFacts.UnitPath.empty())
-            return;
-        std::string text = std::string(ProgramKey) + stamp + "\n" + std::string(SourcesKey) + FFacts.Sources + "\n";
-        for (const std::string& folder : FFacts.UnitPath)
-            text += std::string(FolderKey) + folder + "\n";
-        KeepStored(kept, text);
+        } catch (const std::exception&) {
+            // Asked again below.
+        }
+    facts.UnitPath = unitPath ? *unitPath : AskCompilerUnitPath(compiler);
+    facts.Sources = sources ? *sources : FindCompilerSources(compiler, keep ? cacheFolder : std::string());
+    // A compiler that could not be run says nothing worth keeping: it is asked again next time.
+    if (!keep || facts.UnitPath.empty())
+        return facts;
+    std::string text = std::string(ProgramKey) + stamp + "\n" + std::string(SourcesKey) + facts.Sources + "\n";
+    for (const std::string& folder : facts.UnitPath)
+        text += std::string(FolderKey) + folder + "\n";
+    KeepStored(kept, text);
+    return facts;
+}
+
+const TCompilerFacts& TPpuUnitSource::CompilerFacts() {
+    std::call_once(FFactsAsked, [this] {
+        FFacts = AskCompilerFacts(FOptions.Compiler, FOptions.CacheFolder, FOptions.CompilerUnitPath,
+                                  FOptions.CompilerSources);
     });
     return FFacts;
 }
@@ -216,39 +257,8 @@ std::string TPpuUnitSource::FindCompilerSource(const std::string& ppuFile, const
     const TStrings& own = CompilerUnitPath();
     if (std::find(own.begin(), own.end(), folder) == own.end())
         return {};
-    const std::string part = ExtractFileName(folder);
-    const std::string tree =
-        SameText(part, "rtl") ? JoinPath(FCompilerSources, "rtl") : JoinPath(FCompilerSources, "packages/" + part);
-    const std::string target = ExtractFileName(ExtractFileDir(folder));
-    const size_t dash = target.find('-');
-    const std::string cpu = target.substr(0, dash), system = dash == target.npos ? "" : target.substr(dash + 1);
-    const std::vector<std::string> preferred{system, "unix", cpu, "inc", "objpas", "src"};
-
     std::lock_guard lock(FSourceMutex);
-    auto [files, added] = FSourceFiles.try_emplace(tree);
-    if (added) {
-        std::error_code error;
-        for (auto entry = std::filesystem::recursive_directory_iterator(
-                 tree, std::filesystem::directory_options::skip_permission_denied, error);
-             !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
-            const std::string name = entry->path().filename().string();
-            if (entry->is_directory(error) && (name == "tests" || name == "examples"))
-                entry.disable_recursion_pending();
-            else if (entry->is_regular_file(error))
-                files->second.emplace(LowerCase(name), entry->path().string());
-        }
-    }
-    std::string best;
-    size_t bestRank = 0;
-    const auto [first, last] = files->second.equal_range(LowerCase(fileName));
-    for (auto candidate = first; candidate != last; ++candidate) {
-        const size_t rank = TargetRank(std::filesystem::path(candidate->second).lexically_relative(tree), preferred);
-        if (best.empty() || rank < bestRank || (rank == bestRank && candidate->second < best)) {
-            best = candidate->second;
-            bestRank = rank;
-        }
-    }
-    return best;
+    return FindInCompilerSources(FCompilerSources, folder, fileName, FSourceFiles);
 }
 
 }  // namespace ormic::ppu

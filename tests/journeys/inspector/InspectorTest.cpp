@@ -308,7 +308,7 @@ end.
 constexpr int ShowLine = 28;
 
 /// The user inspects Self in a method and turns to its methods, then to its properties: those of the class and of its
-/// ancestor, as their declarations give them; a property that a method reads shows no
+/// ancestors, TObject's among them, as their declarations give them; a property that a method reads shows no
 /// value until it is asked for, and nothing is called meanwhile.
 TEST_F(Inspecting, SelfsMethodsAndPropertiesShowOnTheirOwnPages) {
     const std::string program = Write("parts/Parts.spr", PartsProgram);
@@ -335,6 +335,11 @@ TEST_F(Inspecting, SelfsMethodsAndPropertiesShowOnTheirOwnPages) {
         turnTo("Methods");
         WaitFor([&] { return std::ranges::count(names(), "Show") == 1; });
         EXPECT_THAT(names(), Contains("GetDouble"));
+        // TObject's, which the run-time library declares in a file that its unit includes, spelt as declared there;
+        // they come once the library's declarations have been read.
+        WaitFor([&] { return std::ranges::count(names(), "ClassName") == 1; });
+        EXPECT_THAT(names(), Contains("Free"));
+        EXPECT_THAT(names(), Contains("Show"));
         const auto& show = window.Rows()[RowOf(window, "Show")];
         EXPECT_THAT(show.Type, HasSubstr("procedure Show;"));
         EXPECT_TRUE(show.Value.starts_with('$')) << show.Value;
