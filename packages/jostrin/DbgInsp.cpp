@@ -84,6 +84,7 @@ public:
     }
     std::string GetDescription() override { return FRow.Type; }
     int ViewerCount() const { return FRow.VisualizerCount; }
+    const TInspectRow& Row() const { return FRow; }
 
 private:
     TInspectRow FRow;
@@ -195,6 +196,15 @@ TDebugInspector::TDebugInspector() : TDockableForm(InspectorSection, InspectorCa
             ViewVisualizerItem();
             return true;
         };
+        // A property that a method reads has a query button: its getter runs only when the user asks.
+        list->OnGetQueryState = [this, page](IProperty& row) -> std::optional<bool> {
+            const auto* ours = dynamic_cast<TInspectProperty*>(&row);
+            if (page != static_cast<int>(TMemberType::Properties) || !ours ||
+                !ours->Row().Flags.Has(TExpressionInspectorMemberFlag::OnDemand))
+                return std::nullopt;
+            return Queried(ours->Row().Name);
+        };
+        list->OnQuery = [this](const Ref<IProperty>& row, bool pressed) { QueryProperty(row->GetName(), pressed); };
         list->viewport()->installEventFilter(FDrop);
         list->viewport()->installEventFilter(presses);
         list->viewport()->setAcceptDrops(true);
@@ -369,8 +379,11 @@ bool TDebugInspector::SetData(Ref<IOTAExpressionInspector> inspector, std::strin
         ShowError(Format(ErrorInspecting, kernel->GetFullExpression(), kernel->GetErrorText()));
         return false;
     }
-    if (FInspector != inspector)
+    if (FInspector != inspector) {
         FBound = FBindingHeard = false;
+        FQueried.clear();
+        FAsked.clear();
+    }
     FInspector = std::move(inspector);
     ListenTo(FInspector);
     SetKernelOptions();
@@ -477,6 +490,9 @@ TInspectRow TDebugInspector::ReadRow(int index) {
     row.Type = inspector.GetMemberType(FCategory, index);
     row.Value = inspector.GetMemberValue(FCategory, index);
     row.Flags = inspector.GetMemberFlags(FCategory, index);
+    // A getter that raised, or a property that cannot be read, says why.
+    if (FCategory == TMemberType::Properties && inspector.GetMemberError(FCategory, index))
+        row.Value = Format("(%s)", row.Value);
     if (FCategory != TMemberType::Properties)
         row.Address = inspector.GetMemberAddress(FCategory, index);
     if (FCategory == TMemberType::DataMembers) {
@@ -537,12 +553,55 @@ void TDebugInspector::FillRows() {
             if (kernel.GetStatus() & kernel_bits::StatusCanModify)
                 row.Flags.Set(TExpressionInspectorMemberFlag::Modifiable);
             FRows.push_back(std::move(row));
-        } else
+        } else {
             for (int index = 0, count = FInspector->GetMemberCount(FCategory); index < count; ++index)
                 FRows.push_back(ReadRow(index));
+            if (ReadQueried())
+                for (size_t index = 0; index < FRows.size(); ++index)
+                    FRows[index] = ReadRow(static_cast<int>(index));
+        }
     }
     for (TInspListBox* list : FLists)
         list->Reset();
+}
+
+bool TDebugInspector::ReadQueried() {
+    TDebuggerExpressionInspector* ours = Ours();
+    if (!ours || FCategory != TMemberType::Properties || FQueried.empty() || !ProcessStopped())
+        return false;
+    bool read = false;
+    for (size_t index = 0; index < FRows.size(); ++index) {
+        const std::string key = LowerCase(FRows[index].Name);
+        if (!FRows[index].Flags.Has(TExpressionInspectorMemberFlag::OnDemand) || !FQueried.contains(key) ||
+            !FAsked.insert(key).second)
+            continue;
+        // Deferred, the rows are read again once the kernel has called the getter.
+        read = ours->ReadOnRequest(static_cast<int>(index)) == TOTAEvaluateResult::Ok || read;
+    }
+    return read;
+}
+
+bool TDebugInspector::Queried(std::string_view name) const {
+    return FQueried.contains(LowerCase(std::string(name)));
+}
+
+void TDebugInspector::QueryProperty(std::string_view name, bool pressed) {
+    const std::string key = LowerCase(std::string(name));
+    // A getter runs the program's code: never while it runs, nor while the window waits for the kernel.
+    if (!ProcessStopped() || FLocked || Awaiting() || !Ours() || FCategory != TMemberType::Properties) {
+        ActiveList()->GetPropValue();
+        return;
+    }
+    if (!pressed) {
+        FQueried.erase(key);
+        return;
+    }
+    FQueried.insert(key);
+    FAsked.erase(key);
+    const int selected = SelectedRow();
+    FillRows();
+    SelectRow(selected);
+    UpdateStatusBar();
 }
 
 TIPropertyArray TDebugInspector::MakeProperties() {
@@ -639,6 +698,8 @@ void TDebugInspector::UpdateInspector() {
         return;
     }
     const int selected = SelectedRow();
+    // The properties whose query buttons are pressed are read again with the value.
+    FAsked.clear();
     const TOTAEvaluateResult refreshed = FInspector->Refresh(true);
     if (refreshed == TOTAEvaluateResult::Error || ValueBad()) {
         BlankLists();

@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <functional>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -95,6 +96,11 @@ public:
     void ToggleShowInherited();
     void ToggleFullyQualifiedNames();
     void SetSortByName(bool byName);
+    /// The query button of a property that a method reads, which it calls only when asked: pressed, the property
+    /// is read now and again whenever the value is; released, it is no longer. Only while the program is stopped.
+    void QueryProperty(std::string_view name, bool pressed);
+    /// Whether the query button of the property is pressed.
+    bool Queried(std::string_view name) const;
     /// Opens the external viewer of the selected row at once when it has one, else a menu of its viewers.
     void ViewVisualizerItem();
     bool CanInspectSelected();
@@ -126,6 +132,9 @@ private:
     /// Hears from the inspector that it shows when a member that the kernel answers later is there.
     void ListenTo(const Ref<IOTAExpressionInspector>& inspector);
     void FillRows();
+    /// Reads the properties whose query buttons are pressed and that were not read since the value was; whether
+    /// any was read at once.
+    bool ReadQueried();
     /// Shows what the inspector read after the kernel answered later: the value's type and address and its rows.
     void ShowRead();
     TInspectRow ReadRow(int index);
@@ -179,6 +188,8 @@ private:
     TDebuggerExpressionInspector* Ours() const { return dynamic_cast<TDebuggerExpressionInspector*>(FInspector.Get()); }
     vorn::IVornInspect* Kernel() const { return Ours() ? Ours()->VornInspect() : nullptr; }
     std::vector<TInspectRow> FRows;
+    /// The properties whose query buttons are pressed, and those of them read since the value was; in lower case.
+    std::set<std::string> FQueried, FAsked;
     /// The row to choose once the value read again is shown; -1 for none.
     int FSelectAfterRead = -1;
     TMemberType FCategory = TMemberType::DataMembers;

@@ -623,9 +623,6 @@ TInspectorMember* TDebuggerExpressionInspector::FetchMember(TMemberType type, in
     vorn::TInspectMember answer;
     vorn::TResult asked = FVornInspect->GetMember(KernelList(type), static_cast<uint32_t>(index), answer);
     if (vorn::IsDeferred(asked)) {
-        // A property read through a getter is not waited for: the next request asks again.
-        if (type == TMemberType::Properties)
-            return &member;
         if (FAnswerLater) {
             // Whoever reads the members hears when the kernel has this one, and asks again.
             if (!FMemberWait.Pending())
@@ -660,6 +657,21 @@ TInspectorMember* TDebuggerExpressionInspector::FetchMember(TMemberType type, in
     if (FUseVisualizer && type != TMemberType::Methods && member.VarSubInspector)
         AttachVisualizerValue(member);
     return &member;
+}
+
+TOTAEvaluateResult TDebuggerExpressionInspector::ReadOnRequest(int index) {
+    if (!FVornInspect || index < 0 || index >= GetMemberCount(TMemberType::Properties))
+        return TOTAEvaluateResult::Error;
+    TInspectorMember* shown = FetchMember(TMemberType::Properties, index);
+    if (!shown || !shown->VarInitialized || !(shown->VarFlags & MemberOnDemand))
+        return TOTAEvaluateResult::Error;
+    *shown = {};
+    // Getters are read for this one request: the other properties that a method reads stay unread.
+    FVornInspect->SetDisplayFlags(DisplayFlagsToKernel(FDisplayFlags) | DisplayGetterProperties);
+    TOTAEvaluateResult result = TOTAEvaluateResult::Ok;
+    FetchMember(TMemberType::Properties, index, &result);
+    FVornInspect->SetDisplayFlags(DisplayFlagsToKernel(FDisplayFlags));
+    return result;
 }
 
 std::string TDebuggerExpressionInspector::GetMemberName(TMemberType type, int index) {

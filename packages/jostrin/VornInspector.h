@@ -143,6 +143,11 @@ public:
     /// reads it again; answers as Refresh does. Once bound, the value no longer follows the frame that the editor
     /// shows.
     TOTAEvaluateResult BindToObject();
+    /// Calls the getter of a property that is read only on request (its member is OnDemand), the user's explicit
+    /// act: Ok once it is read, Deferred while the kernel reads it (with AnswerLater the notifiers hear
+    /// RefreshComplete when it is there), Error for a member that is no such property. What it read stays until
+    /// the value is read again.
+    TOTAEvaluateResult ReadOnRequest(int index);
 
     // IOTAExpressionInspector
     int AddNotifier(Ref<IOTAInspectorNotifier> notifier) override { return FNotifyList.Add(std::move(notifier)); }

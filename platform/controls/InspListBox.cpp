@@ -78,7 +78,10 @@ void SetPaletteColors(QWidget& widget, std::initializer_list<std::pair<QPalette:
 }  // namespace
 
 TInspListBox::TInspListBox(std::string_view name)
-    : TVirtualTree(name), FEdit(Edit("PropEdit")), FButton(Named<QToolButton>("PropButton")) {
+    : TVirtualTree(name),
+      FEdit(Edit("PropEdit")),
+      FButton(Named<QToolButton>("PropButton")),
+      FQuery(Named<QToolButton>("PropQueryButton")) {
     AddColumn("Name", 200, THeader::Hidden);
     AddColumn("Value", LeastColumnWidth, THeader::Hidden);
     header()->setMinimumSectionSize(LeastColumnWidth);
@@ -87,7 +90,7 @@ TInspListBox::TInspListBox(std::string_view name)
     SetGridLines(true);
     SetNodeHeight(ItemHeight());
 
-    FEditor = tessel::Panel(Tight(Row{Stretch(FEdit), FButton}));
+    FEditor = tessel::Panel(Tight(Row{Stretch(FEdit), FQuery, FButton}));
     FEditor->setParent(viewport());
     FEditor->hide();
     FEdit->setFrame(false);
@@ -97,6 +100,16 @@ TInspListBox::TInspListBox(std::string_view name)
     FButton->setFocusPolicy(Qt::NoFocus);
     FButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
     Connect(FButton, &QToolButton::clicked, this, [this] { CanChange(Dialog) ? EditCurrent() : DropDown(); });
+    FQuery->setText("?");
+    FQuery->setToolTip("Read the value, and read it again at each stop while pressed");
+    FQuery->setCheckable(true);
+    FQuery->setFocusPolicy(Qt::NoFocus);
+    FQuery->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    FQuery->hide();
+    Connect(FQuery, &QToolButton::clicked, this, [this](bool pressed) {
+        if (const Ref<IProperty> row = FCurrent; row && OnQuery)
+            OnQuery(row, pressed);
+    });
 
     OnGetText = [](TVirtualNode& node, int column) { return CellText(RowOf(node), column); };
     // The rows under a heading are the properties themselves, not rows of another row.
@@ -363,6 +376,9 @@ void TInspListBox::GetPropValue() {
     FEdit->setFont(editFont);
     FButton->setText(attributes.Has(Dialog) ? "…" : "▾");
     FButton->setVisible(CanChange({Dialog, ValueList, TPropertyAttribute::CustomDropDown}));
+    const std::optional<bool> query = FCurrent && OnGetQueryState ? OnGetQueryState(*FCurrent) : std::nullopt;
+    FQuery->setChecked(query.value_or(false));
+    FQuery->setVisible(query.has_value());
 
     PlaceEditor();
     if (hadFocus && !FEditor->isHidden()) {

@@ -100,6 +100,12 @@ public:
     /// Sees a mouse event over a row's value, with the value cell in the list's coordinates; answering true takes it.
     std::function<bool(const Ref<IProperty>& row, QMouseEvent& event, const QRect& valueCell)> OnValueMouse;
 
+    /// For a row whose value is read only when asked for: whether the query button beside the current row's value
+    /// is pressed, or nothing for a row without one.
+    std::function<std::optional<bool>(IProperty& row)> OnGetQueryState;
+    /// The user pressed the query button of the current row, or released it.
+    std::function<void(const Ref<IProperty>& row, bool pressed)> OnQuery;
+
     /// Shows the widget below the current row's value until it closes or CloseUp; the list then owns it.
     void DropDownWidget(QWidget* popup);
     int DropDownWidth() const;
@@ -148,6 +154,7 @@ private:
     QWidget* FEditor;
     QLineEdit* FEdit;
     QToolButton* FButton;
+    QToolButton* FQuery;
     QPointer<QWidget> FDropDown;
     std::string FPendingError;
     /// The text that FPendingError refused.

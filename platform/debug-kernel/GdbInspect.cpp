@@ -1,6 +1,7 @@
 #include <atomic>
 #include <climits>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -154,6 +155,10 @@ public:
             return FProc->Fail(TKernelError::InvalidRequest, Format("There is no member %d", index));
         if (list != TMemberList::Data) {
             const TClassRow& row = ClassRows(list)[index];
+            // Asked with getters to be read, a property that its reader has to be called for is read aside.
+            if (list == TMemberList::Properties && (row.Flags & OnRequest) && !row.Read &&
+                ((FDisplayFlags & GetterProperties) || FReading.contains(UpperCase(row.Name))))
+                return ReadOnRequest(row);
             member = {.Name = row.Name,
                       .Type = row.Type,
                       .Value = row.Value,
@@ -246,7 +251,52 @@ private:
         int Ancestor = -1;
         /// What a property that can be walked down to is read as: its field, or the object that its reader gave.
         std::string Expr;
+        /// A property read on request has been read since the value was.
+        bool Read = false;
     };
+
+    /// Calls the reader of a property aside, once for each request however often it is asked meanwhile; what it
+    /// answers stays with the property until the value is read again.
+    TResult ReadOnRequest(const TClassRow& row) {
+        const std::string key = UpperCase(row.Name);
+        if (const auto going = FReading.find(key); going != FReading.end())
+            return going->second;
+        auto read = std::make_shared<TClassRow>();
+        const TResult pending = FProc->WorkAside().Run(
+            TErrInfoKind::InspectMember, this,
+            [this, read, expr = MemberExpr(row.Name), type = row.Type](TErrInfo& info) {
+                std::string error;
+                uint64_t held = TThread::NoObject;
+                if (auto shown = FThread->ReadProperty(expr, FFrame, TSideEffects::Allowed, error, &held))
+                    read->Value = error.empty() ? *std::move(shown) : error;
+                if (!error.empty() && read->Value.empty())
+                    read->Value = error;
+                read->Error = !error.empty();
+                if (error.empty() && held != TThread::NoObject && held != 0 && !type.empty()) {
+                    read->Flags = CanInspect;
+                    read->Expr = Format("%s(%s)^", type, Hex(held));
+                }
+                info.ErrVal = Ok;
+            },
+            [this, key, read, reading = FReadings](bool done) {
+                FReading.erase(key);
+                // Read again meanwhile, the value has the property unread.
+                if (!done || reading != FReadings)
+                    return;
+                for (auto* rows : {&FProperties, &FPropertyRows})
+                    for (TClassRow& each : *rows)
+                        if (SameText(each.Name, key)) {
+                            each.Value = read->Value;
+                            each.Error = read->Error;
+                            each.Flags |= read->Flags;
+                            each.Expr = read->Expr;
+                            each.Read = true;
+                        }
+            });
+        if (IsDeferred(pending))
+            FReading.emplace(key, pending);
+        return pending;
+    }
 
     const std::vector<TClassRow>& ClassRows(TMemberList list) const {
         return list == TMemberList::Methods ? FMethodRows : FPropertyRows;
@@ -326,6 +376,7 @@ private:
     /// cut short (its program or gdb ended) shows why.
     void Arrived(bool done) {
         FLoading = false;
+        ++FReadings;
         FLastResult = FReadResult;
         if (!done) {
             FError = "The value was not read: the program went on or ended first";
@@ -681,6 +732,7 @@ private:
         if (auto shown = FThread->ReadProperty(MemberExpr(property.Name), FFrame, TSideEffects::Allowed, error, &held))
             row.Value = error.empty() ? *std::move(shown) : error;
         row.Error = !error.empty();
+        row.Read = true;
         if (error.empty() && held != TThread::NoObject && held != 0 && !row.Type.empty()) {
             row.Flags |= CanInspect;
             row.Expr = Format("%s(%s)^", row.Type, Hex(held));
@@ -898,6 +950,10 @@ private:
     std::vector<TRow> FDeclared, FRows;
     /// An object's methods and properties as read, and as shown; the ancestors' first, root first.
     std::vector<TClassRow> FMethods, FProperties, FMethodRows, FPropertyRows;
+    /// The properties whose readers are being called aside, by name in upper case, with the answer deferred.
+    std::map<std::string, TResult> FReading;
+    /// How often the value has been read.
+    uint64_t FReadings = 0;
     /// Where the methods of those classes start.
     std::set<std::string> FAddressesOf;
     std::map<std::string, uint64_t> FAddresses;

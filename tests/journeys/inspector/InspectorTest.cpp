@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 #include "controls/InspListBox.h"
 #include "controls/VirtualTree.h"
@@ -353,6 +354,99 @@ TEST_F(Inspecting, SelfsMethodsAndPropertiesShowOnTheirOwnPages) {
         EXPECT_TRUE(Shows(window, "Count = 3")) << Join(RowTexts(window), "; ");
         EXPECT_TRUE(Shows(window, "Double = ")) << Join(RowTexts(window), "; ");
         Screenshot("inspector-properties");
+        EndProgram();
+    });
+}
+
+constexpr char CounterProgram[] = R"(program Counting;
+{$mode objfpc}{$H+}
+
+type
+  TCounter = class
+  private
+    FCount: Integer;
+    FCalls: Integer;
+    function GetDouble: Integer;
+  public
+    procedure Step;
+    property Count: Integer read FCount;
+    property Double: Integer read GetDouble;
+    property Calls: Integer read FCalls;
+  end;
+
+function TCounter.GetDouble: Integer;
+begin
+  Inc(FCalls);
+  Result := FCount * 2;
+end;
+
+procedure TCounter.Step;
+begin
+  FCount := FCount + 1;
+end;
+
+var
+  Counter: TCounter;
+  I: Integer;
+
+begin
+  Counter := TCounter.Create;
+  Counter.FCount := 1;
+  for I := 1 to 3 do
+    Counter.Step;
+  Writeln(Counter.Count, ' ', Counter.Calls);
+end.
+)";
+
+/// A property that a method reads shows no value until the user presses the query button of its row, which calls
+/// the getter then, and again at each stop while it stays pressed; released, the property is read no more. Showing
+/// the page calls nothing: the getter counts its calls.
+TEST_F(Inspecting, APropertyThatAMethodReadsIsReadWhenItsQueryButtonIsPressedAndAtEachStopWhileItIs) {
+    const std::string program = Write("counting/Counting.spr", CounterProgram);
+    Run({"-NS", program}, [&] {
+        BuildAndStopAt(program, PlaceOf(CounterProgram, "FCount := FCount + 1;").first);
+        jostrin::TDebugInspector& window = Inspect("Self");
+        WaitFor([&] { return window.GetTabVisible(jostrin::TMemberType::Properties); });
+        auto* tabs = window.findChild<QTabBar*>("TabControl");
+        ASSERT_TRUE(tabs);
+        for (int tab = 0; tab < tabs->count(); ++tab)
+            if (FromQt(tabs->tabText(tab)) == "Properties")
+                tabs->setCurrentIndex(tab);
+        WaitFor([&] { return Shows(window, "Calls = 0"); });
+        EXPECT_TRUE(Shows(window, "Count = 1")) << Join(RowTexts(window), "; ");
+        EXPECT_TRUE(Shows(window, "Double = ")) << Join(RowTexts(window), "; ");
+
+        auto* list = window.findChild<TInspListBox*>("PropertyPropList");
+        ASSERT_TRUE(list);
+        auto* query = list->findChild<QToolButton*>("PropQueryButton");
+        ASSERT_TRUE(query);
+        // Only the property that a method reads has the button.
+        window.SelectRow(RowOf(window, "Count"));
+        EXPECT_FALSE(query->isVisible());
+        window.SelectRow(RowOf(window, "Double"));
+        ASSERT_TRUE(query->isVisible());
+        EXPECT_FALSE(query->isChecked());
+        Screenshot("query-unread");
+        QTest::mouseClick(query, Qt::LeftButton);
+        WaitFor([&] { return Shows(window, "Double = 2"); });
+        EXPECT_TRUE(window.Queried("Double"));
+        Screenshot("query-read");
+
+        // The next stop reads it again: the getter was called once before it.
+        Continue();
+        WaitFor([&] { return Shows(window, "Count = 2") && Shows(window, "Double = 4"); });
+        EXPECT_TRUE(Shows(window, "Calls = 1")) << Join(RowTexts(window), "; ");
+        window.SelectRow(RowOf(window, "Double"));
+        ASSERT_TRUE(query->isVisible());
+        EXPECT_TRUE(query->isChecked());
+
+        // Released, the property is no longer read.
+        QTest::mouseClick(query, Qt::LeftButton);
+        EXPECT_FALSE(window.Queried("Double"));
+        Continue();
+        WaitFor([&] { return Shows(window, "Count = 3"); });
+        EXPECT_TRUE(Shows(window, "Double = ")) << Join(RowTexts(window), "; ");
+        EXPECT_TRUE(Shows(window, "Calls = 2")) << Join(RowTexts(window), "; ");
         EndProgram();
     });
 }
