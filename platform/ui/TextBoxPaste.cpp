@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
+#include <functional>
+#include <tuple>
 
 #include "ui/Clipboard.h"
 #include "ui/Connect.h"
@@ -70,9 +72,10 @@ template <>
 struct TBoxOf<QTextEdit> : TAreaBox<QTextEdit> {};
 
 /// The local menu that the box would show, whose Paste pastes aside, shown without a loop of its own: the box's own
-/// menu reads another program's clipboard before it shows, to know whether Paste is enabled.
+/// menu reads another program's clipboard before it shows, to know whether Paste is enabled. Select All selects what
+/// selectAll chooses.
 template <typename Box>
-void ShowMenu(Box& box, QPoint at) {
+QMenu* LocalMenu(Box& box, std::function<void()> selectAll) {
     using TAsk = TBoxOf<Box>;
     auto* menu = new QMenu(&box);
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -99,7 +102,37 @@ void ShowMenu(Box& box, QPoint at) {
         add("Delete", QKeySequence::UnknownKey, selected, [held] { TAsk::Delete(*held); });
     }
     menu->addSeparator();
-    add("Select All", QKeySequence::SelectAll, !TAsk::AllSelected(box), [held] { held->selectAll(); });
+    add("Select All", QKeySequence::SelectAll, !TAsk::AllSelected(box), std::move(selectAll));
+    return menu;
+}
+
+template <typename Box>
+void ShowMenu(Box& box, QPoint at) {
+    LocalMenu(box, [held = QPointer(&box)] { held->selectAll(); })->popup(at);
+}
+
+/// Which way a spin box can step now, which it tells only itself and those derived from it.
+struct TStepAsk : QAbstractSpinBox {
+    using QAbstractSpinBox::stepEnabled;
+};
+
+QAbstractSpinBox::StepEnabled StepsOf(const QAbstractSpinBox& spin) {
+    constexpr auto ask = &TStepAsk::stepEnabled;
+    return (spin.*ask)();
+}
+
+/// A spin box's menu is its text box's, whose Select All leaves out the prefix and the suffix, and steps the value.
+void ShowMenu(QAbstractSpinBox& spin, QLineEdit& box, QPoint at) {
+    QMenu* menu = LocalMenu(box, [held = QPointer(&spin)] { held->selectAll(); });
+    menu->addSeparator();
+    const QAbstractSpinBox::StepEnabled steps = StepsOf(spin);
+    for (const auto& [text, step, enabled] :
+         {std::tuple{"&Step up", 1, steps.testFlag(QAbstractSpinBox::StepUpEnabled)},
+          std::tuple{"Step &down", -1, steps.testFlag(QAbstractSpinBox::StepDownEnabled)}}) {
+        QAction* action = menu->addAction(QAbstractSpinBox::tr(text));
+        action->setEnabled(enabled);
+        Connect(action, &QAction::triggered, &spin, [held = QPointer(&spin), step] { held->stepBy(step); });
+    }
     menu->popup(at);
 }
 
@@ -246,11 +279,22 @@ bool PastesIntoTextBox(QWidget& receiver, QEvent& event) {
             PasteIntoTextBox(*box, true);
             return true;
         }
-        case QEvent::ContextMenu:
+        case QEvent::ContextMenu: {
+            const auto& ask = static_cast<QContextMenuEvent&>(event);
+            if (auto* spin = qobject_cast<QAbstractSpinBox*>(&receiver)) {
+                if (spin->contextMenuPolicy() != Qt::DefaultContextMenu)
+                    return false;
+                // From the keyboard the menu shows in the middle of the box.
+                ShowMenu(*spin, *box,
+                         ask.reason() == QContextMenuEvent::Mouse ? ask.globalPos()
+                                                                  : spin->mapToGlobal(spin->rect().center()));
+                return true;
+            }
             if (&receiver != box || box->contextMenuPolicy() != Qt::DefaultContextMenu)
                 return false;
-            ShowMenu(*box, static_cast<QContextMenuEvent&>(event).globalPos());
+            ShowMenu(*box, ask.globalPos());
             return true;
+        }
         default: return false;
     }
 }

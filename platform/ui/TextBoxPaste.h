@@ -16,9 +16,9 @@ void PasteIntoTextBox(QPlainTextEdit& box, bool primary = false);
 void PasteIntoTextBox(QTextEdit& box, bool primary = false);
 
 /// Makes the paste key, the middle button's paste and the local menu of every text box of the application, single- or
-/// multi-line, or of the editable combo box that holds one, paste as PasteIntoTextBox does, and the paste key of every
-/// spin box. A read-only box keeps its own keys, and a multi-line one its own menu; a drop of text is no paste and stays
-/// the box's own.
+/// multi-line, or of the editable combo box that holds one, paste as PasteIntoTextBox does, and the paste key and the
+/// local menu of every spin box, whose menu steps its value too. A read-only box keeps its own keys, and a multi-line
+/// one its own menu; a drop of text is no paste and stays the box's own.
 void PasteTextBoxesAside(QApplication& application);
 
 }  // namespace tessel

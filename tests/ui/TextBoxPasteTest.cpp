@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "base/EnvironmentVariables.h"
 #include "tests/support/ClipboardOwners.h"
@@ -96,6 +97,37 @@ void AllAnswered() {
         quickly(spin, QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier));
         if (spin.text() != "12" || !WaitUntil([&spin] { return spin.text() == "1342"; }))
             Fail("The spin box's paste key did not paste at the caret when the text came");
+
+        // Its local menu too, asked where the mouse is, over its text box: a menu of its own would show only once the
+        // owner had answered, in a loop of its own, which closes it at once here.
+        spin.setValue(12);
+        digits->setCursorPosition(1);
+        QTimer closer;
+        closer.setSingleShot(true);
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        closer.start(0);
+        quickly(*digits, QContextMenuEvent(QContextMenuEvent::Mouse, {1, 1}, digits->mapToGlobal(QPoint(1, 1))));
+        closer.stop();
+        QAction* step = nullptr;
+        paste = nullptr;
+        if (auto* menu = spin.findChild<QMenu*>())
+            for (QAction* action : menu->actions()) {
+                if (action->text() == "&Paste")
+                    paste = action;
+                if (action->text() == "&Step up")
+                    step = action;
+            }
+        if (!paste || !paste->isEnabled() || !step)
+            Fail("The spin box's local menu has no Paste or no step");
+        paste->trigger();
+        if (!WaitUntil([&spin] { return spin.text() == "1342"; }))
+            Fail("The spin box's local menu did not paste at the caret");
+        step->trigger();
+        if (spin.value() != 1343)
+            Fail("The spin box's local menu did not step its value");
     }
     {
         const TOwner selection(server.Display(), {"TARGETS", "UTF8_STRING"}, true, "XY", 0, 300ms, "PRIMARY");
@@ -224,6 +256,44 @@ TEST(TextBoxPaste, LocalMenuOffersWhatTheBoxAllows) {
     QLineEdit readOnly("abc");
     readOnly.setReadOnly(true);
     EXPECT_EQ(offered(readOnly), "&Copy (greyed), Select All");
+}
+
+/// A spin box's menu, asked over its text box or of itself, is a text box's, and steps the value as far as it can go;
+/// a read-only one steps nowhere.
+TEST(TextBoxPaste, SpinBoxMenuStepsAsFarAsTheValueGoes) {
+    NeedApplication();
+    SetClipboardText("7");
+    const auto offered = [](QWidget& asked, QWidget& box) {
+        // A menu shown in a loop of its own is closed at once, and leaves nothing behind.
+        QTimer closer;
+        closer.setSingleShot(true);
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        closer.start(0);
+        QContextMenuEvent ask(QContextMenuEvent::Mouse, {1, 1}, asked.mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(&asked, &ask);
+        closer.stop();
+        QStringList items;
+        for (auto* menu : box.findChildren<QMenu*>()) {
+            for (const QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    items << action->text() + (action->isEnabled() ? "" : " (greyed)");
+            delete menu;
+        }
+        return items.join(", ").toStdString();
+    };
+    QSpinBox spin;
+    spin.setRange(0, 12);
+    spin.setValue(12);
+    auto* digits = spin.findChild<QLineEdit*>();
+    EXPECT_EQ(offered(*digits, spin),
+              "&Undo (greyed), &Redo (greyed), Cu&t (greyed), &Copy (greyed), &Paste, Delete "
+              "(greyed), Select All, &Step up (greyed), Step &down");
+    spin.setValue(0);
+    spin.setReadOnly(true);
+    EXPECT_EQ(offered(spin, spin), "&Copy (greyed), Select All, &Step up (greyed), Step &down (greyed)");
 }
 
 /// In a multi-line box too, of either kind, the paste is an undo step apart from the typing around it.
