@@ -94,38 +94,43 @@ bool TDesignerClipboard::Paste(std::function<void(bool pasted)> done) {
     const unsigned paste = ++FPastes;
     // Our own contents come at once, and the answer tells whether they held components.
     auto answer = std::make_shared<std::optional<bool>>();
-    ReadClipboard(
-        components ? FormComponentsFormat : "", &FPosts,
-        [this, components, paste, answer, finish, selected = SelectedNames()](TClipboardRead read, std::string text) {
-            if (paste != FPastes || !FDesigner.FDesign || SelectedNames() != selected) {
-                *answer = false;
-                finish(false);
-                return;
-            }
-            *answer = false;
-            if (read == TClipboardRead::NoAnswer) {
-                finish(false);
-                throw EConvertError("The program that holds the clipboard did not answer");
-            }
-            if (read != TClipboardRead::Read) {
-                finish(false);
-                return;
-            }
-            // Another program's text is seen only now: one that holds no components leaves the form as
-            // it is, and says so.
-            if (!components && !IsFormText(text)) {
-                finish(false);
-                throw EConvertError("The clipboard holds no components");
-            }
-            try {
-                PasteText(text);
-            } catch (...) {
-                finish(false);
-                throw;
-            }
-            *answer = true;
-            finish(true);
-        });
+    // A designer that closes before the answer comes takes none of it, but the paste still finishes.
+    ReadClipboard(components ? FormComponentsFormat : "", nullptr,
+                  [this, alive = TWeak<const TObject>(&FPosts), components, paste, answer, finish,
+                   selected = SelectedNames()](TClipboardRead read, std::string text) {
+                      if (!alive) {
+                          finish(false);
+                          return;
+                      }
+                      if (paste != FPastes || !FDesigner.FDesign || SelectedNames() != selected) {
+                          *answer = false;
+                          finish(false);
+                          return;
+                      }
+                      *answer = false;
+                      if (read == TClipboardRead::NoAnswer) {
+                          finish(false);
+                          throw EConvertError("The program that holds the clipboard did not answer");
+                      }
+                      if (read != TClipboardRead::Read) {
+                          finish(false);
+                          return;
+                      }
+                      // Another program's text is seen only now: one that holds no components leaves the form as
+                      // it is, and says so.
+                      if (!components && !IsFormText(text)) {
+                          finish(false);
+                          throw EConvertError("The clipboard holds no components");
+                      }
+                      try {
+                          PasteText(text);
+                      } catch (...) {
+                          finish(false);
+                          throw;
+                      }
+                      *answer = true;
+                      finish(true);
+                  });
     return answer->value_or(true);
 }
 

@@ -329,7 +329,8 @@ public:
     /// to the root; answers whether it held components. Another program's contents come later, and are pasted then
     /// unless the selection changed or another paste came meanwhile; until they come the answer is true. Contents that
     /// hold no components throw, at once for our own and as they come for another program's. done, when given, is
-    /// called once the paste has finished, with whether it pasted components; a failure calls it before it throws.
+    /// called once the paste has finished, with whether it pasted components; a failure calls it before it throws, and
+    /// a designer that closes before another program's contents come calls it with false as they come.
     bool Paste(std::function<void(bool pasted)> done = {});
     /// The selection as form text: from the root's stream when it is given, else from the root.
     std::string SelectionText(const std::string* stream = nullptr);
@@ -354,7 +355,7 @@ private:
     mutable std::optional<std::pair<unsigned, bool>> FLocalTextIsForm;
     /// Of the last paste, whose contents a later one drops.
     unsigned FPastes = 0;
-    /// The receiver of the contents read for a paste, which die with the designer.
+    /// Dies with the designer: the contents read for a paste that come after it go into nothing.
     TObject FPosts;
 };
 

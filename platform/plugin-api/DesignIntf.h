@@ -230,8 +230,9 @@ struct IDesigner : virtual IInterface {
     virtual bool CanPaste() = 0;
     /// Pastes as EditAction(TEditAction::Paste) does and calls done once the paste has finished, with whether
     /// components were pasted, which are then the selection: at once for our own contents, as they come for another
-    /// program's. A paste that another paste or a change of the selection overtakes, or that fails, finishes with
-    /// false, a failure before its error is told. A designer that pastes at once keeps this default.
+    /// program's. A paste that another paste or a change of the selection overtakes, that fails, or whose designer
+    /// closes first, finishes with false, a failure before its error is told. A designer that pastes at once keeps this
+    /// default.
     virtual void Paste(std::function<void(bool pasted)> done) { done(EditAction(TEditAction::Paste)); }
     virtual void Align(THorzAlign horizontal, TVertAlign vertical) = 0;
     virtual void Size(TSizeChange width, int widthValue, TSizeChange height, int heightValue) = 0;

@@ -1,5 +1,6 @@
 #include <QTest>
 #include <chrono>
+#include <optional>
 
 #include "base/Files.h"
 #include "form-designer/FormText.h"
@@ -46,6 +47,32 @@ TEST_F(EditingJourney, ControlsPastedFromASlowProgramGoIntoThePanelSelectedWhenT
     });
     // A paste that waited for the owner would have held the window for the time it took to answer.
     EXPECT_LT(LongestStall(), 1000);
+}
+
+/// A plug-in pastes controls that a slow program holds and the user closes the form before the program answers: the
+/// paste finishes all the same, with nothing pasted, so that the plug-in waits no longer, and the closed form is left
+/// as it was closed.
+TEST_F(EditingJourney, APasteFromASlowProgramFinishesWithNothingPastedWhenItsFormClosesFirst) {
+    const clipboard_owners::TServer server;
+    UseDisplay(server.Display());
+    const clipboard_owners::TOwner late(
+        server.Display(), {"TARGETS", std::string(designer::FormComponentsFormat)}, true,
+        "object Button1: TButton\n  Left = 8\n  Top = 8\n  Caption = 'Far'\nend\n", 0, std::chrono::milliseconds(1500));
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        ASSERT_TRUE(Place("TPanel", QPoint(24, 24)));
+        WaitFor([] { return Selected() == "Panel1"; });
+        std::optional<bool> pasted;
+        Call("Paste", [&] { ActiveDesigner()->Paste([&](bool components) { pasted = components; }); });
+        EXPECT_FALSE(pasted.has_value());
+        ExpectMessage("Save changes", "NoButton");
+        Menu("FileCloseAllItem");
+        WaitFor([] { return !MainProjectGroup().GetActiveProjectObject(); });
+        WaitFor([&] { return pasted.has_value(); });
+        EXPECT_FALSE(*pasted);
+        EXPECT_EQ(ActiveDesigner(), nullptr);
+    });
 }
 
 TEST_F(EditingJourney, ACopyPastedWhileAControlInAPanelIsSelectedGoesIntoThatPanelWithItsHandler) {
