@@ -72,6 +72,40 @@ TExceptionRange StoredRange(std::string_view name) {
     return range;
 }
 
+/// The language exceptions that older versions listed among the defaults, for classes that no program built here has,
+/// in the order in which they stored them, right after the defaults that remain, and in the state they had.
+struct TRetiredDefault {
+    std::string_view Name;
+    bool Ignored;
+};
+constexpr TRetiredDefault RetiredDefaults[] = {
+    {"Microsoft DAO Exceptions", true},
+    {"System.Threading.SynchronizationLockException", true},
+    {"System.Threading.ThreadAbortException", true},
+};
+
+/// Which of the stored language exceptions are retired defaults as an older version stored them: the whole run of
+/// them in their order, with nothing before it but the defaults that remain, each in its default's state. One that the
+/// user set otherwise is the user's, and so is an entry of the same name stored anywhere else.
+std::vector<bool> RetiredDefaultsStored(const std::vector<std::pair<std::string, std::string>>& stored,
+                                        std::span<const TLanguageException> defaults) {
+    std::vector<bool> retired(stored.size());
+    size_t first = 0;
+    while (first < stored.size() &&
+           std::ranges::any_of(
+               defaults,
+               [&](const TLanguageException& entry) { return SameText(entry.ExceptionName, stored[first].first); }))
+        ++first;
+    if (stored.size() - first < std::size(RetiredDefaults))
+        return retired;
+    for (size_t index = 0; index < std::size(RetiredDefaults); ++index)
+        if (!SameText(stored[first + index].first, RetiredDefaults[index].Name))
+            return retired;
+    for (size_t index = 0; index < std::size(RetiredDefaults); ++index)
+        retired[first + index] = ReadIgnoreFlag(stored[first + index].second) == RetiredDefaults[index].Ignored;
+    return retired;
+}
+
 }  // namespace
 
 std::span<const TExceptionRange> TExceptionRangeList::GetListForItem(std::string_view name) const {
@@ -253,7 +287,13 @@ void TVornDebugOptions::LoadOptions(const TCustomIniFile& ini) {
 
     auto classes = FExceptionClassesList;
     const auto stored = ini.ReadSectionValues(LangExKey);
-    for (const auto& [name, value] : stored) {
+    const std::vector<bool> retired = RetiredDefaultsStored(
+        stored,
+        std::span(FExceptionClassesList).first(std::min<size_t>(FDefLangExCount, FExceptionClassesList.size())));
+    for (size_t index = 0; index < stored.size(); ++index) {
+        if (retired[index])
+            continue;
+        const auto& [name, value] = stored[index];
         auto found = std::ranges::find_if(
             classes, [&](const TLanguageException& entry) { return SameText(entry.ExceptionName, name); });
         if (found == classes.end())

@@ -1,4 +1,5 @@
 #include "base/IniFile.h"
+#include "pellam/personality/compiler/PasCppDebuggerLanguageExceptions.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/debugger/DebugMgrOpts.h"
 #include "tavrin/services/AppStrs.h"
@@ -39,6 +40,63 @@ TEST_F(Options, PersonalitiesSupplyTheFirstLanguageExceptions) {
     EXPECT_EQ(list[1], (TLanguageException{"EQuiet", "Quiet ones", {"EQuiet"}, true}));
     EXPECT_EQ(list[2], (TLanguageException{"EMine", "EMine", {"EMine"}, false}));
     EXPECT_EQ(options.DefLangExCount(), 2);
+    PersonalityServices()->RemovePersonalityTrait<IOTADebuggerTrait>("Test.Personality");
+}
+
+/// The settings of an older version list, after the Pascal defaults, the classes of another system and of a managed
+/// runtime that it had among its defaults too: read back, they are gone unless the user changed their state, and
+/// the user's own entries stay, even of the same names where the older version did not store them so.
+TEST_F(Options, OldSettingsLoseTheDefaultsThatNoProgramBuiltHereHas) {
+    struct TTrait : IOTADebuggerTrait {
+        std::string GetDebuggerName() override { return "Test"; }
+        std::span<const TDefaultLanguageException> GetDefaultLanguageExceptions() override {
+            return pellam::PasCppDefLangExceptions;
+        }
+    };
+    PersonalityServices()->AddPersonalityTrait<IOTADebuggerTrait>("Test.Personality", New<TTrait>());
+    constexpr std::string_view Dao = "Microsoft DAO Exceptions", Lock = "System.Threading.SynchronizationLockException",
+                               Abort = "System.Threading.ThreadAbortException";
+    const struct {
+        std::vector<std::pair<std::string_view, std::string_view>> stored;
+        TStrings expected;
+    } cases[] = {
+        // As an older version wrote them: the defaults in their order, then the user's.
+        {{{"Sarvik EAbort Exceptions", "1"},
+          {"Netwell Silent Exception", "1"},
+          {Dao, "1"},
+          {Lock, "1"},
+          {Abort, "1"},
+          {"EMine", "0"}},
+         {"Sarvik EAbort Exceptions=1", "Netwell Silent Exception=1", "EMine=0"}},
+        // One whose state the user changed is the user's now.
+        {{{"Sarvik EAbort Exceptions", "0"}, {"Netwell Silent Exception", "1"}, {Dao, "1"}, {Lock, "0"}, {Abort, "1"}},
+         {"Sarvik EAbort Exceptions=0", "Netwell Silent Exception=1", Concat({Lock, "=0"})}},
+        // Added by hand since: not the run of them that the older version stored.
+        {{{"Sarvik EAbort Exceptions", "1"}, {"Netwell Silent Exception", "1"}, {Abort, "1"}},
+         {"Sarvik EAbort Exceptions=1", "Netwell Silent Exception=1", Concat({Abort, "=1"})}},
+        {{{"Sarvik EAbort Exceptions", "1"},
+          {"Netwell Silent Exception", "1"},
+          {"EMine", "1"},
+          {Dao, "1"},
+          {Lock, "1"},
+          {Abort, "1"}},
+         {"Sarvik EAbort Exceptions=1", "Netwell Silent Exception=1", "EMine=1", Concat({Dao, "=1"}),
+          Concat({Lock, "=1"}), Concat({Abort, "=1"})}},
+    };
+    for (const auto& [stored, expected] : cases) {
+        TMemIniFile ini;
+        for (const auto& [name, value] : stored)
+            ini.WriteString(Under("Language Exception Classes"), name, value);
+        TVornDebugOptions options;
+        options.LoadOptions(ini);
+        TMemIniFile saved;
+        options.SaveOptions(saved);
+        TStrings entries;
+        for (const auto& [name, value] : saved.ReadSectionValues(Under("Language Exception Classes")))
+            entries.push_back(Concat({name, "=", value}));
+        EXPECT_EQ(entries, expected);
+        EXPECT_EQ(options.DefLangExCount(), 2);
+    }
     PersonalityServices()->RemovePersonalityTrait<IOTADebuggerTrait>("Test.Personality");
 }
 
