@@ -687,7 +687,11 @@ void TCustomizeActnEditDesigner::showEvent(QShowEvent* event) {
 
 void TCustomizeActnEditDesigner::closeEvent(QCloseEvent* event) {
     Guarded([&] {
-        if (FStateLock < (1 << 20) && Manager())
+        // A paste that still waits for another program would put on the form what joins no manager: the form chosen
+        // in the manager's place drops it.
+        if (FStateLock < (1 << 20) && FPastesWaiting > 0)
+            Designer()->SelectComponent(Designer()->GetRootComponent());
+        else if (FStateLock < (1 << 20) && Manager())
             Designer()->SelectComponent(Manager());
         SaveSettings();
     });

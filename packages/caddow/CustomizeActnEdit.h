@@ -115,6 +115,8 @@ private:
     std::vector<Ref<IDesignComponent>> FItemIDList;
     int FStateLock = 0, FUpdateCount = 0;
     bool FSelectionError = false, FPushPending = false;
+    /// The pastes that wait for another program's contents.
+    int FPastesWaiting = 0;
     Ref<TEditorNotification> FNotification;
     int FNotificationIndex = -1;
 

@@ -131,8 +131,12 @@ void TCustomizeActnEditDesigner::PasteActions() {
         Designer()->SelectComponent(Manager());
     }
     // Another program's contents come later: what was pasted joins the manager once the designer has it.
+    ++FPastesWaiting;
     Designer()->Paste([self = QPointer(this), place](bool pasted) {
-        if (self && pasted)
+        if (!self)
+            return;
+        --self->FPastesWaiting;
+        if (pasted)
             self->TakePasted(place);
     });
 }

@@ -500,4 +500,30 @@ TEST_F(ActionBands, AnActionPastedFromASlowProgramJoinsTheManagerWhenItComes) {
     EXPECT_LT(LongestStall(), 1000);
 }
 
+/// The editor closed before the slow program answers: its paste puts nothing on the form, where the action would have
+/// joined no manager.
+TEST_F(ActionBands, AnActionPastedFromASlowProgramIntoAnEditorClosedMeanwhileGoesNowhere) {
+    const clipboard_owners::TServer server;
+    UseDisplay(server.Display());
+    std::optional<clipboard_owners::TOwner> late;
+    Run({"-NS"}, [&] {
+        const auto [root, designer, manager] = NewFormWithActionManager();
+        auto& editor = EditActions(*designer, manager);
+        auto* paste = editor.findChild<QAction*>("PasteAction");
+        ASSERT_TRUE(paste);
+        late.emplace(server.Display(), TStrings{"TARGETS", std::string(designer::FormComponentsFormat)}, true,
+                     "object Action1: TAction\n  Caption = 'Far'\nend\n", 0, std::chrono::milliseconds(1500));
+        WaitFor([&] { return paste->isEnabled(); });
+        Trigger(editor, "PasteAction");
+        editor.close();
+        // The program answers in turn: once a read asked after the paste has its answer, the paste has had its own.
+        bool answered = false;
+        ReadClipboard(designer::FormComponentsFormat, nullptr,
+                      [&](TClipboardRead, const std::string&) { answered = true; });
+        WaitFor([&] { return answered; });
+        EXPECT_EQ(designer->FindComponent("Action1"), nullptr);
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 }  // namespace
