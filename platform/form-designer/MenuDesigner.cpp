@@ -142,7 +142,13 @@ protected:
     /// A caption typed and not yet stored goes to the item as the window closes.
     void closeEvent(QCloseEvent* event) override {
         if (!FDesignerGone)
-            Guarded([&] { StoreCaption(); });
+            Guarded([&] {
+                StoreCaption();
+                // A paste that still waits for another program would fill the menu behind the user's back: the form
+                // chosen in the menu's place drops it.
+                if (FPastesWaiting > 0)
+                    FDesigner->SelectComponent(FDesigner->GetRootComponent());
+            });
         TForm::closeEvent(event);
     }
 
@@ -389,9 +395,12 @@ private:
             // and leaves the designer's selection as it is until then, as the paste goes where that points.
             // A late paste that did not land leaves the list to whatever the user has chosen since.
             auto answer = std::make_shared<std::optional<bool>>();
+            ++FPastesWaiting;
             FDesigner->Paste([self = QPointer(this), answer, row = std::max(row, 0)](bool pasted) {
                 const bool late = answer->has_value();
                 *answer = pasted;
+                if (self)
+                    --self->FPastesWaiting;
                 if (!self || (late && !pasted))
                     return;
                 const TScopedValue changing(self->FChanging, true);
@@ -463,6 +472,8 @@ private:
     int FNotification = -1;
     /// While this window changes the form itself, and while it shows a change made elsewhere.
     bool FChanging = false, FRefreshing = false, FRefreshPosted = false, FDesignerGone = false;
+    /// The pastes that wait for another program's contents.
+    int FPastesWaiting = 0;
 };
 
 /// The area that two rectangles share.

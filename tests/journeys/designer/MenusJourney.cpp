@@ -17,6 +17,7 @@
 #include "tavrin/services/files/Recovery.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/support/ClipboardOwners.h"
+#include "ui/Clipboard.h"
 
 namespace {
 
@@ -846,6 +847,31 @@ TEST_F(MenusJourney, AnItemPastedFromASlowProgramInTheMenuDesignerIsTheListsCurr
         ExpectMessage("Save changes", "NoButton");
     });
     EXPECT_LT(LongestStall(), 1000);
+}
+
+/// The Menu Designer closed before the slow program answers: its paste puts nothing into the menu, which the user no
+/// longer sees.
+TEST_F(MenusJourney, AnItemPastedFromASlowProgramIntoAMenuDesignerClosedMeanwhileGoesNowhere) {
+    const clipboard_owners::TServer server;
+    UseDisplay(server.Display());
+    const clipboard_owners::TOwner late(server.Display(), {"TARGETS", std::string(designer::FormComponentsFormat)},
+                                        true, "object Quit1: TMenuItem\n  Caption = '&Quit'\nend\n", 0,
+                                        std::chrono::milliseconds(1500));
+    Run({"-NS"}, [&] {
+        DesignNewMainMenu([](QWidget& dialog) {
+            ASSERT_NO_FATAL_FAILURE(AddFileOpenSave(dialog));
+            auto* list = ItemList(dialog);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+            Menu("EditPasteItem");
+        });
+        // The program answers in turn: once a read asked after the paste has its answer, the paste has had its own.
+        bool answered = false;
+        ReadClipboard(designer::FormComponentsFormat, nullptr,
+                      [&](TClipboardRead, const std::string&) { answered = true; });
+        WaitFor([&] { return answered; });
+        EXPECT_EQ(Component("Quit1"), nullptr);
+        ExpectMessage("Save changes", "NoButton");
+    });
 }
 
 /// A main menu cut from its form and pasted back is the form's menu again, with its items and the handler of one,
