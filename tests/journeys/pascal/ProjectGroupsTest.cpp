@@ -143,6 +143,23 @@ TEST_F(ProjectGroups, ClosingAsksForTheProjectAndThenForTheGroupAndCancelKeepsBo
     EXPECT_FALSE(FileExists(Path("app/ProjectGroup1.groupproj")));
 }
 
+TEST_F(ProjectGroups, AGroupSavedUnderANameOfItsOwnComesBackFromTheReopenMenu) {
+    Run({"-NS", Path("app/App.sproj")}, [&] {
+        ExpectFileDialog({Path("tool/Tool.sproj")});
+        Menu("ProjectAddExistingProjectItem");
+        // The save keeps the extension that the user typed.
+        ExpectFileDialog({Path("Both.mygroup")});
+        Menu("FileSaveAllItem");
+        Menu("FileCloseAllItem");
+        WaitFor([] { return ModuleList().empty(); });
+        Menu("File|Reopen|0 ");
+        EXPECT_THAT(Order(), ElementsAre("App", "Tool"));
+        EXPECT_EQ(MainProjectGroup().GetFileName(), Path("Both.mygroup"));
+        EXPECT_FALSE(MainProjectGroup().GetModified());
+    });
+    EXPECT_THAT(Read("Both.mygroup"), HasSubstr(R"(<Projects Include="app\App.sproj">)"));
+}
+
 TEST_F(ProjectGroups, AnOldMakeFileGroupIsUpgradedOnceWithItsProjects) {
     const std::string old = Write("Old.qpg",
                                   "PROJECTS = App.exe Tool.exe\r\n\r\nApp.exe: app\\App.sproj\r\n  $(DCC)\r\n\r\n"

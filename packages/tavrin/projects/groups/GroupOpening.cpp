@@ -32,6 +32,7 @@ namespace tavrin {
 namespace {
 
 constexpr char GroupHandlerName[] = "TProjectGroup";
+constexpr char MSBuildProjectRoot[] = "Project";
 
 TProjectGroup* FindOpenGroup(std::string_view fileName) {
     return dynamic_cast<TProjectGroup*>(FindDocModule(fileName));
@@ -45,6 +46,12 @@ std::string NewestForm(std::string_view fileName) {
         HasExtension(fileName, WorkspaceExt) && (FileExists(converted) || FindOpenGroup(converted)))
         return converted;
     return std::string(fileName);
+}
+
+/// Whether the document is an MSBuild project, the form in which the IDE writes its groups.
+bool IsMSBuildDocument(const IXMLDocument& doc) {
+    const Ref<IXMLNode> root = doc.DocumentElement();
+    return root && root->NodeName() == MSBuildProjectRoot;
 }
 
 TProjectGroup* OpenMSBuildProjectGroup(const std::string& fileName) {
@@ -245,7 +252,11 @@ TProjectGroup* OpenProjectGroup(std::string_view fileName, std::string_view file
         return OpenMSBuildProjectGroup(name);
     if (HasExtension(name, WorkspaceExt))
         return OpenMakeFileGroup(name);
-    return OpenXmlProjectGroup(name, fileSystem, LoadProjectGroupDocument(name, fileSystem));
+    const Ref<IXMLDocument> doc = LoadProjectGroupDocument(name, fileSystem);
+    // A save keeps the extension that the user typed, so a group written as MSBuild can bear any name.
+    if (fileSystem.empty() && IsMSBuildDocument(*doc))
+        return OpenMSBuildProjectGroup(name);
+    return OpenXmlProjectGroup(name, fileSystem, doc);
 }
 
 TProjectGroup* NewProjectGroup(std::string_view fileName, std::string_view fileSystem) {
