@@ -1,8 +1,15 @@
+#include <unistd.h>
+#include <csignal>
+
 #include "controls/PropertySheets.h"
 #include "plugin-api/EditView.h"
 #include "plugin-api/EditorServices.h"
+#include "tavrin/projects/project/DebugParamOptions.h"
+#include "tavrin/projects/project/ProjectOptionsIntf.h"
+#include "tests/journeys/LiveRecovery.h"
 #include "tests/journeys/packages/PascalPackage.h"
 #include "tests/support/DesignLibrary.h"
+#include "tests/tavrin/project-manager/ProjectRows.h"
 
 namespace {
 
@@ -131,6 +138,52 @@ TEST_F(PascalPackageSession, AddUnitToPackagePutsTheOpenUnitIntoANewPackageThatI
         Menu("FileSaveAllItem");
     });
     EXPECT_THAT(Read("Gauges/GaugeBox.spk"), HasSubstr("Gauges2"));
+}
+
+TEST_F(PascalPackageSession, KilledWithAUnitAddedAndItsOptionsChangedItComesBackWithItsContainsAndRequires) {
+    Write("Gauges/Gauges2.pas", GaugeUnit());
+    Run({"-NS"}, [&] {
+        Menu("File|New|Package");
+        SaveProjectAs("Gauges/GaugePack.sproj");
+        ExpectDialog("AddContainsDlg", [&](QWidget&) {
+            Fill("EditFileName", Path("Gauges/Gauges2.pas"));
+            Click("OKButton");
+        });
+        Choose(ExtractFileName(Project().GetTargetName()), "Add");
+        Menu("FileSaveAllItem");
+    });
+    // The rows of the package, once its units are among them.
+    const auto contains = [] {
+        WaitFor([] { return ContainsStr(RowsOf(Tree(), nullptr), "Gauges2.pas"); });
+        return RowsOf(Tree(), nullptr);
+    };
+    Run({"-NS", Path("Gauges/GaugePack.sproj")}, [&] { ASSERT_THAT(contains(), HasSubstr("Contains(Gauges2.pas)")); });
+
+    RunUntilEnded(
+        {"-NS", Path("Gauges/GaugePack.sproj")},
+        [&] {
+            // A unit more in the package's source, which stays unsaved.
+            Write("Gauges/Gauges3.pas", GaugeUnitOf(3));
+            ExpectDialog("AddContainsDlg", [&](QWidget&) {
+                Fill("EditFileName", Path("Gauges/Gauges3.pas"));
+                Click("OKButton");
+            });
+            Choose(ExtractFileName(Project().GetTargetName()), "Add");
+            const auto platforms = Supports<IDebugParamOptionsPlatforms>(Project().GetOptions());
+            platforms->GetOptionsForPlatform({})->SetRunParams("alpha beta");
+            WaitFor([] {
+                return ContainsStr(LiveCopy(TRecoveryKind::Options), "alpha beta") &&
+                       ContainsStr(LiveCopy(TRecoveryKind::Text), "Gauges3");
+            });
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+    Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
+        EXPECT_THAT(contains(), HasSubstr("Contains(Gauges2.pas Gauges3.pas)"));
+        ExpectMessage("Save changes to project GaugePack?", "NoButton");
+    });
 }
 
 }  // namespace

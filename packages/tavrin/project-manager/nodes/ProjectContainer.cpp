@@ -439,7 +439,9 @@ void TStdProjectContainer::FreeReference() {
 }
 
 void TStdProjectContainer::Refresh() {
-    FreeReference();
+    // The categories stay, a package's Contains and Requires among them: only the nodes below are made anew.
+    ClearChildList();
+    FProject = nullptr;
     FModelContainer->StructureChanged();
 }
 
