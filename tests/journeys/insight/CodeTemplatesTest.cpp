@@ -90,6 +90,54 @@ TEST_F(CodeTemplates, ForAndTabThenTheVariableAndTheBounds) {
     });
 }
 
+// What the user types while Ctrl+J's list shows goes on the line and narrows the list to the templates that the word
+// begins; Backspace widens it again, Enter takes the first that fits, and a word that no template begins closes it.
+TEST_F(CodeTemplates, TypingWhileTheListShowsNarrowsItToTheTemplatesThatTheWordBegins) {
+    Run({"-NS", Write("Unit1.pas", Unit)}, [&] {
+        const auto shown = [] {
+            auto* list = Editor().findChild<QMenu*>("CodeTemplateList");
+            return list && list->isVisible() ? list : nullptr;
+        };
+        const auto rows = [&] {
+            std::vector<std::string> names;
+            if (QMenu* list = shown())
+                for (const QAction* action : list->actions())
+                    names.push_back(action->objectName().toStdString());
+            return names;
+        };
+        Editor().Navigation().GotoLine(9);
+        Press("End");
+        Press("Enter");
+        // The new line is indented as the one before it.
+        const std::string indent = "  ";
+        Press("Ctrl+J");
+        WaitFor(shown);
+        Type("tr");
+        EXPECT_EQ(Line(10), indent + "tr");
+        EXPECT_THAT(rows(), testing::ElementsAre("trye", "tryf"));
+        Type("yf");
+        EXPECT_THAT(rows(), testing::ElementsAre("tryf"));
+        Press("Backspace");
+        EXPECT_EQ(Line(10), indent + "try");
+        EXPECT_THAT(rows(), testing::ElementsAre("trye", "tryf"));
+        Type("f");
+        Press("Enter");
+        EXPECT_FALSE(shown());
+        EXPECT_EQ(Line(10), indent + "Obj := TObject.Create;");
+        EXPECT_EQ(Selected(), "Obj");
+        Press("Esc");
+
+        Press("End");
+        Press("Enter");
+        Press("Ctrl+J");
+        WaitFor(shown);
+        Type("xy");
+        EXPECT_FALSE(shown());
+        EXPECT_THAT(Editor().PageState().LineText(), testing::MatchesRegex(" *xy"));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 // Asked for on the editor's last lines, where the list has no room below, it opens above the caret's line, so that
 // the line stays in sight and what the user types on it can be read.
 TEST_F(CodeTemplates, TheListAskedForNearTheScreensBottomOpensAboveTheCaretsLine) {

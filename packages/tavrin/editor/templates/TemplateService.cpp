@@ -1,5 +1,6 @@
 #include "tavrin/editor/templates/TemplateService.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <optional>
@@ -274,7 +275,37 @@ bool AcceptedByScripts(const TCodeTemplate& t) {
     return accepted;
 }
 
-void ShowTemplateList(TCustomEditControl& control, const TCodeTemplateLibrary& templates) {
+void ShowTemplateList(TCustomEditControl& control, const TCodeTemplateLibrary& templates, bool expandSole = true);
+
+/// Ctrl+J's list. What the user types while it shows goes on the line, and the list shows again for the longer (or,
+/// after Backspace, shorter) word: it narrows to the templates that the word begins, and goes when none is left.
+class TTemplateList : public QMenu {
+public:
+    explicit TTemplateList(TCustomEditControl& control) : QMenu(&control), FControl(control) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const QString text = event->text();
+        const bool word = text.size() == 1 && text.front().unicode() < 0x80 &&
+                          IsWordChar(static_cast<char>(text.front().unicode())) &&
+                          !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (!word && event->key() != Qt::Key_Backspace) {
+            QMenu::keyPressEvent(event);
+            return;
+        }
+        close();
+        QKeyEvent typed(QEvent::KeyPress, event->key(), event->modifiers(), text);
+        QCoreApplication::sendEvent(&FControl, &typed);
+        // The word that is left may fit one template alone: the user still takes it with Enter, as from the list.
+        if (const auto library = Service<ICodeTemplateLibrary>())
+            ShowTemplateList(FControl, library->Templates(), false);
+    }
+
+private:
+    TCustomEditControl& FControl;
+};
+
+void ShowTemplateList(TCustomEditControl& control, const TCodeTemplateLibrary& templates, bool expandSole) {
     if (!control.CanEdit() || IsFillingCodeTemplate(control))
         return;
     const std::string word = WordBeforeCaret(control).Word;
@@ -282,11 +313,11 @@ void ShowTemplateList(TCustomEditControl& control, const TCodeTemplateLibrary& t
     std::erase_if(fitting, [&](const TCodeTemplate* t) { return !StartsText(t->Name, word); });
     if (fitting.empty())
         return;
-    if (fitting.size() == 1) {
+    if (fitting.size() == 1 && expandSole) {
         ExpandCodeTemplate(control, *fitting.front());
         return;
     }
-    auto* menu = new QMenu(&control);
+    auto* menu = new TTemplateList(control);
     menu->setObjectName("CodeTemplateList");
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const TCodeTemplate* t : fitting) {
