@@ -90,6 +90,28 @@ TEST_F(CodeTemplates, ForAndTabThenTheVariableAndTheBounds) {
     });
 }
 
+// Undo after a template takes the template back whole and leaves the word it was asked for, with nothing selected
+// that was not selected before.
+TEST_F(CodeTemplates, UndoAfterATemplateLeavesTheWordAsItWas) {
+    Run({"-NS", Write("Unit1.pas", Unit)}, [&] {
+        Editor().Navigation().GotoLine(9);
+        for (const bool leftFirst : {true, false}) {
+            SCOPED_TRACE(leftFirst ? "after Esc" : "while filling it in");
+            Press("End");
+            Press("Tab");
+            ASSERT_EQ(Line(9), "  for I := 0 to List.Count - 1 do");
+            if (leftFirst)
+                Press("Esc");
+            Press("Ctrl+Z");
+            EXPECT_FALSE(Filling());
+            EXPECT_EQ(Line(9), "  for");
+            EXPECT_EQ(Line(10), "end;");
+            EXPECT_EQ(Selected(), "");
+            EXPECT_EQ(Editor().PageState().CaretY(), 9);
+        }
+    });
+}
+
 // What the user types while Ctrl+J's list shows goes on the line and narrows the list to the templates that the word
 // begins; Backspace widens it again, Enter takes the first that fits, and a word that no template begins closes it.
 TEST_F(CodeTemplates, TypingWhileTheListShowsNarrowsItToTheTemplatesThatTheWordBegins) {

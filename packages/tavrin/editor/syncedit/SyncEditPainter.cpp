@@ -208,9 +208,12 @@ void TSyncEditPainter::AddUndoRecord(TEditView& view, bool entering) {
     const TMarkedRange block = GetMarkedRange(view.EkView, false);
     const TWeak<TEditView> page(&view);
     const TWeak<TSyncEditPainter> self(this);
+    // A template's run lies on the text that the template wrote, which the same undo takes away: what is selected
+    // then is what was before the template.
+    const bool onWrittenText = Mode() == TOTASyncMode::Points;
     // Undoing the start ends the run; every other undo or redo starts it again on the block of then.
     auto state = std::make_shared<bool>(entering);
-    AddClientUndoProc(view.EkView, ugGroupWithAny, [page, self, block, state](TEkExecuteOp op) {
+    AddClientUndoProc(view.EkView, ugGroupWithAny, [page, self, block, state, onWrittenText](TEkExecuteOp op) {
         if (op == EKExecuteOpDestroy || !page || !self)
             return;
         TCustomEditControl* control = ControlOf(*page);
@@ -221,6 +224,16 @@ void TSyncEditPainter::AddUndoRecord(TEditView& view, bool entering) {
             return;
         button->InUndo = true;
         const TFinally reset([button] { button->InUndo = false; });
+        if (leaving && onWrittenText) {
+            const TBlockDescription before = GetBlockDescription(page->EkView);
+            const bool marked = BlockIsMarked(page->EkView);
+            button->FLeaveEventType = Cancelled;
+            button->SetDown(false);
+            SetBlockDescription(page->EkView, before);
+            if (!marked)
+                HideBlock(page->EkView);
+            return;
+        }
         SetMarkedRange(page->EkView, block, false);
         if (leaving) {
             UnHideBlock(page->EkView);
