@@ -1,5 +1,6 @@
 #include <QCursor>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include "controls/VirtualTree.h"
@@ -275,6 +276,50 @@ TEST_F(InsightAsUsed, APropertyRenamedInTheStructureTakesItsFieldAlongWhereTheMe
         WaitFor([&] { return text().find("property Size: Double read FSize write FSize;") != std::string::npos; });
         EXPECT_THAT(text(), HasSubstr("    FSize: Double;"));
         EXPECT_THAT(text(), HasSubstr("Result := 3.14 * FSize * FSize;"));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// A program long enough that its start and its end are never on the screen together.
+std::string LongReport() {
+    std::string text =
+        "program Long;\n\n{$mode objfpc}{$H+}\n\nprocedure Report(const AText: string);\nbegin\nend;\n\nbegin\n  \n";
+    for (int line = 0; line < 200; ++line)
+        text += "  Report('');\n";
+    return text + "  \nend.\n";
+}
+
+/// Hints scrolled out of sight stay with their call and come back with it; once the user goes on elsewhere, a call
+/// typed or asked for there shows its own.
+TEST_F(InsightAsUsed, HintsScrolledAwayGiveWayToTheNextCallsHints) {
+    Run({"-NS", Write("Long/Long.spr", LongReport())}, [&] {
+        AtEndOf(10);
+        Type("Report(");
+        WaitFor(HintsShown);
+        QScrollBar& bar = *Editor().verticalScrollBar();
+        bar.setValue(bar.maximum());
+        Settle();
+        EXPECT_FALSE(HintsShown());
+        bar.setValue(0);
+        Settle();
+        EXPECT_TRUE(HintsShown());
+        bar.setValue(bar.maximum());
+        Settle();
+        ASSERT_FALSE(HintsShown());
+        // The user clicks on the last line of the body, which is in sight now, and calls the routine there.
+        const int last = 211;
+        QTest::mouseClick(Editor().viewport(), Qt::LeftButton, {},
+                          QPoint(Editor().Geometry().XFromCol(3), Editor().Geometry().LineRect(last).center().y()));
+        Settle();
+        ASSERT_EQ(Editor().PageState().CaretY(), last);
+        Type("Report(");
+        WaitFor(HintsShown);
+        EXPECT_THAT(ShownParameters(), HasSubstr("AText"));
+        Press("Escape");
+        EXPECT_FALSE(HintsShown());
+        Press("Ctrl+Shift+Space");
+        WaitFor(HintsShown);
+        Press("Escape");
         ExpectMessage("Save changes", "NoButton");
     });
 }

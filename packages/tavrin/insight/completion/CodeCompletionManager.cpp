@@ -526,6 +526,10 @@ void TCodeCompletionManager::InvokeKibitzManager(char32_t key, bool automatic) {
                 return ShowCompletionList(TOTAInvokeType::Auto);
             return ReleaseEditor();
         case TOTACodeInsightType::ParameterInsight:
+            // Hints hidden while their call is out of sight wait for it to come back; a call asked for meanwhile,
+            // typed or by the command, is another one, whose hints take their place.
+            if (FTokenWindowActive && FTokenWindow && !FTokenWindow->isVisible())
+                CloseParameterHints();
             if (FManuallyInvoked ||
                 (Options().CodeParameters.Value() && (FInvokeType == TOTAInvokeType::Auto || delay == 1))) {
                 if (FTokenWindowActive)
