@@ -177,9 +177,11 @@ public:
     std::string WhyNoCalls();
     /// The expression with every index into a dynamic array taken through its pointer ("A[i]" as "A^[i]"), which is
     /// how gdb's Pascal reads it. gdb is asked only for types, so nothing in the program runs.
-    // A long string's index out of range is named in outOfRange, where gdb would read memory past the string.
+    // An index out of range of a long string, a dynamic array or an open array is named in outOfRange, where gdb
+    // would read (or write) memory past it.
     std::string IndexDynamicArrays(const std::string& text, uint32_t frame, std::string* outOfRange = nullptr);
     std::string StringIndexOutOfRange(const std::string& operand, const std::string& index, uint32_t frame);
+    std::string ArrayIndexOutOfRange(const std::string& operand, const std::string& index, uint32_t frame);
     /// Length, High or Low of a dynamic array, an open array parameter or a string; nullopt when the expression is
     /// not one of them, and error set when it is but cannot be answered.
     std::optional<std::string> ArrayBound(const std::string& text, uint32_t frame, std::string& error);

@@ -342,7 +342,9 @@ TResult TThread::Modify(std::string_view expr, std::string_view value, const TCo
     std::string error;
     if (auto written = AssignCharacter(expr, value, frame))
         return answer(*std::move(written));
-    const std::string target = IndexDynamicArrays(GdbExpression(expr), frame);
+    const std::string target = IndexDynamicArrays(GdbExpression(expr), frame, &error);
+    if (!error.empty())
+        return answer(std::move(error));
     const std::string source = GdbExpression(value);
     // gdb's Pascal takes a quoted text of more than one character for a name, and cannot make the string that a
     // variable would then hold; nor does it assign a field of an element reached through a dynamic array's pointer.

@@ -650,21 +650,43 @@ std::string TThread::IndexDynamicArrays(const std::string& text, uint32_t frame,
             i += 3;
             continue;
         }
-        if (!IsDynamicArrayType(type))
+        const bool dynamic = IsDynamicArrayType(type);
+        const bool open = type.ends_with(" []") && type.find('(') == std::string::npos;
+        if (!dynamic && !open)
             continue;
-        result.insert(i, "^");
-        ++i;
+        if (dynamic) {
+            result.insert(i, "^");
+            ++i;
+        }
         int depth = 0;
         for (size_t end = i; end < result.size(); ++end) {
             depth += result[end] == '[' ? 1 : result[end] == ']' ? -1 : 0;
             if (depth == 0) {
-                elementType = ElementType(type);
-                elementEnd = end;
+                if (outOfRange && outOfRange->empty())
+                    *outOfRange = ArrayIndexOutOfRange(operand, result.substr(i + 1, end - i - 1), frame);
+                if (dynamic) {
+                    elementType = ElementType(type);
+                    elementEnd = end;
+                }
                 break;
             }
         }
     }
     return result;
+}
+
+std::string TThread::ArrayIndexOutOfRange(const std::string& operand, const std::string& index, uint32_t frame) {
+    // What gdb cannot read here it says itself once it reads the whole.
+    std::string error;
+    const auto high = ArrayBound("High(" + operand + ")", frame, error);
+    const auto last = high ? TryStrToInt64(*high) : std::nullopt;
+    const auto at = last ? FProc.Send(EvaluationAt(index, frame)) : std::nullopt;
+    const auto position = at ? TryStrToInt64(at->Result.Results.Get("value")) : std::nullopt;
+    if (!position || (*position >= 0 && *position <= *last))
+        return {};
+    if (*last < 0)
+        return Format("Index %d is out of range: the array holds no elements", *position);
+    return Format("Index %d is out of range: the array holds %d elements, from 0 to %d", *position, *last + 1, *last);
 }
 
 std::optional<std::string> TThread::ArrayBound(const std::string& text, uint32_t frame, std::string& error) {

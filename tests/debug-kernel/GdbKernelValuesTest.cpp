@@ -43,6 +43,9 @@ TEST_F(GdbKernel, ReadsDynamicArraysOfEveryKindWithTheirBounds) {
         {"Result[Count - 1]", "9"},
         {"Local", "(4, 5)"},
         {"Local[1] + Result[2]", "9"},
+        // Rather than memory past the array.
+        {"Local[2]", "error: Index 2 is out of range: the array holds 2 elements, from 0 to 1"},
+        {"Result[Count]", "error: Index 4 is out of range: the array holds 4 elements, from 0 to 3"},
         {"Length(Result)", "4"},
         {"High(Result)", "3"},
         {"Low(Result)", "0"},
@@ -61,6 +64,8 @@ TEST_F(GdbKernel, ReadsDynamicArraysOfEveryKindWithTheirBounds) {
         {"Target", "(11, 21, 31)"},
         {"Target[K]", "31"},
         {"Source[1]", "20"},
+        {"Source[3]", "error: Index 3 is out of range: the array holds 3 elements, from 0 to 2"},
+        {"Target[K - 3]", "error: Index -1 is out of range: the array holds 3 elements, from 0 to 2"},
         {"Length(Source)", "3"},
         {"High(Source)", "2"},
     });
@@ -73,6 +78,7 @@ TEST_F(GdbKernel, ReadsDynamicArraysOfEveryKindWithTheirBounds) {
     check({
         {"Numbers", "(11, 21, 31)"},
         {"Empty", "()"},
+        {"Empty[0]", "error: Index 0 is out of range: the array holds no elements"},
         {"Length(Empty)", "0"},
         {"High(Empty)", "-1"},
         {"Items", "((Key: 1; Name: 'one'), (Key: 2; Name: 'two'))"},
@@ -85,6 +91,8 @@ TEST_F(GdbKernel, ReadsDynamicArraysOfEveryKindWithTheirBounds) {
         {"Grid", "((0, 1, 2), (3, 4, 5))"},
         {"Grid[1][2]", "5"},
         {"Grid[I - 4][0]", "3"},
+        {"Grid[2][0]", "error: Index 2 is out of range: the array holds 2 elements, from 0 to 1"},
+        {"Grid[1][3]", "error: Index 3 is out of range: the array holds 3 elements, from 0 to 2"},
         {"Length(Grid[1])", "3"},
         {"Length(Title)", "4"},
         {"High(Title)", "4"},
@@ -92,6 +100,15 @@ TEST_F(GdbKernel, ReadsDynamicArraysOfEveryKindWithTheirBounds) {
         {"Length(\nNumbers)", "3"},  // a line break is a blank here too
         {"Length(Numbers) + 1", "error: No symbol \"Length\" in current context."},
     });
+    // Nor is an element past the end written: that memory is another's.
+    std::string written;
+    int32_t code = 0;
+    ASSERT_TRUE(IsOk(thread->Modify("Numbers[3]", "99", {}, written, code))) << LastError();
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(written, "Index 3 is out of range: the array holds 3 elements, from 0 to 2");
+    ASSERT_TRUE(IsOk(thread->Modify("Numbers[2]", "99", {}, written, code))) << LastError();
+    EXPECT_EQ(written, "99");
+    EXPECT_EQ(Evaluate(*thread, "Numbers"), "(11, 21, 99)");
 
     // The inspector walks them element by element, down into arrays of arrays and records.
     Ref<IVornInspect> grid;

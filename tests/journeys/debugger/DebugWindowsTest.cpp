@@ -1404,6 +1404,30 @@ TEST_F(DebugWindows, EvaluateModifySetsAVariableAndTheProgramPrintsTheNewValue) 
     });
 }
 
+// An element past a dynamic array's end is memory that the array does not hold: Evaluate/Modify and the Watches say
+// so, rather than show what lies there, and nothing is written there.
+TEST_F(DebugWindows, AnIndexPastADynamicArraysEndIsToldAndNeitherShownNorWritten) {
+    const std::string program = Write("items/Items.spr",
+                                      "program Items;\n\nvar\n  Items: array of Integer;\n  I: Integer;\n\n"
+                                      "begin\n  SetLength(Items, 3);\n  for I := 0 to 2 do\n    Items[I] := I + 1;\n"
+                                      "  Writeln('Items=', Items[0], Items[1], Items[2]);\nend.\n");
+    StopAt(program, "Writeln('Items=", [&] {
+        AddWatches({"Items[I + 1]"});
+        const std::string outOfRange = "Index 3 is out of range: the array holds 3 elements, from 0 to 2";
+        WaitFor([&] { return WatchRows() == std::vector<std::string>{"Items[I + 1] = " + outOfRange}; });
+        OpenEvaluateModify();
+        Evaluate("Items[2]");
+        WaitFor([] { return EvaluateResult() == "3"; });
+        Fill("Expression", "Items[3]");
+        ASSERT_TRUE(Get<TAction>("EvalAction").Execute());
+        WaitFor([&] { return EvaluateResult() == outOfRange; });
+        Get<TAction>("ModAction").Update();
+        EXPECT_FALSE(Get<TAction>("ModAction").isEnabled());
+        RunToEndShowing("Items=");
+        EXPECT_THAT(ConsoleText(), HasSubstr("Items=123"));
+    });
+}
+
 // In a recursion the callers stand at one line of one routine: a caller picked in the Call Stack is the one whose
 // values Evaluate/Modify reads and writes, not the innermost of those that stand at that line.
 TEST_F(DebugWindows, ACallerPickedInARecursionIsTheOneThatEvaluateModifyReads) {
