@@ -116,8 +116,10 @@ public:
         return FParts.Structured ? 0 : StatusCanModify;
     }
     bool GetError() override { return !FLoading && !FError.empty(); }
-    std::string GetExpression() override { return FLoading ? FAsked : FExpr; }
-    std::string GetFullExpression() override { return GetExpression(); }
+    // Named as asked ("Items[1]", "EFoo($7FF0)^"), not as gdb reads it ("Items^[1]", "EFoo(0x7FF0)^"); what is built on
+    // it, such as a watch of a member, takes what gdb reads.
+    std::string GetExpression() override { return FLoading || !FLocals ? FAsked : FExpr; }
+    std::string GetFullExpression() override { return FLoading ? FAsked : FExpr; }
     std::string GetTypeName() override { return FLoading ? std::string() : FShownType; }
     std::string GetAddress() override { return FLoading ? std::string() : FAddress; }
     std::string GetValue() override { return FLoading ? std::string() : FValue; }

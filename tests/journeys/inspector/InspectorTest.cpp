@@ -663,6 +663,22 @@ TEST_F(Inspecting, TheStatusLineNamesAnOpenDynamicOrFixedArrayAsTheProgramDeclar
     });
 }
 
+// The window names what was inspected as the user wrote it, not in the form that gdb reads: an element of a dynamic
+// array without the dereference that gdb needs, an address in Pascal's hexadecimal.
+TEST_F(Inspecting, AnInspectedElementOfADynamicArrayIsNamedAsTheUserWroteIt) {
+    const std::string program = Write("rows/Rows.spr",
+                                      "program Rows;\n\nvar\n  Items: array of Integer;\n\nbegin\n"
+                                      "  SetLength(Items, 3);\n  Items[1] := 20;\n  Writeln(Items[1]);\nend.\n");
+    Run({"-NS", program}, [&] {
+        BuildAndStopAt(program, 9);
+        jostrin::TDebugInspector& window = Inspect("Items[1]");
+        WaitFor([&] { return RowTexts(window).size() == 1; });
+        EXPECT_THAT(RowTexts(window), ElementsAre("Items[1] = 20"));
+        EXPECT_THAT(FromQt(Get<QLineEdit>("InstanceLabel").text()), testing::StartsWith("Items[1]: LongInt $"));
+        EndProgram();
+    });
+}
+
 TEST_F(Inspecting, ARangeOfAnArrayListsJustTheChosenElementsByTheirIndex) {
     const std::string program = Write("squares/Squares.spr", SquaresProgram);
     Run({"-NS", program}, [&] {
