@@ -20,6 +20,7 @@
 #include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/services/files/EditorStream.h"
 #include "tavrin/services/files/VirtFile.h"
+#include "tavrin/services/parser/ParserThread.h"
 #include "tests/support/FileClock.h"
 #include "tests/tavrin/editor-core/Buffers.h"
 
@@ -570,6 +571,109 @@ TEST_F(EditorBuffer, AWritersPassIsOneStepAndCaretsStayWithTheirText) {
     Replace(buffer, 0, 0, "x");
     buffer.CreateWriter()->Insert("y");
     EXPECT_FALSE(buffer.GetEkView().Editor->UndoAvailable);
+}
+
+/// A unit of lines "abcdef" whose last step deleted the "abc" of each line. The user's Undo takes that step back in
+/// parts, one edit in each of the main thread's turns, from the last line up.
+struct UndoInParts : TBufferTest {
+    static constexpr int Lines = 100;
+
+    static std::string Text() {
+        std::string text;
+        for (int line = 0; line < Lines; ++line)
+            text += "abcdef\n";
+        return text;
+    }
+
+    TEditBuffer& OpenEdited() {
+        TEditBuffer& buffer = Open(Text());
+        {
+            const auto writer = buffer.CreateUndoableWriter();
+            for (int line = 0; line < Lines; ++line) {
+                writer->CopyTo(7 * line);
+                writer->DeleteTo(7 * line + 3);
+            }
+        }
+        EXPECT_EQ(buffer.GetText().size(), 4u * Lines);
+        return buffer;
+    }
+
+    static qvreditu::TEditorBuffer& Engine(TEditBuffer& buffer) { return *buffer.GetEkView().Editor; }
+
+    static void StartUndo(TEditBuffer& buffer) {
+        Engine(buffer).ReversalPart = {};
+        Engine(buffer).ReversalEditsAtOnce = 0;
+        EditKernel().EkEval(buffer.GetEkView(), {TEdOp::Undo, TEdOp::EndMac});
+        ASSERT_TRUE(Engine(buffer).Reversing());
+        ASSERT_LT(buffer.GetText().size(), 5u * Lines) << "the undo has taken back the last lines' edits alone";
+    }
+
+    static void GoOnToTheEnd(TEditBuffer& buffer) {
+        for (int turn = 0; Engine(buffer).Reversing() && turn <= Lines; ++turn)
+            ProcessPostedCalls();
+        ASSERT_FALSE(Engine(buffer).Reversing());
+    }
+};
+
+// A plug-in's writer that moves while the undo goes on moves in the text the whole undo leaves, and what it inserts
+// lands there, not at the end of the text taken back so far.
+TEST_F(UndoInParts, APlugInsWriterMovesInTheTextTheUndoLeaves) {
+    TEditBuffer& buffer = OpenEdited();
+    StartUndo(buffer);
+    {
+        const auto writer = buffer.CreateUndoableWriter();
+        writer->CopyTo(7 * 85 + 5);
+        EXPECT_EQ(writer->Position(), 7 * 85 + 5);
+        EXPECT_EQ(writer->GetCurrentPos().Line, 86);
+        writer->Insert("X");
+        EXPECT_EQ(writer->Position(), 7 * 85 + 6);
+    }
+    EXPECT_FALSE(Engine(buffer).Reversing());
+    std::string expected = Text();
+    expected.insert(7 * 85 + 5, "X");
+    EXPECT_EQ(buffer.GetText(), expected);
+    // The insert is a step of its own.
+    SourceEditorOf(buffer)->Undo();
+    EXPECT_EQ(buffer.GetText(), Text());
+}
+
+// The background parser never reads a half undone text: a parse asked for meanwhile waits, and runs once the undo
+// has ended.
+TEST_F(UndoInParts, TheBackgroundParserWaitsForItsEnd) {
+    struct TParser : IParseThreadParser {
+        explicit TParser(std::function<void()> parse) : Parse(std::move(parse)) {}
+        void ThreadParse() override { Parse(); }
+        std::function<void()> Parse;
+    };
+    TParseThread parser;
+    const TScopedValue current(ParseThread, &parser);
+    TEditBuffer& buffer = OpenEdited();
+    // Before the parser goes, so that the buffer lets its lock go while the parser is still there.
+    const TFinally closed([&] { Close(buffer); });
+    StartUndo(buffer);
+
+    std::mutex lock;
+    std::vector<std::string> seen;
+    TSignal parsed;
+    parser.Add(New<TParser>([&, engine = buffer.GetEkView().Editor] {
+        std::string text;
+        {
+            const std::scoped_lock read(EkCriticalSection);
+            text = *engine->Text().Whole();
+        }
+        const std::scoped_lock record(lock);
+        seen.push_back(std::move(text));
+        parsed.Set();
+    }));
+    parser.SetDelay(TMilliseconds::zero());
+    parser.Resume();
+    EXPECT_TRUE(parser.Locked() && !parser.Parsing());
+
+    GoOnToTheEnd(buffer);
+    EXPECT_FALSE(parser.Locked());
+    ASSERT_TRUE(parsed.Wait(TMilliseconds(20'000)));
+    const std::scoped_lock record(lock);
+    EXPECT_THAT(seen, testing::Each(Text()));
 }
 
 TEST_F(EditorBuffer, AReadOnlyFileStopsAWriterButAMarkedPageDoesNot) {

@@ -95,7 +95,11 @@ void TEditWriter::KeepRowsShown(TEkView& view) {
 }
 
 void TEditWriter::CopyTo(int position) {
-    if (FBuffer && position > FFilePos)
+    if (!FBuffer)
+        return;
+    // A position taken in a text that a run goes on changing would no longer be where the writer meant.
+    FBuffer->EndPendingEdits();
+    if (position > FFilePos)
         SeekTo(FBuffer->WrittenView(), FEdFile, position - std::exchange(FFilePos, position), TSeekOrigin::Current);
 }
 

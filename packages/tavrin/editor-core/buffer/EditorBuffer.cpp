@@ -190,6 +190,7 @@ void TEditBuffer::FinishReversing() {
     // An edit that came meanwhile may have finished it already.
     FEkView.Editor->GoOnReversing(view, std::nullopt);
     FReversingIn = nullptr;
+    FParserRests.reset();
     --FEkView.Editor->LockRefCount;
     EkEval(view, {TEdOp::FixScreenPos, TEdOp::EndMac});
 }
@@ -203,6 +204,8 @@ void TEditBuffer::WatchEngine() {
     text.OnReversalLeft = [this](TEkView& view) {
         ++FEkView.Editor->LockRefCount;
         FReversingIn = &view;
+        if (!FParserRests)
+            FParserRests = std::make_unique<TParseLock>();
         GoOnReversingLater();
     };
     text.ReversalPart = PostedCallsSlice;

@@ -31,6 +31,7 @@ class TEditorLineMarks;
 class TEditReader;
 class TEditView;
 class TEditWriter;
+class TParseLock;
 class TVirtualFileSystem;
 struct IBufferFace;
 struct IBufferPage;
@@ -266,6 +267,8 @@ private:
     TEkView FEkView;
     /// The view that an undo under way began in, which may have closed since.
     const TEkView* FReversingIn = nullptr;
+    /// The background parser never reads a text that an undo under way is changing.
+    std::unique_ptr<TParseLock> FParserRests;
     std::shared_ptr<TBufferLock> FLock = std::make_shared<TBufferLock>();
     uint8_t FSyntaxLang;
     bool FLockedForDebugging = false;
