@@ -1,3 +1,4 @@
+#include "plugin-api/ModuleServices.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/buffer/BufferAccess.h"
 #include "tavrin/editor/search/VClient.h"
@@ -440,6 +441,21 @@ TEST_F(ReplaceAll, EndsBeforeAnEditASaveOrAClose) {
         });
         WaitForDialogs();
         Settle();
+        EXPECT_TRUE(Read("src/Unit1.pas") == text);
+    });
+}
+
+// A close that ends an undo under way finds the text as it is on the disk, and has nothing to ask.
+TEST_F(ReplaceAll, AnUndoUnderWayBackToTheSavedTextClosesWithoutAQuestion) {
+    const std::string text = ManyMatches(Lines);
+    With(text, [&] {
+        Replace("a", "bc", {"PromptOnReplace", "ChangeAll"});
+        Menu("SearchReplaceItem");
+        WaitFor([&] { return !Replacing(); });
+        Press("Ctrl+Z");
+        ASSERT_TRUE(Engine().Reversing());
+        Menu("FileCloseItem");
+        EXPECT_FALSE(Service<IOTAModuleServices>()->FindModule(Path("src/Unit1.pas")));
         EXPECT_TRUE(Read("src/Unit1.pas") == text);
     });
 }

@@ -193,6 +193,8 @@ void TEditBuffer::FinishReversing() {
     FParserRests.reset();
     --FEkView.Editor->LockRefCount;
     EkEval(view, {TEdOp::FixScreenPos, TEdOp::EndMac});
+    // A save or a close that ended it asks next whether the text differs from the file's.
+    ReportChanges();
 }
 
 void TEditBuffer::WatchEngine() {
