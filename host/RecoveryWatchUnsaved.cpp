@@ -88,6 +88,14 @@ std::string OpenProjectFile() {
 
 /// What UnsavedWork takes; without `wait`, nothing as soon as a form could not be written without waiting.
 std::optional<TRecoverySnapshot> TakeUnsavedWork(std::string_view debugStateOf, bool wait) {
+    // A text that an undo is still taking back is copied once it has ended, and the set keeps the one before until
+    // then: a kill meanwhile brings back the text as the user last saw it whole. The session's end takes in the rest.
+    for (TEditBuffer* buffer : EditBufferList())
+        if (buffer->TakingBack()) {
+            if (!wait)
+                return std::nullopt;
+            buffer->EvEndPendingEdits.Send();
+        }
     TRecoverySnapshot snapshot;
     bool waits = false;
     if (!debugStateOf.empty() && SameFileName(DebugDeskFile(), debugStateOf))

@@ -23,7 +23,7 @@ namespace host {
 /// group's, or the user's own, which keeps the bookmarks of work without either.
 tavrin::TRecoverySnapshot UnsavedWork(std::string_view debugStateOf = {});
 /// The same, unless a form could not be written without waiting for a value that one of its components still makes
-/// aside, such as a password's hash: nothing then, at once.
+/// aside, such as a password's hash, or an undo is still taking back its step in parts: nothing then, at once.
 std::optional<tavrin::TRecoverySnapshot> UnsavedWorkUnlessWaiting(std::string_view debugStateOf = {});
 
 /// The texts and the form of a module whose save has ended that hold nothing unsaved: none while it has changes.

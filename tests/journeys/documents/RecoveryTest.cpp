@@ -503,6 +503,47 @@ TEST_F(Recovery, AnOpenedCopyMarksTheLinesThatDifferFromTheFileAsChanged) {
     });
 }
 
+// An undo that takes back a large step in parts is copied once it has ended: a kill meanwhile brings back the text as
+// the step left it, never one half taken back.
+TEST_F(Recovery, AKillWhileAnUndoGoesOnInPartsBringsBackTheTextBeforeIt) {
+    constexpr int lines = 2'000;
+    std::string text, edited;
+    for (int line = 0; line < lines; ++line) {
+        text += "abcdef\n";
+        edited += "def\n";
+    }
+    Write("Unit1.pas", text);
+    RunUntilEnded(
+        {"-NS", Path("Unit1.pas")},
+        [&] {
+            {
+                const auto writer = Source("Unit1.pas")->GetUndoableWriter();
+                for (int line = 0; line < lines; ++line) {
+                    writer->CopyTo(7 * line);
+                    writer->DeleteTo(7 * line + 3);
+                }
+            }
+            WaitFor(host::RecoveryCopiesSettled);
+            // One edit taken back in each of the window's turns.
+            auto& engine = *FindTopEditView()->EkView.Editor;
+            engine.ReversalPart = {};
+            engine.ReversalEditsAtOnce = 0;
+            Menu("EditUndoItem");
+            ASSERT_TRUE(engine.Reversing());
+            EXPECT_FALSE(host::UnsavedWorkUnlessWaiting()) << "no copy of a text half taken back";
+            kill(getpid(), SIGKILL);
+        },
+        SIGKILL);
+    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+    Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
+        const TEditView* page = FindTopEditView();
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page->GetEditBuffer()->GetText() == edited);
+        ExpectMessage("Save changes to Unit1.pas?", "NoButton");
+    });
+}
+
 /// Whether a recovery copy of a.txt holds the text.
 bool ACopyOfTheTextHolds(std::string_view text) {
     for (const TFileInfo& copy : ListDirectory(RecoveryDirectory(), "*-a.txt"))

@@ -222,6 +222,9 @@ public:
     /// the window's turns, as a Replace All of a large text or the undo of one does, ends first and leaves a whole text
     /// behind.
     TEvent<> EvEndPendingEdits;
+    /// Whether an Undo or a Redo goes on between the window's turns: until it ends, the text is neither what the step
+    /// left nor what was there before it.
+    bool TakingBack() const { return FReversingIn != nullptr; }
     /// Told of each single change, in the middle of a command: a handler may read the text but not edit it.
     TEvent<const TTextChange&> EvTextChange;
 
