@@ -78,20 +78,33 @@ TStrings Slice(const TStrings& lines, int start, int end) {
 }  // namespace
 
 std::vector<TDiffStep> DiffSequences(const std::vector<int>& before, const std::vector<int>& after) {
-    dtl::Diff<int> diff(before, after, true);
+    // Each run of changes lists what it removes before what it adds. The library would order them so itself, but by
+    // inserting each removal amid what the run gathered so far, which grows with the square of the run: a text whose
+    // every line changed held the window for minutes. The run is ordered here in one pass instead.
+    dtl::Diff<int> diff(before, after);
     diff.compose();
     std::vector<TDiffStep> script;
     const auto& steps = diff.getSes().getSequence();
     script.reserve(steps.size());
-    int old = 0, now = 0;
+    int old = 0, now = 0, runStart = 0;
+    std::vector<int> added;
+    const auto endRun = [&] {
+        for (const int at : added)
+            script.push_back({TDiffEdit::Added, old, at});
+        added.clear();
+    };
     for (const auto& [element, info] : steps) {
-        if (info.type == dtl::SES_COMMON)
+        if (info.type == dtl::SES_COMMON) {
+            endRun();
             script.push_back({TDiffEdit::Same, old++, now++});
-        else if (info.type == dtl::SES_DELETE)
-            script.push_back({TDiffEdit::Removed, old++, now});
-        else
-            script.push_back({TDiffEdit::Added, old, now++});
+            runStart = now;
+        } else if (info.type == dtl::SES_DELETE) {
+            script.push_back({TDiffEdit::Removed, old++, runStart});
+        } else {
+            added.push_back(now++);
+        }
     }
+    endRun();
     return script;
 }
 

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <chrono>
 #include <random>
+#include <tuple>
 
 #include <gmock/gmock.h>
 
@@ -376,6 +378,31 @@ TEST(TextDiff, KeepsTheLongestRunOfSameLinesAmongManyRepeatedOnes) {
         EXPECT_EQ(now, static_cast<int>(after.size()));
         EXPECT_EQ(same, common[0][0]);
     }
+}
+
+// A text whose every line changed is one run, its removals first, found in a time that grows with the text.
+TEST(TextDiff, ALongRunOfChangesRemovesFirstAndTakesLinearTime) {
+    constexpr int lines = 200'000;
+    const TStrings before(lines, "  x := x + 1; { beta }"), after(lines, "  x := x + 1; { delta }");
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<TDiffStep> script = DiffLines(before, after);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "grew with the square of the run";
+    ASSERT_EQ(script.size(), 2u * lines);
+    for (int step = 0; step < 2 * lines; ++step) {
+        const bool removed = step < lines;
+        const TDiffStep expected{removed ? TDiffEdit::Removed : TDiffEdit::Added, removed ? step : lines,
+                                 removed ? 0 : step - lines};
+        ASSERT_TRUE(script[step].Edit == expected.Edit && script[step].Old == expected.Old &&
+                    script[step].New == expected.New)
+            << step;
+    }
+    const std::vector<TDiffStep> mixed = DiffLines(TStrings{"a", "b", "c", "d"}, TStrings{"a", "x", "y", "d", "e"});
+    const std::vector<std::tuple<TDiffEdit, int, int>> steps = {
+        {TDiffEdit::Same, 0, 0},  {TDiffEdit::Removed, 1, 1}, {TDiffEdit::Removed, 2, 1}, {TDiffEdit::Added, 3, 1},
+        {TDiffEdit::Added, 3, 2}, {TDiffEdit::Same, 3, 3},    {TDiffEdit::Added, 4, 4}};
+    ASSERT_EQ(mixed.size(), steps.size());
+    for (size_t step = 0; step < steps.size(); ++step)
+        EXPECT_TRUE(std::tuple(mixed[step].Edit, mixed[step].Old, mixed[step].New) == steps[step]) << step;
 }
 
 TEST(TextDiff, MarksChangedCharactersWithoutSplittingOne) {
