@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <chrono>
 #include <random>
 #include <tuple>
 
@@ -380,13 +379,12 @@ TEST(TextDiff, KeepsTheLongestRunOfSameLinesAmongManyRepeatedOnes) {
     }
 }
 
-// A text whose every line changed is one run, its removals first, found in a time that grows with the text.
-TEST(TextDiff, ALongRunOfChangesRemovesFirstAndTakesLinearTime) {
-    constexpr int lines = 200'000;
+// A text whose every line changed is one run, its removals first, each removal and addition at the place it takes
+// in the text as the run leaves it. How long a long run takes is measured in bench/base.
+TEST(TextDiff, ALongRunOfChangesListsItsRemovalsFirst) {
+    constexpr int lines = 5'000;
     const TStrings before(lines, "  x := x + 1; { beta }"), after(lines, "  x := x + 1; { delta }");
-    const auto start = std::chrono::steady_clock::now();
     const std::vector<TDiffStep> script = DiffLines(before, after);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "grew with the square of the run";
     ASSERT_EQ(script.size(), 2u * lines);
     for (int step = 0; step < 2 * lines; ++step) {
         const bool removed = step < lines;
