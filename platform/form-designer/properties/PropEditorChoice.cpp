@@ -38,6 +38,8 @@ Ref<TPropertyEditor> CreatePropertyEditor(const Ref<IDesigner>& designer, const 
     case TPropertyKind::Integer:
         if (IsOfType(description, {"TColor", "TGraphicsColor"}))
             return make.operator()<TColorProperty>();
+        if (IsOfType(description, {"TShortCut"}))
+            return make.operator()<TShortCutProperty>();
         return make.operator()<TIntegerProperty>();
     case TPropertyKind::Int64:
         return make.operator()<TIntegerProperty>();

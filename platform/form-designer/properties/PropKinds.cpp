@@ -6,6 +6,7 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "plugin-api/EventInfo.h"
+#include "ui/Keys.h"
 
 inline namespace dravel {
 
@@ -427,6 +428,73 @@ void TColorProperty::Edit() {
     const TColor current = TryStringToColor(text).value_or(clBlack);
     if (const auto chosen = pick(current, GetName()); chosen && *chosen != current)
         SetText("$" + IntToHex(*chosen, 8));
+}
+
+// Shortcuts
+
+namespace {
+
+constexpr std::string_view NoShortCut = "(None)";
+
+/// The keys offered in the list: Ctrl with a letter, the function keys alone and with Ctrl, Shift or both, and the
+/// editing keys.
+TStrings OfferedShortCuts() {
+    TStrings names{std::string(NoShortCut)};
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        names.push_back(ShortCutToText(ShortCut(TKey(letter), {TShift::Ctrl})));
+    for (const TShiftState shift : {TShiftState{}, TShiftState{TShift::Ctrl}, TShiftState{TShift::Shift},
+                                    TShiftState{TShift::Shift, TShift::Ctrl}})
+        for (TKey key = vkF1; key <= vkF12; ++key)
+            names.push_back(ShortCutToText(ShortCut(key, shift)));
+    for (const TShiftState shift : {TShiftState{}, TShiftState{TShift::Shift}, TShiftState{TShift::Ctrl}})
+        for (const TKey key : {vkInsert, vkDelete})
+            names.push_back(ShortCutToText(ShortCut(key, shift)));
+    names.push_back(ShortCutToText(ShortCut(vkBack, {TShift::Alt})));
+    names.push_back(ShortCutToText(ShortCut(vkBack, {TShift::Shift, TShift::Alt})));
+    return names;
+}
+
+}  // namespace
+
+TPropertyAttributes TShortCutProperty::GetAttributes() {
+    return TIntegerProperty::GetAttributes() | TPropertyAttribute::ValueList;
+}
+
+std::optional<std::string> TShortCutProperty::GetEditValue() {
+    const auto text = CommonText();
+    if (!text)
+        return text;
+    const auto number = TryStrToInt64(*text);
+    if (!number || *number < 0 || *number > 0xFFFF)
+        return text;
+    if (*number == 0)
+        return std::string(NoShortCut);
+    // A key that has no name here shows as the number it is stored as.
+    const std::string name = ShortCutToText(TShortCut(*number));
+    return name.empty() ? *text : name;
+}
+
+TStrings TShortCutProperty::GetValues() {
+    return OfferedShortCuts();
+}
+
+void TShortCutProperty::Edit() {
+    const TStrings names = GetValues();
+    const auto current = GetEditValue();
+    const int index = current ? IndexText(*current, names) : -1;
+    SetValue(names[size_t(index + 1) % names.size()]);
+}
+
+std::string TShortCutProperty::Normalize(std::string_view value) {
+    const std::string trimmed = Trim(value);
+    if (trimmed.empty() || SameText(trimmed, NoShortCut))
+        return "0";
+    if (IsNumber(trimmed))
+        return TIntegerProperty::Normalize(trimmed);
+    const TShortCut shortCut = TextToShortCut(trimmed);
+    if (shortCut == 0)
+        Refuse(value, "a valid shortcut");
+    return std::to_string(shortCut);
 }
 
 // References

@@ -174,6 +174,21 @@ protected:
     std::string Normalize(std::string_view value) override;
 };
 
+/// A key with its modifiers (a menu item's or an action's): shown and typed as "Ctrl+O", "(None)" for no key, with the
+/// usual ones offered; what is stored is the number.
+class TShortCutProperty : public TIntegerProperty {
+public:
+    using TIntegerProperty::TIntegerProperty;
+    TPropertyAttributes GetAttributes() override;
+    std::optional<std::string> GetEditValue() override;
+    TStrings GetValues() override;
+    /// Steps to the next of the offered keys.
+    void Edit() override;
+
+protected:
+    std::string Normalize(std::string_view value) override;
+};
+
 /// A reference to a component of a fitting class, picked from those the designer can reach. Expanded, it lists the
 /// referenced component's properties.
 class TComponentProperty : public TPropertyEditor, public IReferenceProperty, public IPropertyRefresh {

@@ -179,6 +179,35 @@ TEST_F(MenusJourney, ItemsMadeInTheMenuDesignerAreTheProgramsMenu) {
     });
 }
 
+/// A menu item's shortcut is typed in the Object Inspector as its keys, shows as them and is offered among the usual
+/// ones; what names no key is refused and changes nothing. The program's item has the key.
+TEST_F(MenusJourney, AnItemsShortCutIsTypedAndShownAsItsKeys) {
+    Run({"-NS"}, [&] {
+        DesignNewMainMenu([](QWidget& dialog) {
+            AddItem(dialog, "&File");
+            AddSubitem(dialog, "&Open");
+        });
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Open1"; });
+        const auto open = Component("Open1");
+        InspectorPage(0);
+        EXPECT_EQ(FromQt(GoTo("ShortCut").text()), "(None)");
+        Enter("ShortCut", "Ctrl+O");
+        EXPECT_EQ(open->GetPropValue("ShortCut"), std::to_string(0x4000 + 'O'));
+        EXPECT_EQ(FromQt(GoTo("ShortCut").text()), "Ctrl+O");
+        const TStrings offered = Inspector().PropList().CurItem()->GetValues();
+        EXPECT_THAT(offered, testing::IsSupersetOf({"(None)", "Ctrl+S", "F9", "Shift+Ctrl+F2", "Del"}));
+
+        ExpectMessage("'Ctrl+Oops' is not a valid shortcut for ShortCut");
+        Enter("ShortCut", "Ctrl+Oops");
+        WaitForDialogs();
+        Press("Escape");
+        EXPECT_EQ(open->GetPropValue("ShortCut"), std::to_string(0x4000 + 'O'));
+
+        EXPECT_EQ(ProgramOutput("Writeln(Form1.Open1.ShortCut);\n  "), "16463\nexit code 0");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 /// A caption taken back with Ctrl+Z in the Menu Designer leaves the item as it was made, named after its next caption
 /// as it was after the first.
 TEST_F(MenusJourney, AnItemWhoseCaptionWasTakenBackIsNamedAfterTheCaptionTypedAgain) {
