@@ -644,4 +644,44 @@ TEST_F(Views, AFormInheritsFromAFormOfTheProjectAndTheProgramShowsWhatItInherits
     });
 }
 
+/// A descendant of a form that places a frame has the frame from its ancestor: it writes it as inherited, and reads
+/// itself anew without a word when its ancestor or the frame changes.
+TEST_F(Views, AFrameThatTheAncestorPlacesIsTheDescendantsInheritedFrame) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        Menu("File|New|Frame");
+        ShowDesign()->CreateComponent("TLabel", nullptr, std::nullopt);
+        tavrin::FindFormModule("Form1")->Show();
+        Settle();
+        ShowDesign();
+        ExpectDialog("ViewDialog", [](QWidget&) { Click("OKButton"); });
+        PickTool("Frames");
+        PickTool("Frames");
+        WaitFor([] { return ActiveDesigner()->FindComponent("Frame21") != nullptr; });
+        ExpectDialog("New Items", [&](QWidget&) {
+            auto& tree = Get<TVirtualTree>("CategoryView");
+            tree.SelectOnly(tree.Find(
+                [&](TVirtualNode& node) { return tree.OnGetText(node, 0).starts_with("Inheritable Items"); }));
+            Get<tavrin::TGalleryList>("GalleryList").SelectItem("Sarvik.Inherit.Form1");
+            Click("OKButton");
+        });
+        Menu("FileNewOtherItem");
+        const auto ancestor = FormRoot("Form1"), descendant = FormRoot("Form3"), frame = FormRoot("Frame2");
+        ASSERT_TRUE(ancestor && descendant && frame);
+        EXPECT_THAT(descendant->GetStream(true), HasSubstr("inherited Frame21: TFrame2"));
+
+        ancestor->GetDesigner()->GetRootComponent()->SetPropValue("Width", "500");
+        ancestor->GetDesigner()->Modified();
+        Settle();
+        EXPECT_EQ(descendant->GetDesigner()->GetRootComponent()->GetPropValue("Width"), "500");
+        frame->GetDesigner()->CreateComponent("TButton", nullptr, std::nullopt);
+        Settle();
+        EXPECT_TRUE(descendant->GetDesigner()->FindComponent("Frame21.Button1"));
+        const std::string own = descendant->GetStream(true);
+        EXPECT_THAT(own, HasSubstr("inherited Frame21: TFrame2"));
+        EXPECT_THAT(own, Not(HasSubstr("inline")));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 }  // namespace
