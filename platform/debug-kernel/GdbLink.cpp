@@ -184,6 +184,9 @@ void TGdbLink::TellHeld() {
 void TGdbLink::ReadLoop(TWorkerThread& thread) {
     // How long the answer that the program runs may wait for what follows it.
     constexpr TMilliseconds HoldRunning{5};
+    // What gdb has written already is read with the chunk that woke the reader, up to this much: gdb writes a line at
+    // a time, and a long listing or a large value came a line to a read, a lock and a record to each.
+    constexpr size_t BlockSize = size_t(1) << 20;
     while (!thread.Terminated()) {
         CheckPostedDeadlines();
         bool held = false;
@@ -194,92 +197,115 @@ void TGdbLink::ReadLoop(TWorkerThread& thread) {
         auto chunk = FChild->Read(held ? HoldRunning : TMilliseconds(200));
         if (chunk && chunk->empty() && held)
             TellHeld();
+        while (chunk && !chunk->empty()) {
+            FPartial += *chunk;
+            if (FPartial.size() >= BlockSize)
+                break;
+            chunk = FChild->Read(TMilliseconds(0));
+        }
+        DispatchBlock();
         if (!chunk) {
             const auto code = FChild->Wait(TMilliseconds(1000));
             MarkGone(code ? Format("gdb ended with exit code %d", *code) : std::string("gdb ended"));
             return;
         }
-        FPartial += *chunk;
-        // The lines are read where they stand, and what they took is dropped once: a chunk may hold many.
-        size_t start = 0, end;
-        while ((end = FPartial.find('\n', start)) != std::string::npos) {
-            Dispatch(std::string_view(FPartial).substr(start, end - start));
-            start = end + 1;
-        }
-        FPartial.erase(0, start);
     }
 }
 
-void TGdbLink::Dispatch(std::string_view line) {
-    mi::TRecord record = mi::ParseRecord(line);
+void TGdbLink::DispatchBlock() {
+    // The lines are read where they stand, and what they took is dropped once: a block holds many. They are parsed
+    // before the lock is taken, and told together, so that whoever serves the link takes them as one batch.
+    std::vector<mi::TRecord> records;
+    size_t start = 0, end;
+    while ((end = FPartial.find('\n', start)) != std::string::npos) {
+        records.push_back(mi::ParseRecord(std::string_view(FPartial).substr(start, end - start)));
+        start = end + 1;
+    }
+    FPartial.erase(0, start);
+    if (records.empty())
+        return;
     bool announce = false;
     {
         std::lock_guard lock(FLock);
-        switch (record.Kind) {
-            case mi::TRecordKind::Prompt: return;
-            case mi::TRecordKind::Result:
-                if (record.Token && record.Token == FRanToken && record.Class != "running" &&
-                    !FPosted.contains(record.Token) && !FAnswers.contains(record.Token)) {
-                    // The run that gdb took and then failed: the program stands where it stood.
-                    FRanToken = 0;
-                    mi::TRecord warnings;
-                    warnings.Kind = mi::TRecordKind::Log;
-                    warnings.Class = std::exchange(FRanLog, {}) + std::exchange(FLog, {});
-                    announce = Tell(FEvents.empty(), false);
-                    FEvents.push_back(std::move(warnings));
-                    FEvents.push_back(std::move(record));
-                    FAnswered.notify_all();
-                    break;
-                }
-                RanOn();
-                if (record.Token && record.Class == "running")
-                    FRanToken = record.Token;
-                if (record.Token) {
-                    TReply reply{std::move(record), std::exchange(FConsole, {}), std::exchange(FLog, {})};
-                    if (auto posted = FPosted.extract(reply.Result.Token)) {
-                        // Each queue is told as it fills, whatever the other holds: whoever serves the link may
-                        // have run the answers already and be about to take the records alone.
-                        announce = Tell(FArrived.empty(), reply.Result.Class == "running");
-                        FArrived.push_back([then = std::move(posted.mapped().Then),
-                                            reply = std::move(reply)]() mutable { then(std::move(reply)); });
-                        break;
-                    }
-                    FAnswers[reply.Result.Token] = std::move(reply);
-                    FAnswered.notify_all();
-                    return;
-                }
-                return;
-            case mi::TRecordKind::Console:
-            case mi::TRecordKind::Log:
-                // What gdb prints for a command belongs to it.
-                if (FRanToken && record.Kind == mi::TRecordKind::Log) {
-                    FRanLog += record.Class;
-                    return;
-                }
-                if (FWaiting || !FPosted.empty()) {
-                    (record.Kind == mi::TRecordKind::Console ? FConsole : FLog) += record.Class;
-                    return;
-                }
-                break;
-            case mi::TRecordKind::Other:
-                if (record.Class.empty())
-                    return;
-                break;
-            default: break;
-        }
-        const bool wasEmpty = FEvents.empty();
-        // Anything else that gdb reports means that the run went on.
-        if (record.Kind != mi::TRecordKind::Result &&
-            !(record.Kind == mi::TRecordKind::Exec && record.Class == "running"))
-            RanOn();
-        if (record.Kind != mi::TRecordKind::Result) {
-            announce = Tell(wasEmpty, record.Kind == mi::TRecordKind::Exec && record.Class == "running");
-            FEvents.push_back(std::move(record));
-        }
-        FAnswered.notify_all();
+        for (auto& record : records)
+            announce = Dispatch(std::move(record)) || announce;
     }
     if (announce)
         Announce();
+}
+
+bool TGdbLink::Dispatch(mi::TRecord record) {
+    bool announce = false;
+    switch (record.Kind) {
+        case mi::TRecordKind::Prompt: return false;
+        case mi::TRecordKind::Result:
+            if (record.Token && record.Token == FRanToken && record.Class != "running" &&
+                !FPosted.contains(record.Token) && !FAnswers.contains(record.Token)) {
+                // The run that gdb took and then failed: the program stands where it stood.
+                FRanToken = 0;
+                mi::TRecord warnings;
+                warnings.Kind = mi::TRecordKind::Log;
+                warnings.Class = std::exchange(FRanLog, {}) + std::exchange(FLog, {});
+                announce = Tell(FEvents.empty(), false);
+                FEvents.push_back(std::move(warnings));
+                FEvents.push_back(std::move(record));
+                FAnswered.notify_all();
+                return announce;
+            }
+            RanOn();
+            if (record.Token && record.Class == "running")
+                FRanToken = record.Token;
+            if (record.Token) {
+                TReply reply{std::move(record), std::exchange(FConsole, {}), std::exchange(FLog, {})};
+                if (auto posted = FPosted.extract(reply.Result.Token)) {
+                    // Each queue is told as it fills, whatever the other holds: whoever serves the link may
+                    // have run the answers already and be about to take the records alone.
+                    announce = Tell(FArrived.empty(), reply.Result.Class == "running");
+                    FArrived.push_back([then = std::move(posted.mapped().Then), reply = std::move(reply)]() mutable {
+                        then(std::move(reply));
+                    });
+                    FAnswered.notify_all();
+                    return announce;
+                }
+                FAnswers[reply.Result.Token] = std::move(reply);
+                FAnswered.notify_all();
+            }
+            return false;
+        case mi::TRecordKind::Console:
+        case mi::TRecordKind::Log:
+            // What gdb prints for a command belongs to it.
+            if (FRanToken && record.Kind == mi::TRecordKind::Log) {
+                FRanLog += record.Class;
+                return false;
+            }
+            if (FWaiting || !FPosted.empty()) {
+                (record.Kind == mi::TRecordKind::Console ? FConsole : FLog) += record.Class;
+                return false;
+            }
+            // A run of console lines that nobody asked for is one record, however many lines gdb wrote: whoever
+            // serves the link takes it in one piece, not a line at a time.
+            if (record.Kind == mi::TRecordKind::Console && !FEvents.empty() &&
+                FEvents.back().Kind == mi::TRecordKind::Console) {
+                FEvents.back().Class += record.Class;
+                return false;
+            }
+            break;
+        case mi::TRecordKind::Other:
+            if (record.Class.empty())
+                return false;
+            break;
+        default: break;
+    }
+    const bool wasEmpty = FEvents.empty();
+    // Anything else that gdb reports means that the run went on.
+    if (record.Kind != mi::TRecordKind::Result && !(record.Kind == mi::TRecordKind::Exec && record.Class == "running"))
+        RanOn();
+    if (record.Kind != mi::TRecordKind::Result) {
+        announce = Tell(wasEmpty, record.Kind == mi::TRecordKind::Exec && record.Class == "running");
+        FEvents.push_back(std::move(record));
+    }
+    FAnswered.notify_all();
+    return announce;
 }
 
 void TGdbLink::RanOn() {

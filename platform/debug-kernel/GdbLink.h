@@ -108,7 +108,10 @@ private:
     void Write(std::string line);
     /// Ends gdb, or has it end as soon as it has started.
     void Kill();
-    void Dispatch(std::string_view line);
+    /// Parses the whole lines read and hands them on together, telling onEvents once.
+    void DispatchBlock();
+    /// Hands one record on; true where onEvents is to be told. Called with FLock held.
+    bool Dispatch(mi::TRecord record);
     /// Whether a record that went into a queue, empty before where wasEmpty, is to be told now; one that says the
     /// program runs is held. Called with FLock held.
     bool Tell(bool wasEmpty, bool running);

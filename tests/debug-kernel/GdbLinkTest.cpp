@@ -6,12 +6,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "base/Environment.h"
 #include "base/EnvironmentVariables.h"
 #include "base/Files.h"
+#include "base/Format.h"
 #include "base/Paths.h"
 
 namespace vorn {
@@ -130,6 +133,52 @@ TEST(GdbLink, AnAnswerThatComesWhileRecordsWaitIsToldOnceTheAnswersBeforeItHaveR
     EXPECT_GT(told, served) << "the answer waits, and nobody was told";
     gdb.RunAnswers();
     EXPECT_TRUE(answered);
+}
+
+// A program that prints a lot, or a long listing that nobody asked for, comes from gdb a line at a time; whoever serves
+// the link takes each run of such lines as one record, whatever its length, and in the order written.
+TEST(GdbLink, LinesThatGdbPrintsUnaskedAreTakenAsOneRecordForEachRunOfThem) {
+    if (GdbProgram().empty())
+        GTEST_SKIP() << "gdb is not installed";
+    std::mutex lock;
+    std::condition_variable told;
+    bool pending = false;
+    TGdbLink gdb([&] {
+        const std::lock_guard guard(lock);
+        pending = true;
+        told.notify_all();
+    });
+    ASSERT_TRUE(gdb.Command("-gdb-set width 0"));
+    gdb.TakeEvents();
+    constexpr int Lines = 100000;
+    // gdb prints them once the command has its answer, outside any command: posted, the command has its answer
+    // in the order that gdb wrote it, before the first line.
+    gdb.Post(Format("-interpreter-exec console \"python gdb.post_event(lambda: [print('line %%d' %% i) for i in "
+                    "range(%d)] and None or print('end'))\"",
+                    Lines),
+             [](std::optional<TReply>) {});
+    std::string printed;
+    size_t records = 0, takes = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!printed.ends_with("end\n")) {
+        {
+            std::unique_lock guard(lock);
+            ASSERT_TRUE(told.wait_until(guard, deadline, [&] { return pending; })) << printed.size();
+            pending = false;
+        }
+        ++takes;
+        for (const auto& record : gdb.TakeEvents())
+            if (record.Kind == mi::TRecordKind::Console) {
+                ++records;
+                printed += record.Class;
+            }
+    }
+    EXPECT_LE(records, takes);
+    std::string expected;
+    for (int line = 0; line < Lines; ++line)
+        expected += Format("line %d\n", line);
+    // Compared whole, not line by line: a difference of 100,000 lines is more than the test's report can take.
+    EXPECT_TRUE(printed == expected + "end\n") << printed.substr(0, 100);
 }
 
 }  // namespace
