@@ -5,11 +5,16 @@
 
 #include <xcb/xcb.h>
 
+#include <qpa/qplatformnativeinterface.h>
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 inline namespace tessel {
@@ -18,6 +23,46 @@ namespace {
 /// Who asks for the activation: a pager or another tool that acts for the user, which the window manager obeys
 /// where it would refuse an application that asked for itself.
 constexpr long SourceIndicationPager = 2;
+
+/// Who asks for the activation: the application for a window of its own, which the window manager may weigh against
+/// what the user did last.
+constexpr uint32_t SourceIndicationApplication = 1;
+
+/// What the activation of the application's own windows needs of the server, asked once: a request to activate that
+/// reaches no window manager does nothing, and the focus is then set directly, as Qt does.
+struct TActivation {
+    xcb_atom_t ActiveWindow = XCB_ATOM_NONE;
+    bool ManagerActivates = false;
+};
+
+const TActivation& Activation(xcb_connection_t* connection, xcb_window_t root) {
+    static const TActivation activation = [&] {
+        const auto free = [](void* reply) { std::free(reply); };
+        const auto atom = [&](std::string_view name) {
+            return xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data());
+        };
+        // Both names asked before either answer is read: one round trip, not two.
+        const auto activeCookie = atom("_NET_ACTIVE_WINDOW"), supportedCookie = atom("_NET_SUPPORTED");
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(free)> active(
+            xcb_intern_atom_reply(connection, activeCookie, nullptr), free),
+            supported(xcb_intern_atom_reply(connection, supportedCookie, nullptr), free);
+        TActivation found;
+        if (!active || !supported)
+            return found;
+        found.ActiveWindow = active->atom;
+        const std::unique_ptr<xcb_get_property_reply_t, decltype(free)> list(
+            xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, root, supported->atom, XCB_ATOM_ATOM, 0, 1 << 16), nullptr),
+            free);
+        if (list && list->format == 32) {
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(list.get()));
+            const int count = xcb_get_property_value_length(list.get()) / 4;
+            found.ManagerActivates = std::find(atoms, atoms + count, found.ActiveWindow) != atoms + count;
+        }
+        return found;
+    }();
+    return activation;
+}
 
 /// The values of a window's property of 32-bit items (windows or cardinals); empty where it has none.
 std::vector<unsigned long> Property(Display* display, Window window, const char* name, Atom type) {
@@ -72,6 +117,49 @@ bool ActivateProcessWindow(Display* display, int processId) {
         return true;
     }
     return false;
+}
+
+void ActivateOwnWindow(QWidget& widget) {
+    QWidget* window = widget.window();
+    QWindow* handle = window->windowHandle();
+    const auto* x11 = QGuiApplication::platformName() == "xcb"
+                          ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                          : nullptr;
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    // A window not shown yet is activated by Qt once it is mapped, which asks nothing of the server meanwhile.
+    if (!x11 || !x11->connection() || !native || !handle || !window->isVisible() || !handle->isExposed() ||
+        handle->flags() & (Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus)) {
+        window->activateWindow();
+        return;
+    }
+    if (window->isActiveWindow())
+        return;
+    xcb_connection_t* connection = x11->connection();
+    auto root = static_cast<xcb_window_t>(
+        reinterpret_cast<quintptr>(native->nativeResourceForScreen("rootwindow", handle->screen())));
+    if (!root)
+        root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const TActivation& activation = Activation(connection, root);
+    // The time of the last event that the application read, as Qt's own request gives it.
+    const auto time = static_cast<xcb_timestamp_t>(
+        reinterpret_cast<quintptr>(native->nativeResourceForScreen("apptime", handle->screen())));
+    const auto target = static_cast<xcb_window_t>(handle->winId());
+    if (activation.ManagerActivates) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = target;
+        event.type = activation.ActiveWindow;
+        event.data.data32[0] = SourceIndicationApplication;
+        event.data.data32[1] = time;
+        const QWindow* focus = QGuiApplication::focusWindow();
+        event.data.data32[2] = focus ? static_cast<xcb_window_t>(focus->winId()) : XCB_WINDOW_NONE;
+        xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&event));
+    } else {
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, target, time);
+    }
+    xcb_flush(connection);
 }
 
 class TLostWindowWatch::TFilter : public QAbstractNativeEventFilter {

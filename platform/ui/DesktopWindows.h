@@ -16,6 +16,13 @@ bool ActivateProcessWindow(int processId);
 /// The same on a given X display.
 bool ActivateProcessWindow(_XDisplay* display, int processId);
 
+/// Asks for the focus for one of the application's own shown top-level windows, the window of the given widget, as
+/// QWidget::activateWindow does, and returns without waiting for the X server: Qt's own request ends in a round trip
+/// to the server, which held the main thread for tens of milliseconds under load. The window manager brings the
+/// window to the front and the focus comes as usual; a window that is active already is left as it is. Elsewhere, as
+/// offscreen, and for a window that is not shown yet, Qt's own request.
+void ActivateOwnWindow(QWidget& widget);
+
 /// The file handle of the application's own connection to the X server, which reports a hang-up once the server is
 /// gone, whatever the main thread is doing; -1 where the application has none, as offscreen.
 int DisplayConnectionHandle();

@@ -11,6 +11,7 @@
 #include "tavrin/editor/window/EditorStatusBar.h"
 #include "tavrin/editor/window/FileTabs.h"
 #include "ui/Application.h"
+#include "ui/DesktopWindows.h"
 #include "ui/Menus.h"
 #include "ui/docking/DockModel.h"
 
@@ -213,7 +214,9 @@ void TEditWindow::ShowBehind(QWidget* form) {
 
 void TEditWindow::ActivateForm(bool showCode) {
     Reveal();
-    window()->activateWindow();
+    // Asked of the window manager without waiting for the X server: a stop shown from the debugger brings the
+    // window to the front, and the main thread goes on at once.
+    ActivateOwnWindow(*window());
     if (showCode)
         SelectViewTab(0);
     if (!FBars.SearchBoxHasFocus())
