@@ -1,10 +1,15 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -715,9 +720,72 @@ void KernelStepOverAfterAnExceptionPassedAgainstBareGdb(benchmark::State& state)
     state.counters["vs_bare_gdb"] = bench::Median(timed) / bench::Median(plainTimed);
 }
 
+/// gdb prints 10 MB that no command asked for, 140,000 lines of 71 bytes, as a long listing or a program's output that
+/// reaches gdb's console does; whoever serves the link takes what has come each time that it is told, as the IDE's
+/// main thread does, and lets it go. The figure is the whole stream; the counters give the longest turn of whoever
+/// serves the link, and how many turns and records it took.
+/// Last measured (release, 15 processors under a load of 11 to 14, three runs of three streams each, the reader of
+/// before and after in turn): the longest turn 0.03 to 0.05 ms, in 396 to 431 turns of a record each, the stream
+/// 4.3 to 4.7 s; before, with a record and a read for each line and whoever served the link told of each line that
+/// found the queue empty, the longest turn 3.1 to 5.2 ms in 96,000 to 126,000 turns of 140,001 records, 0.69 to
+/// 0.75 s of the serving thread's processor time against 6 ms, the stream 6.4 to 7.2 s.
+void LinkConsoleStreamOf10MB(benchmark::State& state) {
+    constexpr int Lines = 140000;
+    double longest = 0;
+    size_t turns = 0, records = 0, bytes = 0;
+    for (auto _ : state) {
+        std::mutex lock;
+        std::condition_variable told;
+        bool pending = false;
+        TGdbLink gdb([&] {
+            const std::lock_guard guard(lock);
+            pending = true;
+            told.notify_all();
+        });
+        if (!gdb.Command("-gdb-set width 0")) {
+            state.SkipWithError("gdb did not start");
+            return;
+        }
+        gdb.TakeEvents();
+        gdb.RunAnswers();
+        gdb.Post(Format("-interpreter-exec console \"python gdb.post_event(lambda: [print('line %%06d of a listing "
+                        "that gdb prints as fast as it can, beside nothing else' %% i) for i in range(%d)] and None "
+                        "or print('end'))\"",
+                        Lines),
+                 [](std::optional<TReply>) {});
+        for (bool ended = false; !ended;) {
+            {
+                std::unique_lock guard(lock);
+                told.wait(guard, [&] { return pending; });
+                pending = false;
+            }
+            const auto turn = std::chrono::steady_clock::now();
+            std::vector<mi::TRecord> events = gdb.TakeEvents();
+            for (const auto& record : events) {
+                ++records;
+                if (record.Kind == mi::TRecordKind::Console) {
+                    bytes += record.Class.size();
+                    ended = ended || record.Class.ends_with("end\n");
+                }
+            }
+            events.clear();
+            gdb.RunAnswers();
+            ++turns;
+            longest = std::max(
+                longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - turn).count());
+        }
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["longest_turn_ms"] = longest;
+    state.counters["turns"] = static_cast<double>(turns) / iterations;
+    state.counters["records"] = static_cast<double>(records) / iterations;
+    state.counters["MB"] = static_cast<double>(bytes) / iterations / 1e6;
+}
+
 BENCHMARK_CAPTURE(KernelHoverInAHandler, Self, "Self")->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK_CAPTURE(KernelHoverInAHandler, Sender, "Sender")->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK_CAPTURE(KernelHoverInAHandler, AField, "Button1")->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(LinkConsoleStreamOf10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_ALONE(KernelRunToFirstBreakpoint)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_ALONE(BareGdbRunToFirstBreakpoint)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_ALONE(KernelStepOver)->Unit(benchmark::kMillisecond)->Iterations(200);

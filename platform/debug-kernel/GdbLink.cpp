@@ -166,7 +166,8 @@ bool TGdbLink::Tell(bool wasEmpty, bool running) {
     // That the program runs is told with what comes next, mostly the stop of a step a moment later, so that a step
     // wakes whoever serves the link once, not three times; a run that goes on is told once the hold is over.
     if (running) {
-        FHeld = true;
+        if (!std::exchange(FHeld, true))
+            FHeldSince = std::chrono::steady_clock::now();
         return false;
     }
     return std::exchange(FHeld, false) || wasEmpty;
@@ -181,12 +182,24 @@ void TGdbLink::TellHeld() {
     Announce();
 }
 
+std::chrono::steady_clock::time_point TGdbLink::HeldSince() const {
+    std::lock_guard lock(FLock);
+    return FHeldSince;
+}
+
+bool TGdbLink::Streaming() const {
+    std::lock_guard lock(FLock);
+    return FHeld && !FEvents.empty() && FEvents.back().Kind == mi::TRecordKind::Console;
+}
+
 void TGdbLink::ReadLoop(TWorkerThread& thread) {
-    // How long the answer that the program runs may wait for what follows it.
-    constexpr TMilliseconds HoldRunning{5};
-    // What gdb has written already is read with the chunk that woke the reader, up to this much: gdb writes a line at
-    // a time, and a long listing or a large value came a line to a read, a lock and a record to each.
-    constexpr size_t BlockSize = size_t(1) << 20;
+    // How long the answer that the program runs, or console output that nobody asked for, may wait for what
+    // follows it; and how long it may be held while more follows all along, as output that never pauses does.
+    constexpr TMilliseconds HoldRunning{5}, HoldLongest{10};
+    // A read takes up to this much; gdb writes a line at a time, and a long listing came a line to a read, a lock
+    // and a record to each, unless the reader let its lines gather for a moment.
+    constexpr size_t BlockSize = size_t(1) << 16;
+    constexpr TMilliseconds GatherStreamed{1};
     while (!thread.Terminated()) {
         CheckPostedDeadlines();
         bool held = false;
@@ -197,13 +210,16 @@ void TGdbLink::ReadLoop(TWorkerThread& thread) {
         auto chunk = FChild->Read(held ? HoldRunning : TMilliseconds(200));
         if (chunk && chunk->empty() && held)
             TellHeld();
-        while (chunk && !chunk->empty()) {
+        const bool readSome = chunk && !chunk->empty();
+        if (readSome)
             FPartial += *chunk;
-            if (FPartial.size() >= BlockSize)
-                break;
-            chunk = FChild->Read(TMilliseconds(0));
-        }
         DispatchBlock();
+        if (held && readSome && std::chrono::steady_clock::now() - HeldSince() >= HoldLongest)
+            TellHeld();
+        // While output that nobody asked for streams in, gdb's lines gather in the pipe for a moment, which holds a
+        // good deal more than they fill meanwhile, and are read as one block, not a line to each read.
+        if (readSome && chunk->size() < BlockSize && Streaming() && !thread.Sleep(GatherStreamed))
+            break;
         if (!chunk) {
             const auto code = FChild->Wait(TMilliseconds(1000));
             MarkGone(code ? Format("gdb ended with exit code %d", *code) : std::string("gdb ended"));
@@ -282,12 +298,17 @@ bool TGdbLink::Dispatch(mi::TRecord record) {
                 (record.Kind == mi::TRecordKind::Console ? FConsole : FLog) += record.Class;
                 return false;
             }
-            // A run of console lines that nobody asked for is one record, however many lines gdb wrote: whoever
-            // serves the link takes it in one piece, not a line at a time.
-            if (record.Kind == mi::TRecordKind::Console && !FEvents.empty() &&
-                FEvents.back().Kind == mi::TRecordKind::Console) {
-                FEvents.back().Class += record.Class;
-                return false;
+            // A run of console lines that nobody asked for is one record, however many lines gdb wrote, and is
+            // held as the answer that the program runs is: whoever serves the link takes it in a few pieces, not
+            // a line at a time.
+            if (record.Kind == mi::TRecordKind::Console) {
+                // Anything else that gdb reports means that the run went on, this as below.
+                RanOn();
+                if (!FEvents.empty() && FEvents.back().Kind == mi::TRecordKind::Console)
+                    FEvents.back().Class += record.Class;
+                else
+                    FEvents.push_back(std::move(record));
+                return Tell(false, true);
             }
             break;
         case mi::TRecordKind::Other:

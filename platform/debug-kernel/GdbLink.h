@@ -115,8 +115,11 @@ private:
     /// Whether a record that went into a queue, empty before where wasEmpty, is to be told now; one that says the
     /// program runs is held. Called with FLock held.
     bool Tell(bool wasEmpty, bool running);
-    /// Tells what was held, once nothing followed it in time.
+    /// Tells what was held, once nothing followed it in time, or once it has been held for long.
     void TellHeld();
+    std::chrono::steady_clock::time_point HeldSince() const;
+    /// Whether console output that nobody asked for is held, and nothing has come after it.
+    bool Streaming() const;
     void MarkGone(std::string reason);
     /// Tells onEvents, outside the lock.
     void Announce();
@@ -151,8 +154,11 @@ private:
     uint64_t FNextToken = 1;
     /// The token of the innermost command that waits; its console output is collected.
     uint64_t FWaiting = 0;
-    /// Set while what the queues hold has not been told, as it says that the program runs.
+    /// Set while what the queues hold has not been told, as it says that the program runs, or is console output that
+    /// nobody asked for.
     bool FHeld = false;
+    /// When what is held was first held.
+    std::chrono::steady_clock::time_point FHeldSince;
     /// The command that gdb last answered with "running", while nothing but its warnings has come since: gdb may still
     /// fail it, as where it cannot place a breakpoint as the program goes on, and that second answer is an event.
     uint64_t FRanToken = 0;
