@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,11 +42,15 @@ end.
 
 /// A program, compiled once, and the arguments it runs with.
 struct TProgram {
-    TProgram(std::string_view name, std::string_view source, std::string params = {})
+    /// With units, the units' sources in that folder are copied beside the program's and compiled with it.
+    TProgram(std::string_view name, std::string_view source, std::string params = {}, const std::string& units = {})
         : SourceName(Folder / (std::string(name) + ".pas")),
           Program(Folder / std::string(name)),
           Params(std::move(params)) {
         WriteFile(SourceName, source);
+        if (!units.empty())
+            for (const auto& entry : std::filesystem::directory_iterator(units))
+                std::filesystem::copy_file(entry.path(), Folder / entry.path().filename().string());
         const auto result = RunProcess({{"fpc", "-g", "-O-", "-FU" + Folder.Path(), SourceName}});
         if (result.ExitCode != 0)
             throw std::runtime_error(result.Output);
@@ -115,6 +120,44 @@ constexpr uint32_t HandlerLine = 41;
 TProgram& Handler() {
     static TProgram handler("handler", ReadFile(LINTERA_SOURCE_DIR "/tests/debug-kernel/handler.pas"), "forever");
     return handler;
+}
+
+/// A program of 93 units and some 130,000 lines in one folder, each unit a class of 40 fields and 80 methods whose
+/// statements use the fields in the program's own ways, stopped in its main file, which only uses them.
+constexpr uint32_t BesideLine = 7;
+
+TProgram& Beside() {
+    static TProgram beside = [] {
+        constexpr int Units = 93;
+        TTempDirectory sources;
+        std::string uses;
+        for (int unit = 0; unit < Units; ++unit) {
+            std::string text =
+                Format("unit Unit%d;\n{$mode objfpc}\ninterface\n\ntype\n  TForm%d = class\n", unit, unit);
+            for (int field = 0; field < 20; ++field)
+                text += Format("    Button%d, Edit%d: TObject;\n", field, field);
+            for (int method = 0; method < 80; ++method)
+                text += Format("    procedure Button%dClick(Sender: TObject);\n", method);
+            text += "  end;\n\nimplementation\n\n";
+            for (int method = 0; method < 80; ++method) {
+                text += Format("procedure TForm%d.Button%dClick(Sender: TObject);\nvar\n  i, Count: Integer;\nbegin\n",
+                               unit, method);
+                for (int line = 0; line < 11; ++line)
+                    text += Format("  i := Count * %d; if button%d = nil then edit%d := Sender; { a note }\n", line,
+                                   line, line);
+                text += "end;\n\n";
+            }
+            WriteFile(JoinPath(sources.Path(), Format("unit%d.pas", unit)), text + "end.\n");
+            uses += Format("%sUnit%d", unit ? ", " : "", unit);
+        }
+        return TProgram(
+            "beside",
+            Format("program beside;\n{$mode objfpc}\nuses %s;\nvar F: TForm0;\nbegin\n  F := TForm0.Create;\n"
+                   "  with F do button1 := nil;\n  WriteLn('beside');\nend.\n",
+                   uses),
+            {}, sources.Path());
+    }();
+    return beside;
 }
 
 /// gdb as a user would drive it by hand: one command, then its output until the line that says it is done. With a
@@ -782,9 +825,58 @@ void LinkConsoleStreamOf10MB(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(bytes) / iterations / 1e6;
 }
 
+/// The first value that the debugger shows after a stop in a program whose main file only uses the names that its
+/// units beside declare: its names are spelt as declared, which reads the units of that folder once. The figure is
+/// the call on the thread that serves the kernel, the IDE's main thread, for the first value after the program
+/// started; the second value of the same, its peer, needs nothing read. Each round starts the program anew.
+/// Last measured (release, 15 processors under a load of 12 to 14, three runs of seven starts, the kernel of before
+/// and after in turn): the first value 15.2 to 17.6 ms at the median, of which the calling thread's processor time
+/// 4.4 to 4.5 ms, the rest gdb's answer, with the units beside read aside and the value spelt so far; before, with
+/// them read in the call, 38.9 to 48.5 ms, of which 29.8 to 30.2 ms the calling thread's own, the longest 41.9 to
+/// 69.8 ms against 22.5 to 34.3 ms. The second value of each start, whose answer is kept, took 0.04 to 0.06 ms in both.
+void KernelFirstValueSpeltBesideALargeProgram(benchmark::State& state) {
+    Beside();
+    std::vector<double> first, second;
+    int spelt[2] = {0, 0};
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto session = CreateKernelSession(KernelClassId(""));
+        auto counter = New<TCounter>();
+        counter->File = Beside().SourceName;
+        counter->Line = BesideLine;
+        session->RegisterClient(counter, 1);
+        auto proc = StartToBreakpoint(*session, counter, false, Beside());
+        Ref<IVornThread> thread;
+        proc->GetThread(counter->Thread, thread);
+        state.ResumeTiming();
+        for (auto* timed : {&first, &second}) {
+            TEvalResultInfo result;
+            timed->push_back(
+                bench::MillisecondsOf([&] { thread->Evaluate("F^", {}, TSideEffects::None, {}, result); }));
+            if (result.ReturnCode != 0) {
+                state.SkipWithError(("The value was not read: " + result.Result).c_str());
+                return;
+            }
+            spelt[timed == &second] += result.Result.find("Button1") != std::string::npos;
+        }
+        state.PauseTiming();
+        proc->Terminate(-1);
+        WaitUntil(*session, *counter, [&] { return counter->Deleted; });
+        session->EndSession();
+        state.ResumeTiming();
+    }
+    state.counters["first_median_ms"] = bench::Median(first);
+    state.counters["first_longest_ms"] = *std::ranges::max_element(first);
+    state.counters["second_median_ms"] = bench::Median(second);
+    // How many of the values were spelt as declared, the first and the second of each start.
+    state.counters["first_spelt"] = spelt[0];
+    state.counters["second_spelt"] = spelt[1];
+}
+
 BENCHMARK_CAPTURE(KernelHoverInAHandler, Self, "Self")->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK_CAPTURE(KernelHoverInAHandler, Sender, "Sender")->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK_CAPTURE(KernelHoverInAHandler, AField, "Button1")->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(KernelFirstValueSpeltBesideALargeProgram)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(LinkConsoleStreamOf10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_ALONE(KernelRunToFirstBreakpoint)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_ALONE(BareGdbRunToFirstBreakpoint)->Unit(benchmark::kMillisecond)->Iterations(10);

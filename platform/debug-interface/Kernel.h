@@ -150,6 +150,10 @@ struct TProcessStart {
     /// Called on the thread that reads those interfaces once it has read them all, unless it was stopped first: what
     /// was answered before, that a class's declarations were still being read, may be answered now. May be empty.
     std::function<void()> UnitInterfacesRead;
+    /// Called on the thread that reads them each time the program's sources in a folder have been read aside for how
+    /// they spell their names, which a name asked for meanwhile was answered without: what was answered before may be
+    /// spelt otherwise now. May be empty.
+    std::function<void()> SourceWordsRead;
     /// How the sources of the run-time library and the packages declare a routine or unit that the program holds
     /// without debug information, asked with the compiler's upper-case name, qualified by its unit
     /// ("SYSUTILS.INTTOSTR") or alone ("FPC_RAISEEXCEPTION", "SYSUTILS"); a unit's own name is asked first qualified

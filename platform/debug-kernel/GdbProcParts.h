@@ -363,7 +363,8 @@ std::string WithIncludes(const std::string& text, const std::string& folder,
 /// What the debugger knows of a debugged program's sources: how gdb spells their file names, their texts (as the IDE
 /// has them, else as on the disk), how they spell the names they hold, the source of each unit, the compiled
 /// interfaces of its units and the linker names of its routines. Each is read when first asked for and then kept;
-/// the interfaces are read aside from the start, on a thread that the session keeps, so that nobody waits for ppudump.
+/// the interfaces are read aside from the start, on a thread that the session keeps, so that nobody waits for ppudump,
+/// and the words of the sources beside a file are read aside when a name is first asked there.
 /// A part of `TProc`, reached through `TProc::Sources`, whose work is in GdbSources.cpp. Main thread only, but for
 /// UnitInterface and UnitInterfacesRead.
 class TProgramSources {
@@ -420,8 +421,10 @@ public:
     const TStrings& RoutineNames();
 
 private:
-    /// Reads the words of the program's source files in the file's folder, once for each folder.
+    /// Has the words of the program's source files in the file's folder read aside, once for each folder.
     void ReadSourcesBeside(const std::string& fullName);
+    /// Takes the words that were read aside.
+    void TakeWordsRead();
     /// Reads the interfaces of the units whose classes the program holds.
     void ReadUnitInterfaces(const TStrings& folders, std::function<void()> whenRead);
 
@@ -431,8 +434,18 @@ private:
     std::string FLastGdbName, FLastSourceName;
     /// How source files spell their names, by file.
     std::map<std::string, TSourceWords> FSourceWords;
-    /// The folders whose source files have all been read for their words.
+    /// The folders whose source files have all been read for their words, or are being read.
     std::set<std::string> FFoldersRead;
+    /// The words of the source files beside those that were asked about, read on a thread that the session keeps and
+    /// put here, under the lock, for the main thread to take; shared with the reader, which may run on for a moment
+    /// once the process has gone.
+    struct TWordsAside {
+        std::mutex Lock;
+        std::vector<std::pair<std::string, TSourceWords>> Read;
+    };
+    std::shared_ptr<TWordsAside> FWordsAside = std::make_shared<TWordsAside>();
+    std::vector<std::unique_ptr<TKeptJob>> FWordReaders;
+    std::function<void()> FSourceWordsRead;
     /// Source texts by unit name in upper case, with their interfaces' includes in place.
     std::map<std::string, std::string> FUnitSources;
     std::optional<TStrings> FRoutineNames;

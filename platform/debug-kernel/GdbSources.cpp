@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <set>
 
 #include "base/Errors.h"
@@ -14,15 +16,20 @@ namespace vorn::gdb {
 TProgramSources::~TProgramSources() {
     // A reset ends the process on the main thread: the reader may be inside a dump that it has yet to kill, and what
     // the program's sources and interfaces hold runs to megabytes in many pieces.
-    if (!FInterfaceReader && FUnitSources.empty() && FSourceWords.empty())
+    if (!FInterfaceReader && FUnitSources.empty() && FSourceWords.empty() && FWordReaders.empty())
         return;
     if (FInterfaceReader)
         FInterfaceReader->Terminate();
+    for (const auto& reader : FWordReaders)
+        reader->Terminate();
     FProc.FSession.LetGoAside([reader = std::shared_ptr<TKeptJob>(std::move(FInterfaceReader)),
-                               interfaces = std::move(FInterfaces),
+                               wordReaders = std::make_shared<decltype(FWordReaders)>(std::move(FWordReaders)),
+                               aside = std::move(FWordsAside), interfaces = std::move(FInterfaces),
                                sources = std::make_shared<decltype(FUnitSources)>(std::move(FUnitSources)),
                                words = std::make_shared<decltype(FSourceWords)>(std::move(FSourceWords))]() mutable {
         reader.reset();
+        wordReaders.reset();
+        aside.reset();
         interfaces.reset();
         sources.reset();
         words.reset();
@@ -33,6 +40,7 @@ void TProgramSources::Begin(const TProcessStart& start) {
     ReadUnitInterfaces(start.UnitFolders, start.UnitInterfacesRead);
     FDeclaredSpelling = start.DeclaredSpelling;
     FSourceText = start.SourceText;
+    FSourceWordsRead = start.SourceWordsRead;
 }
 
 bool TProgramSources::GdbNamed(std::string_view fileName) const {
@@ -91,13 +99,60 @@ void TProgramSources::ReadSourcesBeside(const std::string& fullName) {
     const std::string folder = ExtractFileDir(SourcePath(fullName));
     if (folder.empty() || !FFoldersRead.insert(folder).second)
         return;
+    // The files are named here, as gdb spells them; their texts are read and their words found aside, which for a
+    // program of a hundred units in one folder took the main thread some 30 ms.
+    struct TFile {
+        std::string FullName, Compared, GdbName;
+    };
+    std::vector<TFile> files;
+    std::set<std::string> named;
     for (const auto& unit : FProc.Units().All())
         for (uint32_t index = 1; index <= unit->GetFileCount(); ++index)
-            if (const std::string file = unit->FullName(index); ExtractFileDir(SourcePath(file)) == folder)
-                SourceWords(file);
+            if (std::string file = unit->FullName(index);
+                ExtractFileDir(SourcePath(file)) == folder && !FSourceWords.contains(file) && named.insert(file).second)
+                files.push_back({file, SourcePath(file), GdbSpelling(file)});
+    if (files.empty())
+        return;
+    FWordReaders.push_back(FProc.FSession.Workers().Run(
+        "source words", [aside = FWordsAside, files = std::move(files), sourceText = FSourceText,
+                         told = FSourceWordsRead](const TKeptJob& reader) {
+            std::vector<std::pair<std::string, TSourceWords>> read;
+            for (const TFile& file : files) {
+                if (reader.Terminated())
+                    return;
+                std::optional<std::string> text = sourceText ? sourceText(file.Compared) : std::nullopt;
+                if (!text)
+                    try {
+                        text = ReadFile(file.GdbName);
+                    } catch (const Exception&) {
+                        // Without its source a name keeps the compiler's spelling.
+                    }
+                read.emplace_back(file.FullName, text ? IndexSourceWords(*text) : TSourceWords());
+            }
+            {
+                std::lock_guard lock(aside->Lock);
+                std::ranges::move(read, std::back_inserter(aside->Read));
+            }
+            if (told)
+                told();
+        }));
+}
+
+void TProgramSources::TakeWordsRead() {
+    std::vector<std::pair<std::string, TSourceWords>> read;
+    {
+        std::lock_guard lock(FWordsAside->Lock);
+        if (FWordsAside->Read.empty())
+            return;
+        read = std::exchange(FWordsAside->Read, {});
+    }
+    for (auto& [file, words] : read)
+        FSourceWords.try_emplace(file, std::move(words));
+    std::erase_if(FWordReaders, [](const auto& reader) { return reader->Finished(); });
 }
 
 std::optional<std::string> TProgramSources::ProgramSpelling(const std::string& fullName, std::string_view name) {
+    TakeWordsRead();
     const std::string upper = UpperCase(std::string(name));
     using TSpellings = std::unordered_map<std::string, std::string>;
     const auto spelt = [&](TSpellings TSourceWords::* kind) -> std::optional<std::string> {
@@ -110,16 +165,12 @@ std::optional<std::string> TProgramSources::ProgramSpelling(const std::string& f
         return std::nullopt;
     };
     // Where a source declares the name, as a field of a form's class that a unit beside uses in its own way ("with
-    // Form1 do button1.Caption"), the declaration spells it; the units beside the file are read for it.
+    // Form1 do button1.Caption"), the declaration spells it; the units beside the file are read aside for it, and
+    // until they have been the name is spelt as any source read so far spells it.
     if (auto declared = spelt(&TSourceWords::Declared))
         return declared;
-    if (!fullName.empty()) {
-        const size_t read = FSourceWords.size();
+    if (!fullName.empty())
         ReadSourcesBeside(fullName);
-        if (FSourceWords.size() != read)
-            if (auto declared = spelt(&TSourceWords::Declared))
-                return declared;
-    }
     return spelt(&TSourceWords::Spellings);
 }
 

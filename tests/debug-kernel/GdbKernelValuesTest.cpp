@@ -158,22 +158,42 @@ TEST_F(GdbKernel, TheInspectorNamesAnObjectsAncestorsAsDeclared) {
 }
 
 // A field and an enumeration's value are spelt as the unit that declares them does, where the file that the program
-// stopped in only uses them, in its own way; the unit beside it is read for them.
+// stopped in only uses them, in its own way; the unit beside it is read for them aside, which is told, and the names
+// asked for meanwhile are answered at once, as the sources read so far spell them.
 TEST_F(GdbKernel, FieldsAndEnumerationValuesAreSpeltAsTheirUnitDeclaresThem) {
     ForceDirectories(Folder);
     CopyFile(Format("%s/tests/debug-kernel/speltform.pas", LINTERA_SOURCE_DIR), Folder + "/speltform.pas",
              TOverwrite::Yes);
-    const auto [proc, thread] = StartAndRunToLine("spelt", 10);
-    Ref<IVornInspect> panel;
-    ASSERT_TRUE(Read(thread->Inspect("Panel1", {}, panel), panel));
-    ASSERT_FALSE(panel->GetError()) << panel->GetErrorText();
-    TStrings members;
-    for (uint32_t index = 0; index < panel->GetMemberCount(TMemberList::Data); ++index) {
-        TInspectMember member;
-        ASSERT_TRUE(IsOk(panel->GetMember(TMemberList::Data, index, member)));
-        members.push_back(member.Name + " = " + member.Value);
-    }
-    EXPECT_THAT(members, testing::ElementsAre("Button1 = nil", "Button2 = nil", "Mood = mdBusy"));
+    std::atomic<int> read = 0;
+    TProcessStart start{
+        .ExeName = Compile("spelt"), .Terminal = Terminal.SlaveName(), .SourceWordsRead = [&read] { ++read; }};
+    uint32_t id = 0;
+    const int stops = Client->Stops;
+    ASSERT_TRUE(Started(Session->CreateProcess(id, Client, LocalHost, start))) << LastError();
+    ASSERT_TRUE(WaitFor([&] { return Client->Stops > stops; })) << Join(Client->Events, ", ");
+    Ref<IVornProc> proc;
+    Session->GetProcess(id, proc);
+    const auto thread = MainThread(*proc);
+    RunToLine(*proc, "spelt", 10);
+    const auto members = [&] {
+        Ref<IVornInspect> panel;
+        EXPECT_TRUE(Read(thread->Inspect("Panel1", {}, panel), panel));
+        TStrings shown;
+        for (uint32_t index = 0; panel && index < panel->GetMemberCount(TMemberList::Data); ++index) {
+            TInspectMember member;
+            EXPECT_TRUE(IsOk(panel->GetMember(TMemberList::Data, index, member)));
+            shown.push_back(member.Name + " = " + member.Value);
+        }
+        return shown;
+    };
+    const uint64_t waits = MainThreadWaits();
+    EXPECT_THAT(members(), testing::SizeIs(3));
+    ASSERT_TRUE(WaitFor([&] { return read > 0; }));
+    EXPECT_THAT(members(), testing::ElementsAre("Button1 = nil", "Button2 = nil", "Mood = mdBusy"));
+    EXPECT_EQ(MainThreadWaits(), waits);
+    // The folder is read once.
+    ExpectStillThere();
+    EXPECT_EQ(read, 1);
 }
 
 TEST_F(GdbKernel, TheInspectorWalksObjectsRecordsAndLocals) {

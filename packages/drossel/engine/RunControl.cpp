@@ -341,6 +341,8 @@ TProcess& TRunControl::CreateProcess(const TRunStart& start) {
         kernelStart.UnitFolders = FHost.UnitFolders();
         kernelStart.DeclaredSpelling = FHost.DeclaredSpelling();
         kernelStart.UnitInterfacesRead = FHost.UnitInterfacesRead;
+        // Both answer alike: the stopped program's windows are read again.
+        kernelStart.SourceWordsRead = FHost.UnitInterfacesRead;
         kernelStart.SourceText = [](const std::string& fileName) -> std::optional<std::string> {
             // An editor's text, which a unit of a project that was never saved has nowhere else.
             return tavrin::LockEditBuffer(fileName).Text();
