@@ -341,6 +341,12 @@ JOURNEY_BENCHMARK(StepOverALineInTheWindow)->Unit(benchmark::kMillisecond)->Iter
 // Last measured (release; 15 cores under a load of 7 to 11; one run of 30 steps each, beside the offscreen window in
 // the same run): the first paint 0.85 to 1.28 ms after the key, settled after 3.0 to 4.6 ms at the median, 15 paints a
 // step; offscreen 3.0 ms.
+//
+// Last measured (release; 15 cores under a load of 8 to 11; four runs of 30 steps, the build of before and after in
+// turn), now that the stop's editor window is activated without a round trip to the X server, and not at all when it
+// is active already: the first paint 2.08 to 2.34 ms after the key, settled after 2.86 to 3.18 ms at the median, the
+// longest step 3.8 to 5.6 ms; before, when each stop's activation ended in the toolkit's wait for the server, 2.27 to
+// 2.56 ms, 2.88 to 3.47 ms and 4.1 to 9.9 ms.
 void StepOverALineInARealWindow(benchmark::State& state) {
     TStepJourney journey;
     journey.Display = RealDisplay();
