@@ -58,7 +58,14 @@ TDesignedComponent::TDesignedComponent(TFormDesigner& designer, const design::TD
       FParentName(listed.Parent),
       FBaseClass(listed.BaseClass),
       FIsRoot(isRoot),
-      FInherited(listed.Inherited) {}
+      FInherited(listed.Inherited) {
+    NoteUnit();
+}
+
+void TDesignedComponent::NoteUnit() {
+    if (const auto* described = Description(); described && !described->UnitName.empty())
+        FUnitName = described->UnitName;
+}
 
 const TClassDescription* TDesignedComponent::Description() {
     auto designer = FDesigner.Lock();
@@ -466,10 +473,13 @@ void TFormDesigner::Refresh() {
         if (known) {
             auto& component = *known;
             component.FHandle = item.Handle;
+            if (!SameText(component.FClassName, item.ClassName))
+                component.FUnitName.clear();
             component.FClassName = item.ClassName;
             component.FParentName = item.Parent;
             component.FInherited = item.Inherited;
             component.FBaseClass = item.BaseClass;
+            component.NoteUnit();
             kept.push_back(known);
         } else {
             kept.push_back(New<TDesignedComponent>(*this, item, index == 0));
@@ -828,17 +838,19 @@ TStrings TFormDesigner::GetUnitsNeeded() {
     CheckOpen();
     TStrings units;
     auto classes = Classes();
-    auto add = [&](const std::string& className) {
-        if (const auto* described = classes->FindClass(className))
-            if (!described->UnitName.empty() &&
-                std::ranges::none_of(units, [&](const auto& unit) { return SameText(unit, described->UnitName); }))
-                units.push_back(described->UnitName);
+    // A class that the library no longer describes, as one whose package was uninstalled while the form held it, is
+    // still used from the unit it was described with.
+    auto add = [&](const std::string& className, const std::string& unitOnceDescribed = {}) {
+        const auto* described = classes->FindClass(className);
+        const std::string& unit = described ? described->UnitName : unitOnceDescribed;
+        if (!unit.empty() && std::ranges::none_of(units, [&](const auto& known) { return SameText(known, unit); }))
+            units.push_back(unit);
     };
     add(FBaseClass);
     for (size_t index = 1; index < FComponents.size(); ++index) {
         const auto& component = *FComponents[index];
         if (component.FBaseClass.empty()) {
-            add(component.FClassName);
+            add(component.FClassName, component.FUnitName);
         } else if (auto frame = OpenFrame(component.FClassName)) {
             // A frame's class is declared in its own unit.
             if (auto module = frame->GetModule(); module && std::ranges::none_of(units, [&](const auto& unit) {

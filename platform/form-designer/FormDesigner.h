@@ -80,12 +80,17 @@ private:
     friend TDesignerMethods;
     friend TDesignerInheritance;
     const TClassDescription* Description();
+    /// Takes the unit of its class from the library's description, where the library still describes the class.
+    void NoteUnit();
 
     TWeak<TFormDesigner> FDesigner;
     design::THandle FHandle;
     std::string FName, FClassName, FParentName;
     /// The registered class of one written as another: TForm for TForm1, TFrame for an inline TFrame2.
     std::string FBaseClass;
+    /// The unit that declares its class, as the library described it when the component was listed: kept when the
+    /// class leaves the library with its package, so that the form's unit goes on using it.
+    std::string FUnitName;
     bool FIsRoot, FInherited;
     /// What the form stream held of the component when the root's library stood at that mark: written again only
     /// after a change.

@@ -112,6 +112,31 @@ TEST_F(PascalPackage, UntickedInInstallPackagesItsComponentLeavesAtOnceReturnsOn
     });
 }
 
+// Uninstalled from the Project Manager while a form holds its component, once the design library is built without
+// it: the form keeps the component, and the save still writes the component's unit into the form unit's uses
+// clause, which it learnt when the component was placed. The save wrote the uses without it, and the program's
+// next build failed on the field's undeclared type.
+TEST_F(PascalPackage, UninstalledWhileAFormHoldsItsComponentTheSaveStillWritesItsUnitIntoTheUses) {
+    WithGaugePackageInTheProgramsGroup(false, [&] {
+        Menu("File|New|Form");
+        Ref<IDesigner> designer;
+        WaitFor([&] { return (designer = ActiveDesigner()) != nullptr; });
+        ASSERT_TRUE(designer->CreateComponent("TGauge2", nullptr, {}));
+        Choose("GaugePack.qpl", "Uninstall");
+        WaitForDesignLibrary();
+        WaitFor([] { return PaletteItem("TGauge2") == nullptr; });
+        WaitFor([] { return !Designers()->GetClasses()->FindClass("TGauge2"); });
+        EXPECT_THAT(Page().GetEditBuffer()->GetText(), Not(HasSubstr("Gauges2")));
+        ExpectFileDialog({Path("App/Unit1.pas")});
+        Menu("FileSaveItem");
+        WaitForDialogs();
+        EXPECT_THAT(Read("App/Unit1.sfm"), HasSubstr("TGauge2"));
+        EXPECT_THAT(Read("App/Unit1.pas"), HasSubstr("Gauges2"));
+        ExpectMessage("Save changes to project App", "NoButton");
+        ExpectMessage("Save changes to project group", "NoButton");
+    });
+}
+
 // OK right after the untick, while the design library is still being built without the package: its component is
 // off the palette as the command returns, where it stayed there until the build ended.
 TEST_F(PascalPackage, UntickedAndOKAtOnceItsComponentIsOffThePaletteAsTheCommandReturns) {
