@@ -80,7 +80,11 @@ protected:
         });
         Choose(package, "Add");
         Menu("FileSaveAllItem");
-        ExpectMessage(Format("Package %s has been installed.", Project().GetTargetName()));
+        // With no form opened yet the package's component is told all the same, once its registration ran.
+        ExpectMessage(
+            Format("Package %s has been installed.\nThe following new component(s) have been registered: "
+                   "TGauge2.",
+                   Project().GetTargetName()));
         Choose(package, "Install");
         WaitForDialogs();
         WaitForDesignLibrary();

@@ -5,6 +5,7 @@
 #include "form-designer/DesignEnvironment.h"
 #include "pellam/packages/creators/ComponentExpert.h"
 #include "pellam/packages/designer/FormDesignEnvironment.h"
+#include "pellam/packages/designpackages/DesignPackages.h"
 #include "pellam/packages/packagedialogs/AddContainsRequires.h"
 #include "pellam/packages/palette/CompPalMgr.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
@@ -62,12 +63,42 @@ std::string TPackageEditorState::GetDLLOutputFileName() {
 }
 
 TStrings TPackageEditorState::RegisteredComponents() {
-    const auto* manager = ComponentPaletteManager();
-    return manager ? manager->GetRegisteredPaletteItemNames() : TStrings();
+    // The package's own: the palette's others may come with the same library, as Tessel's own classes do when the
+    // first library loads for a package installed before any form was opened.
+    TStrings names;
+    if (const auto* manager = ComponentPaletteManager())
+        for (auto& [name, item] : manager->GetPaletteItemsOfPackage(State().Name()))
+            names.push_back(std::move(name));
+    return names;
+}
+
+bool TPackageEditorState::RegistersInDesignLibraryOnly() {
+    const auto package = Packages().FindPackage(State().Name());
+    const auto* own = package ? dynamic_cast<const TIDEDesignPackage*>(package.Get()) : nullptr;
+    if (!own || !own->IsPascal() || !own->GetInstalled())
+        return false;
+    // The package cache put what the package registered before onto the palette; a package new to the IDE, or one
+    // whose library changed since, has nothing there yet.
+    return RegisteredComponents().empty();
 }
 
 void TPackageEditorState::AfterRegistration(std::function<void()> then) {
     auto* environment = LoadedFormDesignEnvironment();
+    const bool libraryOnItsWay = environment && (environment->Ready() || environment->Loading());
+    if (!libraryOnItsWay && RegistersInDesignLibraryOnly()) {
+        // Only its units' own registration, in a design library, tells what the package registers, and no library
+        // is in use or on its way, as before the first form: one is built with the package in it, off the main
+        // thread, loading the form designer first where it has not loaded yet.
+        LoadFormDesignerThen([then = std::move(then)] {
+            auto* loaded = LoadedFormDesignEnvironment();
+            if (!loaded) {
+                Guarded(then);  // The designer could not load, which the user was told.
+                return;
+            }
+            loaded->WhenReady(nullptr, [then](bool) { Guarded(then); });
+        });
+        return;
+    }
     if (!environment)
         return then();
     // The palette refills from the new library before its load is announced.

@@ -41,6 +41,9 @@ private:
     TPackageState* FindState() const;
     /// Throws where that is null.
     TPackageState& State() const;
+    /// Whether the package is an installed Pascal one of which the palette holds nothing, not even from the package
+    /// cache: what it registers is known once a design library with its units has loaded.
+    bool RegistersInDesignLibraryOnly();
 
     /// Weak: the project owns the updater, which owns this.
     TWeak<IProject> FProject;

@@ -24,7 +24,7 @@ struct IPackageState : virtual IInterface {
     virtual std::string ContainedUnitFile(std::string_view unit) = 0;
     /// The package library that the project makes; it may be relative to the project's folder.
     virtual std::string GetDLLOutputFileName() = 0;
-    /// What the component palette offers now, by item name.
+    /// What the component palette offers now of the package, by item name.
     virtual TStrings RegisteredComponents() = 0;
     /// Calls `then` once the IDE has ended registering the components of the packages it holds: at once, or when
     /// the packages' code that registers them has loaded. Never from inside this call when it has to wait.
