@@ -686,6 +686,10 @@ public:
     bool IsStrayInterrupt(const TReply& reply) const;
     /// What an evaluation whose call was stopped answers.
     std::string CallStoppedText() const;
+    /// A call that stopped inside the routine it called, at a breakpoint (as where the program raises an exception),
+    /// is given up: the routine's frame and gdb's frame of the call are popped, and the thread stands where it stood
+    /// before the call. Answers why the call failed.
+    std::string AbandonCall();
     /// The nesting of evaluations in progress; while above 0 the process counts as busy. Changed by the thread that
     /// evaluates, which may be the one working aside, while the thread that serves the process asks whether it is
     /// busy.

@@ -490,8 +490,15 @@ std::optional<TReply> TGdbLink::Command(std::string_view command, TCallWatch* wa
         lock.lock();
     }
     FWaiting = outer;
-    if (watch && (watch->Interrupted || watch->DropStop))
-        DropCallStop();
+    if (watch) {
+        // A call stopped inside the routine it called, at a breakpoint as where the program raises an exception, is
+        // given up by the caller: gdb's report of that stop, read before its answer, is no stop of the program's.
+        const auto answer = FAnswers.find(token);
+        const bool stoppedInside = answer != FAnswers.end() && !answer->second.Done() &&
+                                   answer->second.Error().find(CallStoppedInside) != std::string::npos;
+        if (watch->Interrupted || watch->DropStop || stoppedInside)
+            DropCallStop(stoppedInside);
+    }
     auto found = FAnswers.find(token);
     if (found == FAnswers.end())
         return std::nullopt;
@@ -508,12 +515,12 @@ bool CallStopsAfterAnswer() {
     return CallStopsLate;
 }
 
-void TGdbLink::DropCallStop() {
+void TGdbLink::DropCallStop(bool anyReason) {
     // gdb reports the signal that stopped the call as a stop of the program, before it answers that it put the
     // thread back: the program never left the stop that the user sees.
-    const auto stop = std::find_if(FEvents.rbegin(), FEvents.rend(), [](const mi::TRecord& record) {
+    const auto stop = std::find_if(FEvents.rbegin(), FEvents.rend(), [anyReason](const mi::TRecord& record) {
         return record.Kind == mi::TRecordKind::Exec && record.Class == "stopped" &&
-               record.Results.Get("reason") == "signal-received";
+               (anyReason || record.Results.Get("reason") == "signal-received");
     });
     if (stop != FEvents.rend())
         FEvents.erase(std::next(stop).base());

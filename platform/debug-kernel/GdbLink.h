@@ -44,6 +44,9 @@ struct TCallWatch {
     bool DropStop = false;
 };
 
+/// What gdb answers for a call that stopped inside the routine it called, at a breakpoint.
+constexpr std::string_view CallStoppedInside = "stopped while in a function called from GDB";
+
 /// For the tests of a call that returns on its own between the check that it still runs and the signal that stops
 /// it: while set, a watched call's signal is sent just after gdb has answered, to the thread that gdb holds again.
 void SetCallStopsAfterAnswer(bool after);
@@ -123,8 +126,9 @@ private:
     void MarkGone(std::string reason);
     /// Tells onEvents, outside the lock.
     void Announce();
-    /// Forgets the stop that a call stopped by its watch reported; called with FLock held.
-    void DropCallStop();
+    /// Forgets the stop that a call stopped by its watch reported, or, with anyReason, the stop inside the called
+    /// routine that its caller gives up; called with FLock held.
+    void DropCallStop(bool anyReason = false);
     /// Ends gdb when a posted command has waited too long for its answer.
     void CheckPostedDeadlines();
 

@@ -164,6 +164,42 @@ bool TProc::IsStrayInterrupt(const TReply& reply) const {
            !SignalPending(FPid, FStraySignal);
 }
 
+std::string TProc::AbandonCall() {
+    const auto frames = FLink->Command("-stack-list-frames");
+    const mi::TValue* stack = frames && frames->Done() ? frames->Result.Results.Find("stack") : nullptr;
+    if (!stack)
+        return {};
+    std::string why = "the call stopped at a breakpoint and was given up";
+    bool first = true;
+    // "<function called from gdb>" stands below the called routine's frames; returning from the one just above it
+    // pops both.
+    for (const auto& [name, frame] : stack->Items()) {
+        if (std::exchange(first, false) && frame.Get("func") == "fpc_raiseexception") {
+            // The exception object comes first, and its message is its first field, after its class's table.
+            if (const auto message = FLink->Command("-data-evaluate-expression \"*(char**)($rdi + 8)\"");
+                message && message->Done()) {
+                const std::string& value = message->Result.Results.Get("value");
+                const size_t open = value.find('"'), close = value.rfind('"');
+                std::string text;
+                for (size_t i = open + 1; open != value.npos && i < close; ++i)
+                    text += value[i] == '\\' && i + 1 < close ? value[++i] : value[i];
+                why = text.empty() ? "it raised an exception" : Format("it raised an exception: %s", text);
+            } else
+                why = "it raised an exception";
+        }
+        if (frame.Get("func") != "<function called from gdb>")
+            continue;
+        const auto level = ParseNumber(frame.Get("level"));
+        if (!level || *level == 0)
+            return why;
+        if (const auto selected = FLink->Command(Format("-stack-select-frame %d", *level - 1));
+            selected && selected->Done())
+            FLink->Command("-interpreter-exec console \"return\"");
+        return why;
+    }
+    return why;
+}
+
 std::string TProc::CallStoppedText() const {
     const auto limit = FSession.CallTimeout().count();
     // Seconds to the millisecond, with no trailing zeros: "3 s", "2.5 s", "1.05 s".
@@ -350,6 +386,9 @@ std::optional<TReply> TProc::Send(std::string_view command, TKernelError failure
         watch = WatchCall(command);
         reply = FLink->Command(command, &*watch);
     }
+    std::string abandoned;
+    if (watch && reply && !reply->Done() && reply->Error().find(CallStoppedInside) != std::string::npos)
+        abandoned = AbandonCall();
     // A call that returned on its own just before its signal was sent leaves the signal waiting in the system for
     // the thread's next run, which it would stop at once.
     if (watch && watch->Interrupted && reply && reply->Done() && SignalPending(FPid, FCallSignal))
@@ -359,8 +398,9 @@ std::optional<TReply> TProc::Send(std::string_view command, TKernelError failure
         return std::nullopt;
     }
     if (!reply || !reply->Done()) {
-        const TResult failed =
-            watch && watch->Interrupted && reply ? Fail(failure, CallStoppedText()) : Refused(reply, failure);
+        const TResult failed = watch && watch->Interrupted && reply ? Fail(failure, CallStoppedText())
+                               : !abandoned.empty()                 ? Fail(failure, abandoned)
+                                                                    : Refused(reply, failure);
         if (result)
             *result = failed;
         return std::nullopt;

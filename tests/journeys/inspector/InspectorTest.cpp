@@ -361,18 +361,27 @@ TEST_F(Inspecting, SelfsMethodsAndPropertiesShowOnTheirOwnPages) {
 constexpr char CounterProgram[] = R"(program Counting;
 {$mode objfpc}{$H+}
 
+uses SysUtils;
+
 type
   TCounter = class
   private
     FCount: Integer;
     FCalls: Integer;
     function GetDouble: Integer;
+    function GetBroken: Integer;
   public
     procedure Step;
     property Count: Integer read FCount;
     property Double: Integer read GetDouble;
     property Calls: Integer read FCalls;
+    property Broken: Integer read GetBroken;
   end;
+
+function TCounter.GetBroken: Integer;
+begin
+  raise Exception.Create('no value yet');
+end;
 
 function TCounter.GetDouble: Integer;
 begin
@@ -400,7 +409,8 @@ end.
 
 /// A property that a method reads shows no value until the user presses the query button of its row, which calls
 /// the getter then, and again at each stop while it stays pressed; released, the property is read no more. Showing
-/// the page calls nothing: the getter counts its calls.
+/// the page calls nothing: the getter counts its calls. A getter that raises shows its exception's message, and the
+/// program goes on from where it stopped.
 TEST_F(Inspecting, APropertyThatAMethodReadsIsReadWhenItsQueryButtonIsPressedAndAtEachStopWhileItIs) {
     const std::string program = Write("counting/Counting.spr", CounterProgram);
     Run({"-NS", program}, [&] {
@@ -447,7 +457,23 @@ TEST_F(Inspecting, APropertyThatAMethodReadsIsReadWhenItsQueryButtonIsPressedAnd
         WaitFor([&] { return Shows(window, "Count = 3"); });
         EXPECT_TRUE(Shows(window, "Double = ")) << Join(RowTexts(window), "; ");
         EXPECT_TRUE(Shows(window, "Calls = 2")) << Join(RowTexts(window), "; ");
-        EndProgram();
+
+        // A getter that raises says so in its row, and the program stays where it stopped.
+        window.SelectRow(RowOf(window, "Broken"));
+        ASSERT_TRUE(query->isVisible());
+        QTest::mouseClick(query, Qt::LeftButton);
+        WaitFor([&] { return window.Rows()[RowOf(window, "Broken")].Value.starts_with('('); });
+        EXPECT_THAT(window.Rows()[RowOf(window, "Broken")].Value, HasSubstr("no value yet"));
+        window.Activate();
+        Screenshot("query-raised");
+        EXPECT_EQ(CurrentDebugger().GetProcessState(), TOTAProcessState::Stopped);
+        // The program goes on from its stop, not from inside the getter, whose exception is given up.
+        CurrentDebugger().Run();
+        WaitFor([] { return CurrentDebugger().ProcessList().Items().empty(); });
+        // The IDE tells of the program's end after what it wrote.
+        const auto console = [] { return FromQt(Get<QPlainTextEdit>("ConsoleOutput").toPlainText()); };
+        WaitFor([&] { return console().ends_with(" exited with code 0\n"); });
+        EXPECT_EQ(console(), "4 2\nCounting exited with code 0\n");
     });
 }
 
