@@ -103,6 +103,8 @@ TInspListBox::TInspListBox(std::string_view name)
     FQuery->setText("?");
     FQuery->setToolTip("Read the value, and read it again at each stop while pressed");
     FQuery->setCheckable(true);
+    // Flat while released, sunken while pressed, as the IDE's other toggle buttons are.
+    FQuery->setAutoRaise(true);
     FQuery->setFocusPolicy(Qt::NoFocus);
     FQuery->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
     FQuery->hide();

@@ -320,6 +320,33 @@ TEST_F(InspListBox, OnlyRowsOfAnotherRowTakeTheSubPropertiesColourNotThoseUnderA
     EXPECT_EQ(nameColour(List->Child(fontNode, 0)), ToQColor(clGreen));
 }
 
+/// The query button of a row lies flat on the editor while released and shows sunken while pressed, plain to tell
+/// apart.
+TEST_F(InspListBox, APressedQueryButtonShowsSunkenAndAReleasedOneFlat) {
+    bool pressed = false;
+    List->OnGetQueryState = [&](IProperty& row) -> std::optional<bool> {
+        return &row == Title.Get() ? std::optional(pressed) : std::nullopt;
+    };
+    List->OnQuery = [&](const Ref<IProperty>&, bool down) { pressed = down; };
+    ASSERT_TRUE(List->SetSelectedPropertyPath("Title"));
+    List->GetPropValue();
+    auto* query = List->findChild<QToolButton*>("PropQueryButton");
+    ASSERT_TRUE(query);
+    ASSERT_TRUE(WaitUntil([&] { return query->isVisible(); }));
+    const auto look = [&] { return query->grab().toImage(); };
+    const QImage released = look();
+    QTest::mouseClick(query, Qt::LeftButton);
+    ASSERT_TRUE(pressed);
+    ASSERT_TRUE(query->isChecked());
+    QTest::mouseMove(List->viewport(), {1, 1});
+    const QImage sunken = look();
+    // Away from the text, the released button shows the editor's own colour, and the pressed one its panel.
+    const QPoint edge{2, released.height() / 2};
+    const QColor ground = query->palette().color(QPalette::Window);
+    EXPECT_EQ(released.pixelColor(edge), ground);
+    EXPECT_NE(sunken.pixelColor(edge), ground);
+}
+
 TEST_F(InspListBox, TheGridShowsOnTheBackgroundThatTheLookGives) {
     for (const TColor background : {clWindow, clBtnFace, clBlack}) {
         List->SetLook({.Background = background});
