@@ -37,6 +37,14 @@ bool CanEditRunParameters() {
     return project && project->GetOptions() && !project->GetProjectState().Has(TProjectState::BackGroundCompiling);
 }
 
+/// A process stands at a stop, where the inspectors can read its values.
+bool CanInspectStopped() {
+    using enum TOTAProcessState;
+    const TOTAProcessState state = DebugMgr->GetProcessState();
+    return (state == Stopped || state == Exception || state == Fault || state == ResFault) &&
+           DebugMgr->InspectingSupported() && DebugMgr->CanInspect();
+}
+
 }  // namespace
 
 void AddRunMenu(TMainForm& form) {
@@ -99,6 +107,13 @@ void AddRunMenu(TMainForm& form) {
                     {.Name = "RunReset", .Caption = "Program R&eset", .Icon = "media-playback-stop", .Execute = [] {
                          DebugMgr->Reset();
                      }});
+    // Asks for the expression, as the editor's Inspect asks for one where the caret names none.
+    form.AddCommand(menu, {.Name = "RunInspect",
+                           .Caption = "&Inspect...",
+                           .Category = "Run",
+                           .Hint = "Inspect",
+                           .Execute = [] { DebugMgr->DoInspect(""); },
+                           .Enabled = CanInspectStopped});
     menu.AddSeparator("RunInspectSeparator");
     form.AddCommand(menu, {.Name = "RunEvalMod",
                            .Caption = "E&valuate/Modify...",

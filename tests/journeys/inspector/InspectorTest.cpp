@@ -155,7 +155,15 @@ struct Inspecting : Hovering {
             throw Exception("The build failed: " + BuildMessages());
         StopAt(program, line);
     }
-    /// Opens an inspector window on the expression, as Run > Inspect does, and answers it.
+    /// As the menu shows the item when it opens.
+    static bool Enabled(std::string_view item) {
+        auto* action = dynamic_cast<TAction*>(FindItem(item));
+        if (!action)
+            return false;
+        action->Update();
+        return action->isVisible() && action->isEnabled();
+    }
+    /// Opens an inspector window on the expression, as Run > Inspect does once it is given one, and answers it.
     static jostrin::TDebugInspector& Inspect(std::string_view expression) {
         const size_t before = jostrin::InspectorWindows().size();
         tavrin::DebugMgr->DoInspect(expression);
@@ -222,8 +230,18 @@ struct Inspecting : Hovering {
 TEST_F(Inspecting, AnObjectIsInspectedAFieldDescendedIntoAndChangedAndTheWindowClosesWithTheProgram) {
     const std::string program = Write("shapes/Shapes.spr", ShapesProgram);
     Run({"-NS", program}, [&] {
+        // Run > Inspect asks for the expression once the program stands at a stop.
+        EXPECT_FALSE(Enabled("RunInspectItem"));
         BuildAndStopAt(program, PrintLine);
-        jostrin::TDebugInspector& window = Inspect("Shape");
+        ASSERT_TRUE(Enabled("RunInspectItem"));
+        ExpectDialog("Inspect", [](QWidget&) {
+            Fill("edExpression", "Shape");
+            Click("OKButton");
+        });
+        Menu("RunInspectItem");
+        WaitForDialogs();
+        WaitFor([] { return !jostrin::InspectorWindows().empty(); });
+        jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
         // The rows come once gdb has answered; the window does not wait for it.
         WaitFor([&] { return !window.Rows().empty(); });
         EXPECT_THAT(window.HeaderText(), HasSubstr("Shape: "));
@@ -261,6 +279,7 @@ TEST_F(Inspecting, AnObjectIsInspectedAFieldDescendedIntoAndChangedAndTheWindowC
         CurrentDebugger().Run();
         WaitFor([] { return CurrentDebugger().ProcessList().Items().empty(); });
         WaitFor([] { return jostrin::InspectorWindows().empty(); });
+        EXPECT_FALSE(Enabled("RunInspectItem"));
         // The program goes on with the changed value.
         WaitFor([] { return FromQt(Get<QPlainTextEdit>("ConsoleOutput").toPlainText()).starts_with("5"); });
     });
