@@ -13,6 +13,7 @@
 #include "tavrin/projects/project/ProjectOptionsIntf.h"
 #include "tavrin/services/IDEIntf.h"
 #include "ui/DesktopWindows.h"
+#include "ui/Forms.h"
 
 namespace host {
 namespace {
@@ -31,7 +32,8 @@ Ref<IDebugParamOptions> ActiveRunParameters() {
 
 void BringIDEToFront() {
     if (QMainWindow* window = QuorvelIDE ? QuorvelIDE->GetMainForm() : nullptr) {
-        window->raise();
+        // The windows that float above the IDE's, as an inspector does, stay above it.
+        RaiseWithOwned(*window);
         window->activateWindow();
     }
 }

@@ -21,8 +21,18 @@ TForm::TForm(std::string_view caption, QWidget* owner) : QWidget(owner, Qt::Wind
 void TForm::Show() {
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
-    raise();
+    RaiseWithOwned(*this);
     activateWindow();
+}
+
+void RaiseWithOwned(QWidget& window) {
+    window.raise();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = top->windowType();
+        if (top != &window && top->isVisible() && !top->isMinimized() && type != Qt::Popup && type != Qt::ToolTip &&
+            top->parentWidget() && top->parentWidget()->window() == &window)
+            RaiseWithOwned(*top);
+    }
 }
 
 bool TForm::event(QEvent* event) {
@@ -39,7 +49,12 @@ bool TForm::event(QEvent* event) {
     switch (event->type()) {
         case QEvent::Show: news = event->spontaneous() ? nullptr : &Shown; break;
         case QEvent::Hide: news = event->spontaneous() ? nullptr : &Hidden; break;
-        case QEvent::WindowActivate: news = isWindow() ? &Activated : nullptr; break;
+        case QEvent::WindowActivate:
+            news = isWindow() ? &Activated : nullptr;
+            // A window that the user clicks comes to the front, where no window manager brings it there.
+            if (isWindow())
+                RaiseWithOwned(*this);
+            break;
         case QEvent::Close: news = event->isAccepted() ? &Closed : nullptr; break;
         default: break;
     }

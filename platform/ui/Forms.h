@@ -50,6 +50,10 @@ protected:
     bool event(QEvent* event) override;
 };
 
+/// Brings the window to the front with the windows that it owns above it, as a window manager keeps them; without
+/// one, nothing else would, and the owner would cover them. Only asks the display: it waits for no answer.
+void RaiseWithOwned(QWidget& window);
+
 /// A modal window, usually a local variable: `if (TRenameDialog(plan).Execute()) ...`
 class TDialog : public QDialog, public virtual TObject, public TModalWindow {
 public:

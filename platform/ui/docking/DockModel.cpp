@@ -196,7 +196,7 @@ void TDockClient::Reveal() {
         site->Area()->SlideOut(*this);
     window()->setWindowState(window()->windowState() & ~Qt::WindowMinimized);
     if (!window()->isActiveWindow())
-        window()->raise();
+        RaiseWithOwned(*window());
 }
 
 void TDockClient::Show() {

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <xcb/xcb.h>
+
 #include "controls/InspListBox.h"
 #include "controls/VirtualTree.h"
 #include "debug-interface/KernelHolder.h"
@@ -24,6 +26,7 @@
 #include "tests/journeys/inspector/Hovering.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/plugins/Trace.h"
+#include "tests/support/ClipboardOwners.h"
 #include "ui/Actions.h"
 #include "ui/Application.h"
 #include "ui/Clipboard.h"
@@ -425,6 +428,47 @@ begin
   Writeln(Counter.Count, ' ', Counter.Calls);
 end.
 )";
+
+/// Whether the window that shows `upper` lies above the one that shows `lower` on the X server, as the server stacks
+/// them now.
+bool Above(const QWidget& upper, const QWidget& lower) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+    if (!tree)
+        return false;
+    // From the bottom up.
+    const std::span children(xcb_query_tree_children(tree), xcb_query_tree_children_length(tree));
+    const auto place = [&](const QWidget& widget) {
+        return std::ranges::find(children, static_cast<xcb_window_t>(widget.window()->winId())) - children.begin();
+    };
+    const bool above = place(upper) > place(lower) && place(upper) < std::ssize(children);
+    free(tree);
+    return above;
+}
+
+/// On a desktop without a window manager to keep it there, a floating inspector stays above the IDE's window when a
+/// stop brings that window to the front.
+TEST_F(Inspecting, AFloatingInspectorStaysAboveTheIdeWhenAStopBringsTheIdeToTheFront) {
+    const clipboard_owners::TServer server;
+    UseDisplay(server.Display());
+    const std::string program = Write("counting/Counting.spr", CounterProgram);
+    Run({"-NS", program}, [&] {
+        BuildAndStopAt(program, PlaceOf(CounterProgram, "FCount := FCount + 1;").first);
+        QWidget& ide = *Application().MainForm();
+        jostrin::TDebugInspector& inspector = Inspect("Self");
+        WaitFor([&] { return inspector.window()->isVisible() && !inspector.Rows().empty(); });
+        ide.activateWindow();
+        WaitFor([&] { return ide.isActiveWindow(); });
+        Continue();
+        EXPECT_TRUE(Above(inspector, ide));
+        Screenshot("inspector-above-after-a-step");
+        EndProgram();
+    });
+}
 
 /// A property that a method reads shows no value until the user presses the query button of its row, which calls
 /// the getter then, and again at each stop while it stays pressed; released, the property is read no more. Showing

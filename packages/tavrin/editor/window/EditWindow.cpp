@@ -207,7 +207,7 @@ void TEditWindow::ShowBehind(QWidget* form) {
     Reveal();
     if (!form)
         return;
-    form->window()->raise();
+    RaiseWithOwned(*form->window());
     form->window()->activateWindow();
     (form->focusWidget() ? form->focusWidget() : form)->setFocus();
 }
