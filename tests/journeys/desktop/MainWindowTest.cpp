@@ -13,6 +13,8 @@
 #include "tavrin/workbench/toolbars/IDEToolbarForm.h"
 #include "tavrin/workbench/views/DisappearingForm.h"
 #include "tests/journeys/desktop/DesktopJourney.h"
+#include "ui/Images.h"
+#include "ui/QtText.h"
 
 namespace {
 
@@ -133,6 +135,17 @@ TEST_F(DesktopJourney, ToolbarsStayAsTheUserLeftThem) {
         EXPECT_THAT(ButtonsOf(desktop), ElementsAre("cbDesktop", "ViewSetDebugDesktopButton", "Quit"));
         EXPECT_TRUE(Get("cbDesktop").isVisible());
         EXPECT_EQ(QuorvelIDE->GetMainForm()->toolBarArea(&desktop), Qt::BottomToolBarArea);
+    });
+}
+
+// A command whose picture is missing leaves its toolbar button an empty box.
+TEST_F(DesktopJourney, EveryCommandWithAPictureFindsIt) {
+    Run({"-NS"}, [&] {
+        TStrings missing;
+        for (const TAction* action : QuorvelIDE->GetActionList()->Actions())
+            if (const std::string icon = FromQt(action->icon().name()); !icon.empty() && !ThemeIconExists(icon))
+                missing.push_back(icon);
+        EXPECT_THAT(missing, ElementsAre());
     });
 }
 
