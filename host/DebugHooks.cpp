@@ -34,7 +34,7 @@ void BringIDEToFront() {
     if (QMainWindow* window = QuorvelIDE ? QuorvelIDE->GetMainForm() : nullptr) {
         // The windows that float above the IDE's, as an inspector does, stay above it.
         RaiseWithOwned(*window);
-        window->activateWindow();
+        ActivateOwnWindow(*window);
     }
 }
 
