@@ -216,22 +216,29 @@ std::optional<std::string> TThread::ReadProperty(const std::string& text, uint32
             break;
         decl.reset();
     }
-    if (!decl || decl->HasParameters)
+    if (decl && decl->HasParameters)
         return std::nullopt;
+    // No property of that name: a function of the class that takes no parameters is called as Pascal calls it,
+    // "Square.Area" without brackets.
+    const bool isCall = !decl;
 
     // A reading method: the one of the object's own class, or of the nearest ancestor, which a virtual one overrides.
-    const std::string reader = UpperCase(decl->Reader);
+    const std::string reader = UpperCase(isCall ? name : decl->Reader);
     std::string routine;
     size_t owner = 0;
     for (; owner < classes.size() && routine.empty(); ++owner) {
         const std::string prefix =
             Format("%s$_$%s_$__$$_%s$", classes[owner].LinkerUnit, UpperCase(classes[owner].Name), reader);
         for (const auto& each : FProc.Sources().RoutineNames())
-            if (each.starts_with(prefix) && each.find("$$", prefix.size() - 1) != std::string::npos) {
+            if (each.starts_with(prefix) && (isCall ? each.compare(prefix.size() - 1, 2, "$$") == 0
+                                                    : each.find("$$", prefix.size() - 1) != std::string::npos)) {
                 routine = each;
                 break;
             }
     }
+    if (routine.empty() && isCall)
+        return std::nullopt;
+    const std::string indexText = isCall ? std::string() : decl->Index;
     if (routine.empty()) {
         // A field, which gdb knows, of the object at its address.
         const std::string field = Format("%s(%s).%s", classes.front().Name, Hex(*address), decl->Reader);
@@ -253,17 +260,18 @@ std::optional<std::string> TThread::ReadProperty(const std::string& text, uint32
         }
         return Respell(PascalValue(value), frame);
     }
-    const std::string method = Format("%s.%s", classes[owner - 1].Name, decl->Reader);
+    const std::string method = Format("%s.%s", classes[owner - 1].Name, isCall ? name : decl->Reader);
     const auto key = std::pair(frame, UpperCase(whole));
+    const std::string reading = Format(isCall ? "%s calls %s" : "%s is read by calling %s", whole, method);
     if (sideEffects == TSideEffects::None) {
-        if (const auto read = FPropertiesRead.find(key); read != FPropertiesRead.end() && !objectAddress)
+        // A property read at this stop shows again; a call is made anew each time it is asked for.
+        if (const auto read = FPropertiesRead.find(key); read != FPropertiesRead.end() && !objectAddress && !isCall)
             return read->second;
-        error = Format("%s is read by calling %s, which is done only where side effects and function calls are allowed",
-                       whole, method);
+        error = Format("%s, which is done only where side effects and function calls are allowed", reading);
         return std::string();
     }
     if (const std::string why = WhyNoCalls(); !why.empty()) {
-        error = Format("%s is read by calling %s, and gdb cannot call here (%s)", whole, method, why);
+        error = Format("%s, and gdb cannot call here (%s)", reading, why);
         return std::string();
     }
     const auto call = [&]() -> std::string {
@@ -284,10 +292,11 @@ std::optional<std::string> TThread::ReadProperty(const std::string& text, uint32
                                       : std::string();
         // Self comes first; a managed result's place follows it, then the index that the declaration gives.
         const std::string self = Format("(void*)%s", Hex(*address));
-        const std::string index = decl->Index.empty() ? std::string() : ", " + InC(decl->Index, frame);
-        const std::string indexType = decl->Index.empty() ? std::string() : ", long long";
+        const std::string index = indexText.empty() ? std::string() : ", " + InC(indexText, frame);
+        const std::string indexType = indexText.empty() ? std::string() : ", long long";
         const auto failed = [&]() {
-            error = Format("%s could not be read by calling %s: %s", whole, method, FProc.LastErrorText());
+            error = Format(isCall ? "%s failed in the call of %s: %s" : "%s could not be read by calling %s: %s", whole,
+                           method, FProc.LastErrorText());
             return std::string();
         };
         ++FProc.FEvaluating;
@@ -351,8 +360,7 @@ std::optional<std::string> TThread::ReadProperty(const std::string& text, uint32
             return Respell(PascalValue(value), frame);
         }
         if (shape.starts_with("struct ") || shape.empty()) {
-            error = Format("%s is read by calling %s, whose result of type %s is not read here", whole, method,
-                           StandardCase(resultType));
+            error = Format("%s, whose result of type %s is not read here", reading, StandardCase(resultType));
             return std::string();
         }
         // A number, an enumeration, a Boolean: gdb's C returns it in its type and prints it.

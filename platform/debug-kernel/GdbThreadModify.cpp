@@ -162,6 +162,12 @@ TResult TThread::EvaluateAt(std::string_view expr, std::string_view formats, TSi
             result.Result = propertyError.empty() ? ApplyFormats(*shown, formats) : propertyError;
             return Ok;
         }
+        // gdb names the type in the compiler's upper case: "Type TSQUARE has no component named Area."
+        constexpr std::string_view typeWord = "Type ", noComponent = " has no component named ";
+        if (const size_t at = error.find(noComponent); error.starts_with(typeWord) && at != std::string::npos)
+            error =
+                Concat({typeWord, Respell(std::string_view(error).substr(typeWord.size(), at - typeWord.size()), frame),
+                        std::string_view(error).substr(at)});
         result.ReturnCode = 1;
         result.Result = Explained(std::move(error), sideEffects);
         return Ok;

@@ -711,7 +711,16 @@ TEST_F(GdbKernelProperties, APropertyReadsItsFieldOrCallsItsMethodWhereCallsAreA
         {"Part.ClassName", "'TNamedPart'"},
         {"Part.Next.ClassName", "'TPart'"},
         {"Part.Next.ClassParent.ClassName", "'TObject'"},
+        // A function of the class without parameters is called as Pascal calls it, the override of a virtual one.
+        {"Part.GetText", "'named ''wheel'''"},
+        {"part.getdone", "True"},
+        {"Part.Next.GetShape", "shSquare"},
+        {"Part.GetLabel", "error: Type TPart has no component named GetLabel."},
+        {"Part.Describe", "error: Type TPart has no component named Describe."},
     };
+    EXPECT_EQ(evaluate("Part.GetText", TSideEffects::None),
+              "error: Part.GetText calls TNamedPart.GetText, which is done only where side effects and function calls "
+              "are allowed");
     // Without side effects nothing is called; a field still reads.
     EXPECT_EQ(evaluate("Part.Name", TSideEffects::None), "'wheel'");
     EXPECT_THAT(evaluate("Part.Text", TSideEffects::None),
@@ -722,7 +731,7 @@ TEST_F(GdbKernelProperties, APropertyReadsItsFieldOrCallsItsMethodWhereCallsAreA
     // What was called at this stop shows again where nothing may be called.
     EXPECT_EQ(evaluate("Part.Text", TSideEffects::None), "'named ''wheel'''");
     EXPECT_EQ(evaluate("Empty.Text", TSideEffects::Allowed), "error: Empty is nil, so it has no Text");
-    EXPECT_THAT(evaluate("Part.Missing", TSideEffects::Allowed), testing::StartsWith("error: "));
+    EXPECT_EQ(evaluate("Part.Missing", TSideEffects::Allowed), "error: Type TPart has no component named Missing.");
     // The calls changed nothing and leaked no string.
     EXPECT_EQ(evaluate("Part.Text", TSideEffects::Allowed), "'named ''wheel'''");
     RunToStop([&] { return proc->Run(); });
