@@ -372,6 +372,35 @@ TEST_F(ErrorInsight, AnExpressionLeftUnfinishedIsUnderlinedUntilItIsFinished) {
     });
 }
 
+TEST_F(ErrorInsight, ADoubleAssignmentAndANameAfterAVariablesTypeAreMarkedWhereFpcStops) {
+    constexpr std::string_view Source =
+        "unit Unit1;\n\ninterface\n\nimplementation\n\ntype\n  TString = string;\n\nprocedure Main;\nvar\n"
+        "  L: TString;\n  I: Integer;\nbegin\n  I := 1;\nend;\n\nend.\n";
+    Run({"-NS", Write("Unit1.pas", Source)}, [&] {
+        WaitFor([] { return IsElisionTreePresent(*Editor().EkView()); });
+        Editor().Navigation().GotoLine(15);
+        Press("End");
+        Press("Left");
+        Type(" := L := 'x'");
+        WaitFor([] { return WavyAt(15); });
+        EXPECT_THAT(Marks(), testing::ElementsAre(testing::Pair(15, "Expected ';' but ':=' found")));
+        Press("Home");
+        Press("Shift+End");
+        Type("  I := 1;");
+        WaitFor([] { return ErrorRows().empty(); });
+
+        // The ';' left out after a variable's type is marked on the name that follows, not on the BEGIN below.
+        Editor().Navigation().GotoLine(12);
+        Press("End");
+        Press("BackSpace");
+        Type("  Report(L;");
+        WaitFor([] { return WavyAt(12); });
+        EXPECT_THAT(Marks(), testing::ElementsAre(testing::Pair(12, "Expected ';' but an identifier found")));
+        EXPECT_FALSE(WavyAt(14));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(ErrorInsight, CodeThatFpcCompilesIsNotMarkedAndCodeThatItSkipsIsNotChecked) {
     // fpc 3.2.2 compiles this unit for Linux: it skips the {$ELSE} branch.
     constexpr std::string_view Source =

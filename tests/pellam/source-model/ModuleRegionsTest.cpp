@@ -46,6 +46,19 @@ TEST(ModuleErrors, MarkEachErrorOnItsTokenAndGoOnAfterIt) {
          {{6, 17, 18, "Illegal character '?'"}, {8, 4, 5, "Expected ';' but an identifier found"}}},
         {"unit U;\ninterface\nimplementation\nprocedure P;\nvar\n  Count: \nbegin\n  A B;\nend;\nend.\n",
          {{7, 0, 5, "Expected ';' but BEGIN found"}, {8, 4, 5, "Expected ';' but an identifier found"}}},
+        // A second ":=" in one statement, and a name after a local variable's type, where fpc stops.
+        {"unit U;\ninterface\nimplementation\nprocedure P;\nbegin\n  S.Width := P.X := 1;\nend;\nend.\n",
+         {{6, 17, 18, "Expected ';' but ':=' found"}}},
+        {"unit U;\ninterface\nimplementation\nprocedure P;\nbegin\n  if A then B := 1 else C := 2;\n  case A of\n"
+         "    1: B := 1;\n  otherwise C := 2;\n  end;\n  for I := 1 to 2 do A := I;\n"
+         "  try D := 1; except on E: Exception do D := 2; end;\nend;\nend.\n",
+         {}},
+        {"unit U;\ninterface\nimplementation\nprocedure P;\nvar\n  L: TString  Report(List;\n  I: Integer;\n\n\n"
+         "begin\nend;\nend.\n",
+         {{6, 14, 20, "Expected ';' but an identifier found"}}},
+        {"unit U;\ninterface\nvar\n  A: Integer platform;\n  B: set of 1..Limit;\n  C: TProc cdecl;\n"
+         "  D: Integer absolute A;\nimplementation\nend.\n",
+         {}},
         // At the end of the text the mark takes one column.
         {"unit U;\ninterface\nvar A: Integer", {{3, 14, 15, "Expected ';' but the end of the file found"}}},
     };

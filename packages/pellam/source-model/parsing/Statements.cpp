@@ -1,5 +1,6 @@
 #include "pellam/source-model/parsing/Statements.h"
 
+#include <utility>
 #include <vector>
 
 #include "base/Format.h"
@@ -86,6 +87,7 @@ private:
     void CheckAdjacent(bool startsOperand, TWord word);
     void CheckPending(bool endsCondition, TWord word);
     void CheckOperand(TWord word);
+    void CheckAssignment(TToken token, TWord word);
     /// "#13", which strings join without an operator.
     bool IsCharacterCode() const { return FScanner.Token() == tk::Number && FScanner.TokenText().starts_with('#'); }
 
@@ -103,6 +105,10 @@ private:
     /// The word that passes over to the statement after a condition; "on E: Exception do" needs none.
     std::string_view FPending;
     std::string FPreviousIdent;
+    /// Where the ":" before the current token stands, which may begin a ":="; -1 after any other token.
+    int FColonPos = -1;
+    /// The statement under way has had its ":=", so that a second one cannot follow: "A := B := 1".
+    bool FAssigned = false;
 };
 
 void TStatementCheck::Report(std::string message, int position) {
@@ -205,6 +211,23 @@ void TStatementCheck::CheckOperand(TWord word) {
         ReportHere("an expression");
 }
 
+void TStatementCheck::CheckAssignment(TToken token, TWord word) {
+    const bool glued = FScanner.GetSymbolPos() == FScanner.GetTokenPos();
+    const bool assignment = FColonPos >= 0 && token == '=' && glued;
+    const int colon = std::exchange(FColonPos, token == ':' ? FScanner.GetTokenPos() : -1);
+    if (assignment) {
+        if (FAssigned && Checking() && !FScanner.MacrosOn())
+            Report("Expected ';' but ':=' found", colon);
+        FAssigned = true;
+        return;
+    }
+    // A label's, a case branch's or an exception handler's ":" begins a statement, as these tokens and words do.
+    constexpr TTokenSet StartsStatement{';', tk::Begin, tk::End, tk::Try, tk::Repeat, tk::Until, tk::Of, tk::Asm};
+    if (colon >= 0 || StartsStatement.Has(token) || word == TWord::Then || word == TWord::Else || word == TWord::Do ||
+        word == TWord::Except || word == TWord::Finally || FScanner.AtWord("otherwise"))
+        FAssigned = false;
+}
+
 bool TStatementCheck::Step() {
     // In "0then" the word is reserved all the same.
     if (FAfterNumber && FScanner.Token() == tk::Ident && FScanner.GetSymbolPos() == FScanner.GetTokenPos())
@@ -227,6 +250,7 @@ bool TStatementCheck::Step() {
         ReportHere(FAfterOperand ? "';'" : "a statement");
     if (Checking() && token == tk::StringLiteral && FScanner.LiteralUnterminated())
         Report("Unterminated string", FScanner.GetTokenPos());
+    CheckAssignment(token, word);
 
     FPreviousIdent = token == tk::Ident ? FScanner.GetTokenIdent() : std::string();
     FAfterOperand = (operand && trailing.empty()) || token == ')' || token == ']';

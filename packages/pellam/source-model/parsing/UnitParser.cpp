@@ -275,6 +275,14 @@ void TUnitParser::ParseGlobal(TLastSection section) {
     std::string type = std::move(read.Shown);
     if (read.Written->Form != TWrittenType::TForm::Named)
         decl.InPlace = std::move(read.Written);
+    // A name straight after the type goes on no declaration: the ';' before it is missing, as in "L: TList Report(L);".
+    if (FScanner.Token() == tk::Ident && !AtVariableDirective(FScanner) &&
+        FScanner.TokenDirective() == TProcedureDirective::None) {
+        decl.TypeStart = typePos;
+        decl.TypeEnd = FScanner.GetSymbolPos();
+        names.Declare(FUnit.Globals, std::move(type), typePos);
+        FScanner.Expected(';');
+    }
     // The upper bound of "set of A..B" and the "of object" of a procedural type are the type's too.
     while (FScanner.SkipTo({'=', ';', tk::End, tk::Ident}, TSkip::Decl) && FScanner.Token() == tk::Ident &&
            !AtVariableDirective(FScanner))
