@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTabBar>
 #include <QTest>
 
@@ -9,6 +10,7 @@
 #include "controls/VirtualTree.h"
 #include "pellam/personality/options/ProjectPageNames.h"
 #include "plugin-api/DesignIntf.h"
+#include "plugin-api/MainWindowServices.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/builders/BuilderEvents.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
@@ -20,8 +22,8 @@
 #include "tavrin/services/ui/BaseOptionsForm.h"
 #include "tavrin/workbench/options/OptionPageScanner.h"
 #include "tavrin/workbench/search/FileInsightItems.h"
-#include "tavrin/workbench/search/IDEInsightItems.h"
 #include "tavrin/workbench/search/IDEInsightForm.h"
+#include "tavrin/workbench/search/IDEInsightItems.h"
 #include "tavrin/workbench/search/IDEInsightService.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Undo.h"
@@ -144,6 +146,39 @@ TEST_F(IDEInsight, BuildAllRunsTheCommandOfTheProjectMenu) {
         WaitFor([&] { return result.has_value(); });
         EXPECT_EQ(result, TCompileResult::Succeeded) << BuildMessages();
         EXPECT_TRUE(FileExists(Project().GetTargetName()));
+    });
+}
+
+// Every command that the main menu offers now is found by the words of its caption, those of the windows that bring
+// their own View item among them.
+TEST_F(IDEInsight, EveryCommandOfTheMainMenuIsFoundByItsCaption) {
+    Run({"-NS", WriteProgram("Say.spr", "")}, [&] {
+        std::vector<std::string> captions;
+        const std::function<void(const QWidget&)> gather = [&](const QWidget& menu) {
+            for (QAction* entry : menu.actions()) {
+                if (entry->menu())
+                    gather(*entry->menu());
+                else if (auto* action = dynamic_cast<TAction*>(entry); action && !action->Category().empty() &&
+                                                                       (action->Update(), action->isEnabled()) &&
+                                                                       action->isVisible())
+                    captions.push_back(Trim(ReplaceStr(StripAmpersand(action->Caption()), "...", "")));
+            }
+        };
+        gather(*Service<INTAServices>()->GetMainMenu());
+        ASSERT_THAT(captions, testing::Contains("Structure"));
+        std::vector<std::string> unfound;
+        Search([&](TIDEInsightForm& form) {
+            for (const std::string& caption : captions) {
+                form.FilterEdit().setText(ToQt(caption));
+                form.FilterEdit().Flush();
+                const std::string last = caption.substr(caption.rfind(' ') + 1);
+                if (!form.DrawTree().Find(
+                        [&](TVirtualNode& node) { return ContainsText(form.DrawTree().OnGetText(node, 0), last); }))
+                    unfound.push_back(caption);
+            }
+            Press("Esc");
+        });
+        EXPECT_THAT(unfound, IsEmpty());
     });
 }
 

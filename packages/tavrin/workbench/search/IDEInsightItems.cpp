@@ -1,11 +1,16 @@
 #include "tavrin/workbench/search/IDEInsightItems.h"
 
 #include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <functional>
+#include <set>
 
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "base/Text.h"
 #include "plugin-api/CodeTemplates.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/DeskUtil.h"
@@ -67,7 +72,11 @@ std::string TFAIAction::GetTitle() {
     const std::string hint = FromQt(FAction->toolTip());
     // Qt makes up a tool tip from the caption when none was given; only one of our own counts as a hint.
     const bool hasHint = !hint.empty() && FAction->toolTip() != FAction->iconText();
-    return title + (hasHint ? hint : StripAmpersand(FAction->Caption()));
+    const std::string caption = Trim(ReplaceStr(StripAmpersand(FAction->Caption()), "...", ""));
+    if (!hasHint || ContainsText(hint, caption))
+        return title + (hasHint ? hint : StripAmpersand(FAction->Caption()));
+    // The command is also found by the words of its menu item, which its hint may not use.
+    return title + caption + " - " + hint;
 }
 
 bool TFAIAction::GetVisible() {
@@ -297,6 +306,36 @@ void AddCodeTemplates(IOTAIDEInsightService& service) {
         service.AddItem(New<TFAICodeTemplateItem>(t->GetName(), t->GetDescription()), sCodeTemplatesCategory);
 }
 
+/// The commands of the main menu that the IDE's action list does not hold, as the View items of the windows that bring
+/// their own command: found by their captions as the listed ones are. Once added, an item stays until its command goes.
+std::vector<Ref<TFAIAction>> MenuCommands;
+
+void AddMenuCommands(IOTAIDEInsightService& service, INTAServices& ide) {
+    std::erase_if(MenuCommands, [&](const Ref<TFAIAction>& item) {
+        if (item->Action())
+            return false;
+        service.RemoveItem(item);
+        return true;
+    });
+    std::set<const TAction*> known;
+    if (TActionList* list = ide.GetActionList())
+        for (const TAction* action : list->Actions())
+            known.insert(action);
+    for (const Ref<TFAIAction>& item : MenuCommands)
+        known.insert(item->Action());
+    const std::function<void(const QWidget&)> gather = [&](const QWidget& menu) {
+        for (QAction* entry : menu.actions()) {
+            if (entry->menu())
+                gather(*entry->menu());
+            else if (auto* action = dynamic_cast<TAction*>(entry);
+                     action && !action->Category().empty() && known.insert(action).second)
+                service.AddItem(MenuCommands.emplace_back(New<TFAIAction>(*action, "")), sCommandsCategory);
+        }
+    };
+    if (const QMenuBar* menu = ide.GetMainMenu())
+        gather(*menu);
+}
+
 }  // namespace
 
 void TDefaultIDEInsightNotifier::RequestingItems(const Ref<IOTAIDEInsightService>& service, const Ref<IInterface>&) {
@@ -334,6 +373,8 @@ void TDefaultIDEInsightNotifier::RequestingItems(const Ref<IOTAIDEInsightService
             service->AddItem(New<TFAIDesktopStateItem>(state->DisplayName()), sDesktopsCategory);
     if (EnvPageManager && Wanted(*service, "Preferences"))
         EnvPageManager->AddPages(*service);
+    if (const auto ide = Service<INTAServices>(); ide && Wanted(*service, sCommandsCategory))
+        AddMenuCommands(*service, *ide);
 }
 
 void TViewUnitsIDEInsightNotifier::RequestingItems(const Ref<IOTAIDEInsightService>& service, const Ref<IInterface>&) {
@@ -408,6 +449,10 @@ void RegisterDefaultIDEInsights() {
 void UnregisterDefaultIDEInsights() {
     if (!DefaultSources)
         return;
+    if (const auto service = Service<IOTAIDEInsightService>())
+        for (const Ref<TFAIAction>& item : MenuCommands)
+            service->RemoveItem(item);
+    MenuCommands.clear();
     DefaultSources->Notifier.Remove();
     DefaultSources->ViewUnits.Remove();
     if (const auto service = Service<IOTAIDEInsightService>()) {
