@@ -108,6 +108,7 @@ TEST_F(CodeTemplates, UndoAfterATemplateLeavesTheWordAsItWas) {
             EXPECT_EQ(Line(10), "end;");
             EXPECT_EQ(Selected(), "");
             EXPECT_EQ(Editor().PageState().CaretY(), 9);
+            EXPECT_EQ(Editor().PageState().CaretX(), 6) << "the caret stands after the word, where it was";
         }
     });
 }

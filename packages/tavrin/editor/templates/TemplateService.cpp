@@ -443,11 +443,18 @@ bool ExpandCodeTemplate(TCustomEditControl& control, const TCodeTemplate& t) {
     const std::string indent = before.substr(0, std::min(before.find_first_not_of(" \t"), before.size()));
     const TExpansion expansion = ExpandTemplate(t, indent, "\n");
 
+    const TEdPos asked = view.Cursor;
     StartPlayback(view);
     {
         const TFinally stop([&] { StopPlayback(view); });
         EkEval(view, {TReplaceRangeArgs{{replacesWord ? word.Start : word.End, word.End},
                                         padding + view.Editor->WithOwnLineBreaks(expansion.Text)}});
+        // Undo leaves the caret where the template was asked for, after its word, not before the text it took back.
+        const TWeak<TEditView> page(control.CurEditView());
+        AddClientUndoProc(view, ugGroupWithAny, [page, asked](TEkExecuteOp op) {
+            if (op == EKExecuteOpUndo && page)
+                page->EkView.Cursor = asked;
+        });
     }
     const std::optional<size_t> endOffset = expansion.End;
     const TCharPos after = PosInText(expansion.Text, expansion.Text.size(), start);
