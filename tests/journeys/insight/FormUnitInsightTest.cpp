@@ -1,6 +1,7 @@
 #include "base/Environment.h"
 #include "base/Paths.h"
 #include "base/Text.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor/window/EditorStatusBar.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/journeys/insight/CompletionWindows.h"
@@ -81,6 +82,27 @@ TEST_F(FormUnitInsight, FindDeclarationOpensTheClassLibrarysSource) {
         });
         // It is the library's, which the user reads and does not change by a slip of the keys.
         WaitFor([] { return Page().GetEditBuffer()->GetReadOnly(); });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+// Find Declaration on a unit's name in the uses clause opens that unit's source, as on a name that it declares.
+TEST_F(FormUnitInsight, FindDeclarationOnAUsedUnitsNameOpensItsSource) {
+    Run({"-NS"}, [&] {
+        NewFormsButtonDoubleClicked({60, 40});
+        const std::string unit = Page().GetFileName();
+        const TStrings lines = SplitLines(UnitText());
+        const auto uses = std::ranges::find_if(lines, [](const std::string& line) { return StartsText("uses", line); });
+        ASSERT_NE(uses, lines.end());
+        const auto named = std::find_if(uses, lines.end(), [](const std::string& line) {
+            return ContainsStr(line, " Forms,") || ContainsStr(line, " Forms;");
+        });
+        ASSERT_NE(named, lines.end()) << UnitText();
+        GotoLineCol(Page().EkView, int(named - lines.begin()) + 1, int(named->find(" Forms")) + 3);
+        Press("Alt+Up");
+        const auto reading = [] { return Status() == "Reading compiled units for code completion..."; };
+        ASSERT_TRUE(WaitWhileUnitsAreRead([&] { return Page().GetFileName() != unit; }, reading));
+        EXPECT_EQ(Page().GetFileName(), JoinPath(InstallDirectory(), "lib/tessel/source/Forms.pas"));
         ExpectMessage("Save changes", "NoButton");
     });
 }

@@ -263,6 +263,30 @@ TEST_F(PascalInsight, InAMethodTheListOffersOnlyTheProtectedMembersThatTheCompil
     });
 }
 
+// A name that several routines overload is one row of the list, however many overloads the class and its ancestors
+// declare; the parameter hints then tell them apart.
+TEST_F(PascalInsight, AnOverloadedMethodIsOneRowOfTheList) {
+    RunTheListsProgram([&] {
+        AtEndOf(24);
+        const auto rows = Completed("L.");
+        for (const char* overloaded : {"AddStrings", "AddPair"})
+            EXPECT_EQ(std::ranges::count(rows, std::string(overloaded)), 1) << overloaded;
+        Press("Escape");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+// Open File at Cursor, with its key, on a unit's name in the uses clause opens the unit beside the program.
+TEST_F(PascalInsight, OpenFileAtCursorOnAUsedUnitOpensItsSource) {
+    RunTheListsProgram([&] {
+        const std::string program = Page().GetFileName();
+        GotoLineCol(*Editor().EkView(), 4, 23);
+        Press("Ctrl+Enter");
+        WaitFor([&] { return Page().GetFileName() != program; });
+        EXPECT_EQ(Page().GetFileName(), JoinPath(ExtractFileDir(program), "Shapes.pas"));
+    });
+}
+
 TEST_F(PascalInsight, HintsAndListOpenAtTheCaretAndHintsStayWhileAStringIsTyped) {
     Write("Strings/Shapes.pas", Shapes);
     const std::string program = Write("Strings/Strings.spr", Lists);
