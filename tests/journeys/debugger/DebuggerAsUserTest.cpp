@@ -1,6 +1,8 @@
+#include <QApplication>
 #include <QPlainTextEdit>
 
 #include "base/Text.h"
+#include "controls/VirtualTree.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor/control/EditorControl.h"
@@ -109,6 +111,27 @@ TEST_F(DebuggerAsUser, HelpInsightWhileStoppedLeavesRunWithoutTheRebuildQuestion
                    DebugMgr->GetProcessState() == TOTAProcessState::Stopped;
         });
         EXPECT_TRUE(Title().ends_with(" [Stopped]")) << Title();
+        EndProcess();
+    });
+}
+
+// The mouse resting on a name of the stopped program shows the name's value there, as the debugger reads it: the loop's
+// counter in its first turn.
+TEST_F(DebuggerAsUser, TheMouseOnANameWhileStoppedShowsItsValue) {
+    StopInLoop([&] {
+        auto& editor = *FindComponent<tavrin::TCustomEditControl>(&tavrin::GetTopEditWindow(), "Editor");
+        const auto shownValue = [] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->objectName() == "ExpandableEvalView" && window->isVisible())
+                    if (auto* tree = window->findChild<kiriv::TVirtualTree*>("TooltipTree"))
+                        if (kiriv::TVirtualNode* node = tree->First())
+                            return tree->OnGetText(*node, 0) + " = " + tree->OnGetText(*node, 1);
+            return std::string();
+        };
+        tessel::ActivateHint(editor.viewport(),
+                             {editor.Geometry().XFromCol(22) + 2, editor.Geometry().LineRect(9).center().y()});
+        WaitFor([&] { return !shownValue().empty() && !shownValue().ends_with(" = "); });
+        EXPECT_EQ(shownValue(), "I = 1");
         EndProcess();
     });
 }
