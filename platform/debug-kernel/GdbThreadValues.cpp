@@ -658,8 +658,17 @@ std::string TThread::IndexDynamicArrays(const std::string& text, uint32_t frame,
             result.insert(i, "^");
             ++i;
         }
-        int depth = 0;
+        int depth = 0, inCall = 0;
+        bool inText = false;
         for (size_t end = i; end < result.size(); ++end) {
+            if (result[end] == '\'')
+                inText = !inText;
+            if (inText)
+                continue;
+            inCall += result[end] == '(' ? 1 : result[end] == ')' ? -1 : 0;
+            // "A[i, j]" is the program's "A[i][j]", which gdb would read as A indexed by j alone.
+            if (depth == 1 && inCall == 0 && result[end] == ',')
+                result.replace(end, 1, "][");
             depth += result[end] == '[' ? 1 : result[end] == ']' ? -1 : 0;
             if (depth == 0) {
                 if (outOfRange && outOfRange->empty())

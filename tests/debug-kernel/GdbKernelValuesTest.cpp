@@ -93,6 +93,10 @@ TEST_F(GdbKernel, ReadsDynamicArraysOfEveryKindWithTheirBounds) {
         {"Grid[I - 4][0]", "3"},
         {"Grid[2][0]", "error: Index 2 is out of range: the array holds 2 elements, from 0 to 1"},
         {"Grid[1][3]", "error: Index 3 is out of range: the array holds 3 elements, from 0 to 2"},
+        // Indexed as the program may write it, by both at once.
+        {"Grid[1, 2]", "5"},
+        {"Grid[I - 4, 0]", "3"},
+        {"Grid[0, 3]", "error: Index 3 is out of range: the array holds 3 elements, from 0 to 2"},
         {"Length(Grid[1])", "3"},
         {"Length(Title)", "4"},
         {"High(Title)", "4"},
