@@ -555,9 +555,12 @@ void TFormDesigner::SetName(std::string_view name) {
 }
 
 std::string TFormDesigner::GetStream(bool asText) {
-    // A root waiting for the library is written as it was read, or with nothing set.
-    const std::string binary = FDesign ? FDesign->Save() : FDormantStream;
-    return asText ? ObjectBinaryToText(binary) : binary;
+    // A root waiting for the library is written as it was read, or with nothing set. The stream is handed on as
+    // it came: a form holding a long string writes megabytes, which one copy more would fault in again.
+    std::string binary = FDesign ? FDesign->Save() : FDormantStream;
+    if (asText)
+        return ObjectBinaryToText(binary);
+    return binary;
 }
 
 std::optional<std::string> TFormDesigner::GetStreamUnlessWaiting() {
