@@ -360,9 +360,11 @@ TDocModule* TViewSwap::ShowAsText(const Ref<IFileAge>& form) {
 
 bool TViewSwap::SwapToFormAhead() {
     TEditBuffer* main = FHost.Module->GetMainSource();
-    auto text = std::make_shared<std::string>(main->GetText());
-    if (text->size() < TextWrittenAheadSize)
+    // The text's pieces as they stand are joined by the worker: joined here, a text of megabytes held the window.
+    std::optional<TTextSnapshot> pieces = main->TextSnapshot();
+    if ((pieces ? pieces->Size : main->GetEditorFileSize()) < int64_t(TextWrittenAheadSize))
         return ReplaceModule([this] { return SwapToForm(); });
+    auto text = std::make_shared<std::string>(pieces ? std::string() : main->GetText());
     // Whether the text changed meanwhile is told by its revision: comparing the text itself took a fresh copy of it.
     const uint64_t revision = main->GetEkView().Editor->Revision();
 
@@ -372,7 +374,12 @@ bool TViewSwap::SwapToFormAhead() {
     auto error = std::make_shared<std::string>();
     WorkThenGoOn(
         Format("Converting %s to a form", ExtractFileName(main->FileName())),
-        [text, stream, error](const TWorkProgress& progress) {
+        [pieces = std::move(pieces), text, stream, error](const TWorkProgress& progress) mutable {
+            if (pieces) {
+                text->reserve(size_t(pieces->Size));
+                pieces->Write([&](std::string_view bytes) { text->append(bytes); });
+                pieces.reset();  // not held beside the joined text
+            }
             try {
                 *stream = ObjectTextToBinary(*text, [&](size_t read) {
                     return progress(static_cast<double>(read) / static_cast<double>(text->size()));
