@@ -53,9 +53,10 @@ void AddRunMenu(TMainForm& form) {
     AddDebugCommand(
         form, menu, Run,
         {.Name = "RunRun", .Caption = "&Run", .Icon = "media-playback-start", .Execute = [] { DebugMgr->RunCommands.Run(); }});
-    AddDebugCommand(
-        form, menu, RunNoDebug,
-        {.Name = "RunRunNoDebug", .Caption = "Run W&ithout Debugging", .Execute = [] { DebugMgr->RunCommands.RunNoDebug(); }});
+    AddDebugCommand(form, menu, RunNoDebug,
+                    {.Name = "RunRunNoDebug", .Caption = "Run With&out Debugging", .Execute = [] {
+                         DebugMgr->RunCommands.RunNoDebug();
+                     }});
     form.AddCommand(menu, {.Name = "RunParameters",
                            .Caption = "P&arameters...",
                            .Category = "Run",

@@ -114,8 +114,22 @@ TEST(GdbLink, AGdbThatCannotBeStartedAnswersWhatWasSentWithNothingAndTellsWhy) {
 TEST(GdbLink, AnAnswerThatComesWhileRecordsWaitIsToldOnceTheAnswersBeforeItHaveRun) {
     if (GdbProgram().empty())
         GTEST_SKIP() << "gdb is not installed";
-    std::atomic<int> told = 0;
-    TGdbLink gdb([&told] { ++told; });
+    // The reader tells once for all that one read from gdb brought, after it has handed each answer over, so a
+    // command's own answer may reach its caller a moment before the telling does.
+    std::mutex lock;
+    std::condition_variable telling;
+    int told = 0;
+    TGdbLink gdb([&] {
+        {
+            const std::lock_guard held(lock);
+            ++told;
+        }
+        telling.notify_all();
+    });
+    const auto toldSoFar = [&] {
+        const std::lock_guard held(lock);
+        return told;
+    };
     // What gdb reports as it starts is taken, so that both queues are empty.
     ASSERT_TRUE(gdb.Command("-gdb-set width 0"));
     gdb.TakeEvents();
@@ -125,12 +139,16 @@ TEST(GdbLink, AnAnswerThatComesWhileRecordsWaitIsToldOnceTheAnswersBeforeItHaveR
     gdb.Post("-interpreter-exec console \"set width 77\"", [](std::optional<TReply>) {});
     ASSERT_TRUE(gdb.Command("-gdb-set width 0"));
     gdb.RunAnswers();
-    const int served = told;
+    const int served = toldSoFar();
     bool answered = false;
     gdb.Post("-gdb-version", [&answered](std::optional<TReply> reply) { answered = reply.has_value(); });
     ASSERT_TRUE(gdb.Command("-gdb-set width 0"));
     EXPECT_THAT(gdb.TakeEvents(), testing::SizeIs(1));
-    EXPECT_GT(told, served) << "the answer waits, and nobody was told";
+    {
+        std::unique_lock held(lock);
+        EXPECT_TRUE(telling.wait_for(held, std::chrono::seconds(10), [&] { return told > served; }))
+            << "the answer waits, and nobody was told";
+    }
     gdb.RunAnswers();
     EXPECT_TRUE(answered);
 }
