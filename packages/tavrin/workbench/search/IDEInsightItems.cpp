@@ -180,10 +180,13 @@ bool TFAIDesktopStateItem::Draw(QIcon& glyph) {
 // Palette components
 
 bool IsFormDesignerInFront() {
+    // Asked for each item of the palette at each key: without a designer, nothing more is looked up.
+    if (!ActiveDesigner())
+        return false;
     const auto modules = Service<IOTAModuleServices>();
     const Ref<IOTAModule> module = modules ? modules->CurrentModule() : nullptr;
     // The module keeps its form editor while its code is in front; only a designer in front counts.
-    return module && Supports<IOTAFormEditor>(module->GetCurrentEditor()) && ActiveDesigner();
+    return module && Supports<IOTAFormEditor>(module->GetCurrentEditor());
 }
 
 bool TFAIComponentPaletteItem::GetVisible() {

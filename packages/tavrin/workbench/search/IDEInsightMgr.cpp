@@ -49,19 +49,28 @@ int PatternMatch(std::string_view text, std::string_view word) {
 
 namespace {
 
-/// The smallest place of all words, or -1 when one of them is missing.
-int MatchesFilter(INTAIDEInsightItem& item, std::string_view title, const TStrings& words) {
-    std::string text(title);
-    if (item.GetDescriptionSearchable())
-        text += " " + item.GetDescription();
+/// The smallest place of all lower-case words in the item's searchable text, or -1 when one of them is missing.
+int MatchesFilter(const TIDEInsightItem& item, const TStrings& lowerWords) {
+    const std::string_view text = item.SearchText;
     int best = -1;
-    for (const auto& word : words) {
-        const int position = PatternMatch(text, word);
-        if (position <= 0)
+    for (const auto& word : lowerWords) {
+        const size_t at = text.find(word);
+        if (at == std::string_view::npos)
             return -1;
+        const int position = static_cast<int>(at) + 1;
         best = best < 0 ? position : std::min(best, position);
     }
     return best;
+}
+
+/// Reads what the filter runs need of an item once for each gathering of the list, not at every key.
+void Gather(TIDEInsightItem& item) {
+    item.Title = item.Item->GetTitle();
+    item.SortKey = LowerCase(item.Title);
+    item.SearchText = item.SortKey;
+    if (item.Item->GetDescriptionSearchable())
+        item.SearchText += " " + LowerCase(item.Item->GetDescription());
+    item.Gathered = true;
 }
 
 }  // namespace
@@ -259,11 +268,15 @@ void TBaseIDEInsightManager::LoadItems() {
 }
 
 void TBaseIDEInsightManager::UpdateItems() {
-    for (const auto& item : FItems)
+    for (const auto& item : FItems) {
         item->Item->Update();
+        item->Gathered = false;
+    }
     for (const auto& category : FCategories)
-        for (auto item = category->Items.rbegin(); item != category->Items.rend(); ++item)
+        for (auto item = category->Items.rbegin(); item != category->Items.rend(); ++item) {
             (*item)->Item->Update();
+            (*item)->Gathered = false;
+        }
 }
 
 void TBaseIDEInsightManager::UnloadItems() {
@@ -278,7 +291,9 @@ void TBaseIDEInsightManager::UnloadItems() {
 
 void TBaseIDEInsightManager::Filter(std::string_view text, TVirtualTree& tree) {
     tree.BeginUpdate();
-    const TStrings words = SplitFilterWords(text);
+    TStrings words = SplitFilterWords(text);
+    for (auto& word : words)
+        word = LowerCase(word);
     tree.Clear();
     for (const auto& item : FItems)
         PopulateItemNode(nullptr, *item, words, tree);
@@ -308,12 +323,12 @@ void TBaseIDEInsightManager::PopulateCategoryNode(TVirtualNode* node, TIDEInsigh
 void TBaseIDEInsightManager::PopulateItemNode(TVirtualNode* parent, TIDEInsightItem& item, const TStrings& words,
                                               TVirtualTree& tree) {
     item.MatchPosition = -1;
-    item.Title = item.Item->GetTitle();
+    if (!item.Gathered)
+        Gather(item);
     if (item.Title.empty() || !item.Item->GetVisible())
         return;
-    item.SortKey = LowerCase(item.Title);
     if (!words.empty()) {
-        item.MatchPosition = MatchesFilter(*item.Item, item.Title, words);
+        item.MatchPosition = MatchesFilter(item, words);
         if (!item.GetMatched())
             return;
     }

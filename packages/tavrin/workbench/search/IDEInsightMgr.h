@@ -28,10 +28,15 @@ struct TIDEInsightItem {
     explicit TIDEInsightItem(Ref<INTAIDEInsightItem> item) : Item(std::move(item)) {}
 
     Ref<INTAIDEInsightItem> Item;
-    /// The item's title as the last filter run read it; sorting and painting use it, so that it is asked once.
+    /// The item's title as read when the list was last gathered; sorting and painting use it, so that it is asked once.
     std::string Title;
     /// The title in lower case, which orders the results.
     std::string SortKey;
+    /// The title and a searchable description in lower case, which the words are looked for in at each key.
+    std::string SearchText;
+    /// Whether Title, SortKey and SearchText were read since the list was last gathered; the first filter run reads
+    /// them.
+    bool Gathered = false;
     /// 1-based; -1 when the item did not match or no words were given.
     int MatchPosition = -1;
 
