@@ -74,6 +74,10 @@ private:
 };
 
 /// From the command to the window with its categories on screen: the items are asked for and filtered.
+/// Each item's title and searchable description are read and lower-cased once as the list is gathered, not at each
+/// key: in the IDE's own journey with the main menu's commands (release, alone, under a load of 52 to 58) the main
+/// thread's work as the search opens fell from 31-34 ms of CPU to 10-12 ms, its longest stall from 57-346 ms to 33-75
+/// ms, the rest of it queued for a processor (the README has the five runs of each).
 void OpenIDEInsight(benchmark::State& state) {
     StartApplication();
     TBenchManager manager;
