@@ -405,6 +405,8 @@ struct TEditorBuffer::TReversal {
     std::vector<std::pair<size_t, const TClientUndo*>> Within;
     size_t NextWithin = 0;
     TTextChange Change;
+    /// Where the caret stood before the part under way.
+    TEdPos Shown;
 
     /// How many of the step's edits a client's text has; one told after the text has them all.
     size_t MadeFor(const TClientUndo& client) const {
@@ -418,7 +420,7 @@ TEditorBuffer::TEditorBuffer(const TTokenizers& tokenizers) : FTokenizers(tokeni
 TEditorBuffer::~TEditorBuffer() = default;
 
 /// Takes the step from the history and readies it to be applied.
-std::unique_ptr<TEditorBuffer::TReversal> TEditorBuffer::BeginReversal(TEkView& view, TEkExecuteOp op) {
+std::unique_ptr<TEditorBuffer::TReversal> TEditorBuffer::BeginReversal(TEkExecuteOp op) {
     NoteSavedState();
     std::optional<TUndoStep> step = op == EKExecuteOpRedo ? History.TakeRedo() : History.TakeUndo();
     if (!step)
@@ -430,9 +432,6 @@ std::unique_ptr<TEditorBuffer::TReversal> TEditorBuffer::BeginReversal(TEkView& 
     // Undo takes back edits and client records from the last to the first, redo replays them in order.
     std::ranges::reverse(taken.Edits);
     std::ranges::reverse(taken.Clients);
-    // The caret goes to the step's place once its edits are back. Until then it waits at the text's start, where
-    // following each edit costs nothing: at the end of a long line each one measured the line from the edit on.
-    view.Cursor = {1, 1};
     // Part way, the text is neither the one before the step nor the one after it.
     ModifyFlags |= {TModifyFlag::Modified, TModifyFlag::Changed};
     const size_t count = taken.Edits.size();
@@ -451,6 +450,11 @@ bool TEditorBuffer::ReverseEdits(TEkView& view, TReversal& reversal,
                                  std::optional<std::chrono::steady_clock::time_point> until) {
     const size_t count = reversal.Step.Edits.size();
     const TEkExecuteOp op = reversal.Op;
+    // The caret goes to the step's place once its edits are back. While they are applied it waits at the text's
+    // start, where following each edit costs nothing: at the end of a long line each one measured the line from the
+    // edit on. Between the parts it stands where it stood, so that the page stays put.
+    reversal.Shown = view.Cursor;
+    view.Cursor = {1, 1};
     while (reversal.Index < count) {
         const size_t index = reversal.Index++;
         TUndoEdit& edit = reversal.Step.Edits[index];
@@ -465,8 +469,10 @@ bool TEditorBuffer::ReverseEdits(TEkView& view, TReversal& reversal,
              reversal.NextWithin < reversal.Within.size() && reversal.Within[reversal.NextWithin].first == made;
              ++reversal.NextWithin)
             reversal.Within[reversal.NextWithin].second->Execute(op);
-        if (until && reversal.Index < count && std::chrono::steady_clock::now() >= *until)
+        if (until && reversal.Index < count && std::chrono::steady_clock::now() >= *until) {
+            view.Cursor = {reversal.Shown.Col, std::min(reversal.Shown.LineNum, LastLine())};
             return false;
+        }
     }
     return true;
 }
@@ -496,7 +502,7 @@ void TEditorBuffer::EndReversal(TEkView& view, TReversal& reversal) {
 
 bool TEditorBuffer::Undo(TEkView& view) {
     GoOnReversing(view, std::nullopt);
-    const std::unique_ptr<TReversal> reversal = BeginReversal(view, EKExecuteOpUndo);
+    const std::unique_ptr<TReversal> reversal = BeginReversal(EKExecuteOpUndo);
     if (!reversal)
         return false;
     ReverseEdits(view, *reversal, std::nullopt);
@@ -506,7 +512,7 @@ bool TEditorBuffer::Undo(TEkView& view) {
 
 bool TEditorBuffer::Redo(TEkView& view) {
     GoOnReversing(view, std::nullopt);
-    const std::unique_ptr<TReversal> reversal = BeginReversal(view, EKExecuteOpRedo);
+    const std::unique_ptr<TReversal> reversal = BeginReversal(EKExecuteOpRedo);
     if (!reversal)
         return false;
     ReverseEdits(view, *reversal, std::nullopt);
@@ -516,7 +522,7 @@ bool TEditorBuffer::Redo(TEkView& view) {
 
 bool TEditorBuffer::UndoOrRedoUntil(TEkView& view, TEkExecuteOp op, std::chrono::steady_clock::time_point until) {
     GoOnReversing(view, std::nullopt);
-    FReversal = BeginReversal(view, op);
+    FReversal = BeginReversal(op);
     if (!FReversal)
         return false;
     GoOnReversing(view, FReversal->Step.Edits.size() < ReversalEditsAtOnce
@@ -533,6 +539,12 @@ bool TEditorBuffer::GoOnReversing(TEkView& view, std::optional<std::chrono::stea
     const std::unique_ptr<TReversal> ended = std::move(FReversal);
     EndReversal(view, *ended);
     return true;
+}
+
+std::optional<TEditorBuffer::TReversalProgress> TEditorBuffer::ReversalProgress() const {
+    if (!FReversal)
+        return std::nullopt;
+    return TReversalProgress{FReversal->Op, FReversal->Index, FReversal->Step.Edits.size()};
 }
 
 void MarkLinesDirty(TEkView& view, int firstLine, int lastLine, int flags) {

@@ -130,6 +130,12 @@ public:
     bool UndoOrRedoUntil(TEkView& view, TEkExecuteOp op, std::chrono::steady_clock::time_point until);
     /// Whether an undo or redo taken back in parts has edits left.
     bool Reversing() const { return FReversal != nullptr; }
+    /// How far an undo or redo taken back in parts has come: the edits back and the step's count.
+    struct TReversalProgress {
+        TEkExecuteOp Op;
+        size_t Done, Count;
+    };
+    std::optional<TReversalProgress> ReversalProgress() const;
     /// Goes on with it until then, or to its end without a time; answers whether it has ended.
     bool GoOnReversing(TEkView& view, std::optional<std::chrono::steady_clock::time_point> until);
     /// The text with each of its line ends made the buffer's.
@@ -142,7 +148,7 @@ private:
     void AssignLineInfo(const TTextChange& change, const std::vector<TLineInfo>& oldLines);
     void RestoreLineInfo(int firstLine, const TUndoEdit& edit);
     struct TReversal;
-    std::unique_ptr<TReversal> BeginReversal(TEkView& view, TEkExecuteOp op);
+    std::unique_ptr<TReversal> BeginReversal(TEkExecuteOp op);
     bool ReverseEdits(TEkView& view, TReversal& reversal, std::optional<std::chrono::steady_clock::time_point> until);
     void EndReversal(TEkView& view, TReversal& reversal);
     void NoteSavedState();

@@ -372,18 +372,26 @@ TEST_F(ReplaceAll, UndoAndRedoGiveBackTheTextsAndKeepTheMarksOnTheirLines) {
         ASSERT_TRUE(Contents() == replaced);
 
         // Each part of an undo or a redo takes back one edit, so that each lasts for as many turns as the text has
-        // lines, and the text takes no keys meanwhile.
+        // lines, and the text takes no keys meanwhile. The page stays where it was, and the status bar tells how far
+        // the step has come.
         qvreditu::TEditorBuffer& engine = Engine();
-        for (const auto& [keys, expected] :
-             {std::pair{"Ctrl+Z", &text}, std::pair{"Ctrl+Shift+Z", &replaced}, std::pair{"Ctrl+Z", &text}}) {
+        for (const auto& [keys, expected, doing] :
+             {std::tuple{"Ctrl+Z", &text, "Undoing\u2026 "}, std::tuple{"Ctrl+Shift+Z", &replaced, "Redoing\u2026 "},
+              std::tuple{"Ctrl+Z", &text, "Undoing\u2026 "}}) {
             SCOPED_TRACE(keys);
+            const int caretBefore = Editor().PageState().CaretY();
             Press(keys);
             ASSERT_TRUE(engine.Reversing());
             EXPECT_TRUE(Contents() != *expected);
+            WaitFor([&] { return engine.ReversalProgress()->Done > 10; });
+            EXPECT_EQ(Editor().PageState().CaretY(), caretBefore);
+            EXPECT_THAT(Said(), testing::StartsWith(doing));
+            EXPECT_THAT(Said(), testing::EndsWith("%"));
             ExpectMessage("Undo is still taking back its edits in this text");
             Type("x");
             WaitFor([&] { return !engine.Reversing(); });
             EXPECT_TRUE(Contents() == *expected);
+            EXPECT_THAT(Said(), testing::Not(testing::StartsWith(doing)));
             EXPECT_THAT(breakpoints(), testing::ElementsAre(5));
             Press("Ctrl+Home Ctrl+1");
             EXPECT_EQ(Editor().PageState().CaretY(), Lines - 2);

@@ -176,8 +176,11 @@ void TEditBuffer::GoOnReversingLater() {
         if (!FReversingIn)
             return;
         if (!FEkView.Editor->GoOnReversing(ReversingView(),
-                                           std::chrono::steady_clock::now() + FEkView.Editor->ReversalPart))
+                                           std::chrono::steady_clock::now() + FEkView.Editor->ReversalPart)) {
+            // The pages show how far it has come.
+            UpdateViews(false);
             return GoOnReversingLater();
+        }
         FinishReversing();
         UpdateViews(false);
     });

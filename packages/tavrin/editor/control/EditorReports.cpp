@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/Errors.h"
+#include "base/Format.h"
 #include "edit-engine/Queries.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
@@ -65,7 +66,21 @@ void TEditorReports::UpdateStatusBar() {
         status->SetModified(FHost.Modified());
         status->SetInsert(FHost.Insert());
     }
+    ReportReversal(*status, view);
     status->UpdateWrapAround();
+}
+
+void TEditorReports::ReportReversal(TCustomStatus& status, const qvreditu::TEkView& view) {
+    const auto progress = view.Editor->ReversalProgress();
+    if (!progress) {
+        if (std::exchange(FShowsReversal, false))
+            status.SetTempText({});
+        return;
+    }
+    FShowsReversal = true;
+    const int share = progress->Count ? static_cast<int>(progress->Done * 100 / progress->Count) : 0;
+    status.SetTempText(
+        Format(progress->Op == qvreditu::EKExecuteOpRedo ? "Redoing\u2026 %d%%" : "Undoing\u2026 %d%%", share));
 }
 
 void TEditorReports::UpdateStatusAfterPaint() {

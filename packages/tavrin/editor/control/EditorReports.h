@@ -58,6 +58,8 @@ private:
     void ReportChanges(bool toPage);
     void ReportCaretMove(bool toPage);
     void ReportToPage();
+    /// An undo or redo going on in parts: its share done, in the status bar's passing message.
+    void ReportReversal(TCustomStatus& status, const qvreditu::TEkView& view);
 
     /// What the page has yet to hear of the keys whose paint it waits for.
     struct TPageReports {
@@ -70,6 +72,7 @@ private:
     TEdPos FAnchorPos;
     std::optional<QPoint> FLastAnchorPoint;
     bool FUpdatePosted = false;
+    bool FShowsReversal = false;
     TPageReports FForPage;
 };
 
