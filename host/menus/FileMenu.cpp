@@ -49,10 +49,14 @@ void OpenFromVersionControl() {
 
 void CloseDocument() {
     // Putting away a project's source does not close the project.
-    if (TDocModule* document = CurrentDocument(); MainProjectGroup().IsProjectInProjectGroup(document->GetFileName()))
-        document->Hide();
-    else
-        document->SaveAndClose();
+    TDocModule* document = CurrentDocument();
+    if (MainProjectGroup().IsProjectInProjectGroup(document->GetFileName()))
+        return document->Hide();
+    // An undo going on in parts ends between the window's turns first, and the close asks about the text it leaves.
+    document->AfterPendingEdits([document = TWeak<TDocModule>(document)] {
+        if (document && !document->IsClosed)
+            document->SaveAndClose();
+    });
 }
 
 void NewOtherItem() {
@@ -107,12 +111,17 @@ void SaveOnceTheBuildHasStopped(std::function<void()> save, bool asksName = true
 /// The current document, for a save that may go on later: by then it may be gone.
 void SaveCurrentDocument(bool changeName) {
     TDocModule* document = CurrentDocument();
-    SaveOnceTheBuildHasStopped(
-        [document = TWeak<TDocModule>(document), changeName] {
-            if (document)
-                document->Save(changeName, true);
-        },
-        changeName || document->IsUnnamed);
+    // An undo going on in parts ends between the window's turns first, and the save writes the text it leaves.
+    document->AfterPendingEdits([document = TWeak<TDocModule>(document), changeName] {
+        if (!document)
+            return;
+        SaveOnceTheBuildHasStopped(
+            [document, changeName] {
+                if (document)
+                    document->Save(changeName, true);
+            },
+            changeName || document->IsUnnamed);
+    });
 }
 
 void AddSaveItems(TMainForm& form, TMenu& menu) {
@@ -155,7 +164,8 @@ void AddSaveItems(TMainForm& form, TMenu& menu) {
                            .Caption = "Sa&ve All",
                            .Shortcut = "Ctrl+Shift+S",
                            .Icon = "document-save-all",
-                           .Execute = SaveModifiedModules,
+                           // An undo going on in parts ends between the window's turns first.
+                           .Execute = [] { tavrin::AfterEveryPendingEdit([] { SaveModifiedModules(); }); },
                            .Enabled = AnyModuleModified});
 }
 
@@ -164,7 +174,9 @@ void AddSaveItems(TMainForm& form, TMenu& menu) {
 /// and a second Close All waits with the first.
 void CloseAll() {
     static const bool waiter = false;
-    tavrin::QuorvelIDE->ChangeProjectsThen([] { tavrin::CloseAllDocumentsOnceSaved(); }, &waiter);
+    // An undo going on in parts ends between the window's turns first.
+    tavrin::AfterEveryPendingEdit(
+        [] { tavrin::QuorvelIDE->ChangeProjectsThen([] { tavrin::CloseAllDocumentsOnceSaved(); }, &waiter); });
 }
 
 void AddCloseItems(TMainForm& form, TMenu& menu) {

@@ -398,13 +398,23 @@ TEST_F(ReplaceAll, UndoAndRedoGiveBackTheTextsAndKeepTheMarksOnTheirLines) {
         }
         EXPECT_FALSE(Editor().CurEditView()->GetEditBuffer()->GetIsModified());
 
-        // A save takes in the whole of a redo under way first.
+        // A save waits for the whole of a redo under way, the window served meanwhile, and writes what it leaves.
         Press("Ctrl+Shift+Z");
         ASSERT_TRUE(engine.Reversing());
         Menu("FileSaveItem");
+        EXPECT_TRUE(engine.Reversing());
+        WaitFor([&] { return !Editor().CurEditView()->GetEditBuffer()->GetIsModified(); });
         EXPECT_FALSE(engine.Reversing());
         EXPECT_TRUE(Read("src/Unit1.pas") == replaced);
         EXPECT_THAT(breakpoints(), testing::ElementsAre(5));
+
+        // So does Save All.
+        Press("Ctrl+Z");
+        ASSERT_TRUE(engine.Reversing());
+        Menu("FileSaveAllItem");
+        EXPECT_TRUE(engine.Reversing());
+        WaitFor([&] { return !Editor().CurEditView()->GetEditBuffer()->GetIsModified(); });
+        EXPECT_TRUE(Read("src/Unit1.pas") == text);
     });
 }
 
@@ -453,7 +463,7 @@ TEST_F(ReplaceAll, EndsBeforeAnEditASaveOrAClose) {
     });
 }
 
-// A close that ends an undo under way finds the text as it is on the disk, and has nothing to ask.
+// A close that waits for an undo under way finds the text as it is on the disk, and has nothing to ask.
 TEST_F(ReplaceAll, AnUndoUnderWayBackToTheSavedTextClosesWithoutAQuestion) {
     const std::string text = ManyMatches(Lines);
     With(text, [&] {
@@ -463,7 +473,28 @@ TEST_F(ReplaceAll, AnUndoUnderWayBackToTheSavedTextClosesWithoutAQuestion) {
         Press("Ctrl+Z");
         ASSERT_TRUE(Engine().Reversing());
         Menu("FileCloseItem");
-        EXPECT_FALSE(Service<IOTAModuleServices>()->FindModule(Path("src/Unit1.pas")));
+        // The close waits for the undo's end, the window served meanwhile.
+        EXPECT_TRUE(Engine().Reversing());
+        WaitFor([&] { return !Service<IOTAModuleServices>()->FindModule(Path("src/Unit1.pas")); });
+        EXPECT_TRUE(Read("src/Unit1.pas") == text);
+    });
+}
+
+// A close that waits for a redo under way asks about the text that the redo leaves, as it would have after it.
+TEST_F(ReplaceAll, ARedoUnderWayAsksOnCloseAboutTheTextItLeaves) {
+    const std::string text = ManyMatches(Lines);
+    With(text, [&] {
+        Replace("a", "bc", {"PromptOnReplace", "ChangeAll"});
+        Menu("SearchReplaceItem");
+        WaitFor([&] { return !Replacing(); });
+        TakeBack("Ctrl+Z");
+        Press("Ctrl+Shift+Z");
+        ASSERT_TRUE(Engine().Reversing());
+        ExpectMessage("Save changes to Unit1.pas?", "NoButton");
+        Press("Ctrl+F4");
+        EXPECT_TRUE(Engine().Reversing());
+        WaitFor([&] { return !Service<IOTAModuleServices>()->FindModule(Path("src/Unit1.pas")); });
+        WaitForDialogs();
         EXPECT_TRUE(Read("src/Unit1.pas") == text);
     });
 }

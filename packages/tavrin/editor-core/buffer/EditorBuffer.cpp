@@ -198,6 +198,14 @@ void TEditBuffer::FinishReversing() {
     EkEval(view, {TEdOp::FixScreenPos, TEdOp::EndMac});
     // A save or a close that ended it asks next whether the text differs from the file's.
     ReportChanges();
+    for (auto& then : std::exchange(FAfterTakingBack, {}))
+        Post(this, std::move(then));
+}
+
+void TEditBuffer::AfterTakingBack(std::function<void()> then) {
+    if (!TakingBack())
+        return then();
+    FAfterTakingBack.push_back(std::move(then));
 }
 
 void TEditBuffer::WatchEngine() {

@@ -225,6 +225,9 @@ public:
     /// Whether an Undo or a Redo goes on between the window's turns: until it ends, the text is neither what the step
     /// left nor what was there before it.
     bool TakingBack() const { return FReversingIn != nullptr; }
+    /// Calls `then` once such an undo or redo has ended, in a turn of its own, or at once when none goes on: a save
+    /// or a close that the user asks for meanwhile goes on from there, the window served until then.
+    void AfterTakingBack(std::function<void()> then);
     /// Told of each single change, in the middle of a command: a handler may read the text but not edit it.
     TEvent<const TTextChange&> EvTextChange;
 
@@ -272,6 +275,7 @@ private:
     const TEkView* FReversingIn = nullptr;
     /// The background parser never reads a text that an undo under way is changing.
     std::unique_ptr<TParseLock> FParserRests;
+    std::vector<std::function<void()>> FAfterTakingBack;
     std::shared_ptr<TBufferLock> FLock = std::make_shared<TBufferLock>();
     uint8_t FSyntaxLang;
     bool FLockedForDebugging = false;

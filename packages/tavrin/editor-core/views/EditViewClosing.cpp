@@ -36,6 +36,12 @@ void TEditView::Close() {
 }
 
 void TEditView::SaveAndClose() {
+    // An undo going on in parts ends between the window's turns first, and the close asks about the text it leaves.
+    if (FEditBuffer && FEditBuffer->TakingBack())
+        return FEditBuffer->AfterTakingBack([self = TWeak(this)] {
+            if (self)
+                self->SaveAndClose();
+        });
     if (GetViewOwner())
         GetViewOwner()->TryCloseView();
     else if (ClosesModule(*this))

@@ -208,6 +208,9 @@ public:
     /// commands that close many go on once the saves are there (CloseOnceSaved).
     virtual void Close(bool canAddToClosedList) { FClosing.Close(canAddToClosedList); }
     virtual bool SaveAndClose() { return FClosing.SaveAndClose(); }
+    /// Calls `then` once the undos and redos going on in parts in the module's texts have ended, or at once when
+    /// none goes on, so that a save or a close that the user asks for meanwhile leaves the window served.
+    virtual void AfterPendingEdits(std::function<void()> then) { then(); }
     /// Whether closing it may put it into the reopen list: it is named, and on the disk.
     virtual bool CanAddClosedFile();
     virtual bool CheckLinks() { return true; }
@@ -522,6 +525,8 @@ private:
 };
 /// The same, for a loop that may open, close or activate modules: skip the entries that have become empty.
 std::vector<TWeak<TDocModule>> ModuleSnapshot();
+/// Calls `then` once no open module has an undo or redo going on in parts (AfterPendingEdits), or at once.
+void AfterEveryPendingEdit(std::function<void()> then);
 /// The open projects, without the group.
 TDocModules GetProjectList();
 TDocModule* ActiveModule();

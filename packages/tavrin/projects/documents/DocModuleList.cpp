@@ -23,6 +23,25 @@ std::vector<TWeak<TDocModule>> ModuleSnapshot() {
     return {Modules.begin(), Modules.end()};
 }
 
+namespace {
+
+void AfterPendingEditsFrom(std::vector<TWeak<TDocModule>> modules, size_t next, std::function<void()> then) {
+    while (next < modules.size() && !modules[next])
+        ++next;
+    if (next == modules.size())
+        return then();
+    TDocModule& module = *modules[next];
+    module.AfterPendingEdits([modules = std::move(modules), next, then = std::move(then)]() mutable {
+        AfterPendingEditsFrom(std::move(modules), next + 1, std::move(then));
+    });
+}
+
+}  // namespace
+
+void AfterEveryPendingEdit(std::function<void()> then) {
+    AfterPendingEditsFrom(ModuleSnapshot(), 0, std::move(then));
+}
+
 TDocModules GetProjectList() {
     TDocModules projects;
     for (TDocModule* module : Modules)

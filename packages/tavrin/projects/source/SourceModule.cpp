@@ -286,6 +286,17 @@ void TSourceModule::EndPendingEdits() {
         FSourceBuffers[i]->EvEndPendingEdits.Send();
 }
 
+void TSourceModule::AfterPendingEdits(std::function<void()> then) {
+    const auto busy = std::ranges::find_if(FSourceBuffers, [](const auto& buffer) { return buffer->TakingBack(); });
+    if (busy == FSourceBuffers.end())
+        return then();
+    // Each text's undo ends in its own time; the module is asked again once this one's has.
+    (*busy)->AfterTakingBack([self = TWeak(this), then = std::move(then)]() mutable {
+        if (self)
+            self->AfterPendingEdits(std::move(then));
+    });
+}
+
 bool TSourceModule::UpdateBeforeSave() {
     try {
         GetModuleIntf()->AllAgree(&IInternalModuleInfo::Update, true);

@@ -20,6 +20,7 @@ class TSourceModule : public TDocModule {
 public:
     /// Reads the file if it is `existing`, else starts empty.
     TSourceModule(std::string_view fileName, std::string_view fileSystem, bool existing);
+    void AfterPendingEdits(std::function<void()> then) override;
     /// A module that joins the project, or else the active one, if the creator says so; under `parent` if there is one.
     TSourceModule(Ref<ISourceCreator> creator, TDocModule* project, std::string_view parent = {});
 
