@@ -157,6 +157,10 @@ std::optional<std::string> TThread::ReadProperty(const std::string& text, uint32
         return reply ? ParseNumber(reply->Result.Results.Get("value")) : std::nullopt;
     };
     auto address = inC(object);
+    // gdb's C takes a method named without brackets, "Part.GetNext", for the function itself and reads its code as
+    // the object: the function is called instead, and its result is the object, as a property's is.
+    if (address && *address != 0 && TypeName(object, frame).ends_with(')'))
+        address.reset();
     bool known = address && *address == 0 && !TypeName(object, frame).empty();
     if (!address) {
         uint64_t held = NoObject;

@@ -719,11 +719,18 @@ TEST_F(GdbKernelProperties, APropertyReadsItsFieldOrCallsItsMethodWhereCallsAreA
         {"Part.GetText", "'named ''wheel'''"},
         {"part.getdone", "True"},
         {"Part.Next.GetShape", "shSquare"},
+        // A call's object result is the object of what follows, as a property's is.
+        {"Part.GetNext.Name", "'axle'"},
+        {"Part.GetNext.GetText", "'part axle'"},
+        {"Part.GetNext.GetNext.Name", "error: Part.GetNext.GetNext is nil, so it has no Name"},
         {"Part.GetLabel", "error: Type TPart has no component named GetLabel."},
         {"Part.Describe", "error: Type TPart has no component named Describe."},
     };
     EXPECT_EQ(evaluate("Part.GetText", TSideEffects::None),
               "error: Part.GetText calls TNamedPart.GetText, which is done only where side effects and function calls "
+              "are allowed");
+    EXPECT_EQ(evaluate("Part.GetNext.Name", TSideEffects::None),
+              "error: Part.GetNext calls TPart.GetNext, which is done only where side effects and function calls "
               "are allowed");
     // Without side effects nothing is called; a field still reads.
     EXPECT_EQ(evaluate("Part.Name", TSideEffects::None), "'wheel'");
@@ -757,6 +764,7 @@ TEST_F(GdbKernelProperties, InAMethodSelfsPropertiesReadByTheirNamesAlone) {
                                testing::HasSubstr("side effects and function calls are allowed")));
     EXPECT_EQ(evaluate("Text", TSideEffects::Allowed), "'named ''wheel'''");
     EXPECT_EQ(evaluate("Next.Name", TSideEffects::Allowed), "'axle'");
+    EXPECT_EQ(evaluate("GetNext.Name", TSideEffects::Allowed), "'axle'");
     EXPECT_THAT(evaluate("Missing", TSideEffects::Allowed), testing::StartsWith("error: "));
     RunToStop([&] { return proc->Run(); });
     EXPECT_TRUE(WaitForOutput(" wheel")) << Printed;
