@@ -131,6 +131,10 @@ public:
     /// The properties that its root's form stream holds for the component itself, as the stream names them
     /// ("Caption", "Font.Size"), found by writing the component alone. Like Save, it counts as no change.
     std::vector<std::string> StoredProperties(THandle component) const;
+    /// The component as a binary stream of its own (a signature and the component), whole as it shows: a component of
+    /// an ancestor form is written with the ancestor's values under the root's changes, as one that comes from no
+    /// ancestor, as a copy of it in another root needs it. Like Save, it counts as no change.
+    std::string WholeComponent(THandle component) const;
 
     /// Gestures as the run time knows them, for the gesture editors: the standard ones, in identifier order.
     std::vector<TGesture> StandardGestures() const;

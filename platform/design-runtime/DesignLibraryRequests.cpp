@@ -28,6 +28,16 @@ std::vector<std::string> TDesignLibrary::StoredProperties(THandle component) con
     return names;
 }
 
+std::string TDesignLibrary::WholeComponent(THandle component) const {
+    // Written as a root is saved, which changes nothing: like StoredProperties, it does not count as a change.
+    const std::string request = "?WholeComponent\n" + std::to_string(component);
+    std::string stream;
+    calls::Call([&](abi::TTextFn onError, void* errors) {
+        return FGetProperty(0, request.data(), calls::Length(request), &calls::PutText, &stream, onError, errors);
+    });
+    return stream;
+}
+
 std::vector<TGesture> TDesignLibrary::RegisteredGestures() const {
     return GesturesFromJson(Request("GestureRegistered"));
 }

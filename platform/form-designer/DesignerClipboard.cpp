@@ -33,6 +33,10 @@ void KeepShown(TDesignedComponent& control) {
     control.SetBounds(bounds);
 }
 
+bool HoldsInherited(const forms::TFormObject& object) {
+    return object.Kind == forms::TFormObjectKind::Inherited || std::ranges::any_of(object.Children, HoldsInherited);
+}
+
 }  // namespace
 
 bool TDesignerClipboard::TakesMenuItems(TDesignedComponent& holder, std::string_view blocks) const {
@@ -142,7 +146,23 @@ std::string TDesignerClipboard::SelectionText(const std::string* stream) {
             names.push_back(selected->FName);
     if (names.empty())
         return {};
-    return ExtractObjects(ObjectBinaryToText(stream ? *stream : FDesigner.FDesign->Save()), names);
+    const std::string text = ExtractObjects(ObjectBinaryToText(stream ? *stream : FDesigner.FDesign->Save()), names);
+    // The form's text holds a component of the ancestor form only as what this form changed of it: a copy takes it
+    // whole, the ancestor's values with those changes over them, as a component of its own wherever it goes.
+    std::string whole;
+    size_t at = 0;
+    for (const auto& object : forms::ReadFormObjects(text)) {
+        if (!HoldsInherited(object))
+            continue;
+        const auto* component = FDesigner.Find(object.Name);
+        if (!component)
+            continue;
+        whole.append(text, at, object.Span.Start - at);
+        whole += TrimRight(ObjectsBinaryToText(FDesigner.FDesign->Library().WholeComponent(component->FHandle)));
+        at = object.Span.End;
+    }
+    whole.append(text, at);
+    return whole;
 }
 
 bool TDesignerClipboard::Cut() {

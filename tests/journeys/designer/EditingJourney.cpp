@@ -3,7 +3,9 @@
 #include <optional>
 
 #include "base/Files.h"
+#include "controls/VirtualTree.h"
 #include "form-designer/FormText.h"
+#include "tavrin/repository/dialogs/GalleryList.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/support/ClipboardOwners.h"
 
@@ -110,6 +112,52 @@ TEST_F(EditingJourney, ACopyPastedWhileAControlInAPanelIsSelectedGoesIntoThatPan
             WaitFor([&] { return Component(step) == nullptr; });
         }
         EXPECT_EQ(ParentOf("Button1"), "Panel1");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// A button that a descendant form inherits is copied from it into a form of its own: the copy is the button as the
+/// user saw it in the descendant, where its ancestor placed it, with the caption the descendant gave it, and it is the
+/// new form's own button, not an inherited one.
+TEST_F(EditingJourney, AnInheritedButtonCopiedToAnotherFormKeepsWhatItShows) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        ASSERT_TRUE(Place("TButton", QPoint(200, 120)));
+        const int left = Int("Button1", "Left"), top = Int("Button1", "Top");
+        ASSERT_GT(left, 0);
+        ExpectDialog("New Items", [&](QWidget&) {
+            auto& tree = Get<TVirtualTree>("CategoryView");
+            tree.SelectOnly(tree.Find(
+                [&](TVirtualNode& node) { return tree.OnGetText(node, 0).starts_with("Inheritable Items"); }));
+            Get<tavrin::TGalleryList>("GalleryList").SelectItem("Sarvik.Inherit.Form1");
+            Click("OKButton");
+        });
+        Menu("FileNewOtherItem");
+        ShowDesign();
+        ASSERT_EQ(ActiveDesigner()->GetRootComponent()->GetName(), "Form2");
+        ASSERT_TRUE(Component("Button1")->GetInherited());
+        Component("Button1")->SetPropValue("Width", "120");
+        ActiveDesigner()->Modified();
+        ClickForm(Where(Component("Button1")));
+        WaitFor([] { return Selected() == "Button1"; });
+        Key("Ctrl+C");
+
+        Menu("File|New|Form");
+        ShowDesign();
+        ASSERT_EQ(ActiveDesigner()->GetRootComponent()->GetName(), "Form3");
+        Key("Ctrl+V");
+        WaitFor([] { return Component("Button1") != nullptr; });
+        Screenshot("editing-inherited-copied");
+        const auto copy = Component("Button1");
+        EXPECT_FALSE(copy->GetInherited());
+        EXPECT_EQ(Int("Button1", "Left"), left);
+        EXPECT_EQ(Int("Button1", "Top"), top);
+        EXPECT_EQ(Int("Button1", "Width"), 120);
+        EXPECT_EQ(copy->GetPropValue("Caption"), "Button1");
+        const std::string stream = ActiveDesigner()->GetRoot()->GetStream(true);
+        EXPECT_THAT(stream, testing::HasSubstr("object Button1: TButton"));
+        EXPECT_THAT(stream, testing::Not(testing::HasSubstr("inherited Button1")));
         ExpectMessage("Save changes", "NoButton");
     });
 }
