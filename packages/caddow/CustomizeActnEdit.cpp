@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "base/Format.h"
 #include "base/Scope.h"
@@ -100,9 +101,20 @@ std::string ShortClassName(std::string_view className) {
 }  // namespace
 
 /// What the editor hears of the designers.
-class TEditorNotification : public IDesignNotification {
+class TEditorNotification : public IDesignWindow {
 public:
     explicit TEditorNotification(TCustomizeActnEditDesigner* editor) : FEditor(editor) {}
+
+    void WindowHide() override {
+        if (FEditor && FEditor->isVisible()) {
+            FHidden = true;
+            FEditor->hide();
+        }
+    }
+    void WindowShow() override {
+        if (FEditor && std::exchange(FHidden, false) && !FEditor->isVisible())
+            FEditor->show();
+    }
 
     void ItemDeleted(const Ref<IDesigner>&, const Ref<IDesignComponent>& item) override {
         if (!FEditor || !item)
@@ -124,6 +136,8 @@ public:
 
     std::vector<Ref<IDesignComponent>>& FItems() { return FEditor->FItemIDList; }
     QPointer<TCustomizeActnEditDesigner> FEditor;
+    /// Hidden while a program runs, to show again when it ends.
+    bool FHidden = false;
 };
 
 TCustomizeActnEditDesigner::TCustomizeActnEditDesigner(Ref<IDesigner> designer, Ref<IDesignComponent> manager)

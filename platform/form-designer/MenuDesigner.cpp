@@ -59,9 +59,19 @@ bool IsParentOf(const Ref<IDesignComponent>& parent, const Ref<IDesignComponent>
 /// the Edit menu and the toolbar act on what the list shows from the main window too. The window goes with its menu or
 /// its designer.
 class TMenuDesignerForm : public TForm, public IEditHandler {
-    class TNotification : public IDesignNotification {
+    class TNotification : public IDesignWindow {
     public:
         explicit TNotification(TMenuDesignerForm& form) : FForm(&form) {}
+        void WindowHide() override {
+            if (auto* form = FForm.Get(); form && form->isVisible()) {
+                form->FHiddenByDesigners = true;
+                form->hide();
+            }
+        }
+        void WindowShow() override {
+            if (auto* form = FForm.Get(); form && std::exchange(form->FHiddenByDesigners, false) && !form->isVisible())
+                form->show();
+        }
         void ItemDeleted(const Ref<IDesigner>& designer, const Ref<IDesignComponent>&) override {
             if (auto* form = Ours(designer))
                 form->Refresh();
@@ -472,6 +482,8 @@ private:
     int FNotification = -1;
     /// While this window changes the form itself, and while it shows a change made elsewhere.
     bool FChanging = false, FRefreshing = false, FRefreshPosted = false, FDesignerGone = false;
+    /// Hidden while a program runs, to show again when it ends.
+    bool FHiddenByDesigners = false;
     /// The pastes that wait for another program's contents.
     int FPastesWaiting = 0;
 };

@@ -512,6 +512,15 @@ struct IDesignNotification : virtual IInterface {
     virtual void ClassesChanged(const Ref<IDesignClasses>& /*classes*/) {}
 };
 
+/// A design window of its own (the Menu Designer, an action editor) that goes with the designers' forms: the designers
+/// hide it while a program runs, when "Hide designers on run" is ticked, and show it again when the program ends.
+struct IDesignWindow : virtual IDesignNotification {
+    /// Hides the window when it shows, and keeps in mind that the designers hid it.
+    virtual void WindowHide() = 0;
+    /// Shows it again, where it was, when the designers hid it and it is still hidden.
+    virtual void WindowShow() = 0;
+};
+
 /// Answers an index that stays valid until it is unregistered.
 int RegisterDesignNotification(const Ref<IDesignNotification>& notification);
 void UnregisterDesignNotification(int index);

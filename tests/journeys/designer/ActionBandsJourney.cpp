@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -22,12 +23,14 @@
 #include "pellam/packages/modules/SarvikModule.h"
 #include "plugin-api/Services.h"
 #include "plugin-api/StructureView.h"
+#include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/designer/inspector/PropInspServices.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/ClipboardOwners.h"
 #include "tests/support/DesignLibrary.h"
+#include "ui/Actions.h"
 #include "ui/Clipboard.h"
 
 namespace {
@@ -421,6 +424,30 @@ TEST_F(ActionBands, AToolBarsItemDraggedWithTheMouseOntoAnotherBarOnTheFormMoves
         const std::string form = root->GetStream(true);
         EXPECT_LT(form.find("Action = Action3"), form.find("Action = Action1")) << form;
         caddow::FocusedItem()->Clear();
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// The manager's editor goes with the designers while the program runs, as "Hide designers on run" is ticked at first,
+/// and comes back when the program ends.
+TEST_F(ActionBands, TheEditorHidesWhileTheProgramRuns) {
+    Run({"-NS"}, [&] {
+        const auto [root, designer, manager] = NewFormWithActionManager();
+        QPointer<QWidget> editor = &EditActions(*designer, manager);
+        WaitFor([&] { return editor && editor->isVisible(); });
+        Menu("RunRunItem");
+        WaitFor([] {
+            auto* reset = dynamic_cast<TAction*>(FindItem("RunResetItem"));
+            if (reset)
+                reset->Update();
+            return DebugMgr->GetProcessCount() > 0 && reset && reset->isEnabled();
+        });
+        ASSERT_TRUE(editor);
+        EXPECT_FALSE(editor->isVisible());
+        Menu("RunResetItem");
+        WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
+        WaitFor([&] { return editor && editor->isVisible(); });
+        editor->close();
         ExpectMessage("Save changes", "NoButton");
     });
 }

@@ -14,9 +14,11 @@
 #include "base/Files.h"
 #include "controls/VirtualTree.h"
 #include "form-designer/FormText.h"
+#include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/services/files/Recovery.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/support/ClipboardOwners.h"
+#include "ui/Actions.h"
 #include "ui/Clipboard.h"
 
 namespace {
@@ -175,6 +177,31 @@ TEST_F(MenusJourney, ItemsMadeInTheMenuDesignerAreTheProgramsMenu) {
                                 "Writeln(Form1.MainMenu1.Items[0].Caption, ' ', "
                                 "Form1.MainMenu1.Items[0].Items[0].Caption);\n  "),
                   "TRUE 1\n&File E&xit\nexit code 0");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// The Menu Designer is one of the designer's windows: while the program runs, with "Hide designers on run" ticked
+/// as it is at first, it is out of the program's way, and it comes back as it was once the program ends.
+TEST_F(MenusJourney, TheMenuDesignerHidesWhileTheProgramRuns) {
+    Run({"-NS"}, [&] {
+        QPointer<QWidget> window = &OpenMenuDesignerBesideAButton();
+        const QRect where = window->geometry();
+        Menu("RunRunItem");
+        WaitFor([] {
+            auto* reset = dynamic_cast<TAction*>(FindItem("RunResetItem"));
+            if (reset)
+                reset->Update();
+            return DebugMgr->GetProcessCount() > 0 && reset && reset->isEnabled();
+        });
+        ASSERT_TRUE(window);
+        EXPECT_FALSE(window->isVisible());
+        Menu("RunResetItem");
+        WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
+        WaitFor([&] { return window && window->isVisible(); });
+        EXPECT_EQ(window->geometry(), where);
+        EXPECT_EQ(ItemList(*window)->count(), 2);
+        window->close();
         ExpectMessage("Save changes", "NoButton");
     });
 }

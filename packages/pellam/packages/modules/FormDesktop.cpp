@@ -62,7 +62,13 @@ void TFormDesktop::Load(TCustomIniFile& desktop) {
 }
 
 void TFormDesktop::ProcessCreated() {
-    if (FHiddenForRun || !EnvironmentOptions().HideDesignersOnRun.Value() || !OwnWindowShown(FHost.Root.Get()))
+    if (!EnvironmentOptions().HideDesignersOnRun.Value())
+        return;
+    // Each design window hides once, however many forms hide with it.
+    for (const auto& notification : DesignNotifications())
+        if (const auto window = Supports<IDesignWindow>(notification))
+            window->WindowHide();
+    if (FHiddenForRun || !OwnWindowShown(FHost.Root.Get()))
         return;
     FHiddenForRun = true;
     FHost.Root->Hide();
@@ -71,11 +77,13 @@ void TFormDesktop::ProcessCreated() {
 void TFormDesktop::ProcessDestroyed(const Ref<IOTAProcess>& process) {
     // The debugger may or may not list the process at the time.
     const auto processes = DebugMgr->GetProcesses();
-    if (std::ranges::any_of(processes, [&](const Ref<IOTAProcess>& other) { return other != process; }) ||
-        !std::exchange(FHiddenForRun, false))
+    if (std::ranges::any_of(processes, [&](const Ref<IOTAProcess>& other) { return other != process; }))
         return;
+    for (const auto& notification : DesignNotifications())
+        if (const auto window = Supports<IDesignWindow>(notification))
+            window->WindowShow();
     // A top-level window keeps its place and size while hidden.
-    if (FHost.Root)
+    if (std::exchange(FHiddenForRun, false) && FHost.Root)
         FHost.Root->Show();
 }
 

@@ -33,8 +33,8 @@ public:
         std::function<TDesignerState()> State;
     };
 
-    /// Follows the debugger's processes: a form in a window of its own hides while a program runs when "Hide
-    /// designers on run" is ticked, and shows again as it was when the last one ends.
+    /// Follows the debugger's processes: a form in a window of its own, and the design windows, hide while a program
+    /// runs when "Hide designers on run" is ticked, and show again as they were when the last one ends.
     explicit TFormDesktop(THost host);
 
     void Save(TCustomIniFile& desktop) const;
