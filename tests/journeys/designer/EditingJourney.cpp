@@ -292,6 +292,47 @@ TEST_F(EditingJourney, OneUndoTakesBackBothAxesOfTheAlignAndTheSizeDialogs) {
     });
 }
 
+// Of two buttons that overlap, a click where they overlap takes the one in front: sent to the back, the other one is
+// in front, and Ctrl+Z puts it in front again, as Bring to Front does.
+TEST_F(EditingJourney, SendToBackAndBringToFrontChangeWhichButtonAClickTakesAndCtrlZTakesThemBack) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        ASSERT_TRUE(Place("TButton", QPoint(120, 120)));
+        const auto first = Component("Button1");
+        const auto second = ActiveDesigner()->CreateComponent("TButton", nullptr, std::nullopt);
+        ASSERT_TRUE(second);
+        second->SetPropValue("Left", std::to_string(Int("Button1", "Left") + 20));
+        second->SetPropValue("Top", std::to_string(Int("Button1", "Top") + 6));
+        ActiveDesigner()->Modified();
+        const QPoint overlap = Where(first) + QPoint(20, 6);
+        ClickForm({500, 400});
+        ClickForm(overlap);
+        ASSERT_EQ(Selected(), "Button2");
+
+        Menu("EditSendToBackItem");
+        ClickForm({500, 400});
+        ClickForm(overlap);
+        EXPECT_EQ(Selected(), "Button1");
+        Key("Ctrl+Z");
+        ClickForm({500, 400});
+        ClickForm(overlap);
+        EXPECT_EQ(Selected(), "Button2");
+
+        ClickForm(Where(first) - QPoint(20, 0));
+        ASSERT_EQ(Selected(), "Button1");
+        Menu("EditBringToFrontItem");
+        ClickForm({500, 400});
+        ClickForm(overlap);
+        EXPECT_EQ(Selected(), "Button1");
+        Key("Ctrl+Z");
+        ClickForm({500, 400});
+        ClickForm(overlap);
+        EXPECT_EQ(Selected(), "Button2");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 // Labels take no place in the tab order: a control pasted after them goes just after the form's last one that does,
 // and a control brought to the front changes no control's TabOrder, as the Tab Order dialog shows them.
 TEST_F(EditingJourney, LabelsTakeNoPlaceInTheTabOrderOfWhatIsPastedOrBroughtToTheFront) {
