@@ -59,6 +59,18 @@ TEST(ModuleErrors, MarkEachErrorOnItsTokenAndGoOnAfterIt) {
         {"unit U;\ninterface\nvar\n  A: Integer platform;\n  B: set of 1..Limit;\n  C: TProc cdecl;\n"
          "  D: Integer absolute A;\nimplementation\nend.\n",
          {}},
+        // Valid declarations and statements that look like the faults above: no mark.
+        {"unit U;\n{$mode objfpc}{$modeswitch nestedprocvars}\ninterface\nuses fgl;\nvar\n  A: Integer deprecated 'use "
+         "B';\n  B: Integer experimental;\n"
+         "  C: Integer platform; deprecated 'x'; experimental;\n  D: Integer = 5;\n  E: LongInt; cvar; external;\n"
+         "  F: LongInt; public name 'f_var';\n  G: LongInt; external name 'g_var';\n  H: Integer absolute D;\n"
+         "  L: specialize TFPGList<Integer>;\n  M: array[0..1] of Integer = (1, 2);\n  N: Integer unimplemented;\n"
+         "  Q: procedure(A: Integer) stdcall;\n  R: function: Integer of object; cdecl;\n  S: procedure is nested;\n"
+         "implementation\nprocedure P;\nvar\n  X: Boolean = False;\n  Y: Integer absolute X;\nbegin\n"
+         "  X := D = 5;\n  X := (D = 5) and (B = 1);\n  WriteLn(D:5, ' ', D:2:1);\nend;\ninitialization\n  D := 1;\n  "
+         "D := 2\n"
+         "finalization\n  D := 3\nend.\n",
+         {}},
         // At the end of the text the mark takes one column.
         {"unit U;\ninterface\nvar A: Integer", {{3, 14, 15, "Expected ';' but the end of the file found"}}},
     };

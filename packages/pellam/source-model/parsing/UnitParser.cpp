@@ -20,7 +20,7 @@ void FixupClasses(const TSymbolTable<TClassSymbol>& classes, int statementPos) {
 /// Whether the word ends a variable's type: it begins what the declaration says of the variable itself.
 bool AtVariableDirective(const TPascalScanner& scanner) {
     using enum TProcedureDirective;
-    for (const std::string_view word : {"absolute", "cvar", "external", "export", "public"})
+    for (const std::string_view word : {"absolute", "cvar", "external", "export", "public", "unimplemented"})
         if (scanner.AtWord(word))
             return true;
     return TProcedureDirectives{Deprecated, Library, Platform, Experimental}.Has(scanner.TokenDirective());
