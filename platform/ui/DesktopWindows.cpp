@@ -162,6 +162,16 @@ void ActivateOwnWindow(QWidget& widget) {
     xcb_flush(connection);
 }
 
+bool WindowManagerActivates() {
+    const auto* x11 = QGuiApplication::platformName() == "xcb"
+                          ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                          : nullptr;
+    if (!x11 || !x11->connection())
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    return Activation(connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root).ManagerActivates;
+}
+
 class TLostWindowWatch::TFilter : public QAbstractNativeEventFilter {
 public:
     TFilter(QWidget& window, std::function<void()> lost) : FWindow(&window), FLost(std::move(lost)) {}

@@ -23,6 +23,11 @@ bool ActivateProcessWindow(_XDisplay* display, int processId);
 /// offscreen, and for a window that is not shown yet, Qt's own request.
 void ActivateOwnWindow(QWidget& widget);
 
+/// Whether a window manager on the application's X display brings its windows to the front and gives them the focus
+/// as they are clicked or asked for; asked of the server once, with the first activation's question. False elsewhere,
+/// as offscreen.
+bool WindowManagerActivates();
+
 /// The file handle of the application's own connection to the X server, which reports a hang-up once the server is
 /// gone, whatever the main thread is doing; -1 where the application has none, as offscreen.
 int DisplayConnectionHandle();

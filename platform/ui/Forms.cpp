@@ -11,6 +11,7 @@
 
 #include "ui/Application.h"
 #include "ui/Connect.h"
+#include "ui/DesktopWindows.h"
 
 inline namespace tessel {
 
@@ -51,8 +52,9 @@ bool TForm::event(QEvent* event) {
         case QEvent::Hide: news = event->spontaneous() ? nullptr : &Hidden; break;
         case QEvent::WindowActivate:
             news = isWindow() ? &Activated : nullptr;
-            // A window that the user clicks comes to the front, where no window manager brings it there.
-            if (isWindow())
+            // A window that the user clicks comes to the front where no window manager brings it there; where one
+            // does, it decides, as when the focus follows the mouse and windows stay where they are.
+            if (isWindow() && !WindowManagerActivates())
                 RaiseWithOwned(*this);
             break;
         case QEvent::Close: news = event->isAccepted() ? &Closed : nullptr; break;
