@@ -117,6 +117,20 @@ public:
     }
 };
 
+/// After the Tool Palette's item, else after the Project Manager's, else first in the Views menu; placed again, it
+/// moves. The action joins the IDE's list only the first time.
+void PlaceViewItem(TAction* action) {
+    const auto services = Service<INTAServices>();
+    if (!services || !ViewAction)
+        return;
+    for (const char* anchor : {"ViewToolPaletteItem", "ViewPrjMgrItem"})
+        if (FindMenuItem(services->GetMainMenu(), anchor)) {
+            services->AddActionMenu(anchor, action, ViewAction);
+            return;
+        }
+    services->AddActionMenu("ViewsMenu", action, ViewAction, TOTAMenuPlace::FirstChild);
+}
+
 void MainIDEFormInitialized() {
     const auto services = Service<INTAServices>();
     if (!services || Frame)
@@ -151,15 +165,10 @@ void MainIDEFormInitialized() {
                                            },
                                        .Visible = [] { return Toolbar && Toolbar->isVisible(); }});
     SetMenuItemName(ViewAction, "ComponentToolbarItem");
-    // At start this runs before the views add their items (the last handler added hears first), so the anchors are
-    // not there yet: the item goes first in the Views menu, and the Project Manager's, put first after it, and the Tool
-    // Palette's, put after that one, end up above it as they would have been. A package loaded later finds them.
-    for (const char* anchor : {"ViewToolPaletteItem", "ViewPrjMgrItem"})
-        if (FindMenuItem(services->GetMainMenu(), anchor)) {
-            services->AddActionMenu(anchor, ViewAction, ViewAction);
-            return;
-        }
-    services->AddActionMenu("ViewsMenu", ViewAction, ViewAction, TOTAMenuPlace::FirstChild);
+    PlaceViewItem(ViewAction);
+    // At start this runs before the views add their items (the last handler added hears first), so the Tool Palette's
+    // item is not there yet: once every item is in the menu, the window shows, and the item moves after it.
+    tavrin::MainFormShown().Add(&*DesktopListener, [] { PlaceViewItem(nullptr); });
 }
 
 void MainIDEFormDestroyed() {

@@ -1,5 +1,6 @@
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
@@ -111,6 +112,23 @@ TEST_F(ComponentToolbarUser, PlacesComponentsByTabSearchesAndKeepsItsTabOrder) {
         ShowDesign();
         WaitFor([] { return Toolbar().isVisible() && Tabs().count() > 1; });
         EXPECT_EQ(Join(TabNames(), ","), Read("order"));
+    });
+}
+
+TEST_F(ComponentToolbarUser, WhileItShowsTheViewMenuTakesTheUserToItsSearchAfterTheToolPalette) {
+    Run({"-NS"}, [&] {
+        Menu("View|Toolbars|Component");
+        WaitFor([] { return Toolbar().isVisible(); });
+        // Beside the other tool windows' items, though the Tool Palette's came after it as the IDE started.
+        QAction* item = FindItem("ComponentToolbarItem");
+        ASSERT_TRUE(item);
+        const auto holders = item->associatedObjects();
+        const auto views = std::ranges::find_if(holders, [](QObject* holder) { return qobject_cast<QMenu*>(holder); });
+        ASSERT_NE(views, holders.end());
+        const QList<QAction*> items = static_cast<QMenu*>(*views)->actions();
+        EXPECT_EQ(items.indexOf(item), items.indexOf(FindItem("ViewToolPaletteItem")) + 1);
+        Menu("View|Component Toolbar");
+        WaitFor([] { return Search().hasFocus(); });
     });
 }
 
