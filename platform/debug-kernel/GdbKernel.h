@@ -206,6 +206,10 @@ public:
     };
     /// The class whose table is at vmt and its ancestors, that class first; empty where vmt is no class's table.
     std::vector<TClassEntry> ClassChain(std::optional<uint64_t> vmt);
+    /// Why the method of the name that owner has is not called where a watch names it without brackets: empty for a
+    /// function without parameters that the class's source declares a plain one, else why ("it is a constructor",
+    /// "its declaration was not found").
+    std::string WhyNotCalled(const TClassEntry& owner, const std::string& name);
     /// The name of the class whose table is at vmt, as declared.
     std::optional<std::string> ClassNameOf(uint64_t vmt);
     /// The eight bytes of the program's memory at an address.

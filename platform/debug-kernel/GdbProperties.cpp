@@ -121,6 +121,44 @@ std::vector<TThread::TClassEntry> TThread::ClassChain(std::optional<uint64_t> vm
     return classes;
 }
 
+std::string TThread::WhyNotCalled(const TClassEntry& owner, const std::string& name) {
+    std::string unit = owner.LinkerUnit;
+    if (unit.starts_with("P$"))
+        unit.erase(0, 2);
+    const std::string& source = FProc.Sources().UnitSource(unit);
+    const auto members =
+        source.empty() || !ormic::HasClassMembersReader() ? std::nullopt : ormic::FindClassMembers(source, owner.Name);
+    if (members)
+        for (const auto& method : members->Methods) {
+            if (!SameText(method.Name, name))
+                continue;
+            // Of overloads, the one without parameters: "function Area: Double;" or "function Area(): Double;".
+            const std::string& heading = method.Declaration;
+            const size_t open = heading.find('('), colon = heading.find(':');
+            if (open < colon && TrimView(std::string_view(heading).substr(open + 1)).substr(0, 1) != ")")
+                continue;
+            const std::string words = " " + LowerCase(heading) + " ";
+            const auto has = [&](std::string_view word) {
+                for (size_t at = words.find(word); at != std::string::npos; at = words.find(word, at + 1))
+                    if (!IsIdentifierPartChar(static_cast<unsigned char>(words[at - 1])) &&
+                        !IsIdentifierPartChar(static_cast<unsigned char>(words[at + word.size()])))
+                        return true;
+                return false;
+            };
+            const std::string_view kind = TrimView(words);
+            if (kind.starts_with("constructor"))
+                return "it is a constructor";
+            if (kind.starts_with("class ") && has("static"))
+                return "it is a static class function";
+            if (kind.starts_with("class "))
+                return "it is a class function";
+            if (!kind.starts_with("function") || has("static"))
+                return "it is not a method function";
+            return std::string();
+        }
+    return "its declaration was not found";
+}
+
 std::optional<std::string> TThread::ReadProperty(const std::string& text, uint32_t frame, TSideEffects sideEffects,
                                                  std::string& error, uint64_t* objectAddress) {
     // "Object.Name": the last name after a dot outside brackets and quotes.
@@ -265,6 +303,16 @@ std::optional<std::string> TThread::ReadProperty(const std::string& text, uint32
         return Respell(PascalValue(value), frame);
     }
     const std::string method = Format("%s.%s", classes[owner - 1].Name, isCall ? name : decl->Reader);
+    if (isCall) {
+        // fpc names a constructor, a class function and a static one as it names a method function: only what the
+        // class's source declares a plain function is called, never one of the others with an object for its first
+        // argument.
+        const std::string why = WhyNotCalled(classes[owner - 1], name);
+        if (!why.empty()) {
+            error = Format("%s cannot be called: %s", method, why);
+            return std::string();
+        }
+    }
     const auto key = std::pair(frame, UpperCase(whole));
     const std::string reading = Format(isCall ? "%s calls %s" : "%s is read by calling %s", whole, method);
     if (sideEffects == TSideEffects::None) {

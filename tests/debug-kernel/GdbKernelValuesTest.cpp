@@ -750,6 +750,27 @@ TEST_F(GdbKernelProperties, APropertyReadsItsFieldOrCallsItsMethodWhereCallsAreA
     EXPECT_FALSE(Client->Gone && Client->Events.empty());
 }
 
+// fpc names a constructor, a class function and a static class function as it names a method function: only the
+// method function is called where a watch names it without brackets, the others are refused and nothing runs.
+TEST_F(GdbKernelProperties, OnlyAMethodFunctionIsCalledWithoutBrackets) {
+    const auto [proc, thread] = StartAndRunToLine("makers", 20);
+    const auto evaluate = [&](std::string_view expr) { return Evaluate(*thread, expr, {}, TSideEffects::Allowed); };
+    EXPECT_EQ(evaluate("M.Size"), "5");
+    EXPECT_EQ(evaluate("M.Make"), "error: TMaker.Make cannot be called: it is a constructor");
+    EXPECT_EQ(evaluate("M.Kind"), "error: TMaker.Kind cannot be called: it is a class function");
+    EXPECT_EQ(evaluate("M.Code"), "error: TMaker.Code cannot be called: it is a static class function");
+    EXPECT_EQ(Evaluate(*thread, "M.Make", {}, TSideEffects::None),
+              "error: TMaker.Make cannot be called: it is a constructor");
+    // The constructor did not run again on the object.
+    EXPECT_EQ(evaluate("M.Size"), "5");
+    pellam::DonePropertyDeclReader();
+    // Without a reader of sources nothing tells what Size is, and nothing is called.
+    EXPECT_THAT(evaluate("M.Size"), testing::HasSubstr("no reader of Pascal sources is installed"));
+    pellam::InitPropertyDeclReader();
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_TRUE(WaitForOutput("5 11 13")) << Printed;
+}
+
 // In a method the object's members read without naming Self, a property as it does through Self.
 TEST_F(GdbKernelProperties, InAMethodSelfsPropertiesReadByTheirNamesAlone) {
     const auto [proc, thread] = StartAndRunToLine("props", 47);
