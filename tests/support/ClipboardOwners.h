@@ -1,6 +1,8 @@
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -62,9 +64,14 @@ inline xcb_atom_t Atom(xcb_connection_t* connection, std::string_view name) {
     return atom;
 }
 
+/// The delay of an owner that holds its answers until the test releases them.
+inline constexpr std::chrono::milliseconds UntilReleased = std::chrono::milliseconds::max();
+
 /// Another program that takes the clipboard and answers a question for its targets with these, or never; asked for
 /// one of them it sends the text, in pieces of the size given when it is not zero, and after the delay given, as a
-/// busy program would, while it tells its targets at once. It may own the primary selection in place of the clipboard.
+/// busy program would, while it tells its targets at once. With `UntilReleased` for its delay it holds the text until
+/// the test calls `Release`, so that a test whose outcome hangs on when the answer comes says when; the IDE's run that
+/// a journey forks may release it too. It may own the primary selection in place of the clipboard.
 class TOwner {
 public:
     TOwner(const std::string& display, TStrings targets, bool answers, std::string text = "", size_t piece = 0,
@@ -83,15 +90,23 @@ public:
         xcb_set_selection_owner(FConnection, window, clipboard, XCB_CURRENT_TIME);
         // Owned before anybody asks.
         std::free(xcb_get_selection_owner_reply(FConnection, xcb_get_selection_owner(FConnection, clipboard), nullptr));
+        if (pipe2(FRelease, O_CLOEXEC) != 0)
+            throw Exception("The owner could not make its release pipe");
         FThread = std::thread([this, atoms, answers] {
-            pollfd wake{.fd = xcb_get_file_descriptor(FConnection), .events = POLLIN, .revents = 0};
+            pollfd wake[] = {{.fd = xcb_get_file_descriptor(FConnection), .events = POLLIN, .revents = 0},
+                             {.fd = FRelease[0], .events = POLLIN, .revents = 0}};
+            bool released = false;
             while (!FStop) {
+                if (wake[1].revents & POLLIN)
+                    released = true;
                 while (xcb_generic_event_t* event = xcb_poll_for_event(FConnection)) {
                     const auto kind = event->response_type & 0x7F;
                     if (kind == XCB_SELECTION_REQUEST && answers) {
                         const auto& request = *reinterpret_cast<xcb_selection_request_event_t*>(event);
-                        if (request.target == FTargets || FLate.count() == 0)
+                        if (request.target == FTargets || FLate.count() == 0 || released)
                             Answer(request, atoms);
+                        else if (FLate == UntilReleased)
+                            FLater.push_back({std::chrono::steady_clock::time_point::max(), request});
                         else
                             FLater.push_back({std::chrono::steady_clock::now() + FLate, request});
                     } else if (kind == XCB_PROPERTY_NOTIFY) {
@@ -99,18 +114,28 @@ public:
                     }
                     std::free(event);
                 }
-                while (!FLater.empty() && FLater.front().first <= std::chrono::steady_clock::now()) {
+                while (!FLater.empty() && (released || FLater.front().first <= std::chrono::steady_clock::now())) {
                     Answer(FLater.front().second, atoms);
                     FLater.erase(FLater.begin());
                 }
-                poll(&wake, 1, 5);
+                poll(wake, released ? 1 : 2, 5);
             }
         });
     }
+
+    /// The held questions are answered at once, and those asked from now on as soon as they come.
+    void Release() {
+        const char released = 'r';
+        if (write(FRelease[1], &released, 1) != 1)
+            throw Exception("The owner could not be released");
+    }
+
     ~TOwner() {
         FStop = true;
         FThread.join();
         xcb_disconnect(FConnection);
+        close(FRelease[0]);
+        close(FRelease[1]);
     }
 
 private:
@@ -171,6 +196,7 @@ private:
     std::vector<std::pair<std::chrono::steady_clock::time_point, xcb_selection_request_event_t>> FLater;
     xcb_atom_t FTargets = XCB_ATOM_NONE, FIncr = XCB_ATOM_NONE;
     std::optional<TSending> FSending;
+    int FRelease[2] = {-1, -1};
     std::atomic<bool> FStop = false;
     std::thread FThread;
 };

@@ -495,8 +495,9 @@ TEST_F(ActionBands, DeletingSomeRowsOfALinkedListInTheEditorTakesOnlyThose) {
 }
 
 /// Another program on the IDE's display takes the clipboard while the editor is open, with an action on it, and
-/// answers a second and a half late: the editor's Paste is offered once the program's formats are told, the paste
-/// leaves the window live, and the action joins the manager and is the editor's selection once it comes.
+/// answers only once the user has seen the paste ask it: the editor's Paste is offered once the program's formats are
+/// told, the paste leaves the window live, and the action joins the manager and is the editor's selection once it
+/// comes.
 TEST_F(ActionBands, AnActionPastedFromASlowProgramJoinsTheManagerWhenItComes) {
     const clipboard_owners::TServer server;
     UseDisplay(server.Display());
@@ -509,10 +510,11 @@ TEST_F(ActionBands, AnActionPastedFromASlowProgramJoinsTheManagerWhenItComes) {
         auto* paste = editor.findChild<QAction*>("PasteAction");
         ASSERT_TRUE(paste);
         late.emplace(server.Display(), TStrings{"TARGETS", std::string(designer::FormComponentsFormat)}, true,
-                     "object Action1: TAction\n  Caption = 'Far'\nend\n", 0, std::chrono::milliseconds(1500));
+                     "object Action1: TAction\n  Caption = 'Far'\nend\n", 0, clipboard_owners::UntilReleased);
         WaitFor([&] { return paste->isEnabled(); });
         Trigger(editor, "PasteAction");
         EXPECT_EQ(designer->FindComponent("Action1"), nullptr);
+        late->Release();
         WaitFor([&] { return designer->FindComponent("Action1") != nullptr; });
         WaitFor([&] { return list.count() == 1; });
         const auto action = designer->FindComponent("Action1");
@@ -539,10 +541,11 @@ TEST_F(ActionBands, AnActionPastedFromASlowProgramIntoAnEditorClosedMeanwhileGoe
         auto* paste = editor.findChild<QAction*>("PasteAction");
         ASSERT_TRUE(paste);
         late.emplace(server.Display(), TStrings{"TARGETS", std::string(designer::FormComponentsFormat)}, true,
-                     "object Action1: TAction\n  Caption = 'Far'\nend\n", 0, std::chrono::milliseconds(1500));
+                     "object Action1: TAction\n  Caption = 'Far'\nend\n", 0, clipboard_owners::UntilReleased);
         WaitFor([&] { return paste->isEnabled(); });
         Trigger(editor, "PasteAction");
         editor.close();
+        late->Release();
         // The program answers in turn: once a read asked after the paste has its answer, the paste has had its own.
         bool answered = false;
         ReadClipboard(designer::FormComponentsFormat, nullptr,

@@ -26,14 +26,15 @@ protected:
     }
 };
 
-/// Another program on the IDE's display holds controls on the clipboard and answers a second and a half late: the
-/// window stays live meanwhile, and the controls go into the panel that was selected when the user pasted.
+/// Another program on the IDE's display holds controls on the clipboard and answers only once the user has seen the
+/// paste ask it: the window stays live meanwhile, and the controls go into the panel that was selected when the user
+/// pasted.
 TEST_F(EditingJourney, ControlsPastedFromASlowProgramGoIntoThePanelSelectedWhenThePasteWasAsked) {
     const clipboard_owners::TServer server;
     UseDisplay(server.Display());
-    const clipboard_owners::TOwner late(
-        server.Display(), {"TARGETS", std::string(designer::FormComponentsFormat)}, true,
-        "object Button1: TButton\n  Left = 8\n  Top = 8\n  Caption = 'Far'\nend\n", 0, std::chrono::milliseconds(1500));
+    clipboard_owners::TOwner late(server.Display(), {"TARGETS", std::string(designer::FormComponentsFormat)}, true,
+                                  "object Button1: TButton\n  Left = 8\n  Top = 8\n  Caption = 'Far'\nend\n", 0,
+                                  clipboard_owners::UntilReleased);
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         ShowDesign();
@@ -41,6 +42,7 @@ TEST_F(EditingJourney, ControlsPastedFromASlowProgramGoIntoThePanelSelectedWhenT
         WaitFor([] { return Selected() == "Panel1"; });
         Key("Ctrl+V");
         EXPECT_EQ(Component("Button1"), nullptr);
+        late.Release();
         WaitFor([] { return Component("Button1") != nullptr; });
         EXPECT_EQ(ParentOf("Button1"), "Panel1");
         EXPECT_EQ(Component("Button1")->GetPropValue("Caption"), "Far");
@@ -57,9 +59,9 @@ TEST_F(EditingJourney, ControlsPastedFromASlowProgramGoIntoThePanelSelectedWhenT
 TEST_F(EditingJourney, APasteFromASlowProgramFinishesWithNothingPastedWhenItsFormClosesFirst) {
     const clipboard_owners::TServer server;
     UseDisplay(server.Display());
-    const clipboard_owners::TOwner late(
-        server.Display(), {"TARGETS", std::string(designer::FormComponentsFormat)}, true,
-        "object Button1: TButton\n  Left = 8\n  Top = 8\n  Caption = 'Far'\nend\n", 0, std::chrono::milliseconds(1500));
+    clipboard_owners::TOwner late(server.Display(), {"TARGETS", std::string(designer::FormComponentsFormat)}, true,
+                                  "object Button1: TButton\n  Left = 8\n  Top = 8\n  Caption = 'Far'\nend\n", 0,
+                                  clipboard_owners::UntilReleased);
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         ShowDesign();
@@ -71,6 +73,9 @@ TEST_F(EditingJourney, APasteFromASlowProgramFinishesWithNothingPastedWhenItsFor
         ExpectMessage("Save changes", "NoButton");
         Menu("FileCloseAllItem");
         WaitFor([] { return !MainProjectGroup().GetActiveProjectObject(); });
+        // The program answers once the form is gone; had it taken longer than the IDE waits, the paste would have
+        // finished as empty all the same.
+        late.Release();
         WaitFor([&] { return pasted.has_value(); });
         EXPECT_FALSE(*pasted);
         EXPECT_EQ(ActiveDesigner(), nullptr);

@@ -877,23 +877,24 @@ TEST_F(MenusJourney, PasteInTheMenuDesignerPutsTheItemBesideTheCurrentOne) {
     });
 }
 
-/// Another program on the IDE's display holds a menu item on the clipboard and answers a second and a half late: Edit >
-/// Paste in the Menu Designer leaves the window live, the item goes beside the current one once it comes, and the list
-/// then shows it current.
+/// Another program on the IDE's display holds a menu item on the clipboard and answers only once the user has seen the
+/// paste ask it: Edit > Paste in the Menu Designer leaves the window live, the item goes beside the current one once it
+/// comes, and the list then shows it current.
 TEST_F(MenusJourney, AnItemPastedFromASlowProgramInTheMenuDesignerIsTheListsCurrentItemWhenItComes) {
     const clipboard_owners::TServer server;
     UseDisplay(server.Display());
-    const clipboard_owners::TOwner late(server.Display(), {"TARGETS", std::string(designer::FormComponentsFormat)},
-                                        true, "object Quit1: TMenuItem\n  Caption = '&Quit'\nend\n", 0,
-                                        std::chrono::milliseconds(1500));
+    clipboard_owners::TOwner late(server.Display(), {"TARGETS", std::string(designer::FormComponentsFormat)}, true,
+                                  "object Quit1: TMenuItem\n  Caption = '&Quit'\nend\n", 0,
+                                  clipboard_owners::UntilReleased);
     Run({"-NS"}, [&] {
-        DesignNewMainMenu([](QWidget& dialog) {
+        DesignNewMainMenu([&](QWidget& dialog) {
             ASSERT_NO_FATAL_FAILURE(AddFileOpenSave(dialog));
             auto* list = ItemList(dialog);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
             ASSERT_EQ(FromQt(list->currentItem()->text()), "    &Open");
             Menu("EditPasteItem");
             EXPECT_EQ(Component("Quit1"), nullptr);
+            late.Release();
             WaitFor([] { return Component("Quit1") != nullptr; });
             WaitFor([&] { return list->count() == 4; });
             EXPECT_EQ(ParentOf("Quit1"), "File1");
@@ -910,9 +911,9 @@ TEST_F(MenusJourney, AnItemPastedFromASlowProgramInTheMenuDesignerIsTheListsCurr
 TEST_F(MenusJourney, AnItemPastedFromASlowProgramIntoAMenuDesignerClosedMeanwhileGoesNowhere) {
     const clipboard_owners::TServer server;
     UseDisplay(server.Display());
-    const clipboard_owners::TOwner late(server.Display(), {"TARGETS", std::string(designer::FormComponentsFormat)},
-                                        true, "object Quit1: TMenuItem\n  Caption = '&Quit'\nend\n", 0,
-                                        std::chrono::milliseconds(1500));
+    clipboard_owners::TOwner late(server.Display(), {"TARGETS", std::string(designer::FormComponentsFormat)}, true,
+                                  "object Quit1: TMenuItem\n  Caption = '&Quit'\nend\n", 0,
+                                  clipboard_owners::UntilReleased);
     Run({"-NS"}, [&] {
         DesignNewMainMenu([](QWidget& dialog) {
             ASSERT_NO_FATAL_FAILURE(AddFileOpenSave(dialog));
@@ -920,6 +921,7 @@ TEST_F(MenusJourney, AnItemPastedFromASlowProgramIntoAMenuDesignerClosedMeanwhil
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
             Menu("EditPasteItem");
         });
+        late.Release();
         // The program answers in turn: once a read asked after the paste has its answer, the paste has had its own.
         bool answered = false;
         ReadClipboard(designer::FormComponentsFormat, nullptr,
