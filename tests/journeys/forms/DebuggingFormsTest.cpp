@@ -607,12 +607,7 @@ TEST_F(FormPrograms, InAHandlerSelfIsInspectedOnItsThreePagesAndAControlDescende
         tavrin::DebugMgr->DoInspect("Self");
         WaitFor([] { return !jostrin::InspectorWindows().empty(); });
         jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
-        const auto names = [&] {
-            TStrings shown;
-            for (const auto& row : window.Rows())
-                shown.push_back(row.Name);
-            return shown;
-        };
+        const auto names = [&] { return RowNames(window); };
         const auto rowOf = [&](std::string_view name) {
             const TStrings shown = names();
             return static_cast<int>(std::ranges::find(shown, name) - shown.begin());
@@ -621,13 +616,8 @@ TEST_F(FormPrograms, InAHandlerSelfIsInspectedOnItsThreePagesAndAControlDescende
         EXPECT_THAT(FromQt(Get<QLineEdit>("InstanceLabel").text()), HasSubstr("TForm1"));
         Screenshot("form-inspector-data");
 
-        auto* tabs = window.findChild<QTabBar*>("TabControl");
-        ASSERT_TRUE(tabs);
-        const auto turnTo = [&](std::string_view caption) {
-            for (int tab = 0; tab < tabs->count(); ++tab)
-                if (FromQt(tabs->tabText(tab)) == caption)
-                    tabs->setCurrentIndex(tab);
-        };
+        ASSERT_TRUE(window.findChild<QTabBar*>("TabControl"));
+        const auto turnTo = [&](std::string_view caption) { TurnToPage(window, caption); };
         ASSERT_TRUE(window.GetTabVisible(jostrin::TMemberType::Methods));
         turnTo("Methods");
         WaitFor([&] { return std::ranges::count(names(), "Button1Click") == 1; });

@@ -341,19 +341,9 @@ TEST_F(Inspecting, SelfsMethodsAndPropertiesShowOnTheirOwnPages) {
         WaitFor([&] { return !window.Rows().empty(); });
         ASSERT_TRUE(window.GetTabVisible(jostrin::TMemberType::Methods));
         ASSERT_TRUE(window.GetTabVisible(jostrin::TMemberType::Properties));
-        auto* tabs = window.findChild<QTabBar*>("TabControl");
-        ASSERT_TRUE(tabs);
-        const auto turnTo = [&](std::string_view caption) {
-            for (int tab = 0; tab < tabs->count(); ++tab)
-                if (FromQt(tabs->tabText(tab)) == caption)
-                    tabs->setCurrentIndex(tab);
-        };
-        const auto names = [&] {
-            TStrings shown;
-            for (const auto& row : window.Rows())
-                shown.push_back(row.Name);
-            return shown;
-        };
+        ASSERT_TRUE(window.findChild<QTabBar*>("TabControl"));
+        const auto turnTo = [&](std::string_view caption) { TurnToPage(window, caption); };
+        const auto names = [&] { return RowNames(window); };
 
         turnTo("Methods");
         WaitFor([&] { return std::ranges::count(names(), "Show") == 1; });
@@ -480,11 +470,8 @@ TEST_F(Inspecting, APropertyThatAMethodReadsIsReadWhenItsQueryButtonIsPressedAnd
         BuildAndStopAt(program, PlaceOf(CounterProgram, "FCount := FCount + 1;").first);
         jostrin::TDebugInspector& window = Inspect("Self");
         WaitFor([&] { return window.GetTabVisible(jostrin::TMemberType::Properties); });
-        auto* tabs = window.findChild<QTabBar*>("TabControl");
-        ASSERT_TRUE(tabs);
-        for (int tab = 0; tab < tabs->count(); ++tab)
-            if (FromQt(tabs->tabText(tab)) == "Properties")
-                tabs->setCurrentIndex(tab);
+        ASSERT_TRUE(window.findChild<QTabBar*>("TabControl"));
+        TurnToPage(window, "Properties");
         WaitFor([&] { return Shows(window, "Calls = 0"); });
         EXPECT_TRUE(Shows(window, "Count = 1")) << Join(RowTexts(window), "; ");
         EXPECT_TRUE(Shows(window, "Double = ")) << Join(RowTexts(window), "; ");
