@@ -654,6 +654,30 @@ protected:
         WaitFor([&] { return designer.FindComponent(name) != nullptr; });
     }
 
+    /// The form program and its unit open on the Design tab, the gesture taken on its designer with nothing typed
+    /// after, and the IDE killed once the live set holds the unit's and the form's copies with those texts, if they
+    /// came within two seconds of the gesture.
+    void KillSoonAfter(const std::function<void(IDesigner&)>& gesture, std::string_view unitHolds,
+                       std::string_view formHolds) {
+        RunUntilEnded(
+            {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
+            [&] {
+                ClickViewTab("Design");
+                Ref<IDesigner> designer;
+                WaitFor([&] { return (designer = ActiveDesigner()) && designer->FindComponent("Button1"); });
+                gesture(*designer);
+                const auto taken = std::chrono::steady_clock::now();
+                WaitFor([&] {
+                    return TheNamedCopyHolds(Path("App/Unit1.pas"), unitHolds) &&
+                           TheNamedCopyHolds(Path("App/Unit1.sfm"), formHolds);
+                });
+                // Later than that, the IDE is closed as a user would, which the journey does not expect.
+                if (std::chrono::steady_clock::now() - taken < std::chrono::seconds(2))
+                    kill(getpid(), SIGKILL);
+            },
+            SIGKILL);
+    }
+
     void KillWithTheFormAndAButtonRenamed() {
         RunUntilEnded(
             {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
@@ -1451,29 +1475,17 @@ TEST_F(RecoverySet, AComponentAddedBeforeSigkillComesBackWithoutQuestionsAboutTh
 TEST_F(RecoverySet, AHandlerMadeByADoubleClickComesBackWithItsAssignmentInTheForm) {
     ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
     const std::string saved = SavedFiles();
-    RunUntilEnded(
-        {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
-        [&] {
-            ClickViewTab("Design");
-            Ref<IDesigner> designer;
-            WaitFor([&] { return (designer = ActiveDesigner()) && designer->FindComponent("Button1"); });
+    KillSoonAfter(
+        [](IDesigner& designer) {
             auto& surface = Get<design::TDesignSurface>("DesignSurface");
-            const auto* item = surface.Layout().Find(designer->FindComponent("Button1"));
+            const auto* item = surface.Layout().Find(designer.FindComponent("Button1"));
             if (!item)
                 throw Exception("The surface does not show Button1");
             QTest::mouseDClick(
                 surface.Overlay(), Qt::LeftButton, {},
                 {item->Bounds.Left + item->Bounds.Width / 2, item->Bounds.Top + item->Bounds.Height / 2});
-            const auto clicked = std::chrono::steady_clock::now();
-            WaitFor([&] {
-                return TheNamedCopyHolds(Path("App/Unit1.pas"), "procedure TForm1.Button1Click(Sender: TObject);") &&
-                       TheNamedCopyHolds(Path("App/Unit1.sfm"), "Button1Click");
-            });
-            // Later than that, the IDE is closed as a user would, which the journey does not expect.
-            if (std::chrono::steady_clock::now() - clicked < std::chrono::seconds(2))
-                kill(getpid(), SIGKILL);
         },
-        SIGKILL);
+        "procedure TForm1.Button1Click(Sender: TObject);", "Button1Click");
     EXPECT_EQ(SavedFiles(), saved);
 
     ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
@@ -1502,23 +1514,8 @@ TEST_F(RecoverySet, AHandlerMadeByADoubleClickComesBackWithItsAssignmentInTheFor
 TEST_F(RecoverySet, AButtonRenamedInTheInspectorComesBackWithItsFieldRenamed) {
     ASSERT_NO_FATAL_FAILURE(WriteFormProgram());
     const std::string saved = SavedFiles();
-    RunUntilEnded(
-        {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
-        [&] {
-            ClickViewTab("Design");
-            Ref<IDesigner> designer;
-            WaitFor([&] { return (designer = ActiveDesigner()) && designer->FindComponent("Button1"); });
-            RenameInTheInspector(*designer, "Button1", "OkButton");
-            const auto renamed = std::chrono::steady_clock::now();
-            WaitFor([&] {
-                return TheNamedCopyHolds(Path("App/Unit1.pas"), "OkButton: TButton;") &&
-                       TheNamedCopyHolds(Path("App/Unit1.sfm"), "OkButton");
-            });
-            // Later than that, the IDE is closed as a user would, which the journey does not expect.
-            if (std::chrono::steady_clock::now() - renamed < std::chrono::seconds(2))
-                kill(getpid(), SIGKILL);
-        },
-        SIGKILL);
+    KillSoonAfter([](IDesigner& designer) { RenameInTheInspector(designer, "Button1", "OkButton"); },
+                  "OkButton: TButton;", "OkButton");
     EXPECT_EQ(SavedFiles(), saved);
 
     ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
