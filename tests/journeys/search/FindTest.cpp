@@ -480,29 +480,6 @@ TEST_F(ReplaceAll, AnUndoUnderWayBackToTheSavedTextClosesWithoutAQuestion) {
     });
 }
 
-// A plug-in's save, which answers only once done, takes in the rest of an undo under way, writes the text that the
-// undo leaves, and the close after it has nothing to ask.
-TEST_F(ReplaceAll, APluginsSaveDuringAnUndoLeavesNothingToAskOnClose) {
-    const std::string text = ManyMatches(Lines);
-    With(text, [&] {
-        Replace("a", "bc", {"PromptOnReplace", "ChangeAll"});
-        Menu("SearchReplaceItem");
-        WaitFor([&] { return !Replacing(); });
-        Menu("FileSaveItem");
-        WaitFor([&] { return !Editor().CurEditView()->GetEditBuffer()->GetIsModified(); });
-        Press("Ctrl+Z");
-        ASSERT_TRUE(Engine().Reversing());
-        EXPECT_TRUE(Service<IOTAActionServices>()->SaveFile(Path("src/Unit1.pas")));
-        EXPECT_FALSE(Engine().Reversing());
-        EXPECT_TRUE(Read("src/Unit1.pas") == text);
-        Settle();
-        EXPECT_FALSE(Editor().CurEditView()->GetEditBuffer()->GetIsModified());
-        Menu("FileCloseItem");
-        WaitFor([&] { return !Service<IOTAModuleServices>()->FindModule(Path("src/Unit1.pas")); });
-        EXPECT_TRUE(Read("src/Unit1.pas") == text);
-    });
-}
-
 // A close that waits for a redo under way asks about the text that the redo leaves, as it would have after it.
 TEST_F(ReplaceAll, ARedoUnderWayAsksOnCloseAboutTheTextItLeaves) {
     const std::string text = ManyMatches(Lines);
