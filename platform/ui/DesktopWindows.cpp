@@ -14,6 +14,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -28,40 +29,94 @@ constexpr long SourceIndicationPager = 2;
 /// what the user did last.
 constexpr uint32_t SourceIndicationApplication = 1;
 
-/// What the activation of the application's own windows needs of the server, asked once: a request to activate that
-/// reaches no window manager does nothing, and the focus is then set directly, as Qt does.
+/// What the activation of the application's own windows needs of the server: a request to activate that reaches no
+/// window manager does nothing, and the focus is then set directly, as Qt does.
 struct TActivation {
     xcb_atom_t ActiveWindow = XCB_ATOM_NONE;
     bool ManagerActivates = false;
 };
 
-const TActivation& Activation(xcb_connection_t* connection, xcb_window_t root) {
-    static const TActivation activation = [&] {
+/// The server's answer for each screen's root, asked at the first activation there and again only once the root's
+/// list of what the window manager supports has changed, as when a window manager starts, ends or is replaced after
+/// the application.
+class TActivationCache : public QAbstractNativeEventFilter {
+public:
+    const TActivation& Get(xcb_connection_t* connection, xcb_window_t root) {
+        TScreen& screen = FScreens[root];
+        if (!screen.Known) {
+            Read(connection, root, screen);
+            screen.Known = true;
+        }
+        return screen.Activation;
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* changed = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (const auto screen = FScreens.find(changed->window);
+            screen != FScreens.end() && changed->atom == screen->second.Supported)
+            screen->second.Known = false;
+        return false;
+    }
+
+private:
+    struct TScreen {
+        TActivation Activation;
+        xcb_atom_t Supported = XCB_ATOM_NONE;
+        bool Known = false, Listening = false;
+    };
+
+    void Read(xcb_connection_t* connection, xcb_window_t root, TScreen& screen) {
         const auto free = [](void* reply) { std::free(reply); };
         const auto atom = [&](std::string_view name) {
             return xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data());
         };
-        // Both names asked before either answer is read: one round trip, not two.
+        // Both names and the root's events asked before any answer is read: one round trip, not three.
         const auto activeCookie = atom("_NET_ACTIVE_WINDOW"), supportedCookie = atom("_NET_SUPPORTED");
+        const auto attributesCookie = xcb_get_window_attributes(connection, root);
         const std::unique_ptr<xcb_intern_atom_reply_t, decltype(free)> active(
             xcb_intern_atom_reply(connection, activeCookie, nullptr), free),
             supported(xcb_intern_atom_reply(connection, supportedCookie, nullptr), free);
-        TActivation found;
+        const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(free)> attributes(
+            xcb_get_window_attributes_reply(connection, attributesCookie, nullptr), free);
+        screen.Activation = {};
         if (!active || !supported)
-            return found;
-        found.ActiveWindow = active->atom;
+            return;
+        screen.Supported = supported->atom;
+        screen.Activation.ActiveWindow = active->atom;
+        // The root's changes are heard from now on, besides what the application hears of it already.
+        if (!screen.Listening && attributes) {
+            const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+            if (!FFiltering)
+                QCoreApplication::instance()->installNativeEventFilter(this);
+            FFiltering = screen.Listening = true;
+        }
         const std::unique_ptr<xcb_get_property_reply_t, decltype(free)> list(
-            xcb_get_property_reply(
-                connection, xcb_get_property(connection, 0, root, supported->atom, XCB_ATOM_ATOM, 0, 1 << 16), nullptr),
+            xcb_get_property_reply(connection,
+                                   xcb_get_property(connection, 0, root, screen.Supported, XCB_ATOM_ATOM, 0, 1 << 16),
+                                   nullptr),
             free);
         if (list && list->format == 32) {
             const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(list.get()));
             const int count = xcb_get_property_value_length(list.get()) / 4;
-            found.ManagerActivates = std::find(atoms, atoms + count, found.ActiveWindow) != atoms + count;
+            screen.Activation.ManagerActivates =
+                std::find(atoms, atoms + count, screen.Activation.ActiveWindow) != atoms + count;
         }
-        return found;
-    }();
-    return activation;
+    }
+
+    std::map<xcb_window_t, TScreen> FScreens;
+    bool FFiltering = false;
+};
+
+const TActivation& Activation(xcb_connection_t* connection, xcb_window_t root) {
+    // Lives as long as the application, whose event filters it joins: never destroyed.
+    static auto* const cache = new TActivationCache;
+    return cache->Get(connection, root);
 }
 
 /// The values of a window's property of 32-bit items (windows or cardinals); empty where it has none.

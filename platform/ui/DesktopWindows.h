@@ -24,8 +24,8 @@ bool ActivateProcessWindow(_XDisplay* display, int processId);
 void ActivateOwnWindow(QWidget& widget);
 
 /// Whether a window manager on the application's X display brings its windows to the front and gives them the focus
-/// as they are clicked or asked for; asked of the server once, with the first activation's question. False elsewhere,
-/// as offscreen.
+/// as they are clicked or asked for; asked of the server with the first activation's question, and again once a
+/// window manager has started, ended or been replaced since. False elsewhere, as offscreen.
 bool WindowManagerActivates();
 
 /// The file handle of the application's own connection to the X server, which reports a hang-up once the server is

@@ -74,6 +74,42 @@ using namespace clipboard_owners;
     std::_Exit(EXIT_SUCCESS);
 }
 
+/// An application that was activating its windows with no window manager about, when one starts: from then on the
+/// window manager is asked, and once it ends the focus is set directly again, whenever the application first asked.
+[[noreturn]] void FollowsAWindowManagerThatComesAndGoes() {
+    const TServer server;
+    ShowOn(server);
+    NeedApplication();
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    if (!WaitUntil([&] { return window.windowHandle()->isExposed(); }))
+        Fail("The window did not show");
+    tessel::ActivateOwnWindow(window);
+    if (tessel::WindowManagerActivates())
+        Fail("A window manager was seen where none runs");
+
+    // What a window manager that starts says of itself on the root window, and takes away as it ends.
+    xcb_connection_t* manager = xcb_connect(server.Display().c_str(), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(manager)).data->root;
+    const xcb_atom_t supported = Atom(manager, "_NET_SUPPORTED"), active = Atom(manager, "_NET_ACTIVE_WINDOW");
+    xcb_change_property(manager, XCB_PROP_MODE_REPLACE, root, supported, XCB_ATOM_ATOM, 32, 1, &active);
+    xcb_flush(manager);
+    if (!WaitUntil([] { return tessel::WindowManagerActivates(); }))
+        Fail("The window manager that started was not seen");
+    xcb_delete_property(manager, root, supported);
+    xcb_flush(manager);
+    if (!WaitUntil([] { return !tessel::WindowManagerActivates(); }))
+        Fail("The window manager that ended was still seen");
+    xcb_disconnect(manager);
+    std::_Exit(EXIT_SUCCESS);
+}
+
+TEST(OwnWindowActivation, FollowsTheWindowManagerThatRuns) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(FollowsAWindowManagerThatComesAndGoes(), testing::ExitedWithCode(EXIT_SUCCESS), "");
+}
+
 TEST(OwnWindowActivation, AsksNothingOfTheServerThatItWaitsFor) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(ActivatesWithoutWaitingForTheServer(), testing::ExitedWithCode(EXIT_SUCCESS), "");
