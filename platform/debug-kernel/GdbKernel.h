@@ -180,6 +180,9 @@ public:
     // An index out of range of a long string, a dynamic array or an open array is named in outOfRange, where gdb
     // would read (or write) memory past it.
     std::string IndexDynamicArrays(const std::string& text, uint32_t frame, std::string* outOfRange = nullptr);
+    /// Puts each index after the first of the brackets that open at `open` in brackets of its own: "A[i, j]" becomes
+    /// "A[i][j]", as the program means it.
+    static void SplitIndexes(std::string& text, size_t open);
     std::string StringIndexOutOfRange(const std::string& operand, const std::string& index, uint32_t frame);
     std::string ArrayIndexOutOfRange(const std::string& operand, const std::string& index, uint32_t frame);
     /// Length, High or Low of a dynamic array, an open array parameter or a string; nullopt when the expression is

@@ -608,6 +608,24 @@ std::string TThread::StringIndexOutOfRange(const std::string& operand, const std
     return Format("Index %d is out of range: the string holds %d characters", wanted, *length);
 }
 
+void TThread::SplitIndexes(std::string& text, size_t open) {
+    // "A[i, j]" is the program's "A[i][j]", which gdb would read as A indexed by j alone.
+    int depth = 0, inCall = 0;
+    bool inText = false;
+    for (size_t end = open; end < text.size(); ++end) {
+        if (text[end] == '\'')
+            inText = !inText;
+        if (inText)
+            continue;
+        inCall += text[end] == '(' ? 1 : text[end] == ')' ? -1 : 0;
+        if (depth == 1 && inCall == 0 && text[end] == ',')
+            text.replace(end, 1, "][");
+        depth += text[end] == '[' ? 1 : text[end] == ']' ? -1 : 0;
+        if (depth == 0)
+            return;
+    }
+}
+
 std::string TThread::IndexDynamicArrays(const std::string& text, uint32_t frame, std::string* outOfRange) {
     std::string result = text;
     bool quoted = false;
@@ -652,23 +670,25 @@ std::string TThread::IndexDynamicArrays(const std::string& text, uint32_t frame,
         }
         const bool dynamic = IsDynamicArrayType(type);
         const bool open = type.ends_with(" []") && type.find('(') == std::string::npos;
-        if (!dynamic && !open)
+        // gdb's C names an array of fixed bounds with its lengths, "unsigned char [2][2]"; it indexes it as the
+        // program does, once the indexes stand in brackets of their own.
+        if (!dynamic && !open) {
+            if (type.ends_with(']'))
+                SplitIndexes(result, i);
             continue;
+        }
         if (dynamic) {
             result.insert(i, "^");
             ++i;
         }
-        int depth = 0, inCall = 0;
+        SplitIndexes(result, i);
+        int depth = 0;
         bool inText = false;
         for (size_t end = i; end < result.size(); ++end) {
             if (result[end] == '\'')
                 inText = !inText;
             if (inText)
                 continue;
-            inCall += result[end] == '(' ? 1 : result[end] == ')' ? -1 : 0;
-            // "A[i, j]" is the program's "A[i][j]", which gdb would read as A indexed by j alone.
-            if (depth == 1 && inCall == 0 && result[end] == ',')
-                result.replace(end, 1, "][");
             depth += result[end] == '[' ? 1 : result[end] == ']' ? -1 : 0;
             if (depth == 0) {
                 if (outOfRange && outOfRange->empty())

@@ -509,6 +509,10 @@ TEST_F(GdbKernel, TheInspectorListsARangeOfAnArraysElementsByTheirOwnIndex) {
         ASSERT_TRUE(Read(thread->Inspect(name, {}, named), named)) << name;
         EXPECT_EQ(named->GetTypeName(), type);
     }
+    // An element of an array of fixed bounds in more than one dimension, indexed as the program writes it.
+    for (const auto& [expr, value] : std::vector<std::pair<std::string, std::string>>{
+             {"Board[1, 6]", "7"}, {"Board[1][6]", "7"}, {"Board[2 - 1, 6]", "7"}, {"Shades[Blue, True]", "9"}})
+        EXPECT_EQ(Evaluate(*thread, expr), value) << expr;
 }
 
 TEST_F(GdbKernel, FieldsThatNoSourceOfTheProgramHoldsShowAsTheLibraryDeclaresThem) {

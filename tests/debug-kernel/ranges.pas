@@ -4,7 +4,7 @@ var
   Fixed: array[1..300] of Integer;
   Grown: array of Integer;
   I: Integer; Board: array[0..1, 5..6] of Byte; Letters: array['a'..'c'] of Byte; Colors: array[TColor] of Byte; Shades: array[Green..Blue, Boolean] of Byte;
-begin
+begin Board[1, 6] := 7; Shades[Blue, True] := 9;
   for I := 1 to 300 do
     Fixed[I] := I * 2;
   SetLength(Grown, 250);
