@@ -27,6 +27,7 @@
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/repository/dialogs/GalleryList.h"
 #include "tests/journeys/designer/DesignerUser.h"
+#include "tests/support/Undo.h"
 #include "ui/Menus.h"
 
 namespace {
@@ -292,6 +293,29 @@ TEST_F(Views, TheCodeTabAfterTheFormsTextNamesAndSavesTheUnit) {
         Menu("FileSaveItem");
         WaitFor([] { return FromQt(MainWindow().windowTitle()).starts_with("Unit1 - "); });
         EXPECT_THAT(Read("Titled/Unit1.pas"), HasSubstr("{ typed on the code }"));
+    });
+}
+
+// View as Text asked for while the save is still on its way to the disk shows the text once the files are there: the
+// round trip changes nothing, so the form's text and then the Code tab name the unit saved.
+TEST_F(Views, TheFormsTextAskedForWhileTheSaveIsOnItsWayShowsTheUnitSaved) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ShowDesign();
+        ForceDirectories(Path("Titled"));
+        THeldWritesAside held(Path("Busy.txt"));
+        ExpectFileDialog({Path("Titled/Unit1.pas")});
+        SaveProjectAs("Titled/Project1.sproj");
+        DesignerMenu(RootOf(Path("Titled/Unit1.pas")), "ViewAsTextItem");
+        held.Release();
+        WaitFor([] { return FromQt(MainWindow().windowTitle()).starts_with("Unit1.sfm"); });
+        Settle();
+        EXPECT_THAT(FromQt(MainWindow().windowTitle()), StartsWith("Unit1.sfm - "));
+        EditorMenuItem("ecViewAsFormItem").trigger();
+        Settle();
+        ClickViewTab("Code");
+        WaitFor([] { return !FromQt(MainWindow().windowTitle()).starts_with("Unit1.sfm"); });
+        EXPECT_THAT(FromQt(MainWindow().windowTitle()), StartsWith("Unit1 - "));
     });
 }
 

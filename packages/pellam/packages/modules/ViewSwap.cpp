@@ -2,12 +2,14 @@
 
 #include <memory>
 #include <regex>
+#include <utility>
 
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "base/Threads.h"
 #include "base/forms/FormStreams.h"
 #include "base/forms/FormTree.h"
 #include "edit-engine/EditorBuffer.h"
@@ -20,11 +22,12 @@
 #include "plugin-api/FileFilter.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/buffer/EditModule.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/options/EnvironmentOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/editor-core/views/EditorViewSupport.h"
 #include "tavrin/editor-core/views/EditorViewFiles.h"
+#include "tavrin/editor-core/views/EditorViewSupport.h"
 #include "tavrin/projects/code/Updaters.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
@@ -228,6 +231,23 @@ bool TViewSwap::SwapSourceFormView() {
     if (!old->Release().CanFree()) {
         MessageDlg(Format(LinkedModulesError, old->GetFileName(), "close"), TMsgDlgType::Information, Ok);
         return false;
+    }
+    // A save on its way to the disk shows the unit as modified until its files are there, and the swap would carry
+    // that over, with the file dates of before: the views change places once the save has ended, the window going on
+    // meanwhile, and a second request meanwhile is the same one.
+    if (old->Saves().AnyOnItsWay()) {
+        if (!std::exchange(FWaitingForTheSave, true))
+            old->Saves().WhenSettled([module = TWeak<TSourceModule>(old), swapOf = FHost.SwapOf](bool) {
+                Post(nullptr, [module, swapOf] {
+                    TSourceModule* now = module.Get();
+                    TViewSwap* swap = now ? swapOf(now) : nullptr;
+                    if (!swap || !std::exchange(swap->FWaitingForTheSave, false))
+                        return;
+                    if (const auto views = Supports<IEditModule>(now))
+                        views->SwapSourceFormView();
+                });
+            });
+        return true;
     }
     if (!FHost.TextView.Empty())
         return SwapToFormAhead();

@@ -56,7 +56,8 @@ public:
     }
 
     bool CanSwapViews() const;
-    /// Answers whether the views changed places; false when the module cannot go or the text made no form.
+    /// Answers whether the views changed places, or will once the save on its way or the worker has ended; false when
+    /// the module cannot go or the text made no form.
     bool SwapSourceFormView();
 
 private:
@@ -77,6 +78,8 @@ private:
                            std::optional<std::string> text = std::nullopt);
 
     THost FHost;
+    /// A swap was asked for while a save of the module was on its way to the disk, and follows once it has ended.
+    bool FWaitingForTheSave = false;
 };
 
 }  // namespace pellam
