@@ -222,11 +222,10 @@ TEST_F(WebApplication, TheWizardsMakeAProjectWithPageModulesThatBuildsAndServesT
             return Exchange(port, "GET / HTTP/1.1\r\nX-Big: " + std::string(20 << 20, 'h') + "\r\n\r\n");
         });
         for (int round = 0; round < 5; ++round) {
-            const auto start = std::chrono::steady_clock::now();
             EXPECT_THAT(Request(port, "/"), testing::StartsWith("HTTP/1.1 200"));
-            // A server that waited for the others would hold this one until the idle client's five seconds of I/O
-            // ran out; a loaded machine takes some 100 ms, and now and then more than a second.
-            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500)) << "round " << round;
+            // A server that waited for the others would answer this one only once the idle client's five seconds of
+            // I/O ran out, and it had dropped the idle and the stalled client by then.
+            EXPECT_TRUE(StillHeld(idle) && StillHeld(stalled)) << "round " << round;
         }
         // The window goes on serving its events while the big head is refused.
         WaitFor([&] { return huge.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
