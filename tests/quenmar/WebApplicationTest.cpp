@@ -436,13 +436,12 @@ TEST(WebApplication, APageScriptThatRunsToItsTimeOutHoldsNoOtherRequest) {
                   {"/Home", "<h1>Home</h1>"},
                   {"/Slow", "<p>quick 42</p>"},
                   {"/Nowhere", "There is no page"}};
+    // A server that the loop held would answer each of them only once the looping one had timed out and been
+    // answered.
     for (const auto& [path, expected] : others) {
-        const auto start = std::chrono::steady_clock::now();
-        const std::string answer = Get(port, path);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100)) << path;
-        EXPECT_THAT(answer, HasSubstr(expected)) << path;
+        EXPECT_THAT(Get(port, path), HasSubstr(expected)) << path;
+        EXPECT_TRUE(StillHeld(looping)) << "the looping script ended before " << path << " was answered";
     }
-    EXPECT_TRUE(StillHeld(looping)) << "the looping script ended before the others were answered";
     const std::string answer = ReadAnswer(looping);
     EXPECT_THAT(answer, AllOf(StartsWith("HTTP/1.1 500"), HasSubstr("Script execution timed out after 3 seconds")));
     server->Kill();
