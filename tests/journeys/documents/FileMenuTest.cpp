@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -1266,9 +1266,15 @@ TEST_F(FileMenu, ASaveWhileAnotherIDEHoldsItsFolderLeavesTheWindowLiveAndEndsOnc
         ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
 
         Prepend("src/a.txt", "new ");
-        const auto began = std::chrono::steady_clock::now();
+        // The main thread looks at the held lock once and holds the save back: one that waited for the other IDE
+        // would look again and again.
+        std::atomic<int> looks = 0;
+        const auto looked = OnSaveStep(Path("src/a.txt"), TSaveStep::Wait, [&] {
+            if (IsMainThread())
+                ++looks;
+        });
         Menu("FileSaveItem");
-        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(1000));
+        EXPECT_LE(looks, 1) << "the main thread waited for the other IDE";
         bool fired = false;
         TTimer timer([&] { fired = true; });
         timer.StartOnce(TMilliseconds(10));
