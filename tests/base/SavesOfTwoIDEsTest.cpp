@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <optional>
 
 #include "SavingFixtures.h"
@@ -361,15 +360,22 @@ TEST(Files, TwoIDEsSavingTheSamePairAtOnceLeaveOneIDEsWholePair) {
     FileSetAge(unit, FileAge(unit) - 3600 * NanosecondsPerSecond);
     const TTimeStamp oldAge = FileAge(unit);
     const TOtherIDE holding = first(unit);
-    const auto began = std::chrono::steady_clock::now();
-    save();
+    // The main thread looks at the held folder once, where one that waited for the first would look again and again.
+    std::atomic<int> mainLooks = 0;
+    {
+        const auto looking = OnSaveStep(unit, TSaveStep::Wait, [&] {
+            if (IsMainThread())
+                ++mainLooks;
+        });
+        save();
+    }
+    EXPECT_LE(mainLooks, 1) << "the main thread waited for the first IDE";
     const TTimeStamp savedAge = FileAge(unit);
     EXPECT_GT(savedAge, oldAge);
     bool served = false;
     Post(nullptr, [&] { served = true; });
     ProcessPostedCalls();
     EXPECT_TRUE(served);
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500));
     EXPECT_FALSE(told.has_value());
     EXPECT_EQ(pair(), "old unit / old form");
     EXPECT_TRUE(holding.GoOn());
