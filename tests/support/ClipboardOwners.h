@@ -71,7 +71,8 @@ inline constexpr std::chrono::milliseconds UntilReleased = std::chrono::millisec
 /// one of them it sends the text, in pieces of the size given when it is not zero, and after the delay given, as a
 /// busy program would, while it tells its targets at once. With `UntilReleased` for its delay it holds the text until
 /// the test calls `Release`, so that a test whose outcome hangs on when the answer comes says when; the IDE's run that
-/// a journey forks may release it too. It may own the primary selection in place of the clipboard.
+/// a journey forks may release it too, and `Hold` makes it hold the questions that come after again. It may own the
+/// primary selection in place of the clipboard.
 class TOwner {
 public:
     TOwner(const std::string& display, TStrings targets, bool answers, std::string text = "", size_t piece = 0,
@@ -97,8 +98,14 @@ public:
                              {.fd = FRelease[0], .events = POLLIN, .revents = 0}};
             bool released = false;
             while (!FStop) {
-                if (wake[1].revents & POLLIN)
-                    released = true;
+                // A release or a hold, one a turn, in the order they were asked.
+                if (char asked = 0; (wake[1].revents & POLLIN) && read(FRelease[0], &asked, 1) == 1) {
+                    released = asked == 'r';
+                    if (asked == 'h') {
+                        ++FHoldsDone;
+                        FHoldsDone.notify_all();
+                    }
+                }
                 while (xcb_generic_event_t* event = xcb_poll_for_event(FConnection)) {
                     const auto kind = event->response_type & 0x7F;
                     if (kind == XCB_SELECTION_REQUEST && answers) {
@@ -118,7 +125,7 @@ public:
                     Answer(FLater.front().second, atoms);
                     FLater.erase(FLater.begin());
                 }
-                poll(wake, released ? 1 : 2, 5);
+                poll(wake, 2, 5);
             }
         });
     }
@@ -128,6 +135,17 @@ public:
         const char released = 'r';
         if (write(FRelease[1], &released, 1) != 1)
             throw Exception("The owner could not be released");
+    }
+
+    /// An owner made to hold its text until released holds the questions asked from now on again, until the next
+    /// `Release`; those it held before and has not answered yet stay held with them.
+    void Hold() {
+        const int asked = ++FHoldsAsked;
+        const char held = 'h';
+        if (write(FRelease[1], &held, 1) != 1)
+            throw Exception("The owner could not be held");
+        for (int done = FHoldsDone; done < asked; done = FHoldsDone)
+            FHoldsDone.wait(done);
     }
 
     ~TOwner() {
@@ -198,6 +216,7 @@ private:
     std::optional<TSending> FSending;
     int FRelease[2] = {-1, -1};
     std::atomic<bool> FStop = false;
+    std::atomic<int> FHoldsAsked = 0, FHoldsDone = 0;
     std::thread FThread;
 };
 

@@ -98,8 +98,9 @@ TEST(ClipboardOwner, IsReadForAPasteOnAConnectionOfItsOwnInOnePieceOrMany) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
-/// A paste on the private server: another program's text comes to the call aside, a silent owner's answer is given up
-/// after the limit while the window serves its events throughout, and our own contents come at once.
+/// A paste on the private server: another program's text comes to the call aside, once the call has returned, a silent
+/// owner's answer is given up after the limit while the window serves its events throughout, and our own contents
+/// come at once.
 [[noreturn]] void PastesWithoutHoldingTheWindow() {
     const TServer server;
     ShowOn(server);
@@ -107,8 +108,12 @@ TEST(ClipboardOwner, IsReadForAPasteOnAConnectionOfItsOwnInOnePieceOrMany) {
     std::optional<std::pair<TClipboardRead, std::string>> read;
     const auto keep = [&read](TClipboardRead outcome, std::string text) { read.emplace(outcome, std::move(text)); };
     {
-        const TOwner owner(server.Display(), {"TARGETS", "UTF8_STRING"}, true, "pasted");
+        // The owner holds its text until the call has returned: a call that waited for it would give it up.
+        TOwner owner(server.Display(), {"TARGETS", "UTF8_STRING"}, true, "pasted", 0, UntilReleased);
         ReadClipboard("", nullptr, keep);
+        if (read)
+            Fail("The paste ended before the owner answered");
+        owner.Release();
         if (!WaitUntil([&] { return read.has_value(); }) || *read != std::pair{TClipboardRead::Read, "pasted"s})
             Fail("Another program's text was not read");
     }
@@ -118,10 +123,9 @@ TEST(ClipboardOwner, IsReadForAPasteOnAConnectionOfItsOwnInOnePieceOrMany) {
     QTimer events;
     Connect(&events, &QTimer::timeout, &events, [&ticks] { ++ticks; });
     events.start(20);
-    const auto start = std::chrono::steady_clock::now();
     ReadClipboard("", nullptr, keep);
-    if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(50))
-        Fail("The paste waited for the owner");
+    if (read)
+        Fail("The paste ended before the owner was given up");
     if (!WaitUntil([&] { return read.has_value(); }, TMilliseconds(10'000)) || read->first != TClipboardRead::NoAnswer)
         Fail("A silent owner was not given up");
     // The owner is waited for five seconds: a window that served its events had a tick every twenty milliseconds.

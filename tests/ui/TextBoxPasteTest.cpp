@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,7 +25,6 @@
 namespace {
 
 using namespace clipboard_owners;
-using namespace std::chrono_literals;
 
 /// Every read asked so far has been answered: the owner answers in turn, and the answers are handled in turn.
 void AllAnswered() {
@@ -37,7 +35,7 @@ void AllAnswered() {
 }
 
 /// A text box on an X server of its own, where another program holds the clipboard, or the primary selection, and
-/// answers a while later: its paste key, its middle button and its menu's Paste hold nothing up, and the text lands
+/// answers only later: its paste key, its middle button and its menu's Paste hold nothing up, and the text lands
 /// at the caret as one undo step, unless the box was typed in meanwhile.
 [[noreturn]] void PastesWithoutHoldingTheWindow() {
     const TServer server;
@@ -48,17 +46,18 @@ void AllAnswered() {
         box.setText("ab");
         box.setCursorPosition(1);
     };
-    const auto quickly = [](QWidget& receiver, QEvent&& event) {
-        const auto start = std::chrono::steady_clock::now();
+    // The owner holds its text until the event has been handled: a paste that waited for it would end only once it
+    // had given the owner up, with nothing pasted.
+    const auto quickly = [](TOwner& owner, QWidget& receiver, QEvent&& event) {
+        owner.Hold();
         QApplication::sendEvent(&receiver, &event);
-        if (std::chrono::steady_clock::now() - start > 50ms)
-            Fail("The paste waited for the owner");
+        owner.Release();
     };
     const auto pasted = [&box] { return WaitUntil([&box] { return box.text() == "aXYb"; }); };
     {
-        const TOwner late(server.Display(), {"TARGETS", "UTF8_STRING"}, true, "XY", 0, 300ms);
+        TOwner late(server.Display(), {"TARGETS", "UTF8_STRING"}, true, "XY", 0, UntilReleased);
         reset();
-        quickly(box, QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier));
+        quickly(late, box, QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier));
         if (box.text() != "ab" || !pasted())
             Fail("The paste key did not paste at the caret when the text came");
         box.undo();
@@ -66,7 +65,7 @@ void AllAnswered() {
             Fail("Undo did not take the paste back");
 
         reset();
-        quickly(box, QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier));
+        quickly(late, box, QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier));
         box.insert("z");
         AllAnswered();
         if (box.text() != "azb")
@@ -76,7 +75,7 @@ void AllAnswered() {
         if (!WaitUntil([] { return ClipboardOffersText(); }))
             Fail("The owner's formats were not told");
         reset();
-        quickly(box, QContextMenuEvent(QContextMenuEvent::Mouse, {1, 1}, box.mapToGlobal(QPoint(1, 1))));
+        quickly(late, box, QContextMenuEvent(QContextMenuEvent::Mouse, {1, 1}, box.mapToGlobal(QPoint(1, 1))));
         QAction* paste = nullptr;
         for (QAction* action : box.findChild<QMenu*>()->actions())
             if (action->text() == "&Paste")
@@ -93,8 +92,8 @@ void AllAnswered() {
         spin.setValue(12);
         auto* digits = spin.findChild<QLineEdit*>();
         digits->setCursorPosition(1);
-        const TOwner number(server.Display(), {"TARGETS", "UTF8_STRING"}, true, "34", 0, 300ms);
-        quickly(spin, QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier));
+        TOwner number(server.Display(), {"TARGETS", "UTF8_STRING"}, true, "34", 0, UntilReleased);
+        quickly(number, spin, QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier));
         if (spin.text() != "12" || !WaitUntil([&spin] { return spin.text() == "1342"; }))
             Fail("The spin box's paste key did not paste at the caret when the text came");
 
@@ -109,7 +108,8 @@ void AllAnswered() {
                 popup->close();
         });
         closer.start(0);
-        quickly(*digits, QContextMenuEvent(QContextMenuEvent::Mouse, {1, 1}, digits->mapToGlobal(QPoint(1, 1))));
+        quickly(number, *digits,
+                QContextMenuEvent(QContextMenuEvent::Mouse, {1, 1}, digits->mapToGlobal(QPoint(1, 1))));
         closer.stop();
         QAction* step = nullptr;
         paste = nullptr;
@@ -130,10 +130,11 @@ void AllAnswered() {
             Fail("The spin box's local menu did not step its value");
     }
     {
-        const TOwner selection(server.Display(), {"TARGETS", "UTF8_STRING"}, true, "XY", 0, 300ms, "PRIMARY");
+        TOwner selection(server.Display(), {"TARGETS", "UTF8_STRING"}, true, "XY", 0, UntilReleased, "PRIMARY");
         reset();
-        quickly(box, QMouseEvent(QEvent::MouseButtonRelease, QPointF(1, 1), box.mapToGlobal(QPointF(1, 1)),
-                                 Qt::MiddleButton, Qt::NoButton, Qt::NoModifier));
+        quickly(selection, box,
+                QMouseEvent(QEvent::MouseButtonRelease, QPointF(1, 1), box.mapToGlobal(QPointF(1, 1)), Qt::MiddleButton,
+                            Qt::NoButton, Qt::NoModifier));
         if (box.text() != "ab" || !pasted())
             Fail("The middle button did not paste the primary selection");
     }
@@ -150,9 +151,9 @@ void AllAnswered() {
         const auto areaPasted = [&area](const char* text) {
             return WaitUntil([&area, text] { return area.toPlainText() == text; });
         };
-        const TOwner late(server.Display(), {"TARGETS", "UTF8_STRING"}, true, "XY", 0, 300ms);
+        TOwner late(server.Display(), {"TARGETS", "UTF8_STRING"}, true, "XY", 0, UntilReleased);
         put("ab\ncd", 4);
-        quickly(area, QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier));
+        quickly(late, area, QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier));
         if (area.toPlainText() != "ab\ncd" || !areaPasted("ab\ncXYd"))
             Fail("The paste key did not paste into the multi-line box at its caret when the text came");
         area.undo();
@@ -160,14 +161,15 @@ void AllAnswered() {
             Fail("Undo did not take the multi-line box's paste back");
 
         put("ab\ncd", 4);
-        quickly(area, QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier));
+        quickly(late, area, QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier));
         area.insertPlainText("z");
         AllAnswered();
         if (area.toPlainText() != "ab\nczd")
             Fail("A multi-line box that was typed in meanwhile took the paste");
 
         put("ab\ncd", 1);
-        quickly(*area.viewport(), QContextMenuEvent(QContextMenuEvent::Mouse, {1, 1}, area.mapToGlobal(QPoint(1, 1))));
+        quickly(late, *area.viewport(),
+                QContextMenuEvent(QContextMenuEvent::Mouse, {1, 1}, area.mapToGlobal(QPoint(1, 1))));
         QAction* paste = nullptr;
         for (QAction* action : area.findChild<QMenu*>()->actions())
             if (action->text() == "&Paste")
@@ -186,22 +188,22 @@ void AllAnswered() {
         line.setText("ab");
         line.setCursorPosition(1);
         rich.setPlainText("ab");
-        quickly(line, QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier));
-        quickly(rich, QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier));
+        quickly(late, line, QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier));
+        quickly(late, rich, QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier));
         dialog.hide();
         AllAnswered();
         if (line.text() != "ab" || rich.toPlainText() != "ab")
             Fail("A box whose dialog was hidden took the late paste");
     }
     {
-        const TOwner selection(server.Display(), {"TARGETS", "UTF8_STRING"}, true, "XY", 0, 300ms, "PRIMARY");
+        TOwner selection(server.Display(), {"TARGETS", "UTF8_STRING"}, true, "XY", 0, UntilReleased, "PRIMARY");
         QPlainTextEdit area;
         area.resize(200, 100);
         area.setPlainText("ab\ncd");
         QTextCursor fourth(area.document());
         fourth.setPosition(4);
         const QPoint at = area.cursorRect(fourth).center();
-        quickly(*area.viewport(),
+        quickly(selection, *area.viewport(),
                 QMouseEvent(QEvent::MouseButtonRelease, QPointF(at), area.viewport()->mapToGlobal(QPointF(at)),
                             Qt::MiddleButton, Qt::NoButton, Qt::NoModifier));
         if (area.toPlainText() != "ab\ncd" || !WaitUntil([&area] { return area.toPlainText() == "ab\ncXYd"; }))
