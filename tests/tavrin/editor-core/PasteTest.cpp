@@ -30,7 +30,7 @@ std::string Text(TEkView& view) {
     return stream.Bytes();
 }
 
-/// The editor on an X server of its own, where another program holds the clipboard and answers a while later: the
+/// The editor on an X server of its own, where another program holds the clipboard and answers only later: the
 /// paste holds nothing up, lands where it was asked as one undo step, and is dropped when the user typed, moved or
 /// closed meanwhile; an owner that never answers is given up.
 [[noreturn]] void PastesAnotherProgramsTextWhenItComes() {
@@ -48,18 +48,21 @@ std::string Text(TEkView& view) {
     const TObject owner;
     std::optional<TPasteEnd> end;
     const auto keep = [&end](TPasteEnd done) { end = done; };
-    const auto paste = [&](const TObject& holder) {
+    // The owner, where one answers, holds its text until the paste has returned: a paste that waited for it would
+    // end only once it had given the owner up, with nothing pasted.
+    const auto paste = [&](const TObject& holder, TOwner* answers) {
         end.reset();
-        const auto start = std::chrono::steady_clock::now();
+        if (answers)
+            answers->Hold();
         ClipPaste(view, holder, keep);
-        if (std::chrono::steady_clock::now() - start > 50ms)
-            Fail("The paste waited for the owner");
         if (end || Text(view) != original)
             Fail("The paste ended before the owner answered");
+        if (answers)
+            answers->Release();
     };
     {
-        const TOwner late(server.Display(), {"TARGETS", "UTF8_STRING"}, true, "x := 1;\n", 0, 300ms);
-        paste(owner);
+        TOwner late(server.Display(), {"TARGETS", "UTF8_STRING"}, true, "x := 1;\n", 0, UntilReleased);
+        paste(owner, &late);
         if (!WaitUntil([&] { return end.has_value(); }) || *end != TPasteEnd::Pasted ||
             Text(view) != "begin\nx := 1;\nend.")
             Fail("The text was not pasted at the caret");
@@ -68,14 +71,14 @@ std::string Text(TEkView& view) {
             Fail("Undo did not take the paste back in one step");
         GotoLineCol(view, 2, 1);
 
-        paste(owner);
+        paste(owner, &late);
         InsertLiteral(view, U'y');
         if (!WaitUntil([&] { return end.has_value(); }) || *end != TPasteEnd::Dropped || Text(view) != "begin\nyend.")
             Fail("A paste was not dropped after typing");
         Undo(view);
         GotoLineCol(view, 2, 1);
 
-        paste(owner);
+        paste(owner, &late);
         GotoLineCol(view, 1, 1);
         if (!WaitUntil([&] { return end.has_value(); }) || *end != TPasteEnd::Dropped || Text(view) != original)
             Fail("A paste was not dropped after the caret moved");
@@ -84,7 +87,7 @@ std::string Text(TEkView& view) {
         auto closed = std::make_unique<TObject>();
         ClipPaste(view, *closed, [](TPasteEnd) { Fail("A paste reached a view whose holder was gone"); });
         closed.reset();
-        paste(owner);
+        paste(owner, &late);
         if (!WaitUntil([&] { return end.has_value(); }) || *end != TPasteEnd::Pasted ||
             Text(view) != "x := 1;\nbegin\nend.")
             Fail("The paste after a closed view's did not land");
@@ -111,7 +114,7 @@ std::string Text(TEkView& view) {
             Fail("An append overtaken by a copy replaced the copy");
     }
     const TOwner silent(server.Display(), {"TARGETS", "UTF8_STRING"}, false);
-    paste(owner);
+    paste(owner, nullptr);
     if (!WaitUntil([&] { return end.has_value(); }, 10'000ms) || *end != TPasteEnd::NoAnswer || Text(view) != original)
         Fail("A silent owner was not given up");
     view.Detach();
