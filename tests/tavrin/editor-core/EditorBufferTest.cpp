@@ -670,7 +670,8 @@ TEST_F(UndoInParts, TheBackgroundParserWaitsForItsEnd) {
     EXPECT_TRUE(parser.Locked() && !parser.Parsing());
 
     GoOnToTheEnd(buffer);
-    EXPECT_FALSE(parser.Locked());
+    // The undo lets the lock go at its end: the parser, held off until then, takes it for its parse, and may still
+    // hold it when the undo's last part returns.
     ASSERT_TRUE(parsed.Wait(TMilliseconds(20'000)));
     const std::scoped_lock record(lock);
     EXPECT_THAT(seen, testing::Each(Text()));
