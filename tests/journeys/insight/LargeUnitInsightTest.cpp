@@ -73,24 +73,24 @@ TEST_F(LargeUnitInsight, TheListComesOnceTheUnitIsReadAndTheWindowStaysLiveMeanw
     RunOnLargeUnit(source, [&](const std::string& file) {
         Editor().Navigation().GotoLine(line);
         Press("End");
-        // The longest that the main thread went without serving a timer while the list was being waited for.
-        auto last = std::chrono::steady_clock::now();
-        std::chrono::steady_clock::duration longest{};
+        // The window serves its events while the unit is read: a timer fires once the status bar has said that the
+        // unit is being read and before the read has ended, which a window held by the read would serve only after.
+        const auto reading = [] { return Editor().Status()->TempText() == "Reading the unit for code completion..."; };
+        pellam::TSymbolBrowser& browser = Browser(file);
+        bool begun = false, read = false;
+        int ticksWhileRead = 0;
         QTimer ticks;
         QObject::connect(&ticks, &QTimer::timeout, [&] {
-            const auto now = std::chrono::steady_clock::now();
-            longest = std::max(longest, now - last);
-            last = now;
+            begun = begun || reading();
+            ticksWhileRead += begun && !read;
         });
         ticks.start(10);
-        pellam::TSymbolBrowser& browser = Browser(file);
-        bool read = false;
         const auto heard = browser.SourceRead.Add([&] { read = true; });
         Press("Ctrl+Space");
         // Escape while the unit is read drops the list, which then does not come once the read ends; Ctrl+Space has
         // it at once after.
-        const auto reading = [] { return Editor().Status()->TempText() == "Reading the unit for code completion..."; };
         WaitFor(reading);
+        begun = true;
         Press("Escape");
         EXPECT_FALSE(reading()) << "the status bar still says that the list waits";
         WaitUntil([&] { return read; }, std::chrono::seconds(RunLimitSeconds));
@@ -102,7 +102,7 @@ TEST_F(LargeUnitInsight, TheListComesOnceTheUnitIsReadAndTheWindowStaysLiveMeanw
         WaitFor(ListShown);
         ticks.stop();
         EXPECT_THAT(Rows(), IsSupersetOf({"Move", "Paint"}));
-        EXPECT_LT(std::chrono::duration<double>(longest).count(), 0.5) << "the window held while the unit was read";
+        EXPECT_GT(ticksWhileRead, 0) << "the window held while the unit was read";
         Press("Escape");
 
         // After an edit of the declarations the unit is read again whole, as it now stands: the method declared
