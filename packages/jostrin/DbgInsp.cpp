@@ -512,13 +512,20 @@ void TDebugInspector::ListenTo(const Ref<IOTAExpressionInspector>& inspector) {
     if (!inspector)
         return;
     const QPointer<TDebugInspector> self(this);
-    FHeardNotifier.Add(inspector, New<TRowsArrived>([self, heard = inspector.Get()] {
-                           // The rows are read again once the kernel has finished its notice.
-                           Post(nullptr, [self, heard] {
-                               if (self && !self->FFreed && self->FInspector.Get() == heard && !self->Awaiting())
-                                   self->ShowRead();
-                           });
-                       }));
+    FHeardNotifier.Add(
+        inspector, New<TRowsArrived>([self, heard = inspector.Get()] {
+            // The rows are read again once the kernel has finished its notice; where it reads the value again
+            // meanwhile, they are gone, and the page with them: that read tells of its own rows once it has them.
+            Post(nullptr, [self, heard] {
+                if (self && !self->FFreed && self->FInspector.Get() == heard && !self->Awaiting() && !self->Rereading())
+                    self->ShowRead();
+            });
+        }));
+}
+
+bool TDebugInspector::Rereading() const {
+    vorn::IVornInspect* kernel = Kernel();
+    return kernel && vorn::IsDeferred(kernel->GetLastResult());
 }
 
 void TDebugInspector::ShowRead() {

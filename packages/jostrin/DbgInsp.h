@@ -187,6 +187,8 @@ private:
     /// The debugger's inspector that it shows, and its kernel walk; none for a plug-in's.
     TDebuggerExpressionInspector* Ours() const { return dynamic_cast<TDebuggerExpressionInspector*>(FInspector.Get()); }
     vorn::IVornInspect* Kernel() const { return Ours() ? Ours()->VornInspect() : nullptr; }
+    /// Whether the kernel reads the value again, as a stop or the class declarations read aside ask.
+    bool Rereading() const;
     std::vector<TInspectRow> FRows;
     /// The properties whose query buttons are pressed, and those of them read since the value was; in lower case.
     std::set<std::string> FQueried, FAsked;
