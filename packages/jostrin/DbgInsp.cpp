@@ -120,6 +120,8 @@ int ViewerGlyphWidth(const QWidget& list) {
            2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
 }
 
+int FBusyRetries = 0;
+
 bool IsStoppedState(TOTAProcessState state) {
     using enum TOTAProcessState;
     return state == Stopped || state == Fault || state == ResFault || state == Exception;
@@ -133,6 +135,14 @@ const std::vector<TDebugInspector*>& InspectorWindows() {
 
 TDebugInspector* GetTopInspector() {
     return FInspectors.empty() ? nullptr : FInspectors.front();
+}
+
+int BusyRetries() {
+    return FBusyRetries;
+}
+
+void CountBusyRetry() {
+    ++FBusyRetries;
 }
 
 // The window
@@ -700,6 +710,7 @@ void TDebugInspector::UpdateInspector() {
                 tavrin::DebugMgr->DebuggerActionQueue.Add(inspector, "UpdateInspector",
                                                           [inspector] { inspector->UpdateInspector(); });
         };
+        CountBusyRetry();
         if (thread->WhenEvaluatorFree(retry))
             retry();
         return;

@@ -216,6 +216,10 @@ private:
 /// The open inspector windows, the top one first.
 const std::vector<TDebugInspector*>& InspectorWindows();
 TDebugInspector* GetTopInspector();
+/// How often a locals view or an inspector window found the debugger busy with an evaluation and set itself to try
+/// again once it is free: one wait counts once, however long the evaluation lasts.
+int BusyRetries();
+void CountBusyRetry();
 
 /// Asks for an expression with the inspect dialog at the point, and inspects it in the window or a new one.
 void ShowInspector(TDebugInspector* window, QPoint point);

@@ -128,6 +128,7 @@ void LocalsIn(int frame, TDebugInspector* window, bool focus) {
         };
         // Asked again once the evaluation is over, rather than at every turn while it goes on.
         drossel::TThread* thread = current ? current->CurrentThread() : nullptr;
+        CountBusyRetry();
         if (!thread || thread->WhenEvaluatorFree(retry))
             retry();
         return;

@@ -1767,9 +1767,7 @@ TEST_F(DebugWindows, ViewLocalsAskedWhileAWatchsCallGoesOnWaitsForItsEndWithoutT
         WaitForDialogs();
         WaitFor([&] { return !watches.Tree().isEnabled(); });
 
-        int turns = 0;
-        TObject counter;
-        Application().Idle.Add(&counter, [&] { ++turns; });
+        const int retriesBefore = jostrin::BusyRetries();
         tree.setFocus();
         tree.SelectOnly(tree.Child(nullptr, 0));
         tree.SetFocusedNode(tree.Child(nullptr, 0));
@@ -1786,8 +1784,10 @@ TEST_F(DebugWindows, ViewLocalsAskedWhileAWatchsCallGoesOnWaitsForItsEndWithoutT
             localRows.push_back(row.Name + " = " + row.Value);
         EXPECT_THAT(localRows, testing::Contains("K = 5"));
         EXPECT_GT(held, std::chrono::seconds(1));
-        EXPECT_LT(turns, 20) << "idle turns in " << std::chrono::duration_cast<std::chrono::milliseconds>(held).count()
-                             << " ms";
+        // Refused while the call goes on, the locals wait for its end, and perhaps for the watches read after it: a
+        // try at every turn of the loop would count one for each turn of the seconds that the call takes.
+        EXPECT_LE(jostrin::BusyRetries() - retriesBefore, 5)
+            << "tries in " << std::chrono::duration_cast<std::chrono::milliseconds>(held).count() << " ms";
         EndProcess();
     });
 }
