@@ -51,8 +51,10 @@ TEST_F(ProjectNodes, AProgramThatListsNoFilesStillOffersItsConfigurations) {
         WaitFor([] { return !BuildInProgress() && FileExists(Project().GetTargetName()); });
         Settle();
         EXPECT_EQ(Output(), "none\n");
-        // A new console project shows the same nodes.
+        // A new console project shows the same nodes, once the open project has closed: that waits for any save still
+        // on its way to the disk, such as the project file that the Make wrote.
         Menu("File|New|Console Application");
+        WaitFor([] { return Rows().starts_with("Project1("); });
         EXPECT_THAT(Rows(), HasSubstr("Project1(Build Configurations+)"));
         ExpectMessage("Save changes", "NoButton");
     });
