@@ -14,6 +14,7 @@
 #include "tavrin/build/events/BuildEventIntf.h"
 #include "tavrin/build/groups/BuildGroups.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
+#include "tavrin/build/progress/ProgressMonitor.h"
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
@@ -387,16 +388,21 @@ TEST_F(Building, TheWindowRestsWhileABuildReportsNothingNew) {
         Tolerate("ProgressForm");
         Menu("ProjectBuildItem");
         WaitFor(HasChildProcess);
-        int turns = 0;
-        TObject counter;
-        Application().Idle.Add(&counter, [&] { ++turns; });
+        // What the progress dialog hears, counted on the way to it.
+        int told = 0;
+        const auto dialogs = std::make_shared<TProgressMonitor::TListener>();
+        *dialogs = ProgressMonitor().SetOnUpdate([&told, dialogs] {
+            ++told;
+            return !*dialogs || (*dialogs)();
+        });
         const auto began = std::chrono::steady_clock::now();
         WaitFor([] { return !BuildInProgress(); });
         const auto took =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+        ProgressMonitor().SetOnUpdate(std::move(*dialogs));
         ASSERT_GT(took, std::chrono::seconds(1)) << "fpc was too quick to tell";
         // fpc's lines come a few at a time, and the end of the build has its own.
-        EXPECT_LT(turns, 10 + took.count() / 1000) << "idle turns in " << took.count() << " ms";
+        EXPECT_LT(told, 10 + took.count() / 1000) << "progress told in " << took.count() << " ms";
         ClickButton(Get("ProgressForm"), "CancelButton");
     });
 }
