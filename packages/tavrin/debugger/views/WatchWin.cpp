@@ -581,14 +581,21 @@ void TWatchWindow::UpdateWatches() {
 }
 
 void TWatchWindow::HoldRows() {
-    if (!FHeld) {
-        FHeldTexts.clear();
-        // The event comes once the program runs: the texts are those that the stop showed, of values read there.
-        for (TVirtualNode* node = FTree->First(TWalk::Visible); node; node = FTree->Next(node, TWalk::Visible))
-            if (auto row = HeldRowOf(*node); row && row->Watch->Evaluated)
-                FHeldTexts.emplace(std::move(*row), CurrentValueText(*node, true));
-        FHeld = true;
+    // Once the program runs, or as the stop's values are read again: rows that show their held texts still keep them,
+    // whatever their members' names read while their walks are made again; elsewhere a row keeps the text that stands
+    // in for a value yet to come, or takes that of a value read at the stop.
+    std::map<THeldRow, std::string> held = FHeld ? FHeldTexts : std::map<THeldRow, std::string>();
+    for (TVirtualNode* node = FTree->First(TWalk::Visible); node; node = FTree->Next(node, TWalk::Visible)) {
+        auto row = HeldRowOf(*node);
+        if (!row || held.contains(*row))
+            continue;
+        if (const auto kept = FHeldTexts.find(*row); kept != FHeldTexts.end() && !row->Watch->Evaluated)
+            held.insert(*kept);
+        else if (row->Watch->Evaluated)
+            held.emplace(std::move(*row), CurrentValueText(*node, true));
     }
+    FHeldTexts = std::move(held);
+    FHeld = true;
     FReleaseLater->StartOnce(StunDelay);
 }
 
@@ -653,7 +660,18 @@ void TWatchWindow::Subscribe() {
         manager.GetProcessEvent(state).Add(on, [this] { DebugUpdate(); });
     manager.GetProcessEvent(TOTAProcessState::Terminated).Add(on, [this] { ResetAndUpdate(); });
     manager.EvCurrentProcessChanged.Add(on, [this] { ResetAndUpdate(); });
-    manager.EvCurrentThreadChanged.Add(on, [this] { ResetAndUpdate(); });
+    manager.EvCurrentThreadChanged.Add(on, [this](const Ref<IOTAThread>& thread) {
+        // The thread whose values the rows show may be told again, as when the declarations that spell the
+        // program's names have been read after a stop: the values are read again, and the rows keep their nodes,
+        // what is expanded of them and what they hold until the new values come.
+        if (thread && FThread == thread.Get()) {
+            FEvaluator.Cancel();
+            HoldRows(), DebugUpdate();
+            return;
+        }
+        FThread = thread;
+        ResetAndUpdate();
+    });
     manager.EvCurrentDebuggerChanged.Add(on, [this] { ResetAndUpdate(); });
     manager.EvProcessMemoryChanged.Add(on, [this] { DebugUpdate(); });
     manager.EvThreadDestroyed.Add(on, [this](const Ref<IOTAThread>& thread) { FEvaluator.ThreadDestroyed(thread); });
@@ -672,6 +690,7 @@ void TWatchWindow::hideEvent(QHideEvent* event) {
     FEvaluator.Cancel();
     ResetNodes();
     FListener.reset();
+    FThread = nullptr;
 }
 
 // Questions

@@ -78,8 +78,8 @@ private:
     void SetAllEnabled(bool enabled);
     void SetSelectedEnabled(bool enabled);
     void RepaintWatch(const PWatchItem& watch);
-    /// The program runs: the rows in view keep the texts of the stop before until the new values come, for as long as
-    /// a step takes, so that a step paints each row once, with its new value.
+    /// The program runs, or the values of the stop are read again: the rows in view keep the texts of the stop until
+    /// the new values come, for as long as a step takes, so that a step paints each row once, with its new value.
     void HoldRows();
     void ReleaseRows();
     /// Members that the debugger answered later have come: the rows below the watch show them.
@@ -126,6 +126,8 @@ private:
     TTreeNodeArray FTreeState;
     std::string FTreeStateTopNode;
     bool FLoadingTreeState = false;
+    /// The thread that the values are read in.
+    TWeak<IOTAThread> FThread;
     /// Receives the manager's events while the window shows.
     std::optional<TObject> FListener;
 };

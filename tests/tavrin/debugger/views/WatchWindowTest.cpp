@@ -3,6 +3,7 @@
 
 #include "base/IniFile.h"
 #include "controls/VirtualTree.h"
+#include "debug-interface/ValueComing.h"
 #include "tavrin/debugger/views/WatchWin.h"
 #include "tests/support/Gui.h"
 #include "tests/tavrin/debugger/views/StoppedDebugger.h"
@@ -104,6 +105,24 @@ TEST_F(WatchWindow, AWatchChangedWhileAStepRunsNeverShowsWhatItShowedAtTheStopBe
         EXPECT_NE(Cell(0, 1), "42") << field;
         Window->DeleteWatch();
     }
+}
+
+// The thread that the values were read in, told again as current (as when the names' declarations have been read
+// after the stop), has the values read again while the rows show those of the stop; another thread's are read anew.
+TEST_F(WatchWindow, AThreadToldAgainAsCurrentKeepsTheRowsUntilTheirValuesAreReadAgain) {
+    Thread().Values["i"] = {.Result = TOTAEvaluateResult::Ok, .Text = "42"};
+    Window->AddWatch("i");
+    Window->Show();
+    DebugMgr->EvCurrentThreadChanged.Send(Debugger->Process->Thread);
+    ASSERT_TRUE(WaitUntil([&] { return Cell(0, 1) == "42"; }));
+    Thread().Values["i"] = {.Result = TOTAEvaluateResult::Deferred};
+    DebugMgr->EvCurrentThreadChanged.Send(Debugger->Process->Thread);
+    ASSERT_TRUE(WaitUntil([&] { return !Thread().Notifiers.Empty(); }));
+    EXPECT_EQ(Cell(0, 1), "42");
+    Thread().Complete("i", {.Result = TOTAEvaluateResult::Ok, .Text = "43"});
+    ASSERT_TRUE(WaitUntil([&] { return Cell(0, 1) == "43"; }));
+    DebugMgr->EvCurrentThreadChanged.Send(New<TStoppedThread>());
+    EXPECT_EQ(Cell(0, 1), vorn::CallValueComing);
 }
 
 TEST_F(WatchWindow, TakesInputAgainWhenTheProcessEndsBeforeADeferredValue) {
