@@ -655,7 +655,12 @@ void TWatchWindow::Subscribe() {
     const TObject* on = &FListener.emplace();
     TDebuggerMgr& manager = *DebugMgr;
     // The inspectors stay, so that the next stop reads them again and keeps what is expanded.
-    manager.GetProcessEvent(TOTAProcessState::Running).Add(on, [this] { HoldRows(), DebugUpdate(); });
+    // A value asked at the stop and answered once the program runs tells of no stop: it is given up, and the rows
+    // keep what they showed.
+    manager.GetProcessEvent(TOTAProcessState::Running).Add(on, [this] {
+        FEvaluator.Cancel();
+        HoldRows(), DebugUpdate();
+    });
     for (const auto state : {TOTAProcessState::Stopped, TOTAProcessState::Exception})
         manager.GetProcessEvent(state).Add(on, [this] { DebugUpdate(); });
     manager.GetProcessEvent(TOTAProcessState::Terminated).Add(on, [this] { ResetAndUpdate(); });

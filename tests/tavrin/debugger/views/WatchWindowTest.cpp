@@ -125,6 +125,19 @@ TEST_F(WatchWindow, AThreadToldAgainAsCurrentKeepsTheRowsUntilTheirValuesAreRead
     EXPECT_EQ(Cell(0, 1), vorn::CallValueComing);
 }
 
+// A value asked at a stop and answered once the program runs on is given up: the next stop reads it again.
+TEST_F(WatchWindow, AValueAnsweredOnceTheProgramRunsOnIsGivenUp) {
+    Thread().Values["slow"] = {.Result = TOTAEvaluateResult::Deferred};
+    Window->AddWatch("slow");
+    Window->Show();
+    ASSERT_TRUE(WaitUntil([&] { return !Thread().Notifiers.Empty(); }));
+    Debugger->SetState(TOTAProcessState::Running);
+    EXPECT_TRUE(Thread().Notifiers.Empty());
+    Thread().Values["slow"] = {.Result = TOTAEvaluateResult::Ok, .Text = "7"};
+    Debugger->SetState(TOTAProcessState::Stopped);
+    ASSERT_TRUE(WaitUntil([&] { return Cell(0, 1) == "7"; }));
+}
+
 TEST_F(WatchWindow, TakesInputAgainWhenTheProcessEndsBeforeADeferredValue) {
     Thread().Values["slow"] = {.Result = TOTAEvaluateResult::Deferred};
     Window->Show();
