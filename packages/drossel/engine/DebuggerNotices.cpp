@@ -41,7 +41,10 @@ void TDebuggerNotices::CurrentThreadChanged() {
 }
 
 void TDebuggerNotices::DeclaredSpellingChanged() {
-    if (TProcess* process = FHost.CurrentProcess(); process && IsPausedState(process->GetProcessState()))
+    // A program asked to run on is read again at its next stop: windows that read it now would be answered that it
+    // runs.
+    if (TProcess* process = FHost.CurrentProcess();
+        process && IsPausedState(process->GetProcessState()) && !process->RunRequested())
         CurrentThreadChanged();
 }
 

@@ -299,6 +299,13 @@ TEST_F(RunControl, TheUnitReadersWordReachesTheDebuggerOnlyWhileItLives) {
     tellFromAWorker();
     ProcessPostedCalls();
     EXPECT_EQ(changes, 1);
+    // Heard once a step has been asked and before the program runs, it reaches no window: they would be answered that
+    // the program runs, and its next stop has them read again.
+    Debugger->RunControl().Run(nullptr, TOTARunMode::StmtStepOver, {});
+    ASSERT_EQ(State(), TOTAProcessState::Stopped);
+    tellFromAWorker();
+    ProcessPostedCalls();
+    EXPECT_EQ(changes, 1);
 
     // Told as the IDE ends, once before the debugger goes and once after: neither reaches it.
     tellFromAWorker();
