@@ -22,6 +22,16 @@ public:
     }
 };
 
+/// Whether a hit is one in code that an evaluation calls, which goes on past it: one met while the debugger evaluates
+/// at a stop. Once the user has asked for a run or a step, a hit is the user's stop, even while a window still reads
+/// what the stop before it showed, as an inspector reads its members once their value has come.
+bool EvaluationsOwnHit(TProcess& process, IProcessDebugger& debugger) {
+    if (!debugger.Evaluator().Held())
+        return false;
+    const TOTAProcessState shown = process.GetProcessState();
+    return !process.RunRequested() && shown != TOTAProcessState::Running && shown != TOTAProcessState::Stopping;
+}
+
 }  // namespace
 
 TVornBreakpoint::TVornBreakpoint(TProcess& process, TBaseBreakpoint& breakpoint)
@@ -102,7 +112,7 @@ TBkptAction TVornBreakpoint::WhenOccurs(const vorn::TProcAddr&, const Ref<vorn::
     IProcessDebugger* debugger = process ? process->Debugger() : nullptr;
     if (!debugger || !breakpoint)
         return TBkptAction::Continue;
-    if (debugger->Evaluator().Held())
+    if (EvaluationsOwnHit(*process, *debugger))
         return TBkptAction::Continue;
     TBkptAction action = TBkptAction::Continue;
     try {
@@ -569,7 +579,7 @@ void TExceptBkPt::AfterConstruction() {
 
 vorn::TBkptAction TExceptBkPt::WhenOccurs(const vorn::TProcAddr&, const Ref<vorn::IVornThread>&) {
     TProcess* process = FProcess.Get();
-    if (process && process->Debugger() && process->Debugger()->Evaluator().Held())
+    if (process && process->Debugger() && EvaluationsOwnHit(*process, *process->Debugger()))
         return TBkptAction::Continue;
     if (TThread* thread = FThread.Get())
         thread->ExceptionBreakpointHit();

@@ -182,6 +182,32 @@ TEST_F(Conditions, ADisabledBreakpointNeverCounts) {
     EXPECT_EQ(State(), TOTAProcessState::Running);
 }
 
+// A window may still read what a stop showed when the run asked from that stop meets a breakpoint: the hit is the
+// user's stop all the same, told once the reading is over. One met in code that an evaluation at a stop calls goes on.
+TEST_F(Hits, ABreakpointThatARunMeetsWhileAWindowStillReadsStopsThereAndOneThatAnEvaluationMeetsGoesOn) {
+    Break(5);
+    Start();
+    Proc().StopThread(1, vorn::stop::Plain, Line4);
+    Pump();
+    ASSERT_EQ(State(), TOTAProcessState::Stopped);
+    Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
+    // The inspector's members are read once their value has come, after the run was asked.
+    Debugger->Evaluator().Lock();
+    Pump();
+    Reach(Line5);
+    EXPECT_EQ(Proc().Threads.at(1)->State, vorn::TThreadState::Stopped);
+    Debugger->Evaluator().Unlock();
+    Pump();
+    EXPECT_EQ(State(), TOTAProcessState::Stopped);
+    EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 5);
+
+    // Evaluate/Modify calls a routine that passes the breakpoint.
+    Debugger->Evaluator().Lock();
+    Reach(Line5);
+    EXPECT_EQ(Proc().Threads.at(1)->State, vorn::TThreadState::Running);
+    Debugger->Evaluator().Unlock();
+}
+
 TEST_F(Hits, ADataBreakpointStopsWhereTheGlobalIsWritten) {
     Start();
     const auto breakpoint =
