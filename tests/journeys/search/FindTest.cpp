@@ -3,6 +3,7 @@
 #include "tavrin/editor-core/buffer/BufferAccess.h"
 #include "tavrin/editor/search/VClient.h"
 #include "tests/journeys/search/Searching.h"
+#include "tests/support/Undo.h"
 #include "ui/QtText.h"
 
 namespace {
@@ -475,6 +476,34 @@ TEST_F(ReplaceAll, AnUndoUnderWayBackToTheSavedTextClosesWithoutAQuestion) {
         Menu("FileCloseItem");
         // The close waits for the undo's end, the window served meanwhile.
         EXPECT_TRUE(Engine().Reversing());
+        WaitFor([&] { return !Service<IOTAModuleServices>()->FindModule(Path("src/Unit1.pas")); });
+        EXPECT_TRUE(Read("src/Unit1.pas") == text);
+    });
+}
+
+// A plug-in's save, which answers only once done, takes in the rest of an undo under way, writes the text that the
+// undo leaves, and the close after it has nothing to ask. The unit shows as saved as soon as the save has answered,
+// however busy the disk's writer is with what came before.
+TEST_F(ReplaceAll, APluginsSaveDuringAnUndoLeavesNothingToAskOnClose) {
+    const std::string text = ManyMatches(Lines);
+    With(text, [&] {
+        Replace("a", "bc", {"PromptOnReplace", "ChangeAll"});
+        Menu("SearchReplaceItem");
+        WaitFor([&] { return !Replacing(); });
+        Menu("FileSaveItem");
+        WaitFor([&] { return !Editor().CurEditView()->GetEditBuffer()->GetIsModified(); });
+        Press("Ctrl+Z");
+        ASSERT_TRUE(Engine().Reversing());
+        {
+            const THeldWritesAside held(Path("Busy.txt"));
+            EXPECT_TRUE(Service<IOTAActionServices>()->SaveFile(Path("src/Unit1.pas")));
+            EXPECT_FALSE(Engine().Reversing());
+            EXPECT_FALSE(Editor().CurEditView()->GetEditBuffer()->GetIsModified());
+        }
+        EXPECT_TRUE(Read("src/Unit1.pas") == text);
+        Settle();
+        EXPECT_FALSE(Editor().CurEditView()->GetEditBuffer()->GetIsModified());
+        Menu("FileCloseItem");
         WaitFor([&] { return !Service<IOTAModuleServices>()->FindModule(Path("src/Unit1.pas")); });
         EXPECT_TRUE(Read("src/Unit1.pas") == text);
     });

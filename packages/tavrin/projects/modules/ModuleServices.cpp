@@ -122,6 +122,8 @@ public:
     }
     bool SaveFile(std::string_view fileName) override {
         TDocModule* module = FindDocModule(fileName);
+        // What a plug-in is told is saved is on the disk, and the unit shows as saved.
+        const TScopedValue waits(SavesWaitForTheDisk, true);
         return !module || !module->GetModified() || module->Save(false, true);
     }
     bool CloseFile(std::string_view fileName) override {
