@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include <QApplication>
 #include <QDir>
@@ -36,6 +37,7 @@
 #include "host/SessionEnd.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/EditView.h"
+#include "plugin-api/ModuleServices.h"
 #include "plugin-api/Modules.h"
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -530,6 +532,27 @@ TEST_F(FileMenu, AFileClosedWhileItsSaveIsSlowGoesUnaskedOnceTheSaveIsThere) {
         WaitFor([&] { return !module; });
         ReturnToWindow();
         EXPECT_FALSE(IsOpen("a.txt"));
+    });
+}
+
+// A plug-in's Save All, and its save of one file, answer once the files are on the disk, however busy the writer is
+// with what came before: the files show as saved then, and hold what the user typed.
+TEST_F(FileMenu, APluginsSavesAnswerWithTheFilesSavedWhileTheWriterIsBusy) {
+    const std::string file = Write("a.txt", "old");
+    Run({"-NS", file}, [&] {
+        const std::function<bool()> saves[] = {[] { return Service<IOTAModuleServices>()->SaveAll(); },
+                                               [&] { return Service<IOTAActionServices>()->SaveFile(file); }};
+        for (const auto& save : saves) {
+            Prepend("a.txt", "my ");
+            {
+                const THeldWritesAside held(Path("Busy.txt"));
+                EXPECT_TRUE(save());
+                EXPECT_FALSE(FindDocModule(file)->GetModified());
+                EXPECT_FALSE(FindDocModule(file)->Saves().AnyOnItsWay());
+            }
+            EXPECT_EQ(Read("a.txt"), TextOf("a.txt"));
+        }
+        EXPECT_EQ(Read("a.txt"), "my my old");
     });
 }
 

@@ -75,7 +75,11 @@ public:
                                                            .CheckIdent = true});
         return {ExtractModuleName(fileName), className, fileName};
     }
-    bool SaveAll() override { return SaveModifiedModules(); }
+    bool SaveAll() override {
+        // What a plug-in is told is saved is on the disk, and the documents show as saved.
+        const TScopedValue waits(SavesWaitForTheDisk, true);
+        return SaveModifiedModules();
+    }
     bool CloseAll() override { return CloseAllDocuments(); }
 
     int AddFileSystem(Ref<IOTAFileSystem> fileSystem) override {

@@ -21,6 +21,7 @@
 #include "tavrin/editor-core/options/EditorTypes.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
+#include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/project/DebugParamOptions.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/AppStrs.h"
@@ -105,8 +106,8 @@ public:
         return !module || module->Save(false, true);
     }
     bool SaveAll() override {
-        const auto modules = Service<IOTAModuleServices>();
-        return !modules || modules->SaveAll();
+        // The tool reads the files by their names, which they have at once: the window does not wait for the disk.
+        return SaveModifiedModules();
     }
 
 private:
