@@ -45,7 +45,21 @@ TDocModule* OpenDocument(const std::string& fileName) {
     return module;
 }
 
-void RestoreText(const TRecoveryCopy& copy) {
+/// A copy of at least this size is compared with the text read from the disk on a worker, and made in parts.
+constexpr int64_t CopyComparedAside = 128 * 1024;
+
+/// The page of the text shows the copy's place, and the text is modified whatever its edit was.
+void ShowRestoredText(const TRecoveryCopy& copy, TEditBuffer& buffer) {
+    buffer.MarkModified();
+    if (const TRecoveryPlace& place = copy.Place; place.Kept() && !buffer.Views().empty())
+        MovePage(*buffer.Views().front(), {.Cursor = {place.Column, place.Line},
+                                           .TopLine = std::max(place.TopLine, 1),
+                                           .LeftCol = std::max(place.LeftColumn, 1)});
+}
+
+/// `ended` hears how it ended, unless this throws first: a large copy comes back in parts after this returns, with
+/// the window served, and one whose page closed first stays on offer.
+void RestoreText(const TRecoveryCopy& copy, std::function<void(std::exception_ptr)> ended) {
     // A text that no page showed, such as the source of the project that the set opened, stays without one where it
     // is open already; one that is not opens in a page all the same, rather than being lost.
     TEditBuffer* buffer = copy.Place.InPage ? nullptr : FindEditBuffer(copy.Original);
@@ -61,12 +75,21 @@ void RestoreText(const TRecoveryCopy& copy) {
     if (!buffer)
         throw Exception(Format("Cannot open \"%s\" to recover its edits", copy.Original));
     // As an edit of the text read from the disk, so that the lines that differ from it show as changed.
-    buffer->EditTextTo(ReadFile(copy.Copy));
+    std::string text = ReadFile(copy.Copy);
+    if (std::ssize(text) < CopyComparedAside) {
+        buffer->EditTextTo(text);
+        ShowRestoredText(copy, *buffer);
+        return ended(nullptr);
+    }
     buffer->MarkModified();
-    if (const TRecoveryPlace& place = copy.Place; place.Kept() && !buffer->Views().empty())
-        MovePage(*buffer->Views().front(), {.Cursor = {place.Column, place.Line},
-                                            .TopLine = std::max(place.TopLine, 1),
-                                            .LeftCol = std::max(place.LeftColumn, 1)});
+    buffer->EditTextInParts(std::move(text), "Recovering",
+                            [copy, ended = std::move(ended)](std::exception_ptr failure) {
+                                TEditBuffer* const restored = failure ? nullptr : FindEditBuffer(copy.Original);
+                                if (!restored)
+                                    return ended(std::make_exception_ptr(EStreamLeftUnread()));
+                                ShowRestoredText(copy, *restored);
+                                ended(nullptr);
+                            });
 }
 
 /// The form comes back in its unit's designer, which may read it only once the design library is ready: `ended` hears
@@ -341,8 +364,19 @@ void RestoreRecoveryCopies(const std::vector<TRecoveryCopy>& copies, TRecoveryCo
                         throw;
                     }
                     continue;
-                } else
-                    RestoreText(copy);
+                } else if (kind == TRecoveryKind::Text) {
+                    ++restoring->Pending;
+                    try {
+                        RestoreText(copy, [restoring, copy](std::exception_ptr failure) {
+                            restoring->Ended(copy, failure);
+                            restoring->OneLess();
+                        });
+                    } catch (...) {
+                        --restoring->Pending;
+                        throw;
+                    }
+                    continue;
+                }
                 restoring->Ended(copy, nullptr);
             } catch (const std::bad_alloc&) {
                 // Out of memory, the rest would fail alike: the set stays on offer as it was, and the forms that are

@@ -407,6 +407,8 @@ struct TEditorBuffer::TReversal {
     TTextChange Change;
     /// Where the caret stood before the part under way.
     TEdPos Shown;
+    /// Not empty for new edits made in parts, which widen over line breaks as Replace does.
+    std::string Caption;
 
     /// How many of the step's edits a client's text has; one told after the text has them all.
     size_t MadeFor(const TClientUndo& client) const {
@@ -459,8 +461,10 @@ bool TEditorBuffer::ReverseEdits(TEkView& view, TReversal& reversal,
         const size_t index = reversal.Index++;
         TUndoEdit& edit = reversal.Step.Edits[index];
         TUndoEdit opposite{.Kind = edit.Kind};
-        reversal.Change =
-            Apply(view, {FText.PosOf(edit.Offset), FText.PosOf(edit.Offset + edit.Length)}, edit.Text, opposite);
+        TCharRange range{FText.PosOf(edit.Offset), FText.PosOf(edit.Offset + edit.Length)};
+        const std::optional<std::string> widened =
+            reversal.Caption.empty() ? std::nullopt : WidenOverLineBreaks(FText, range, edit.Text);
+        reversal.Change = Apply(view, range, widened ? *widened : edit.Text, opposite);
         RestoreLineInfo(reversal.Change.Start.LineNum, edit);
         edit = std::move(opposite);
         if (OnChange)
@@ -531,6 +535,24 @@ bool TEditorBuffer::UndoOrRedoUntil(TEkView& view, TEkExecuteOp op, std::chrono:
     return true;
 }
 
+bool TEditorBuffer::EditInPartsUntil(TEkView& view, std::vector<TUndoEdit> edits, std::string caption,
+                                     std::chrono::steady_clock::time_point until) {
+    GoOnReversing(view, std::nullopt);
+    if (edits.empty())
+        return false;
+    NoteSavedState();
+    const size_t count = edits.size();
+    FReversal = std::make_unique<TReversal>(
+        TReversal{.Op = EKExecuteOpRedo, .Step = History.NewStep(view.Cursor, BlockState()), .Block = BlockState()});
+    FReversal->Step.Edits = std::move(edits);
+    FReversal->ByWriter = true;
+    FReversal->Caption = caption.empty() ? "Editing" : std::move(caption);
+    ModifyFlags |= {TModifyFlag::Modified, TModifyFlag::Changed};
+    GoOnReversing(
+        view, count < ReversalEditsAtOnce ? std::nullopt : std::optional<std::chrono::steady_clock::time_point>(until));
+    return true;
+}
+
 bool TEditorBuffer::GoOnReversing(TEkView& view, std::optional<std::chrono::steady_clock::time_point> until) {
     if (!FReversal)
         return true;
@@ -544,7 +566,7 @@ bool TEditorBuffer::GoOnReversing(TEkView& view, std::optional<std::chrono::stea
 std::optional<TEditorBuffer::TReversalProgress> TEditorBuffer::ReversalProgress() const {
     if (!FReversal)
         return std::nullopt;
-    return TReversalProgress{FReversal->Op, FReversal->Index, FReversal->Step.Edits.size()};
+    return TReversalProgress{FReversal->Op, FReversal->Index, FReversal->Step.Edits.size(), FReversal->Caption};
 }
 
 void MarkLinesDirty(TEkView& view, int firstLine, int lastLine, int flags) {

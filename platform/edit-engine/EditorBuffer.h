@@ -128,12 +128,20 @@ public:
     /// rest, which GoOnReversing takes back in later parts, and its end leaves all as Undo or Redo would have. The
     /// caller keeps everything else from changing the text meanwhile.
     bool UndoOrRedoUntil(TEkView& view, TEkExecuteOp op, std::chrono::steady_clock::time_point until);
+    /// Makes the edits, each at its offset in the text that those before it leave, as one step of the history that
+    /// Undo takes back whole, and in parts as UndoOrRedoUntil does: until that time has passed, where there are as many
+    /// as a part of that long makes, and the rest through GoOnReversing. The progress tells the caption. Answers
+    /// whether there were edits.
+    bool EditInPartsUntil(TEkView& view, std::vector<TUndoEdit> edits, std::string caption,
+                          std::chrono::steady_clock::time_point until);
     /// Whether an undo or redo taken back in parts has edits left.
     bool Reversing() const { return FReversal != nullptr; }
-    /// How far an undo or redo taken back in parts has come: the edits back and the step's count.
+    /// How far an undo or redo taken back in parts has come: the edits back and the step's count; for edits made in
+    /// parts, their caption.
     struct TReversalProgress {
         TEkExecuteOp Op;
         size_t Done, Count;
+        std::string Caption;
     };
     std::optional<TReversalProgress> ReversalProgress() const;
     /// Goes on with it until then, or to its end without a time; answers whether it has ended.

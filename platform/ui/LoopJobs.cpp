@@ -17,6 +17,8 @@ namespace {
 /// destroyed, as what a worker runs may outlive the statics.
 struct TLoopJobs {
     std::vector<std::weak_ptr<TKeptJob>> Jobs;
+    /// Those let go of before their end, held until it.
+    std::vector<std::shared_ptr<TKeptJob>> Left;
     /// The application whose end is watched, and the one whose loop has ended: null once it is gone, so that an
     /// application made after it starts afresh.
     QPointer<QCoreApplication> Watched, Ended;
@@ -35,6 +37,7 @@ struct TLoopJobs {
         for (const auto& held : std::exchange(Jobs, {}))
             if (const auto job = held.lock())
                 job->WaitFor();
+        Left.clear();
     }
 
     void Watch() {
@@ -74,6 +77,7 @@ bool TLoopJob::Run(TKeptWorkers& workers, std::string name, std::function<void(c
     TLoopJobs& jobs = LoopJobs();
     if (HasApplication())
         jobs.Watch();
+    std::erase_if(jobs.Left, [](const auto& job) { return job->Finished(); });
     std::erase_if(jobs.Jobs, [](const auto& held) { return held.expired(); });
     FJob = workers.Run(std::move(name), [body = std::move(body)](const TKeptJob& job) {
         if (!job.Terminated())
@@ -85,6 +89,15 @@ bool TLoopJob::Run(TKeptWorkers& workers, std::string name, std::function<void(c
 
 void TLoopJob::LetGo() {
     Post(nullptr, [job = std::move(FJob)] {});
+}
+
+void TLoopJob::LetEndAside() {
+    if (!FJob)
+        return;
+    FJob->Terminate();
+    TLoopJobs& jobs = LoopJobs();
+    std::erase_if(jobs.Left, [](const auto& job) { return job->Finished(); });
+    jobs.Left.push_back(std::move(FJob));
 }
 
 }  // namespace tessel

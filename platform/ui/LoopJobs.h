@@ -30,6 +30,9 @@ public:
     /// For the job's last call, which it posted as the last thing its body does: the job is let go of in a later
     /// turn, by when its body has returned, rather than waited for here.
     void LetGo();
+    /// Asks the job to stop and lets go of it without waiting: it runs to its end aside, and the application's end
+    /// waits for it as for the others.
+    void LetEndAside();
     /// Asks the job to stop, waits for it and lets go of it, for the end of what holds it.
     void End() { FJob.reset(); }
 

@@ -141,6 +141,17 @@ std::optional<TUndoStep> TUndoHistory::TakeUndo() {
     return TakeLast(FDone);
 }
 
+TUndoStep TUndoHistory::NewStep(TEdPos cursor, const TBlockState& block) {
+    Close(false);
+    BreakRun();
+    FUndone.clear();
+    TUndoStep step;
+    step.Id = ++FLastId;
+    step.Cursor = cursor;
+    step.Block = block;
+    return step;
+}
+
 std::optional<TUndoStep> TUndoHistory::TakeRedo() {
     Close(false);
     BreakRun();

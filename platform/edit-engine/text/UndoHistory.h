@@ -108,6 +108,9 @@ public:
     std::optional<TUndoStep> TakeUndo();
     std::optional<TUndoStep> TakeRedo();
     void PutUndone(TUndoStep step) { FUndone.push_back(std::move(step)); }
+    /// A new step, for edits that the caller makes as Redo makes a step's, and puts on the done side: after it, as
+    /// after any edit, nothing is left to redo.
+    TUndoStep NewStep(TEdPos cursor, const TBlockState& block);
     void PutRedone(TUndoStep step) { FDone.push_back(std::move(step)); }
 
     void MarkSaved();

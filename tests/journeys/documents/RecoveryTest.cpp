@@ -45,6 +45,9 @@
 #include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/editor/window/EditorStatusBar.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
@@ -474,6 +477,52 @@ TEST_F(Recovery, ComparingALargeUnitsCopyReadsAndComparesAsideWhileTheDialogAnsw
     });
     Run({"-NS"}, [&] { Click("RecoveryShowButton"); });
     EXPECT_EQ(RecoveryCopies().size(), 1u) << "still on offer";
+}
+
+// The copy of a large unit whose every line differs from its file, as after a Replace All, comes back with the window
+// served: its lines are compared aside and the edit made in parts, the status bar telling how far, the text taking no
+// keys meanwhile; it comes back whole, and one Undo takes it all back.
+TEST_F(Recovery, ALargeCopyWhoseEveryLineDiffersComesBackInPartsAndOneUndoTakesItBack) {
+    const std::string file = Path("Big.pas");
+    std::string unit = "unit Big;\n\ninterface\n\nimplementation\n\n", edited = unit;
+    for (int line = 0; line < 100'000; ++line) {
+        unit += Format("procedure P%08d; begin end;\n", line);
+        edited += Format("procedure Q%08d; begin end;\n", line);
+    }
+    unit += "end.\n";
+    edited += "end.\n";
+    WriteFile(file, unit);
+    {
+        TRecoveryKeeper killed;
+        killed.KeepNow({{TRecoveryKind::Text, file, edited}});
+    }
+    ExpectDialog("RecoveryDialog", [&](QWidget&) {
+        Click("OpenButton");
+        // The copy is listed until its text is back.
+        EXPECT_EQ(Get<QListWidget>("RecoveryList").count(), 1);
+        Click("CloseButton");
+    });
+    Run({"-NS"}, [&] {
+        Click("RecoveryShowButton");
+        TEditView* page = FindTopEditView();
+        ASSERT_TRUE(page);
+        TEditBuffer& buffer = *page->GetEditBuffer();
+        const auto said = [] { return GetTopEditWindow().StatusBar().SimpleText(); };
+        ASSERT_TRUE(buffer.TakingBack()) << "the copy came back in one go";
+        WaitFor([&] { return said().starts_with("Recovering\u2026 "); });
+        ExpectMessage("Recovering\u2026 is still editing this text: wait for it");
+        Type("x");
+        WaitFor([&] { return !buffer.TakingBack(); });
+        EXPECT_TRUE(buffer.GetText() == edited);
+        EXPECT_FALSE(said().starts_with("Recovering"));
+        const auto& engine = *page->EkView.Editor;
+        EXPECT_TRUE(engine.LineFlags(1) == 0 && (engine.LineFlags(7) & LineFlagUnsaved))
+            << "the lines that differ alone";
+        Menu("EditUndoItem");
+        WaitFor([&] { return !buffer.TakingBack(); });
+        EXPECT_TRUE(buffer.GetText() == unit);
+        ExpectMessage("Save changes to Big.pas?", "NoButton");
+    });
 }
 
 TEST_F(Recovery, AnOpenedCopyMarksTheLinesThatDifferFromTheFileAsChanged) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "tavrin/services/files/VirtFile.h"
 #include "tavrin/services/parser/ParserThread.h"
 #include "tests/support/FileClock.h"
+#include "tests/support/Gui.h"
 #include "tests/tavrin/editor-core/Buffers.h"
 
 namespace tavrin {
@@ -675,6 +677,66 @@ TEST_F(UndoInParts, TheBackgroundParserWaitsForItsEnd) {
     ASSERT_TRUE(parsed.Wait(TMilliseconds(20'000)));
     const std::scoped_lock record(lock);
     EXPECT_THAT(seen, testing::Each(Text()));
+}
+
+/// The unit with every third line changed.
+std::string EveryThirdLineChanged() {
+    std::string text;
+    for (int line = 0; line < UndoInParts::Lines; ++line)
+        text += line % 3 == 0 ? "changed " + std::to_string(line) + "\r\n" : "abcdef\n";
+    return text;
+}
+
+// A text made another in parts: its lines are compared aside, read-only meanwhile, then edited one edit in each of
+// the window's turns, the status telling how far; it ends as that text byte for byte, and one Undo takes it back.
+TEST_F(UndoInParts, ATextEditedInPartsEndsWholeAndUndoesInOneStep) {
+    TEditBuffer& buffer = Open(Text());
+    Engine(buffer).ReversalPart = {};
+    Engine(buffer).ReversalEditsAtOnce = 0;
+    std::optional<std::exception_ptr> ended;
+    buffer.EditTextInParts(EveryThirdLineChanged(), "Recovering", [&](std::exception_ptr failure) { ended = failure; });
+    EXPECT_TRUE(buffer.TakingBack());
+    EXPECT_TRUE(buffer.GetReadOnly());
+    EXPECT_EQ(buffer.ComparingFor(), "Recovering");
+    ASSERT_TRUE(WaitUntil([&] { return Engine(buffer).Reversing(); }));
+    EXPECT_EQ(Engine(buffer).ReversalProgress()->Caption, "Recovering");
+    EXPECT_NE(buffer.GetText(), EveryThirdLineChanged());
+    ASSERT_TRUE(WaitUntil([&] { return ended.has_value(); }));
+    EXPECT_FALSE(*ended);
+    EXPECT_EQ(buffer.GetText(), EveryThirdLineChanged());
+    EXPECT_FALSE(buffer.TakingBack());
+    EXPECT_FALSE(buffer.GetReadOnly());
+    EXPECT_TRUE(buffer.GetIsModified());
+    // The changed lines alone show as changed.
+    for (int line = 1; line <= Lines; ++line)
+        EXPECT_EQ((Engine(buffer).LineFlags(line) & qvreditu::LineFlagUnsaved) != 0, line % 3 == 1) << line;
+    SourceEditorOf(buffer)->Undo();
+    EXPECT_EQ(buffer.GetText(), Text());
+}
+
+// A save or a writer that comes while the lines are being compared finds the whole text there: the edit is made at
+// once, still one step, and the comparison's late answer changes nothing. A close tells that the edit was not made.
+TEST_F(UndoInParts, PendingEditsEndedWhileComparingMakeTheWholeEditAtOnce) {
+    TEditBuffer& buffer = Open(Text());
+    std::optional<std::exception_ptr> ended;
+    buffer.EditTextInParts(EveryThirdLineChanged(), "Recovering", [&](std::exception_ptr failure) { ended = failure; });
+    buffer.EvEndPendingEdits.Send();
+    EXPECT_EQ(buffer.GetText(), EveryThirdLineChanged());
+    EXPECT_FALSE(buffer.TakingBack());
+    ASSERT_TRUE(WaitUntil([&] { return ended.has_value(); }));
+    EXPECT_FALSE(*ended);
+    ProcessPostedCalls();
+    EXPECT_EQ(buffer.GetText(), EveryThirdLineChanged());
+    SourceEditorOf(buffer)->Undo();
+    EXPECT_EQ(buffer.GetText(), Text());
+
+    TEditBuffer& closed = Open(Text(), "Closed.pas");
+    std::optional<std::exception_ptr> closedEnded;
+    closed.EditTextInParts(EveryThirdLineChanged(), "Recovering",
+                           [&](std::exception_ptr failure) { closedEnded = failure; });
+    Close(closed);
+    ASSERT_TRUE(WaitUntil([&] { return closedEnded.has_value(); }));
+    EXPECT_TRUE(*closedEnded);
 }
 
 TEST_F(EditorBuffer, AReadOnlyFileStopsAWriterButAMarkedPageDoesNot) {

@@ -6,7 +6,6 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
-#include "base/TextDiff.h"
 #include "base/forms/FormStreams.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/ModuleServices.h"
@@ -134,6 +133,7 @@ void TEditBuffer::BeforeDestruction() {
         ++BufferModificationCount;
     }
     BufferList().Remove(*this);
+    EndEditingTo(true);
     // Nobody can find it any more. A thread that found it before waits at most for a read that is taking its bytes,
     // and reads nothing from now on.
     {
@@ -200,6 +200,8 @@ void TEditBuffer::FinishReversing() {
     ReportChanges();
     for (auto& then : std::exchange(FAfterTakingBack, {}))
         Post(this, std::move(then));
+    for (auto& ended : std::exchange(FEditedInParts, {}))
+        Post(nullptr, [ended = std::move(ended)] { ended(nullptr); });
 }
 
 void TEditBuffer::AfterTakingBack(std::function<void()> then) {
@@ -222,7 +224,10 @@ void TEditBuffer::WatchEngine() {
         GoOnReversingLater();
     };
     text.ReversalPart = PostedCallsSlice;
-    EvEndPendingEdits.Add(this, [this] { FinishReversing(); });
+    EvEndPendingEdits.Add(this, [this] {
+        EndEditingTo(false);
+        FinishReversing();
+    });
     text.OnLoad = [this] {
         ++BufferModificationCount;
         FDebugMarks->Reset();
@@ -333,45 +338,6 @@ std::string TEditBuffer::GetText() {
 int64_t TEditBuffer::GetEditorFileSize() {
     const std::scoped_lock engine(EkCriticalSection);
     return FEkView.Editor->Text().Size();
-}
-
-namespace {
-
-/// The lines of a text, each with its own line end.
-TStrings LinesWithTheirEnds(std::string_view text) {
-    TStrings lines;
-    size_t start = 0;
-    for (size_t at = 0; at < text.size(); ++at)
-        if (text[at] == '\n' || text[at] == '\r') {
-            if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
-                ++at;
-            lines.emplace_back(text.substr(start, at + 1 - start));
-            start = at + 1;
-        }
-    if (start < text.size())
-        lines.emplace_back(text.substr(start));
-    return lines;
-}
-
-}  // namespace
-
-void TEditBuffer::EditTextTo(std::string_view text) {
-    const TStrings before = LinesWithTheirEnds(GetText()), after = LinesWithTheirEnds(text);
-    const auto writer = CreateUndoableWriter();
-    int position = 0;
-    for (const TDiffStep& step : DiffLines(before, after))
-        switch (step.Edit) {
-            case TDiffEdit::Same: position += static_cast<int>(before[step.Old].size()); break;
-            case TDiffEdit::Removed:
-                writer->CopyTo(position);
-                position += static_cast<int>(before[step.Old].size());
-                writer->DeleteTo(position);
-                break;
-            case TDiffEdit::Added:
-                writer->CopyTo(position);
-                writer->InsertWithItsLineEnds(after[step.New]);
-                break;
-        }
 }
 
 void TEditBuffer::SetText(std::string_view text) {

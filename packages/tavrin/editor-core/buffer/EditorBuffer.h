@@ -1,10 +1,13 @@
 #pragma once
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "base/DateTime.h"
 #include "base/Event.h"
@@ -22,6 +25,9 @@ class TStream;
 }
 inline namespace dravel {
 struct IOTANotifier;
+}
+namespace qvreditu {
+struct TUndoEdit;
 }
 
 namespace tavrin {
@@ -89,6 +95,15 @@ public:
     /// those are the lines marked changed, and the lines put in keep their own line ends, so that the text is this
     /// one byte for byte.
     void EditTextTo(std::string_view text);
+    /// The same for a large text, with the window served: the lines are compared on a worker against the text as it
+    /// stands, and the edit is made in parts between the window's turns, the status telling `caption` and how far it
+    /// has come; Undo takes it back in one step. Until it ends the text is read-only and TakingBack, as while an undo
+    /// goes on in parts, so that a save or a close goes on once the text is whole; EvEndPendingEdits makes the rest at
+    /// once, lines not yet compared as one edit. `ended` is told in a turn of its own once the text is this one, or
+    /// with the failure where the buffer closed first.
+    void EditTextInParts(std::string text, std::string caption, std::function<void(std::exception_ptr)> ended);
+    /// While the lines of such an edit are being compared, its caption; else empty.
+    std::string ComparingFor() const;
     /// These replace the text, cannot be undone and leave the modified state alone.
     void SetText(std::string_view text);
     void ReadFromStreamUTF8(TStream& stream);
@@ -224,7 +239,7 @@ public:
     TEvent<> EvEndPendingEdits;
     /// Whether an Undo or a Redo goes on between the window's turns: until it ends, the text is neither what the step
     /// left nor what was there before it.
-    bool TakingBack() const { return FReversingIn != nullptr; }
+    bool TakingBack() const { return FReversingIn != nullptr || FEditingTo != nullptr; }
     /// Calls `then` once such an undo or redo has ended, in a turn of its own, or at once when none goes on: a save
     /// or a close that the user asks for meanwhile goes on from there, the window served until then.
     void AfterTakingBack(std::function<void()> then);
@@ -252,6 +267,14 @@ private:
     void GoOnReversingLater();
     void FinishReversing();
     TEkView& ReversingView();
+    /// An edit of EditTextInParts whose lines are being compared.
+    struct TEditingTo;
+    void CompareForEdits();
+    void EditCompared(uint64_t request, std::vector<qvreditu::TUndoEdit> edits);
+    void MakeEditsInParts(std::vector<qvreditu::TUndoEdit> edits);
+    /// Makes the edit under comparison at once; where the buffer is closing, tells those waiting for edits in parts
+    /// that theirs failed.
+    void EndEditingTo(bool closing);
     void WriteFile();
     void WriteFileAskingAboutLoss();
     void NotifyFace(void (IOTANotifier::*event)());
@@ -276,6 +299,9 @@ private:
     /// The background parser never reads a text that an undo under way is changing.
     std::unique_ptr<TParseLock> FParserRests;
     std::vector<std::function<void()>> FAfterTakingBack;
+    std::shared_ptr<TEditingTo> FEditingTo;
+    /// Those told once the edit in parts under way has ended.
+    std::vector<std::function<void(std::exception_ptr)>> FEditedInParts;
     std::shared_ptr<TBufferLock> FLock = std::make_shared<TBufferLock>();
     uint8_t FSyntaxLang;
     bool FLockedForDebugging = false;

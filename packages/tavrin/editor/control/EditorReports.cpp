@@ -6,6 +6,7 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "edit-engine/Queries.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/options/EditorTypes.h"
@@ -71,7 +72,11 @@ void TEditorReports::UpdateStatusBar() {
 }
 
 void TEditorReports::ReportReversal(TCustomStatus& status, const qvreditu::TEkView& view) {
-    const auto progress = view.Editor->ReversalProgress();
+    auto progress = view.Editor->ReversalProgress();
+    // An edit in parts whose lines are still being compared has made none of its edits.
+    if (const auto* buffer = static_cast<const TEditBuffer*>(view.Editor->EditorData); !progress && buffer)
+        if (std::string caption = buffer->ComparingFor(); !caption.empty())
+            progress = qvreditu::TEditorBuffer::TReversalProgress{qvreditu::EKExecuteOpRedo, 0, 0, std::move(caption)};
     if (!progress) {
         if (std::exchange(FShowsReversal, false))
             status.SetTempText({});
@@ -79,8 +84,10 @@ void TEditorReports::ReportReversal(TCustomStatus& status, const qvreditu::TEkVi
     }
     FShowsReversal = true;
     const int share = progress->Count ? static_cast<int>(progress->Done * 100 / progress->Count) : 0;
-    status.SetTempText(
-        Format(progress->Op == qvreditu::EKExecuteOpRedo ? "Redoing\u2026 %d%%" : "Undoing\u2026 %d%%", share));
+    const std::string doing = !progress->Caption.empty()                  ? progress->Caption
+                              : progress->Op == qvreditu::EKExecuteOpRedo ? "Redoing"
+                                                                          : "Undoing";
+    status.SetTempText(Format("%s\u2026 %d%%", doing, share));
 }
 
 void TEditorReports::UpdateStatusAfterPaint() {

@@ -367,7 +367,14 @@ bool StopReplacingAllIn(const TEkView& view) {
 void CheckTakesKeys(const TEkView& view) {
     if (ReplacingAllIn(view))
         throw EEditorError("Replace All is still replacing in this text: wait for it, or stop it with Esc or Cancel");
-    if (view.Editor->Reversing())
+    const auto progress = view.Editor->ReversalProgress();
+    const auto* buffer = static_cast<const TEditBuffer*>(view.Editor->EditorData);
+    if (const std::string editing = progress ? progress->Caption
+                                    : buffer ? buffer->ComparingFor()
+                                             : "";
+        !editing.empty())
+        throw EEditorError(Format("%s\u2026 is still editing this text: wait for it", editing));
+    if (progress)
         throw EEditorError("Undo is still taking back its edits in this text: wait for it");
 }
 
