@@ -18,6 +18,10 @@
 #include "debug-kernel/GdbReplies.h"
 #include "debug-kernel/PascalNames.h"
 
+namespace ormic::insight {
+struct TCodeUnit;
+}
+
 // The parts of a debugged process: its stepping, what it keeps of the stopped program, what it knows of the program's
 // sources and its work aside. Each is reached through the process (`TProc::Stepping`, `TProc::Code`, `TProc::Memory`,
 // `TProc::Sources`, `TProc::WorkAside`), main thread only unless its own comment says otherwise.
@@ -366,7 +370,7 @@ std::string WithIncludes(const std::string& text, const std::string& folder,
 /// the interfaces are read aside from the start, on a thread that the session keeps, so that nobody waits for ppudump,
 /// and the words of the sources beside a file are read aside when a name is first asked there.
 /// A part of `TProc`, reached through `TProc::Sources`, whose work is in GdbSources.cpp. Main thread only, but for
-/// UnitInterface and UnitInterfacesRead.
+/// UnitInterface, UnitDeclarations and UnitInterfacesRead.
 class TProgramSources {
 public:
     explicit TProgramSources(TProc& proc) : FProc(proc) {}
@@ -415,6 +419,9 @@ public:
     /// What ppudump tells of the compiled interface of a unit of the program (named as the compiler names it), from
     /// the unit folders that it was started with; null where there is none, or it has not been read yet.
     const TJsonValue* UnitInterface(std::string_view unitName);
+    /// The declarations of the same units, in the compact form that code insight reads compiled units into; null
+    /// where there are none, or they have not been read yet.
+    std::shared_ptr<const ormic::insight::TCodeUnit> UnitDeclarations(std::string_view unitName);
     /// Whether the unit interfaces have all been read.
     bool UnitInterfacesRead() const { return !FInterfaceReader || FInterfaces->Read || FInterfaceReader->Finished(); }
     /// The linker names of the routines of the modules with debug information, read from their files once.
@@ -454,6 +461,8 @@ private:
     struct TUnitInterfaces {
         std::mutex Lock;
         std::map<std::string, std::unique_ptr<TJsonValue>> Units;
+        /// What the same dumps declare, read as code insight reads a compiled unit.
+        std::map<std::string, std::shared_ptr<const ormic::insight::TCodeUnit>> Declarations;
         /// The source file of each, where its interface names one that is there.
         std::map<std::string, std::string> Sources;
         /// The files that each includes and that are there, by file name in lower case.

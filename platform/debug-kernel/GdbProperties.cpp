@@ -2,17 +2,18 @@
 #include <set>
 
 #include "base/Encodings.h"
-#include "base/Process.h"
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Identifiers.h"
 #include "base/Paths.h"
+#include "base/Process.h"
 #include "base/Scope.h"
 #include "base/Text.h"
+#include "compiler/PascalProperties.h"
+#include "compiler/insight/CodeSymbols.h"
 #include "debug-kernel/ElfImage.h"
 #include "debug-kernel/GdbKernel.h"
-#include "compiler/PascalProperties.h"
 #include "debug-kernel/PascalValues.h"
 
 // Properties, which the compiler's debug information leaves out: found in the class's source, read through the field
@@ -45,6 +46,31 @@ std::string PascalLiteral(std::string_view text) {
     if (open)
         literal += '\'';
     return literal.empty() ? std::string("''") : literal;
+}
+
+/// Why a method of a class of a compiled unit is not called without brackets, as TThread::WhyNotCalled tells of one
+/// declared in a source.
+std::string WhyNotCalledCompiled(const ormic::insight::TCodeUnit& unit, std::string_view className,
+                                 std::string_view name) {
+    using ormic::insight::TRoutineKind;
+    const ormic::insight::TCodeSymbol* type = unit.Interface.Find(className);
+    if (type && type->IsType() && type->Definition)
+        for (const ormic::insight::TCodeSymbol* method : type->Definition->FindMembers(name)) {
+            // Of overloads, the one without parameters.
+            const ormic::insight::TCodeRoutine* routine = method->Routine.get();
+            if (!routine || !routine->OwnParams.empty())
+                continue;
+            if (routine->Kind == TRoutineKind::Constructor)
+                return "it is a constructor";
+            if (routine->ClassMethod && routine->Static)
+                return "it is a static class function";
+            if (routine->ClassMethod)
+                return "it is a class function";
+            if (routine->Kind != TRoutineKind::Function || routine->Static)
+                return "it is not a method function";
+            return std::string();
+        }
+    return "its declaration was not found";
 }
 
 }  // namespace
@@ -128,7 +154,7 @@ std::string TThread::WhyNotCalled(const TClassEntry& owner, const std::string& n
     const std::string& source = FProc.Sources().UnitSource(unit);
     const auto members =
         source.empty() || !ormic::HasClassMembersReader() ? std::nullopt : ormic::FindClassMembers(source, owner.Name);
-    if (members)
+    if (members) {
         for (const auto& method : members->Methods) {
             if (!SameText(method.Name, name))
                 continue;
@@ -156,6 +182,12 @@ std::string TThread::WhyNotCalled(const TClassEntry& owner, const std::string& n
                 return "it is not a method function";
             return std::string();
         }
+    } else if (const auto compiled = FProc.Sources().UnitDeclarations(unit)) {
+        // A unit whose source is not on the machine: its compiled interface tells.
+        return WhyNotCalledCompiled(*compiled, owner.Name, name);
+    } else if (source.empty() && !FProc.Sources().UnitInterfacesRead()) {
+        return "its declaration is still being read; evaluate it again in a moment";
+    }
     return "its declaration was not found";
 }
 

@@ -7,6 +7,7 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Process.h"
+#include "compiler/ppu/PpuUnit.h"
 #include "compiler/ppu/PpuUnitSource.h"
 #include "debug-kernel/ElfImage.h"
 #include "debug-kernel/GdbKernel.h"
@@ -361,6 +362,20 @@ std::string WithIncludes(const std::string& text, const std::string& folder,
     return out;
 }
 
+namespace {
+
+/// A unit's declarations as code insight reads them from the dump, which says what kind of routine each method is;
+/// the types of other units stay unnamed.
+std::shared_ptr<const ormic::insight::TCodeUnit> ReadDeclarations(const std::string& ppuFile, std::string_view dump) {
+    ormic::ppu::TPpuUnitReader reader(ppuFile, {});
+    TJsonReader text(dump);
+    reader.Read(text);
+    return reader.Finish(
+        [](const std::string&) -> std::shared_ptr<const ormic::ppu::TPpuTypeNames> { return nullptr; });
+}
+
+}  // namespace
+
 void TProgramSources::ReadUnitInterfaces(const TStrings& folders, std::function<void()> whenRead) {
     if (folders.empty())
         return;
@@ -409,11 +424,17 @@ void TProgramSources::ReadUnitInterfaces(const TStrings& folders, std::function<
                         std::map<std::string, std::string> includes;
                         for (size_t i = 1; i < sources.size(); ++i)
                             includes.emplace(LowerCase(ExtractFileName(sources[i])), sources[i]);
-                        std::lock_guard lock(interfaces->Lock);
                         // The compiler's own units are large (System's dump alone holds megabytes), and their
                         // sources tell what the dump would: the dump is let go once read.
-                        if (!compilers || sources.empty() || sources.front().empty())
+                        const bool sourceless = !compilers || sources.empty() || sources.front().empty();
+                        std::shared_ptr<const ormic::insight::TCodeUnit> declarations;
+                        if (sourceless)
+                            declarations = ReadDeclarations(file, dump.Output);
+                        std::lock_guard lock(interfaces->Lock);
+                        if (sourceless)
                             interfaces->Units.emplace(unit, std::move(parsed));
+                        if (declarations)
+                            interfaces->Declarations.emplace(unit, std::move(declarations));
                         if (!sources.empty() && !sources.front().empty())
                             interfaces->Sources.emplace(unit, sources.front());
                         if (!includes.empty())
@@ -427,6 +448,12 @@ void TProgramSources::ReadUnitInterfaces(const TStrings& folders, std::function<
             if (whenRead && !reader.Terminated())
                 whenRead();
         });
+}
+
+std::shared_ptr<const ormic::insight::TCodeUnit> TProgramSources::UnitDeclarations(std::string_view unitName) {
+    std::lock_guard lock(FInterfaces->Lock);
+    const auto found = FInterfaces->Declarations.find(UpperCase(std::string(unitName)));
+    return found == FInterfaces->Declarations.end() ? nullptr : found->second;
 }
 
 const TJsonValue* TProgramSources::UnitInterface(std::string_view unitName) {

@@ -775,6 +775,54 @@ TEST_F(GdbKernelProperties, OnlyAMethodFunctionIsCalledWithoutBrackets) {
     EXPECT_TRUE(WaitForOutput("5 11 13")) << Printed;
 }
 
+// A class of a unit whose source is not on the machine, as a package installed without its sources: its compiled
+// interface tells what each method is, and again only the method function is called.
+TEST_F(GdbKernelProperties, OnlyAMethodFunctionOfAUnitWithoutItsSourceIsCalledWithoutBrackets) {
+    const std::string units = Folder + "/units", sources = units + "/source";
+    ForceDirectories(sources);
+    CopyFile(Format("%s/tests/debug-kernel/forges.pas", LINTERA_SOURCE_DIR), sources + "/forges.pas", TOverwrite::Yes);
+    const auto unit = RunProcess({{"fpc", "-g", "-O-", "-FU" + units, sources + "/forges.pas"}});
+    ASSERT_EQ(unit.ExitCode, 0) << unit.Output;
+    DeleteFile(sources + "/forges.pas");
+    const std::string program = Compile("forged", {"-g", "-O-", "-Fu" + units});
+    const auto startAtLine = [&] {
+        std::atomic<bool> read = false;
+        TProcessStart start{
+            .ExeName = program, .Terminal = Terminal.SlaveName(), .UnitFolders = {units}, .UnitInterfacesRead = [&] {
+                read = true;
+            }};
+        uint32_t id = 0;
+        const int stops = Client->Stops;
+        EXPECT_TRUE(Started(Session->CreateProcess(id, Client, LocalHost, start))) << LastError();
+        EXPECT_TRUE(WaitFor([&] { return Client->Stops > stops && read; })) << Join(Client->Events, ", ");
+        Ref<IVornProc> proc;
+        Session->GetProcess(id, proc);
+        const auto thread = MainThread(*proc);
+        RunToLine(*proc, "forged", 9);
+        return std::pair(proc, thread);
+    };
+    {
+        const auto [proc, thread] = startAtLine();
+        const auto evaluate = [&](std::string_view expr) { return Evaluate(*thread, expr, {}, TSideEffects::Allowed); };
+        EXPECT_EQ(evaluate("F.Size"), "5");
+        EXPECT_EQ(evaluate("F.Make"), "error: TForge.Make cannot be called: it is a constructor");
+        EXPECT_EQ(evaluate("F.Kind"), "error: TForge.Kind cannot be called: it is a class function");
+        EXPECT_EQ(evaluate("F.Code"), "error: TForge.Code cannot be called: it is a static class function");
+        EXPECT_EQ(evaluate("F.Size"), "5");
+        RunToStop([&] { return proc->Run(); });
+        EXPECT_TRUE(WaitForOutput("5 11 13")) << Printed;
+        EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
+    }
+    // Without the compiled unit either nothing tells what Size is, and nothing is called.
+    DeleteFile(units + "/forges.ppu");
+    Client = New<TRecorder>();
+    Session->RegisterClient(Client, 1);
+    const auto [proc, thread] = startAtLine();
+    EXPECT_EQ(Evaluate(*thread, "F.Size", {}, TSideEffects::Allowed),
+              "error: TForge.Size cannot be called: its declaration was not found");
+    RunToStop([&] { return proc->Run(); });
+}
+
 // In a method the object's members read without naming Self, a property as it does through Self.
 TEST_F(GdbKernelProperties, InAMethodSelfsPropertiesReadByTheirNamesAlone) {
     const auto [proc, thread] = StartAndRunToLine("props", 47);

@@ -388,10 +388,12 @@ public:
         routine.Abstract = HasOption(entry, "abstract");
         routine.Overload = HasOption(entry, "overload");
         routine.Reintroduce = HasOption(entry, "reintroduce");
-        routine.Static = HasOption(entry, "static");
         routine.Inline = HasOption(entry, "inline");
         routine.External = HasOption(entry, "external");
         routine.ClassMethod = HasOption(entry, "classmethod");
+        // The dumper names no "static" of a class method: such a one has no hidden parameter for its class, and
+        // without parameters of its own the dump lists none at all, where another class method lists an empty list.
+        routine.Static = HasOption(entry, "static") || (routine.ClassMethod && !entry.Find("Params"));
         if (const std::optional<int64_t> id = entry["Id"].AsInteger())
             routine.SetCallingConvention(FState.ConventionOf(*id));
         if (routine.Kind == TRoutineKind::Function || routine.Kind == TRoutineKind::Operator)

@@ -17,7 +17,7 @@ using namespace insight;
 namespace {
 
 /// Changes whenever the form does: a text of another version is not read, and the unit is dumped again.
-constexpr std::string_view Signature = "Lintera compiled unit 3\n";
+constexpr std::string_view Signature = "Lintera compiled unit 4\n";
 /// Deeper nesting than any unit has means a damaged text.
 constexpr int DeepestNesting = 256;
 

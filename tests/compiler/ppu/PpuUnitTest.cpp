@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <thread>
+#include <tuple>
 
 #include "base/Environment.h"
 #include "base/Files.h"
@@ -186,6 +187,8 @@ type
     function Get(const S: string): string; overload;
     property Name: string read FName write SetName;
     property Items[I: Integer]: string read Get; default;
+    class function Count: Integer;
+    class function Code: Integer; static;
   end;
   generic TBox<T> = class
     Value: T;
@@ -223,6 +226,8 @@ procedure TThing.SetName(const AValue: string); begin end;
 constructor TThing.Create(const AName: string; Color: TColor; Flag: Boolean); begin end;
 function TThing.Get(I: Integer): string; begin end;
 function TThing.Get(const S: string): string; begin end;
+class function TThing.Count: Integer; begin Result := 0; end;
+class function TThing.Code: Integer; begin Result := 0; end;
 procedure Clear(var Buffer; const Items: array of Integer); begin end;
 function TThingHelper.Twice: Integer; begin Result := 2; end;
 function TRecHelper.Sum: Integer; begin Result := A + B; end;
@@ -317,6 +322,12 @@ TEST_F(PpuSample, MapsMembersWithVisibilityDefaultsAndAccessors) {
     EXPECT_EQ(Member(thing, "Name")->Property().Reader, "FName");
     EXPECT_EQ(Member(thing, "Name")->Property().Writer, "SetName");
     EXPECT_TRUE(Member(thing, "Items")->DefaultProperty);
+    // The dumper names no "static": a class method with no parameters and no list of them is one.
+    for (const auto& [name, classMethod, isStatic] :
+         {std::tuple("Get", false, false), std::tuple("Count", true, false), std::tuple("Code", true, true)}) {
+        EXPECT_EQ(Member(thing, name)->Routine->ClassMethod, classMethod) << name;
+        EXPECT_EQ(Member(thing, name)->Routine->Static, isStatic) << name;
+    }
     EXPECT_EQ(Member(thing, "Items")->Property().Reader, "Get");
     // The source is found on the search path, where go to definition can open it.
     EXPECT_EQ(create->Declared.File, FTemp / "src/sample.pas");

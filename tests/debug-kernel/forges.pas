@@ -1,0 +1,17 @@
+unit forges;
+{$mode objfpc}{$H+}
+interface
+type
+  TForge = class
+    FSize: Integer;
+    constructor Make;
+    class function Kind: Integer;
+    class function Code: Integer; static;
+    function Size: Integer;
+  end;
+implementation
+constructor TForge.Make; begin FSize := 7; end;
+class function TForge.Kind: Integer; begin Result := 11; end;
+class function TForge.Code: Integer; begin Result := 13; end;
+function TForge.Size: Integer; begin Result := FSize; end;
+end.
