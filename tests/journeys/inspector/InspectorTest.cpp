@@ -1017,7 +1017,8 @@ TEST_F(Inspecting, AVisualizerOfAPlugInShowsInWatchesAndInspectorsAndOpensItsVie
         const QRect button = value.CellRect(root);
         QCursor::setPos(value.viewport()->mapToGlobal(QPoint(button.left() / 2, button.center().y())));
         WaitFor([] { return ValueWindows().size() == 2; });
-        EXPECT_THAT(Rows(*ValueWindows().back()), ElementsAre("Across = 21", "Down = 2"));
+        // The plug-in's rows come at once, their values as the program answers.
+        WaitFor([] { return Rows(*ValueWindows().back()) == TStrings{"Across = 21", "Down = 2"}; });
         const QRect cell = value.CellRect(root, 1);
         QCursor::setPos(value.viewport()->mapToGlobal(cell.center()));
         QTest::mouseClick(value.viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 4, cell.center().y()));
