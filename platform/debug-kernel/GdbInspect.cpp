@@ -1,6 +1,7 @@
 #include <atomic>
 #include <climits>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
@@ -84,6 +85,7 @@ public:
         if (FLoading)
             return FPending;
         FLoading = true;
+        FLoadedAt = FThread->Standing();
         const TResult pending = FProc->WorkAside().Run(
             TErrInfoKind::InspectResult, this,
             [this](TErrInfo& info) {
@@ -159,8 +161,11 @@ public:
             const TClassRow& row = ClassRows(list)[index];
             // Asked with getters to be read, a property that its reader has to be called for is read aside.
             if (list == TMemberList::Properties && (row.Flags & OnRequest) && !row.Read &&
-                ((FDisplayFlags & GetterProperties) || FReading.contains(UpperCase(row.Name))))
+                ((FDisplayFlags & GetterProperties) || FReading.contains(UpperCase(row.Name)))) {
+                // The row is named while its value is read.
+                member = {.Name = row.Name, .Type = row.Type, .Flags = row.Flags};
                 return ReadOnRequest(row);
+            }
             member = {.Name = row.Name,
                       .Type = row.Type,
                       .Value = row.Value,
@@ -234,6 +239,7 @@ public:
         FProperties.clear();
         FMethodRows.clear();
         FPropertyRows.clear();
+        FRequested.clear();
         FValue.clear();
     }
 
@@ -258,7 +264,8 @@ private:
     };
 
     /// Calls the reader of a property aside, once for each request however often it is asked meanwhile; what it
-    /// answers stays with the property until the value is read again.
+    /// answers stays with the property while the program stands where it was called, also where the value is read
+    /// again meanwhile: a reader with side effects is called once there, however often the value is read.
     TResult ReadOnRequest(const TClassRow& row) {
         const std::string key = UpperCase(row.Name);
         if (const auto going = FReading.find(key); going != FReading.end())
@@ -280,24 +287,35 @@ private:
                 }
                 info.ErrVal = Ok;
             },
-            [this, key, read, reading = FReadings](bool done) {
+            [this, key, read, at = FThread->Standing()](bool done) {
                 FReading.erase(key);
-                // Read again meanwhile, the value has the property unread.
-                if (!done || reading != FReadings)
+                // The program went on or was written to meanwhile: the answer holds no more.
+                if (!done || at != FThread->Standing())
                     return;
-                for (auto* rows : {&FProperties, &FPropertyRows})
-                    for (TClassRow& each : *rows)
-                        if (SameText(each.Name, key)) {
-                            each.Value = read->Value;
-                            each.Error = read->Error;
-                            each.Flags |= read->Flags;
-                            each.Expr = read->Expr;
-                            each.Read = true;
-                        }
+                if (std::exchange(FRequestedAt, at) != at)
+                    FRequested.clear();
+                FRequested.insert_or_assign(key, *read);
+                // A reading of the value under way takes it once it is over.
+                if (!FLoading)
+                    TakeRequested({&FProperties, &FPropertyRows});
             });
         if (IsDeferred(pending))
             FReading.emplace(key, pending);
         return pending;
+    }
+
+    /// Gives the properties read on request at this standing what their readers answered.
+    void TakeRequested(std::initializer_list<std::vector<TClassRow>*> lists) {
+        for (const auto& [key, read] : FRequested)
+            for (auto* rows : lists)
+                for (TClassRow& each : *rows)
+                    if ((each.Flags & OnRequest) && SameText(each.Name, key)) {
+                        each.Value = read.Value;
+                        each.Error = read.Error;
+                        each.Flags |= read.Flags;
+                        each.Expr = read.Expr;
+                        each.Read = true;
+                    }
     }
 
     const std::vector<TClassRow>& ClassRows(TMemberList list) const {
@@ -378,7 +396,6 @@ private:
     /// cut short (its program or gdb ended) shows why.
     void Arrived(bool done) {
         FLoading = false;
-        ++FReadings;
         FLastResult = FReadResult;
         if (!done) {
             FError = "The value was not read: the program went on or ended first";
@@ -388,6 +405,11 @@ private:
             Close();
             return;
         }
+        // Read again where the program stands as it stood, the value keeps what the readers called there answered.
+        if (FRequestedAt == FLoadedAt && FLoadedAt == FThread->Standing())
+            TakeRequested({&FProperties});
+        else
+            FRequested.clear();
         Arrange();
     }
 
@@ -954,8 +976,12 @@ private:
     std::vector<TClassRow> FMethods, FProperties, FMethodRows, FPropertyRows;
     /// The properties whose readers are being called aside, by name in upper case, with the answer deferred.
     std::map<std::string, TResult> FReading;
-    /// How often the value has been read.
-    uint64_t FReadings = 0;
+    /// Where the thread stood (TThread::Standing) when the value's reading began.
+    uint64_t FLoadedAt = 0;
+    /// What the readers of the properties read on request answered, by name in upper case, and where the thread stood
+    /// then.
+    std::map<std::string, TClassRow> FRequested;
+    uint64_t FRequestedAt = 0;
     /// Where the methods of those classes start.
     std::set<std::string> FAddressesOf;
     std::map<std::string, uint64_t> FAddresses;

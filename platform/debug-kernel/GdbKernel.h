@@ -83,6 +83,9 @@ public:
     uint32_t GetId() override { return FId; }
     TThreadState GetState() override;
     uint32_t GetStopFlags() override { return FStopFlags; }
+    /// Changes with each run or step asked for, each stop and each write to the program's memory: what was read while
+    /// it stays the same still holds.
+    uint64_t Standing() const;
     /// A hit is weighed by how deep the thread stands there, which the stop asked for as it was told.
     std::optional<bool> StopEndedStep(std::function<void()> weighed) override;
     TResult GetOsInfo(TThreadOsInfo& info) override;
@@ -448,6 +451,8 @@ private:
     uint64_t FCallStackFetch = 0;
     /// Counts the stops, so that an answer that comes after the program moved on is not taken for the new stop's.
     uint64_t FStops = 0;
+    /// Counts the writes to the program's memory while it stood.
+    uint64_t FWrites = 0;
     /// The reading of the open arrays without waiting: the frames whose arrays were asked for, oldest first; how many
     /// are read now; the frame from which the others are looked for; who hears of a header that changed; and the
     /// count of readings dropped, that an answer for one of them is not taken for the frames read anew.
@@ -639,6 +644,7 @@ public:
     /// What the last failed command said.
     std::string LastErrorText();
     bool Running() const { return FRunning; }
+    uint64_t RunsPosted() const { return FRunsPosted; }
     /// Whether the program runs or has been told to: its threads have no stack to read, nor anything else to ask.
     bool RunSent() const { return FRunning || FRunPosted; }
     /// Whether gdb runs the program or has been told to, so that an interrupt that it takes next meets the run.
@@ -787,6 +793,9 @@ private:
     /// See HoldRuns: the holds left, and what waits for them, in order.
     int FRunHolds = 0;
     std::vector<std::pair<std::string, TGdbLink::TContinuation>> FHeldPosts;
+    /// Counts the commands that run or step the program, from when they are posted: what is read aside after one
+    /// may come from where it stops next.
+    uint64_t FRunsPosted = 0;
     /// Of those, a command that runs or steps the program has gone to gdb and is not yet answered.
     bool FRunCommandPosted = false;
     /// A finish out of the routine that the program stood in was posted, and the program has not stopped since.

@@ -465,6 +465,7 @@ TResult TProc::PostRun(std::string command) {
 
 void TProc::PostRunCommand(std::string_view command, std::function<void(TProc&, const TReply&)> refused) {
     FRunPosted = FRunCommandPosted = true;
+    ++FRunsPosted;
     FFinishPosted = command.starts_with("-exec-finish");
     FLastRun = std::string(command);
     Post(command, [owner = TWeak<TProc>(this), refused = std::move(refused)](std::optional<TReply> reply) {

@@ -72,6 +72,10 @@ void TThread::AskForWaiters() {
     ReadElementsLater();
 }
 
+uint64_t TThread::Standing() const {
+    return FStops + FWrites + FProc.RunsPosted();
+}
+
 void TThread::MemoryPosted() {
     // The registers stay what they are, and who waits for them or for the call stack hears as asked; the call stack
     // and what properties answered are read again, after the write.
@@ -81,6 +85,7 @@ void TThread::MemoryPosted() {
         DropElementsReading();
         FCallStackAsked = false;
     }
+    ++FWrites;
     FFieldsOfSelf.clear();
     FPropertiesRead.clear();
     // The frames may stand otherwise once the stack is read again: what their names' types were is asked anew.

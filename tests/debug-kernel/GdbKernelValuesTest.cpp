@@ -932,6 +932,71 @@ TEST_F(GdbKernelProperties, AnObjectsMethodsAndPropertiesAreListedFromItsClasses
     RunToStop([&] { return proc->Run(); });
 }
 
+// A property that a method reads is read on request once where the program stands, though its reader has side
+// effects: the value read again there keeps what the reader answered, also where it is read again while the reader is
+// being called, and the next stop calls the reader again.
+TEST_F(GdbKernelProperties, APropertyReadOnRequestCallsItsReaderOnceAtEachStop) {
+    const auto [proc, thread] = StartAndRunToLine("tallied", 20);
+    Ref<IVornInspect> counter;
+    ASSERT_TRUE(Read(thread->Inspect("Self", {}, counter), counter));
+    const auto shown = [&](uint32_t index) {
+        TInspectMember member;
+        EXPECT_TRUE(IsOk(counter->GetMember(TMemberList::Properties, index, member))) << LastError();
+        return member.Name + " = " + member.Value;
+    };
+    // Asks for the property on request, as its query button does; whether the reader is called aside.
+    const auto request = [&] {
+        TInspectMember member;
+        counter->SetDisplayFlags(0x10);
+        const TResult asked = counter->GetMember(TMemberList::Properties, 0, member);
+        counter->SetDisplayFlags(0);
+        return asked;
+    };
+    const auto answered = [&](TResult asked) {
+        return WaitFor([&] {
+            return std::ranges::any_of(Client->Completions, [&](const TErrInfo& info) {
+                return info.Kind == TErrInfoKind::InspectMember &&
+                       static_cast<uint16_t>(info.ErrNum) == DeferredApiNum(asked);
+            });
+        });
+    };
+    const auto calls = [&] { return Evaluate(*thread, "Self.FCalls"); };
+    ASSERT_EQ(shown(0), "Double = ");
+
+    TResult asked = request();
+    ASSERT_TRUE(IsDeferred(asked));
+    ASSERT_TRUE(answered(asked));
+    EXPECT_EQ(shown(0), "Double = 2");
+    ASSERT_TRUE(Read(counter->Refresh(), counter));
+    EXPECT_EQ(shown(0), "Double = 2");
+    EXPECT_EQ(shown(1), "Calls = 1");
+    EXPECT_TRUE(IsOk(request()));
+    EXPECT_EQ(calls(), "1");
+
+    // Read again while the reader is called.
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_TRUE(Read(counter->Refresh(), counter));
+    EXPECT_EQ(shown(0), "Double = ");
+    asked = request();
+    ASSERT_TRUE(IsDeferred(asked));
+    ASSERT_TRUE(Read(counter->Refresh(), counter));
+    ASSERT_TRUE(answered(asked));
+    EXPECT_EQ(shown(0), "Double = 4");
+    EXPECT_TRUE(IsOk(request()));
+    EXPECT_EQ(calls(), "2");
+
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_TRUE(Read(counter->Refresh(), counter));
+    EXPECT_EQ(shown(0), "Double = ");
+    asked = request();
+    ASSERT_TRUE(IsDeferred(asked));
+    ASSERT_TRUE(answered(asked));
+    EXPECT_EQ(shown(0), "Double = 6");
+    EXPECT_EQ(calls(), "3");
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_TRUE(WaitForOutput("4 3")) << Printed;
+}
+
 // A unit compiled without debug information, as the class library's are, has its source found through the file that
 // its compiled interface names, in the source folder beside it: its classes' methods and properties are listed, the
 // ancestor's first, each class's under its own name, that of a class declared in a file that the unit includes as
