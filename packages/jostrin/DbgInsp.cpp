@@ -556,6 +556,10 @@ void TDebugInspector::ShowRead() {
 }
 
 void TDebugInspector::FillRows() {
+    // The kernel's walk shows nothing while it reads the value again: the rows stay as they are until that read tells
+    // of its own.
+    if (Rereading())
+        return;
     FRows.clear();
     if (FInspector && !Ours() && !ValueBad())
         for (int index = 0, count = FInspector->GetMemberCount(FCategory); index < count; ++index)
@@ -590,10 +594,15 @@ bool TDebugInspector::ReadQueried() {
     for (size_t index = 0; index < FRows.size(); ++index) {
         const std::string key = LowerCase(FRows[index].Name);
         if (!FRows[index].Flags.Has(TExpressionInspectorMemberFlag::OnDemand) || !FQueried.contains(key) ||
-            !FAsked.insert(key).second)
+            FAsked.contains(key))
             continue;
-        // Deferred, the rows are read again once the kernel has called the getter.
-        read = ours->ReadOnRequest(static_cast<int>(index)) == TOTAEvaluateResult::Ok || read;
+        // Deferred, the rows are read again once the kernel has called the getter; busy, as while the value is read
+        // again, the property is asked for once that read has brought its rows.
+        const TOTAEvaluateResult result = ours->ReadOnRequest(static_cast<int>(index));
+        if (result == TOTAEvaluateResult::Busy)
+            continue;
+        FAsked.insert(key);
+        read = result == TOTAEvaluateResult::Ok || read;
     }
     return read;
 }
@@ -716,7 +725,8 @@ void TDebugInspector::UpdateInspector() {
         return;
     }
     const int selected = SelectedRow();
-    // The properties whose query buttons are pressed are read again with the value.
+    // The properties whose query buttons are pressed are asked for again with the value; the kernel calls their
+    // getters again only where the program has moved on.
     FAsked.clear();
     const TOTAEvaluateResult refreshed = FInspector->Refresh(true);
     if (refreshed == TOTAEvaluateResult::Error || ValueBad()) {

@@ -623,6 +623,10 @@ TInspectorMember* TDebuggerExpressionInspector::FetchMember(TMemberType type, in
     vorn::TInspectMember answer;
     vorn::TResult asked = FVornInspect->GetMember(KernelList(type), static_cast<uint32_t>(index), answer);
     if (vorn::IsDeferred(asked)) {
+        // A row that the kernel names while it reads its value, as a property whose reader is called, keeps its name
+        // and what it is meanwhile.
+        if (!answer.Name.empty())
+            member = {.VarName = answer.Name, .VarType = answer.Type, .VarFlags = answer.Flags};
         if (FAnswerLater) {
             // Whoever reads the members hears when the kernel has this one, and asks again.
             if (!FMemberWait.Pending())
@@ -662,6 +666,9 @@ TInspectorMember* TDebuggerExpressionInspector::FetchMember(TMemberType type, in
 TOTAEvaluateResult TDebuggerExpressionInspector::ReadOnRequest(int index) {
     if (!FVornInspect || index < 0 || index >= GetMemberCount(TMemberType::Properties))
         return TOTAEvaluateResult::Error;
+    // While the value is read again, the row keeps what it showed: the request is made once the new rows are there.
+    if (vorn::IsDeferred(FVornInspect->GetLastResult()))
+        return TOTAEvaluateResult::Busy;
     TInspectorMember* shown = FetchMember(TMemberType::Properties, index);
     if (!shown || !shown->VarInitialized || !(shown->VarFlags & MemberOnDemand))
         return TOTAEvaluateResult::Error;

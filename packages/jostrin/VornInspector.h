@@ -145,8 +145,8 @@ public:
     TOTAEvaluateResult BindToObject();
     /// Calls the getter of a property that is read only on request (its member is OnDemand), the user's explicit
     /// act: Ok once it is read, Deferred while the kernel reads it (with AnswerLater the notifiers hear
-    /// RefreshComplete when it is there), Error for a member that is no such property. What it read stays until
-    /// the value is read again.
+    /// RefreshComplete when it is there), Busy while the value is being read again, Error for a member that is no
+    /// such property. What it read stays while the program stands where it was read, the value read again or not.
     TOTAEvaluateResult ReadOnRequest(int index);
 
     // IOTAExpressionInspector

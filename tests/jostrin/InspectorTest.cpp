@@ -521,6 +521,40 @@ TEST_F(Inspector, MembersThatTheKernelAnswersLaterShowInTheWindowOnceTheyAreTher
     DoneDbgInsp();
 }
 
+/// While the kernel reads the value again its walk shows nothing: the window keeps the rows that it shows, whatever
+/// asks it to list them meanwhile, and shows the new ones once the read tells of them.
+TEST_F(Inspector, AWindowKeepsItsRowsWhileTheValueIsReadAgain) {
+    NeedApplication();
+    const auto walk = New<TFakeInspect>();
+    walk->Data = {Member("N", "1"), Member("M", "2")};
+    KernelThread().OnInspect = [walk](std::string_view, Ref<vorn::IVornInspect>& inspect) {
+        inspect = walk;
+        return vorn::Ok;
+    };
+    const auto texts = [](const TDebugInspector& window) {
+        TStrings shown;
+        for (const auto& row : window.Rows())
+            shown.push_back(row.Name + " = " + row.Value);
+        return shown;
+    };
+    Inspect("x", nullptr, {}, false);
+    ASSERT_EQ(InspectorWindows().size(), 1u);
+    TDebugInspector& window = *InspectorWindows().front();
+    ASSERT_THAT(texts(window), ElementsAre("N = 1", "M = 2"));
+
+    walk->Data[0].Value = "5";
+    walk->Last = vorn::DeferredResult(8);
+    window.UpdateInspector();
+    window.SetCategory(TMemberType::DataMembers);
+    EXPECT_THAT(texts(window), ElementsAre("N = 1", "M = 2"));
+    walk->Last = vorn::Ok;
+    vorn::TErrInfo info{.Kind = vorn::TErrInfoKind::InspectResult, .ErrNum = 8};
+    drossel::DebuggerKernel()->EvApiComplete.Send(info);
+    Pump();
+    EXPECT_THAT(texts(window), ElementsAre("N = 5", "M = 2"));
+    DoneDbgInsp();
+}
+
 TEST_F(Inspector, AWindowsInspectorWaitsForNoMembersWalkAndHearsOfEachLevelOnceItHasCome) {
     // Shape.Origin.Corner: each member's own walk answers later.
     const auto shape = New<TFakeInspect>(), origin = New<TFakeInspect>(), corner = New<TFakeInspect>();
