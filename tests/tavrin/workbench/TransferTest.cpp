@@ -93,6 +93,25 @@ TEST(Transfer, PromptsAndSavesOnlyWhenRunAndStopsWhenCancelled) {
     EXPECT_EQ(ValidateCommand("a $MARROWW", &result, false, &state), CommandDebuggerSetup);
 }
 
+TEST(Transfer, TheSavesThatALineAsksForAreFoundWithoutAskingAnything) {
+    const struct {
+        std::string_view line;
+        bool current, all;
+    } cases[] = {
+        {"-w $EDNAME", false, false},
+        {"$PROMPT('Which', x) $save", true, false},
+        {"$SAVEALL $NAME($EDNAME)", false, true},
+        {"$SAVE $SAVEALL", true, true},
+        {"$SAVE $NAME(x", false, false},  // faulty: the tool will not run
+        {"$MARROWW $SAVE", false, false},
+    };
+    for (const auto& [line, current, all] : cases) {
+        const TWantedSaves wanted = WantedSaves(line);
+        EXPECT_EQ(wanted.Current, current) << line;
+        EXPECT_EQ(wanted.All, all) << line;
+    }
+}
+
 TEST(Transfer, ASyntaxErrorAnswersWhereReadingStood) {
     const struct {
         std::string_view line;

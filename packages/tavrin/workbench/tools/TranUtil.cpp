@@ -260,6 +260,23 @@ private:
     bool FGlue = false;
 };
 
+/// Notes the saves that a line asks for, and stands for nothing else.
+class TSaveRecorder : public ITransferState {
+public:
+    TWantedSaves Wanted;
+
+    std::optional<std::pair<int, int>> Caret() override { return {}; }
+    std::string CurrentToken() override { return {}; }
+    std::string EditorFileName() override { return {}; }
+    std::string ProjectName() override { return {}; }
+    std::string ExeName() override { return {}; }
+    std::string HostName() override { return {}; }
+    std::string RunParams() override { return {}; }
+    std::optional<std::string> Prompt(std::string_view, std::string_view value) override { return std::string(value); }
+    bool Save() override { return Wanted.Current = true; }
+    bool SaveAll() override { return Wanted.All = true; }
+};
+
 }  // namespace
 
 std::span<const TTransferMacro> TransferMacros() {
@@ -290,6 +307,12 @@ int ValidateCommand(std::string_view command, TStrings* arguments, bool execute,
     if (arguments)
         *arguments = std::move(gathered);
     return CommandValid;
+}
+
+TWantedSaves WantedSaves(std::string_view command) {
+    TSaveRecorder recorder;
+    TStrings arguments;
+    return ValidateCommand(command, &arguments, false, &recorder) == CommandValid ? recorder.Wanted : TWantedSaves();
 }
 
 }  // namespace tavrin

@@ -59,4 +59,13 @@ inline constexpr int CommandValid = 0, CommandAbandoned = -1, CommandDebuggerSet
 /// with `execute` that error is also shown.
 int ValidateCommand(std::string_view command, TStrings* arguments, bool execute, ITransferState* state = nullptr);
 
+/// The saves that a parameter line asks for: $SAVE, the current module, and $SAVEALL, every modified one.
+struct TWantedSaves {
+    bool Current = false, All = false;
+
+    TWantedSaves operator|(const TWantedSaves& other) const { return {Current || other.Current, All || other.All}; }
+};
+/// Reads them from the line without asking or saving anything; none where the line is faulty.
+TWantedSaves WantedSaves(std::string_view command);
+
 }  // namespace tavrin

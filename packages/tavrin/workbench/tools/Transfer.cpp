@@ -21,10 +21,12 @@
 #include "tavrin/editor-core/options/EditorTypes.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/project/DebugParamOptions.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/BackgroundCompile.h"
 #include "tavrin/services/files/RootMacros.h"
 #include "tavrin/services/utils/StringUtils.h"
 #include "tavrin/workbench/tools/TranUtil.h"
@@ -100,15 +102,9 @@ public:
     std::optional<std::string> Prompt(std::string_view prompt, std::string_view value) override {
         return InputQuery("Enter data", prompt, value);
     }
-    bool Save() override {
-        const auto modules = Service<IOTAModuleServices>();
-        const auto module = modules ? modules->CurrentModule() : nullptr;
-        return !module || module->Save(false, true);
-    }
-    bool SaveAll() override {
-        // The tool reads the files by their names, which they have at once: the window does not wait for the disk.
-        return SaveModifiedModules();
-    }
+    // The saves that the tool asks for are on the disk before its line is read (SaveThen).
+    bool Save() override { return true; }
+    bool SaveAll() override { return true; }
 
 private:
     static Ref<IOTAEditView> TopView() {
@@ -374,7 +370,44 @@ int PrepareTool(const TTransferItem& item, ITransferState* state, TToolLaunch& l
     return CommandValid;
 }
 
-void ExecuteTransferItemName(std::string_view name) {
+namespace {
+
+/// Makes the saves that a tool asks for as File > Save and File > Save All make them, the window going on meanwhile,
+/// and runs `then` once their files are on the disk. Nothing runs when the user cancels a save, nor when one fails,
+/// which is shown as those commands show it.
+void SaveThen(const TWantedSaves& wanted, std::function<void()> then) {
+    TDocModule* document = wanted.Current && !wanted.All ? ActiveModule() : nullptr;
+    if (!wanted.All && !document)
+        return then();
+    auto onTheDisk = [then = std::move(then)] {
+        WhenSavesHaveReachedTheDisk([then](bool saved) {
+            if (saved)
+                then();
+        });
+    };
+    // An undo going on in parts ends between the window's turns first, and the save writes the text it leaves.
+    if (wanted.All)
+        return AfterEveryPendingEdit([onTheDisk] {
+            if (SaveModifiedModules())
+                onTheDisk();
+        });
+    document->AfterPendingEdits([document = TWeak<TDocModule>(document), onTheDisk] {
+        if (!document)
+            return;
+        auto save = [document, onTheDisk] {
+            if (document && document->Save(false, true))
+                onTheDisk();
+        };
+        // A name still to be asked for stops a running build first, as File > Save does.
+        static const bool waiter = false;
+        if (document->IsUnnamed)
+            return CancelBackgroundCompileThen(std::move(save), &waiter, true);
+        save();
+    });
+}
+
+/// Runs the tool, once what it saves is on the disk.
+void LaunchTransferItem(std::string_view name) {
     const TTransferItem* item = TransferList().Find(name);
     if (!item)
         return;
@@ -404,6 +437,18 @@ void ExecuteTransferItemName(std::string_view name) {
         MessageDlg(Format("Unable to execute '%s' (Error %d)", Join(launch.Arguments, " "), error.ErrorCode()),
                    TMsgDlgType::Error);
     }
+}
+
+}  // namespace
+
+void ExecuteTransferItemName(std::string_view name) {
+    const TTransferItem* item = TransferList().Find(name);
+    if (!item)
+        return;
+    // The tool reads its files from the disk: it starts once they are there, and its line is read then, with the
+    // names that the saves gave.
+    SaveThen(WantedSaves(item->CommandLine) | WantedSaves(ExpandRootMacro(item->WorkingDir)),
+             [name = std::string(name)] { LaunchTransferItem(name); });
 }
 
 void InitTransfer() {}
