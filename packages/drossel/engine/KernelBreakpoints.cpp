@@ -134,8 +134,6 @@ bool TVornBreakpoint::Trigger() {
     TProcess& process = *FProcess;
     IProcessDebugger& debugger = *process.Debugger();
     TBaseBreakpoint& breakpoint = *FBreakpoint;
-    if (debugger.Evaluator().Held())
-        return true;
     if (!breakpoint.GetEnabled() || !GetValid() || !CorrectThread())
         return false;
     const std::string& condition = breakpoint.Properties().Expression;

@@ -208,6 +208,34 @@ TEST_F(Hits, ABreakpointThatARunMeetsWhileAWindowStillReadsStopsThereAndOneThatA
     Debugger->Evaluator().Unlock();
 }
 
+// A hit that the user's run meets while a window still reads is judged as any other: its condition, its pass count and
+// its log line.
+TEST_F(Hits, AHitThatARunMeetsWhileAWindowStillReadsKeepsToItsConditionAndPassCount) {
+    Kernel.Session->Answers["i = 3"] = {.ReturnCode = 0};
+    Break(5, {.Expression = "i = 3", .PassCount = 2});
+    Start();
+    Proc().StopThread(1, vorn::stop::Plain, Line4);
+    Pump();
+    ASSERT_EQ(State(), TOTAProcessState::Stopped);
+    Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
+    Debugger->Evaluator().Lock();
+    Pump();
+    std::vector<vorn::TThreadState> after;
+    for (const int32_t holds : {0, -1, -1}) {
+        Kernel.Session->Answers["i = 3"] = {.ReturnCode = holds};
+        Reach(Line5);
+        after.push_back(Proc().Threads.at(1)->State);
+    }
+    EXPECT_THAT(after,
+                ElementsAre(vorn::TThreadState::Running, vorn::TThreadState::Running, vorn::TThreadState::Stopped));
+    const std::string at = Format("Source Breakpoint at $00401120: %s line 5.", Source);
+    EXPECT_THAT(Log("Source Breakpoint"), ElementsAre(at + " Pass 1 of 2", at + " Pass 2 of 2"));
+    Debugger->Evaluator().Unlock();
+    Pump();
+    EXPECT_EQ(State(), TOTAProcessState::Stopped);
+    EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 5);
+}
+
 TEST_F(Hits, ADataBreakpointStopsWhereTheGlobalIsWritten) {
     Start();
     const auto breakpoint =
