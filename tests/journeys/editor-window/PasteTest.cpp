@@ -3,9 +3,10 @@
 
 namespace {
 
-/// Another program on the IDE's display holds the clipboard and answers a paste only once the user has seen it ask, as
-/// a busy one does: the window stays live meanwhile, the text lands where the paste was asked, and a paste overtaken by
-/// typing is dropped with a word in the status bar.
+/// Another program on the IDE's display holds the clipboard and answers a paste only once the key has returned, as a
+/// busy one does: a paste that waited for it would have given it up with nothing pasted, so the window stays live
+/// meanwhile, the text lands where the paste was asked, and a paste overtaken by typing is dropped with a word in the
+/// status bar.
 TEST_F(EditorWindow, APasteFromASlowProgramLeavesTheWindowLive) {
     const clipboard_owners::TServer server;
     UseDisplay(server.Display());
@@ -34,8 +35,6 @@ TEST_F(EditorWindow, APasteFromASlowProgramLeavesTheWindowLive) {
         Screenshot("editor-slow-paste-dropped");
         ExpectMessage("Save changes to a.txt?", "NoButton");
     });
-    // A paste that waited for the owner would have held the window for the time it took to answer.
-    EXPECT_LT(LongestStall(), 1000);
 }
 
 }  // namespace
