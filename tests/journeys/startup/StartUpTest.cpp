@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -49,26 +50,29 @@ TEST_F(StartUp, ExitEndsTheIDE) {
 // The stall meter measures the IDE: a tool that the test runs beside it, as the user acts from outside, holds the
 // main thread without counting, while the same wait in the IDE's own turn counts whole; two steps that follow each
 // other count apart, as two inputs that the event loop hands over one after the other. Beside a stall's wall time it
-// tells the thread's work: a wait costs next to no CPU time, a turn that computes costs all it lasts.
+// tells the thread's work: a wait costs next to no CPU time, a turn that computes costs all it lasts. A busy machine
+// may keep the thread from a processor for as long as a hold lasts; the meter says for how long, and what the test
+// bounds from above is the stall less that time, as a wait in a sleep is never queued.
 TEST_F(StartUp, TheStallMeterLeavesOutWhatTheTestDoesBesideTheIDEAndCountsEachStepApart) {
     KeepStallsOutOfTheReport();
     // A journey's own runs of programs are aside; the platform's, which the IDE's code calls, hold the thread. Each
-    // holds it for longer than the IDE stalls on a loaded machine, so that what is counted, or not, stands out.
+    // holds it for longer than the IDE stalls by its own work, so that what is counted, or not, stands out.
     constexpr double Held = 2000;
     const auto holdTheThread = [] { tessel::RunProcess({.Arguments = {"sleep", "2"}}); };
+    const auto unqueued = [this] { return LongestStall() - std::max(LongestStallQueued(), 0.0); };
     Run({"-NS"}, [&] {
         Aside(holdTheThread);
         RunProcess({.Arguments = {"sleep", "2"}});
     });
     EXPECT_GE(LongestStall(), 0);
-    EXPECT_LT(LongestStall(), Held);
+    EXPECT_LT(unqueued(), Held);
     Run({"-NS"}, [&] {
         holdTheThread();
         WaitFor([] { return true; });
         holdTheThread();
     });
     EXPECT_GE(LongestStall(), Held);
-    EXPECT_LT(LongestStall(), 2 * Held);
+    EXPECT_LT(unqueued(), 2 * Held);
     EXPECT_LT(LongestStallCpu(), Held / 2);
     Run({"-NS"}, [&] {
         const auto cpu = [] {
