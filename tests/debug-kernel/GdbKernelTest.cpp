@@ -338,26 +338,39 @@ TEST_F(GdbKernel, APauseAskedWhileAStepGoesOnFromAHitThatDoesNotBreakStopsThePro
 }
 
 // gdb answers a run before it reports that the program runs, and on a busy machine the report reaches the kernel a
-// round of its events later: a pause between the two stops the program, where it found the program stopped.
+// round of its events later: a pause between the two stops the program, where it found the program stopped. Here
+// the report is held back until the pause has been asked.
 TEST_F(GdbKernel, APauseBetweenGdbsAnswerToARunAndItsReportStopsTheProgram) {
-    const std::string gdb = Temporary / "gdb-that-reports-late";
-    WriteFile(gdb, "#!/bin/sh\n'" + GdbProgram() +
-                       "' \"$@\" | while IFS= read -r line; do\n"
-                       "  printf '%s\\n' \"$line\"\n"
-                       "  case $line in *^running*) runs=$((runs + 1)); [ $runs -eq 2 ] && sleep 1;; esac\n"
-                       "done\n");
+    const std::string gdb = Temporary / "gdb-that-reports-late", answered = Temporary / "answered",
+                      released = Temporary / "released";
+    WriteFile(gdb, Format("#!/bin/sh\n"
+                          "'%s' \"$@\" | while IFS= read -r line; do\n"
+                          "  printf '%%s\\n' \"$line\"\n"
+                          "  case $line in *^running*) runs=$((runs + 1))\n"
+                          "    if [ $runs -eq 2 ]; then\n"
+                          "      : >'%s'\n"
+                          "      until [ -e '%s' ]; do sleep 0.01; done\n"
+                          "    fi;;\n"
+                          "  esac\n"
+                          "done\n",
+                          GdbProgram(), answered, released));
     chmod(gdb.c_str(), 0755);
     SetEnvironmentVariable("LINTERA_GDB", gdb);
     const auto proc = Start("asker");
     DeleteEnvironmentVariable("LINTERA_GDB");
+    // The report goes on however the test ends.
+    TFinally release([&] { WriteFile(released, ""); });
     ASSERT_TRUE(proc);
     ASSERT_TRUE(IsOk(proc->Run())) << LastError();
     ASSERT_TRUE(WaitForOutput("name? ")) << Printed;
-    // The answer to the run after the start is in and run; the report is held back.
-    const auto answered = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    WaitFor([&] { return std::chrono::steady_clock::now() > answered; });
+    // gdb has written its answer to the run after the start, and a round of the kernel's events has gone by since,
+    // which takes it; the report is held back. An answer later still would find the pause on its way to gdb.
+    ASSERT_TRUE(WaitFor([&] { return FileExists(answered); }));
+    WaitFor([] { return true; });
     const int stops = Client->Stops;
     ASSERT_TRUE(IsOk(proc->Stop())) << LastError();
+    release.Dismiss();
+    WriteFile(released, "");
     ASSERT_TRUE(WaitFor([&] { return Client->Stops > stops || Client->Gone; })) << Join(Client->Events, ", ");
     EXPECT_FALSE(Client->Gone);
     EXPECT_TRUE(IsOk(proc->Terminate(-1)));
