@@ -26,9 +26,9 @@ protected:
     }
 };
 
-/// Another program on the IDE's display holds controls on the clipboard and answers only once the user has seen the
-/// paste ask it: the window stays live meanwhile, and the controls go into the panel that was selected when the user
-/// pasted.
+/// Another program on the IDE's display holds controls on the clipboard and answers only once the key has returned: a
+/// paste that waited for it would have given it up with nothing pasted, so the window stays live meanwhile, and the
+/// controls go into the panel that was selected when the user pasted.
 TEST_F(EditingJourney, ControlsPastedFromASlowProgramGoIntoThePanelSelectedWhenThePasteWasAsked) {
     const clipboard_owners::TServer server;
     UseDisplay(server.Display());
@@ -49,8 +49,6 @@ TEST_F(EditingJourney, ControlsPastedFromASlowProgramGoIntoThePanelSelectedWhenT
         Screenshot("editing-pasted-from-a-slow-program");
         ExpectMessage("Save changes", "NoButton");
     });
-    // A paste that waited for the owner would have held the window for the time it took to answer.
-    EXPECT_LT(LongestStall(), 1000);
 }
 
 /// A plug-in pastes controls that a slow program holds and the user closes the form before the program answers: the

@@ -877,9 +877,9 @@ TEST_F(MenusJourney, PasteInTheMenuDesignerPutsTheItemBesideTheCurrentOne) {
     });
 }
 
-/// Another program on the IDE's display holds a menu item on the clipboard and answers only once the user has seen the
-/// paste ask it: Edit > Paste in the Menu Designer leaves the window live, the item goes beside the current one once it
-/// comes, and the list then shows it current.
+/// Another program on the IDE's display holds a menu item on the clipboard and answers only once Edit > Paste in the
+/// Menu Designer has returned: a paste that waited for it would have given it up with nothing pasted, so the window
+/// stays live, the item goes beside the current one once it comes, and the list then shows it current.
 TEST_F(MenusJourney, AnItemPastedFromASlowProgramInTheMenuDesignerIsTheListsCurrentItemWhenItComes) {
     const clipboard_owners::TServer server;
     UseDisplay(server.Display());
@@ -903,7 +903,6 @@ TEST_F(MenusJourney, AnItemPastedFromASlowProgramInTheMenuDesignerIsTheListsCurr
         });
         ExpectMessage("Save changes", "NoButton");
     });
-    EXPECT_LT(LongestStall(), 1000);
 }
 
 /// The Menu Designer closed before the slow program answers: its paste puts nothing into the menu, which the user no
