@@ -297,6 +297,10 @@ void TDebugInspector::Subscribe() {
     }));
     // The declarations of the program's classes come while it is stopped, once they are read aside (the run-time
     // library's and the class library's): the value is read again with its methods and properties.
+    keep(debugger->EvDeclaredSpellingChanged, debugger->EvDeclaredSpellingChanged.Add(this, [this] {
+        if (FThread.Get() && ProcessStopped())
+            Post(this, [this] { UpdateInspector(); });
+    }));
     keep(debugger->EvCurrentThreadChanged, debugger->EvCurrentThreadChanged.Add(this, [this] {
         if (FThread.Get() && ProcessStopped())
             Post(this, [this] { UpdateInspector(); });

@@ -277,6 +277,8 @@ void ConnectCpuPane(TBaseCPUViewFrame& pane) {
     for (const TOTAProcessState state : {TOTAProcessState::Stopped, TOTAProcessState::Exception, TOTAProcessState::Fault})
         manager->GetProcessEvent(state).Add(target, stopped);
     manager->EvCurrentThreadChanged.Add(target, whileShown([](TBaseCPUViewFrame& p) { p.ThreadChanged(); }));
+    // The names of the code may be spelled as declared at last: the panes are read again as for the same thread.
+    manager->EvDeclaredSpellingChanged.Add(target, whileShown([](TBaseCPUViewFrame& p) { p.ThreadChanged(); }));
     manager->EvProcessMemoryChanged.Add(target, [target](bool flag) {
         if (target->Shown())
             target->MemChangedDebugUpdate(CurrentCpuDebugger(), flag);

@@ -134,7 +134,12 @@ TDebugger::TDebugger()
                .CurrentProcess = [this] { return FProcessList.Current(); },
                .CurrentThread = [this] { return FProcessList.CurrentThread(); },
                .FrameChanged = [this] { ProcessMemoryChanged(false); }}),
-      FMessages({.Owner = this, .ReInitSession = [] { ReInitVornSession(); }}) {}
+      FMessages({.Owner = this, .ReInitSession = [] { ReInitVornSession(); }}) {
+    EvDeclaredSpellingChanged.Add(this, [this] {
+        if (tavrin::DebugMgr && tavrin::DebugMgr->GetCurrentDebugger().Get() == static_cast<IOTADebugger*>(this))
+            tavrin::DebugMgr->EvDeclaredSpellingChanged.Send();
+    });
+}
 
 TDebugger::~TDebugger() {
     // Its processes and breakpoints, which go with it, no longer reach it while they go.

@@ -240,6 +240,9 @@ public:
     TEvent<TProcess*> EvProcessStateChanged, EvCurrentProcessChanged, EvProcessCreated, EvProcessDestroyed;
     TEvent<bool> EvProcessMemoryChanged;
     TEvent<> EvCurrentThreadChanged, EvThreadListChanged;
+    /// The current process stands still and more of its names are spelled as declared: it reaches the manager's
+    /// windows while this debugger is the current one.
+    TEvent<> EvDeclaredSpellingChanged;
 
 protected:
     void AfterConstruction() override;
@@ -285,6 +288,7 @@ private:
                                .ProcessDestroyed = EvProcessDestroyed,
                                .ProcessMemoryChanged = EvProcessMemoryChanged,
                                .CurrentThreadChanged = EvCurrentThreadChanged,
+                               .DeclaredSpellingChanged = EvDeclaredSpellingChanged,
                                .CurrentProcess = [this] { return FProcessList.Current(); }}};
     TProcessOptionsSync FOptions{
         {.Owner = this,

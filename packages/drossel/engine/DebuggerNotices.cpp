@@ -42,10 +42,13 @@ void TDebuggerNotices::CurrentThreadChanged() {
 
 void TDebuggerNotices::DeclaredSpellingChanged() {
     // A program asked to run on is read again at its next stop: windows that read it now would be answered that it
-    // runs.
-    if (TProcess* process = FHost.CurrentProcess();
-        process && IsPausedState(process->GetProcessState()) && !process->RunRequested())
-        CurrentThreadChanged();
+    // runs. What the threads hold of the stop is read again as it is next asked for, in the new spelling; the current
+    // thread stays what it was.
+    TProcess* process = FHost.CurrentProcess();
+    if (!process || !IsPausedState(process->GetProcessState()) || process->RunRequested())
+        return;
+    process->ResetContext(false);
+    FHost.DeclaredSpellingChanged.Send();
 }
 
 void TDebuggerNotices::MemoryChanged(bool eipChanged) {

@@ -27,6 +27,7 @@ public:
         TEvent<TProcess*>& ProcessDestroyed;
         TEvent<bool>& ProcessMemoryChanged;
         TEvent<>& CurrentThreadChanged;
+        TEvent<>& DeclaredSpellingChanged;
         std::function<TProcess*()> CurrentProcess;
     };
 
@@ -38,9 +39,9 @@ public:
     void ProcessDestroyed(TProcess& process);
     /// The current process's user chose another thread: what was read of the old one's context is dropped first.
     void CurrentThreadChanged();
-    /// The names that the kernel shows for code without debug information have become known, or more of them: what
-    /// the windows show of a process that stands still is read again, as when its current thread changes, since they
-    /// may have read the compiler's upper case meanwhile.
+    /// The names that the kernel shows for code without debug information have become known, or more of them: the
+    /// windows that show a process that stands still are told, since they may have read the compiler's upper case
+    /// meanwhile. Its values are as they were, and its current thread too.
     void DeclaredSpellingChanged();
     /// The current process's memory, and with eipChanged its place, may have changed: its context is read again.
     void MemoryChanged(bool eipChanged);

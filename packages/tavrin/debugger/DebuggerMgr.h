@@ -193,6 +193,10 @@ public:
     TProcessEvent EvProcessCreated, EvProcessDestroyed, EvCurrentProcessChanged, EvThreadListChanged,
         EvRootScopeChanged;
     TThreadEvent EvThreadCreated, EvThreadDestroyed, EvCurrentThreadChanged;
+    /// More of the stopped program's declarations are known, as when they are read after the stop: how its types and
+    /// members are spelled, and the methods and properties of classes that a library declares. No value changed, and
+    /// the current thread is the same.
+    TEvent<> EvDeclaredSpellingChanged;
     TProcessModuleEvent EvProcessModuleCreated, EvProcessModuleDestroyed;
     TMemChangedEvent EvProcessMemoryChanged;
     TEvent<> EvDebugOptionsChanged, EvLogStringListChanged;

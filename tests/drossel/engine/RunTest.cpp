@@ -293,12 +293,15 @@ TEST_F(RunControl, TheUnitReadersWordReachesTheDebuggerOnlyWhileItLives) {
     const std::function<void()> read = Proc().Start.UnitInterfacesRead;
     ASSERT_TRUE(read);
     const auto tellFromAWorker = [&read] { std::thread(read).join(); };
-    // Heard while the program stands, the threads' windows read their names again.
+    // Heard while the program stands, the windows are told that its names are spelled anew; its thread stays current.
     int changes = 0;
-    Debugger->EvCurrentThreadChanged.Add(nullptr, [&] { ++changes; });
+    int threadChanges = 0;
+    Debugger->EvCurrentThreadChanged.Add(nullptr, [&] { ++threadChanges; });
+    tavrin::DebugMgr->EvDeclaredSpellingChanged.Add(nullptr, [&] { ++changes; });
     tellFromAWorker();
     ProcessPostedCalls();
     EXPECT_EQ(changes, 1);
+    EXPECT_EQ(threadChanges, 0);
     // Heard once a step has been asked and before the program runs, it reaches no window: they would be answered that
     // the program runs, and its next stop has them read again.
     Debugger->RunControl().Run(nullptr, TOTARunMode::StmtStepOver, {});

@@ -424,6 +424,8 @@ void TCallStackWindow::Subscribe() {
     manager.EvCurrentProcessChanged.Add(on, update);
     manager.EvProcessDestroyed.Add(on, update);
     manager.EvCurrentThreadChanged.Add(on, [this] { ThreadDebugUpdate(); });
+    // The calls' names may be spelled as declared at last: the frames are read again as for the same thread.
+    manager.EvDeclaredSpellingChanged.Add(on, [this] { ThreadDebugUpdate(); });
     manager.EvCurrentDebuggerChanged.Add(on, update);
     // A write of memory may change the arguments that the headers show, which are read again without waiting.
     manager.EvProcessMemoryChanged.Add(on, [this] { ThreadDebugUpdate(); });

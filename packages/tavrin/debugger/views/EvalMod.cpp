@@ -177,10 +177,11 @@ TEvalDialog::TEvalDialog() : TDockableToolbarForm(EvalSection, EvalCaption) {
     for (const auto state : {TOTAProcessState::Running, TOTAProcessState::Stopped, TOTAProcessState::Terminated,
                              TOTAProcessState::Exception})
         manager.GetProcessEvent(state).Add(this, [this] { DebugUpdate(); });
-    // The debugger tells the current thread again once what it read for an answer that asked to be evaluated again
-    // has come, such as the compiled declarations of a property's class: the window evaluates it again by itself.
-    manager.EvCurrentThreadChanged.Add(this, [this](const Ref<IOTAThread>& thread) {
-        if (!FThread || thread != FThread)
+    // The debugger tells once what it read for an answer that asked to be evaluated again has come, such as the
+    // compiled declarations of a property's class: the window evaluates it again by itself. Any other answer stands,
+    // since evaluating it again could call a function a second time.
+    manager.EvDeclaredSpellingChanged.Add(this, [this] {
+        if (!FThread || DebugMgr->GetCurrentThread() != FThread)
             return;
         // An answer on its way may have been read before the notice: it is weighed once it has come.
         if (RequestPending())

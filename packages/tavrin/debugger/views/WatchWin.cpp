@@ -627,6 +627,25 @@ void TWatchWindow::DebugUpdate() {
     UpdateCaption();
 }
 
+void TWatchWindow::SpellingUpdate() {
+    // Only how types and members are named may read otherwise: no value changed. A watch that may call a function
+    // keeps what it read at the stop, since reading it again would call the function a second time; the others are
+    // read again behind the texts of the stop, keeping their nodes and what is expanded of them, and the one whose
+    // answer is on its way is read once, as it comes.
+    const auto readAgain = [](const PWatchItem& watch) {
+        return watch->Enabled && !watch->AllowSideEffects && watch->Evaluated;
+    };
+    if (std::ranges::none_of(WatchGroups().Items(),
+                             [&](const auto& group) { return std::ranges::any_of(group.Watches, readAgain); }))
+        return;
+    HoldRows();
+    for (auto& group : WatchGroups().Items())
+        for (const PWatchItem& watch : group.Watches)
+            if (readAgain(watch))
+                watch->Evaluated = watch->Inspected = false;
+    UpdateWatches();
+}
+
 void TWatchWindow::ResetNodes() {
     FReleaseLater->Stop();
     FHeld = false;
@@ -654,6 +673,7 @@ void TWatchWindow::Subscribe() {
         return;
     const TObject* on = &FListener.emplace();
     TDebuggerMgr& manager = *DebugMgr;
+    FThread = manager.GetCurrentThread();
     // The inspectors stay, so that the next stop reads them again and keeps what is expanded.
     // A value asked at the stop and answered once the program runs tells of no stop: it is given up, and the rows
     // keep what they showed.
@@ -666,17 +686,16 @@ void TWatchWindow::Subscribe() {
     manager.GetProcessEvent(TOTAProcessState::Terminated).Add(on, [this] { ResetAndUpdate(); });
     manager.EvCurrentProcessChanged.Add(on, [this] { ResetAndUpdate(); });
     manager.EvCurrentThreadChanged.Add(on, [this](const Ref<IOTAThread>& thread) {
-        // The thread whose values the rows show may be told again, as when the declarations that spell the
-        // program's names have been read after a stop: the values are read again, and the rows keep their nodes,
-        // what is expanded of them and what they hold until the new values come.
+        // The thread whose values the rows show, told again, has nothing new to show but maybe its names: what can
+        // be read again without calling a function is, behind the rows as they are.
         if (thread && FThread == thread.Get()) {
-            FEvaluator.Cancel();
-            HoldRows(), DebugUpdate();
+            SpellingUpdate();
             return;
         }
         FThread = thread;
         ResetAndUpdate();
     });
+    manager.EvDeclaredSpellingChanged.Add(on, [this] { SpellingUpdate(); });
     manager.EvCurrentDebuggerChanged.Add(on, [this] { ResetAndUpdate(); });
     manager.EvProcessMemoryChanged.Add(on, [this] { DebugUpdate(); });
     manager.EvThreadDestroyed.Add(on, [this](const Ref<IOTAThread>& thread) { FEvaluator.ThreadDestroyed(thread); });

@@ -81,6 +81,9 @@ private:
     /// The program runs, or the values of the stop are read again: the rows in view keep the texts of the stop until
     /// the new values come, for as long as a step takes, so that a step paints each row once, with its new value.
     void HoldRows();
+    /// The stop's names are spelled as declared at last: the rows whose values can be read again without calling a
+    /// function are, and show their new texts once every row has its own.
+    void SpellingUpdate();
     void ReleaseRows();
     /// Members that the debugger answered later have come: the rows below the watch show them.
     void MembersArrived(const PWatchItem& watch);

@@ -65,8 +65,8 @@ TEST_F(Evaluate, AModifyAskedDuringADeferredEvaluationFollowsItsResult) {
     ASSERT_TRUE(WaitUntil([&] { return Thread().Values["i"].Text == "5"; }));
 }
 
-// The debugger tells the current thread again once what such an answer waited for has been read.
-TEST_F(Evaluate, AnAnswerThatAsksToBeEvaluatedAgainIsOnceTheThreadIsToldAgainAndNoOtherIs) {
+// The debugger tells once the names that such an answer waited for have been read.
+TEST_F(Evaluate, AnAnswerThatAsksToBeEvaluatedAgainIsOnceTheNamesAreReadAndNoOtherIs) {
     const TOTAEvaluation later{.Result = TOTAEvaluateResult::Error,
                                .Text =
                                    "Edit1.Text: the declarations of TEdit are still being read; evaluate it again "
@@ -75,23 +75,23 @@ TEST_F(Evaluate, AnAnswerThatAsksToBeEvaluatedAgainIsOnceTheThreadIsToldAgainAnd
     Thread().Values["Missing"] = {.Result = TOTAEvaluateResult::Error, .Text = "unknown identifier"};
     const Ref<IOTAThread> thread = Debugger->Process->Thread;
     TEvalDialog& window = EvaluateModify("Missing");
-    DebugMgr->EvCurrentThreadChanged.Send(thread);
+    DebugMgr->EvDeclaredSpellingChanged.Send();
     EXPECT_EQ(Thread().Evaluated.size(), 1u) << "an answer that asks nothing is not evaluated again";
 
     window.SetExpression("Edit1.Text");
     window.DoEvaluate(false);
     EXPECT_EQ(window.ResultText(), later.Text);
     Thread().Values["Edit1.Text"] = {.Result = TOTAEvaluateResult::Ok, .Text = "'typed here'"};
-    DebugMgr->EvCurrentThreadChanged.Send(thread);
+    DebugMgr->EvDeclaredSpellingChanged.Send();
     EXPECT_EQ(window.ResultText(), "'typed here'");
-    DebugMgr->EvCurrentThreadChanged.Send(thread);
+    DebugMgr->EvDeclaredSpellingChanged.Send();
     EXPECT_EQ(Thread().Evaluated.size(), 3u) << "an answer is evaluated again once";
 
     // Told while the answer was on its way, the window evaluates again once it has come.
     Thread().Values["Edit1.Text"] = {.Result = TOTAEvaluateResult::Deferred};
     window.DoEvaluate(false);
     ASSERT_TRUE(window.RequestPending());
-    DebugMgr->EvCurrentThreadChanged.Send(thread);
+    DebugMgr->EvDeclaredSpellingChanged.Send();
     Thread().Values["Edit1.Text"] = {.Result = TOTAEvaluateResult::Ok, .Text = "'typed here'"};
     Thread().Complete("Edit1.Text", later);
     EXPECT_TRUE(WaitUntil([&] { return window.ResultText() == "'typed here'"; }));

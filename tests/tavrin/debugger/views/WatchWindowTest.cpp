@@ -107,20 +107,35 @@ TEST_F(WatchWindow, AWatchChangedWhileAStepRunsNeverShowsWhatItShowedAtTheStopBe
     }
 }
 
-// The thread that the values were read in, told again as current (as when the names' declarations have been read
-// after the stop), has the values read again while the rows show those of the stop; another thread's are read anew.
-TEST_F(WatchWindow, AThreadToldAgainAsCurrentKeepsTheRowsUntilTheirValuesAreReadAgain) {
+// The names of the stop spelled at last (as when their declarations are read after the stop) have the values read
+// again while the rows show those of the stop, but for a watch that may call a function, which is called once a stop;
+// the thread that the values were read in, told again as current, does the same, and another thread's are read anew.
+TEST_F(WatchWindow, TheStopsNamesSpelledAtLastKeepTheRowsAndCallNoFunctionAgain) {
     Thread().Values["i"] = {.Result = TOTAEvaluateResult::Ok, .Text = "42"};
+    Thread().Values["Next"] = {.Result = TOTAEvaluateResult::Ok, .Text = "1"};
     Window->AddWatch("i");
+    Window->AddWatch("Next");
+    WatchGroups()[0].Watches[1]->AllowSideEffects = true;
     Window->Show();
-    DebugMgr->EvCurrentThreadChanged.Send(Debugger->Process->Thread);
-    ASSERT_TRUE(WaitUntil([&] { return Cell(0, 1) == "42"; }));
-    Thread().Values["i"] = {.Result = TOTAEvaluateResult::Deferred};
-    DebugMgr->EvCurrentThreadChanged.Send(Debugger->Process->Thread);
-    ASSERT_TRUE(WaitUntil([&] { return !Thread().Notifiers.Empty(); }));
-    EXPECT_EQ(Cell(0, 1), "42");
-    Thread().Complete("i", {.Result = TOTAEvaluateResult::Ok, .Text = "43"});
-    ASSERT_TRUE(WaitUntil([&] { return Cell(0, 1) == "43"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Cell(0, 1) == "42" && Cell(1, 1) == "1"; }));
+    const auto calls = [&] { return std::ranges::count(Thread().Evaluated, std::string("Next")); };
+    const auto atTheStop = calls();
+    for (const bool toldAgain : {false, true}) {
+        const std::string before = Cell(0, 1), after = before + "0";
+        Thread().Values["i"] = {.Result = TOTAEvaluateResult::Deferred};
+        if (toldAgain)
+            DebugMgr->EvCurrentThreadChanged.Send(Debugger->Process->Thread);
+        else
+            DebugMgr->EvDeclaredSpellingChanged.Send();
+        ASSERT_TRUE(WaitUntil([&] { return !Thread().Notifiers.Empty(); })) << toldAgain;
+        EXPECT_EQ(Cell(0, 1), before) << toldAgain;
+        EXPECT_EQ(Cell(1, 1), "1") << toldAgain;
+        Thread().Complete("i", {.Result = TOTAEvaluateResult::Ok, .Text = after});
+        ASSERT_TRUE(WaitUntil([&] { return Cell(0, 1) == after; })) << toldAgain;
+        Thread().Values["i"] = {.Result = TOTAEvaluateResult::Ok, .Text = after};
+        EXPECT_EQ(Cell(1, 1), "1") << toldAgain;
+        EXPECT_EQ(calls(), atTheStop) << "a function is called once a stop";
+    }
     DebugMgr->EvCurrentThreadChanged.Send(New<TStoppedThread>());
     EXPECT_EQ(Cell(0, 1), vorn::CallValueComing);
 }
