@@ -450,9 +450,10 @@ private:
     /// not taken for a later one's.
     uint64_t FCallStackFetch = 0;
     /// Counts the stops, so that an answer that comes after the program moved on is not taken for the new stop's.
-    uint64_t FStops = 0;
+    /// Raised on the thread that works aside too, as its writes invalidate what was read; read on any.
+    std::atomic<uint64_t> FStops = 0;
     /// Counts the writes to the program's memory while it stood.
-    uint64_t FWrites = 0;
+    std::atomic<uint64_t> FWrites = 0;
     /// The reading of the open arrays without waiting: the frames whose arrays were asked for, oldest first; how many
     /// are read now; the frame from which the others are looked for; who hears of a header that changed; and the
     /// count of readings dropped, that an answer for one of them is not taken for the frames read anew.
@@ -795,7 +796,7 @@ private:
     std::vector<std::pair<std::string, TGdbLink::TContinuation>> FHeldPosts;
     /// Counts the commands that run or step the program, from when they are posted: what is read aside after one
     /// may come from where it stops next.
-    uint64_t FRunsPosted = 0;
+    std::atomic<uint64_t> FRunsPosted = 0;
     /// Of those, a command that runs or steps the program has gone to gdb and is not yet answered.
     bool FRunCommandPosted = false;
     /// A finish out of the routine that the program stood in was posted, and the program has not stopped since.

@@ -137,7 +137,7 @@ bool TThread::PrepareCurrentAddress(std::function<void()> ready) {
         return false;
     // The place is known once the registers asked for, where gdb listed no frame, have come as well: until then a
     // caller waits with the others.
-    const auto tell = [owner = TWeak<TThread>(this), stop = FStops](bool) {
+    const auto tell = [owner = TWeak<TThread>(this), stop = FStops.load()](bool) {
         TThread* thread = owner.Get();
         if (!thread || thread->FStops != stop)
             return;
@@ -147,7 +147,7 @@ bool TThread::PrepareCurrentAddress(std::function<void()> ready) {
                 Guarded(waiter);
     };
     FProc.Post(Format("-thread-info %d", FId),
-               [owner = TWeak<TThread>(this), stop = FStops, tell](std::optional<TReply> reply) {
+               [owner = TWeak<TThread>(this), stop = FStops.load(), tell](std::optional<TReply> reply) {
                    TThread* thread = owner.Get();
                    if (!thread || thread->FStops != stop)
                        return;

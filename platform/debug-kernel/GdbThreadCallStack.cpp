@@ -47,7 +47,7 @@ void TThread::ReadFramesLater(std::function<void(bool)> done) {
     FFramesRead = std::make_shared<std::vector<std::function<void(bool)>>>();
     FFramesRead->push_back(std::move(done));
     FProc.Post(Format("-stack-list-frames --thread %d", FId),
-               [owner = TWeak<TThread>(this), stop = FStops, read = FFramesRead](std::optional<TReply> reply) {
+               [owner = TWeak<TThread>(this), stop = FStops.load(), read = FFramesRead](std::optional<TReply> reply) {
                    const auto tell = [read](bool answered) {
                        for (const auto& done : std::exchange(*read, {}))
                            done(answered);
@@ -150,7 +150,7 @@ bool TThread::PrepareCallStack(std::function<void()> ready) {
         return false;
     // Each answer goes on only while the thread, the stop and the fetch that asked are still there, and the program
     // has not been told to run on: then the fetch is dropped, and nothing more is asked of the running thread.
-    const auto still = [owner = TWeak<TThread>(this), stop = FStops, fetch = FCallStackFetch]() -> TThread* {
+    const auto still = [owner = TWeak<TThread>(this), stop = FStops.load(), fetch = FCallStackFetch]() -> TThread* {
         TThread* thread = owner.Get();
         if (!thread || thread->FEnded || thread->FStops != stop || thread->FCallStackFetch != fetch)
             return nullptr;

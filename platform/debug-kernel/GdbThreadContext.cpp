@@ -107,7 +107,7 @@ bool TThread::PrepareContext(std::function<void()> ready) {
     FContextWaiters.push_back(std::move(ready));
     if (FContextWaiters.size() > 1)
         return false;
-    ReadContextLater([owner = TWeak<TThread>(this), stop = FStops](bool) {
+    ReadContextLater([owner = TWeak<TThread>(this), stop = FStops.load()](bool) {
         if (TThread* thread = owner.Get(); thread && thread->FStops == stop)
             for (auto& waiter : std::exchange(thread->FContextWaiters, {}))
                 if (waiter)
@@ -120,7 +120,7 @@ void TThread::ReadContextLater(std::function<void(bool)> done) {
     if (FContext || FProc.Running() || !FProc.LinkAlive())
         return done(true);
     // An answer counts only for the stop that asked for it.
-    const auto still = [owner = TWeak<TThread>(this), stop = FStops]() -> TThread* {
+    const auto still = [owner = TWeak<TThread>(this), stop = FStops.load()]() -> TThread* {
         TThread* thread = owner.Get();
         return thread && thread->FStops == stop ? thread : nullptr;
     };

@@ -158,7 +158,7 @@ TThread::TAsk TThread::PostedAsk() {
 }
 
 std::function<TThread*()> TThread::StillWalking() {
-    return [owner = TWeak<TThread>(this), stop = FStops, size = FFrames->size()]() -> TThread* {
+    return [owner = TWeak<TThread>(this), stop = FStops.load(), size = FFrames->size()]() -> TThread* {
         TThread* thread = owner.Get();
         return thread && !thread->FEnded && thread->FStops == stop && thread->FFrames && thread->FFrames->size() == size
                    ? thread
