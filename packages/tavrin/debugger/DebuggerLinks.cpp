@@ -120,9 +120,9 @@ public:
 
     Ref<ITipEvaluator> GetTipEvaluator() override { return CurrentTipEvaluator(); }
     bool EvalToolTipShowing() override { return tavrin::EvalToolTipShowing(); }
-    void ShowEvalToolTip(TCustomEditControl& editor, const TEvalTip& tip) override {
-        tavrin::ShowEvalToolTip(tip.Expression, tip.Value, tip.TokenRect, tip.Position, editor, tip.FileName,
-                                tip.Line);
+    bool ShowEvalToolTip(TCustomEditControl& editor, const TEvalTip& tip) override {
+        return tavrin::ShowEvalToolTip(tip.Expression, tip.Value, tip.TokenRect, tip.Position, editor, tip.FileName,
+                                       tip.Line);
     }
 
 private:

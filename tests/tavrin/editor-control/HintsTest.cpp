@@ -38,11 +38,18 @@ struct TDebugger : IEditorDebugger, IControlDebugger {
     std::string GetBreakpointHint(const Ref<IOTASourceBreakpoint>&) override { return {}; }
     Ref<ITipEvaluator> GetTipEvaluator() override { return Thread; }
     bool EvalToolTipShowing() override { return false; }
-    void ShowEvalToolTip(TCustomEditControl&, const TEvalTip& tip) override { Tip = tip.Expression + "=" + tip.Value; }
+    bool ShowEvalToolTip(TCustomEditControl&, const TEvalTip& tip) override {
+        if (Inspecting)
+            return false;
+        Tip = tip.Expression + "=" + tip.Value;
+        return true;
+    }
 
     Ref<TThread> Thread;
     std::vector<int> Toggled;
     std::string Tip;
+    /// Busy answering another window, it cannot inspect a value yet.
+    bool Inspecting = false;
 };
 
 struct Debugging : TControlTest {
@@ -110,6 +117,14 @@ TEST_F(Debugging, WhileTheDebuggerAnswersAnotherWindowTheHintWaitsAndAsksAgain) 
     EXPECT_EQ(HintAt(2), "[Evaluating...]");
     thread->Answer = {TTipValue::TResult::Ok, "8"};
     EXPECT_TRUE(WaitUntil([&] { return Debugger->Tip == "Count=8"; })) << Debugger->Tip;
+}
+
+TEST_F(Debugging, AValueThatTheDebuggerCannotInspectYetIsAskedForAgain) {
+    Debugger->Thread = New<TThread>();
+    Debugger->Inspecting = true;
+    EXPECT_EQ(HintAt(2), "[Evaluating...]");
+    Debugger->Inspecting = false;
+    EXPECT_TRUE(WaitUntil([&] { return Debugger->Tip == "Count=7"; })) << Debugger->Tip;
 }
 
 // A user who rests the mouse, without clicking first, on a name in any line the window shows, the last one (partly

@@ -494,10 +494,10 @@ Ref<ITipEvaluator> CurrentTipEvaluator() {
     return KeptEvaluator;
 }
 
-void ShowEvalToolTip(const std::string& expression, const std::string& value, const QRect& cursorRect,
+bool ShowEvalToolTip(const std::string& expression, const std::string& value, const QRect& cursorRect,
                      const QPoint& position, TCustomEditControl& editor, const std::string& fileName, int line) {
     if (EvalToolTipShowing() || !DebugMgr)
-        return;
+        return true;
     // One whose inspection is still pending gives way to the new one.
     CloseEvalToolTips();
     // A debugger that can inspect gives the value an expand button; without one the value shows all the same.
@@ -509,8 +509,10 @@ void ShowEvalToolTip(const std::string& expression, const std::string& value, co
         // The windows read the members as they paint: where the debugger can, their walks are not waited for.
         result = later ? later->CreateInspectorLater(expression, fileName, line, inspector)
                        : inspecting->CreateInspectorAtSource(expression, fileName, line, inspector);
+        if (result == TOTAEvaluateResult::Busy)
+            return false;
         if (!inspector || (result != TOTAEvaluateResult::Ok && result != TOTAEvaluateResult::Deferred))
-            return;
+            return true;
         if (result == TOTAEvaluateResult::Ok)
             inspector->SetDisplayFlags({TExpressionInspectorDisplayFlag::ShowInherited,
                                         TExpressionInspectorDisplayFlag::Reserved4,
@@ -521,6 +523,7 @@ void ShowEvalToolTip(const std::string& expression, const std::string& value, co
         FShowing->WaitForInspection(position);
     else
         FShowing->ShowAt(position);
+    return true;
 }
 
 bool EvalToolTipShowing() {

@@ -45,7 +45,8 @@ struct IControlDebugger : virtual IInterface {
     /// The current thread; empty unless its process stands still.
     virtual Ref<ITipEvaluator> GetTipEvaluator() = 0;
     virtual bool EvalToolTipShowing() = 0;
-    virtual void ShowEvalToolTip(TCustomEditControl& control, const TEvalTip& tip) = 0;
+    /// False where the debugger, answering another window, cannot inspect the value yet: the hint asks again.
+    virtual bool ShowEvalToolTip(TCustomEditControl& control, const TEvalTip& tip) = 0;
 };
 
 /// Empty without a debugger.

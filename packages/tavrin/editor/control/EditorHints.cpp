@@ -244,7 +244,11 @@ bool TEditorHints::ShowValue(THintInfo& hint) {
     if (!FTip.Value.empty()) {
         FTip.TokenRect = FTokenRect.translated(FControl.viewport()->mapToGlobal(QPoint()));
         FTip.Position = hint.HintPos;
-        ControlDebugger()->ShowEvalToolTip(FControl, FTip);
+        if (!ControlDebugger()->ShowEvalToolTip(FControl, FTip)) {
+            // The debugger is answering another window: the value is asked for again in a moment.
+            hint.HintStr = "[Evaluating...]";
+            hint.ReshowTimeout = AskAgainSoon;
+        }
     }
     return true;
 }
