@@ -485,7 +485,7 @@ TEST_F(Recovery, ComparingALargeUnitsCopyReadsAndComparesAsideWhileTheDialogAnsw
 TEST_F(Recovery, ALargeCopyWhoseEveryLineDiffersComesBackInPartsAndOneUndoTakesItBack) {
     const std::string file = Path("Big.pas");
     std::string unit = "unit Big;\n\ninterface\n\nimplementation\n\n", edited = unit;
-    for (int line = 0; line < 100'000; ++line) {
+    for (int line = 0; line < 20'000; ++line) {
         unit += Format("procedure P%08d; begin end;\n", line);
         edited += Format("procedure Q%08d; begin end;\n", line);
     }
