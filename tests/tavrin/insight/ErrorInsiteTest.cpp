@@ -1,3 +1,5 @@
+#include <thread>
+
 #include "plugin-api/Services.h"
 #include "plugin-api/StructureView.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
@@ -88,6 +90,29 @@ TEST_F(ErrorInsite, AnEntryOfAClosedFileLeadsNowhere) {
     const Ref<IOTAStructureNode> entry = Service<IErrorManager>()->GetErrors()->GetChild(0)->GetChild(0);
     Close(buffer);
     EXPECT_FALSE(Supports<IOTANavigableStructureNode>(entry)->Navigate(0));
+}
+
+/// The marks are made on the parser's thread; the folder makes each row as it is first asked for, the same one after,
+/// and a row added by a plug-in goes among rows that all stand for their errors in order.
+TEST_F(ErrorInsite, MarksMadeAsideAndRowsMadeWhenAskedForShowAsThoseMadeAtOnce) {
+    TEditBuffer& buffer = Open("one\ntwo\nthree\n");
+    TReadyErrorMarks ready;
+    std::thread([&] { ready = MakeErrorMarks({Error(3, 0, 2, "Third"), Error(1, 1, 2, "First")}); }).join();
+    EXPECT_TRUE(ApplyErrorMarks(std::move(ready), buffer, true));
+    std::vector<int> heads;
+    EXPECT_THAT(Marks(buffer, &heads), ElementsAre(std::tuple(1, 1, 2), std::tuple(3, 0, 2)));
+    EXPECT_THAT(heads, ElementsAre(1));
+
+    const Ref<IOTAStructureNode> folder = Service<IErrorManager>()->GetErrors()->GetChild(0);
+    ASSERT_EQ(folder->GetChildCount(), 2);
+    const Ref<IOTAStructureNode> second = folder->GetChild(1);
+    EXPECT_EQ(second->GetCaption(), "First at line 1 (1:1)");
+    EXPECT_EQ(folder->GetChild(1), second) << "made again";
+    EXPECT_EQ(second->GetParent(), folder);
+    EXPECT_EQ(folder->GetChild(2), nullptr);
+    folder->AddChildNode(second, 0);
+    EXPECT_THAT(Folder(), ElementsAre("Errors (open)", "First at line 1 (1:1)", "Third at line 3 (3:0)",
+                                      "First at line 1 (1:1)"));
 }
 
 /// A structure view that counts the notifiers it holds.

@@ -193,6 +193,9 @@ void ClearLineModifiedFlags(TEkView& view);
 /// Both reach every view of the buffer.
 void MarkLineDirty(TEkView& view, int line);
 void MarkGutterDirty(TEkView& view, int line);
+/// Repaints the rows of the lines from `firstLine` to `lastLine` in every view of the text: one call for marks that
+/// came or went on many lines, whose rows in view are all that is painted.
+void MarkLineRangeDirty(TEkView& view, int firstLine, int lastLine);
 /// Brings the caret and the top of every view of that text back into it.
 void ClampViews(TEkView& view);
 

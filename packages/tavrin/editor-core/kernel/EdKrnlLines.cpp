@@ -147,6 +147,11 @@ void MarkLineDirty(TEkView& view, int line) {
     MarkDirtyInRing(view, line, RepaintAll);
 }
 
+void MarkLineRangeDirty(TEkView& view, int firstLine, int lastLine) {
+    if (firstLine <= lastLine)
+        view.ForEachInRing([&](TEkView& each) { MarkLinesDirty(each, firstLine, lastLine, RepaintAll); });
+}
+
 void MarkGutterDirty(TEkView& view, int line) {
     MarkDirtyInRing(view, line, RepaintGutter);
 }

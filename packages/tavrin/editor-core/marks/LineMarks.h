@@ -60,6 +60,8 @@ public:
     /// In the order of adding. Valid until a mark is next added or removed.
     TMarks MarksOf(int line) const;
     int GetMarkCount(int line) const { return static_cast<int>(MarksOf(line).size()); }
+    /// Makes room for marks on that many more lines, which are then added without the table growing under them.
+    void ReserveLines(size_t more) { FLines.reserve(FLines.size() + more); }
 
 private:
     std::unordered_map<int, std::vector<std::unique_ptr<TCustomEditorLineMark>>> FLines;

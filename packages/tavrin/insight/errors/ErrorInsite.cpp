@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <limits>
 #include <mutex>
 
 #include "base/Format.h"
@@ -51,50 +53,13 @@ private:
     intptr_t FData = 0;
 };
 
-/// Both the invisible root that the structure context holds and the "Errors" folder below it.
-class TRootErrorStructureNode : public TErrorNodeBase, public IOTAEditableStructureNode {
-public:
-    using TErrorNodeBase::TErrorNodeBase;
-
-    int AddChildNode(const Ref<IOTAStructureNode>& node, int index) override {
-        if (index < 0 || index >= static_cast<int>(FList.size())) {
-            FList.push_back(node);
-            return index < 0 ? static_cast<int>(FList.size()) - 1 : index;
-        }
-        FList.insert(FList.begin() + index, node);
-        return index;
-    }
-    std::string GetCaption() override { return std::string(sErrorsFolder); }
-    int GetChildCount() override { return static_cast<int>(FList.size()); }
-    Ref<IOTAStructureNode> GetChild(int index) override {
-        return index >= 0 && index < GetChildCount() ? FList[index] : nullptr;
-    }
-    bool GetExpanded() override { return FExpanded; }
-    void SetExpanded(bool expanded) override { FExpanded = expanded; }
-    std::string GetHint() override { return {}; }
-    int GetImageIndex() override { return FExpanded ? Images.FolderOpen : Images.FolderClosed; }
-    std::string GetName() override { return std::string(ErrorsNodeType); }
-    void RemoveChildNode(int index) override {
-        if (index >= 0 && index < GetChildCount())
-            FList.erase(FList.begin() + index);
-    }
-
-    bool GetCanEdit() override { return false; }
-    std::string GetEditCaption() override { return {}; }
-    void SetValue(std::string_view) override {}
-
-private:
-    bool FExpanded = false;
-    std::vector<Ref<IOTAStructureNode>> FList;
-};
-
 /// One error; activating it puts the caret there, if its file is still open.
 class TErrorStructureNode : public TErrorNodeBase, public IOTANavigableStructureNode, public IOTAEditableStructureNode {
 public:
-    TErrorStructureNode(const Ref<IOTAStructureNode>& parent, const TOTAError& error, TEditBuffer& buffer)
+    TErrorStructureNode(const Ref<IOTAStructureNode>& parent, const TOTAError& error, TWeak<TEditBuffer> buffer)
         : TErrorNodeBase(parent),
           FError(error),
-          FBuffer(&buffer),
+          FBuffer(std::move(buffer)),
           FCaption(Format(sErrorCaption, error.Text, error.Start.Line, error.Start.Line, error.Start.CharIndex)) {}
 
     int AddChildNode(const Ref<IOTAStructureNode>&, int) override { return -1; }
@@ -129,6 +94,88 @@ private:
     std::string FCaption;
 };
 
+/// Both the invisible root that the structure context holds and the "Errors" folder below it.
+class TRootErrorStructureNode : public TErrorNodeBase, public IOTAEditableStructureNode {
+public:
+    using TErrorNodeBase::TErrorNodeBase;
+
+    int AddChildNode(const Ref<IOTAStructureNode>& node, int index) override {
+        if (index < 0 || index >= static_cast<int>(FList.size())) {
+            FList.push_back(node);
+            return index < 0 ? static_cast<int>(FList.size()) - 1 : index;
+        }
+        FList.insert(FList.begin() + index, node);
+        return index;
+    }
+    std::string GetCaption() override { return std::string(sErrorsFolder); }
+    int GetChildCount() override { return static_cast<int>(FList.size()); }
+    Ref<IOTAStructureNode> GetChild(int index) override {
+        return index >= 0 && index < GetChildCount() ? FList[index] : nullptr;
+    }
+    bool GetExpanded() override { return FExpanded; }
+    void SetExpanded(bool expanded) override { FExpanded = expanded; }
+    std::string GetHint() override { return {}; }
+    int GetImageIndex() override { return FExpanded ? Images.FolderOpen : Images.FolderClosed; }
+    std::string GetName() override { return std::string(ErrorsNodeType); }
+    void RemoveChildNode(int index) override {
+        if (index >= 0 && index < GetChildCount())
+            FList.erase(FList.begin() + index);
+    }
+
+    bool GetCanEdit() override { return false; }
+    std::string GetEditCaption() override { return {}; }
+    void SetValue(std::string_view) override {}
+
+protected:
+    std::vector<Ref<IOTAStructureNode>>& List() { return FList; }
+
+private:
+    bool FExpanded = false;
+    std::vector<Ref<IOTAStructureNode>> FList;
+};
+
+/// The "Errors" folder, whose rows are made as the view first asks for each: a unit with errors on each of a hundred
+/// thousand lines makes no row that nobody looks at as its parse ends. Once a child is added or removed, every row is
+/// made and the list is as any other folder's.
+class TErrorFolderNode : public TRootErrorStructureNode {
+public:
+    TErrorFolderNode(const Ref<IOTAStructureNode>& parent, std::shared_ptr<const TOTAErrors> errors,
+                     TEditBuffer& buffer)
+        : TRootErrorStructureNode(parent), FErrors(std::move(errors)), FBuffer(&buffer) {
+        List().resize(FErrors->size());
+    }
+
+    int AddChildNode(const Ref<IOTAStructureNode>& node, int index) override {
+        MakeAll();
+        return TRootErrorStructureNode::AddChildNode(node, index);
+    }
+    Ref<IOTAStructureNode> GetChild(int index) override {
+        if (index < 0 || index >= GetChildCount())
+            return nullptr;
+        Ref<IOTAStructureNode>& child = List()[index];
+        if (!child && FErrors)
+            child = New<TErrorStructureNode>(Ref<IOTAStructureNode>(this), (*FErrors)[index], FBuffer);
+        return child;
+    }
+    void RemoveChildNode(int index) override {
+        MakeAll();
+        TRootErrorStructureNode::RemoveChildNode(index);
+    }
+
+private:
+    void MakeAll() {
+        if (!FErrors)
+            return;
+        for (int index = 0; index < GetChildCount(); ++index)
+            GetChild(index);
+        FErrors = nullptr;
+    }
+
+    /// Until a child is added or removed, the errors that the rows stand for, by their places.
+    std::shared_ptr<const TOTAErrors> FErrors;
+    TWeak<TEditBuffer> FBuffer;
+};
+
 class TErrorManager : public IErrorManager, public IOTAStructureNotifier {
 public:
     void SetErrorContext(const Ref<IOTAStructureNode>& errorContext) override {
@@ -155,9 +202,10 @@ public:
     }
 
     void RefreshStructure() override {
+        // In a turn of its own, after the marks: the rows of a folder of many errors are many rows to make.
         const auto refresh = [] {
             if (const auto view = Service<IOTAStructureView>())
-                view->StructureChanged(false);
+                view->StructureChanged(true);
         };
         if (IsMainThread())
             return refresh();
@@ -270,7 +318,29 @@ bool TErrorMark::HasHintInfo(const TMarkedLine& line, int /*column*/, THintInfo&
     return true;
 }
 
+TReadyErrorMarks MakeErrorMarks(TOTAErrors errors) {
+    TReadyErrorMarks ready{std::make_shared<const TOTAErrors>(std::move(errors)), {}};
+    if (ready.Errors->empty())
+        return ready;
+    ready.Marks.reserve(ready.Errors->size() + 1);
+    TErrorMark* last = nullptr;
+    for (const TOTAError& error : *ready.Errors) {
+        const int line = error.Start.Line;
+        last = ready.Marks
+                   .emplace_back(std::make_unique<TErrorMark>(line, error.Text, error.Start.CharIndex,
+                                                              error.Stop.CharIndex, last))
+                   .get();
+    }
+    ready.Marks.push_back(std::make_unique<TErrorMark>(1, std::string(), -1, -1, last));
+    return ready;
+}
+
 bool UpdateErrorMarks(const TOTAErrors& errors, TEditBuffer& buffer, bool updateStructure) {
+    return ApplyErrorMarks(MakeErrorMarks(errors), buffer, updateStructure);
+}
+
+bool ApplyErrorMarks(TReadyErrorMarks ready, TEditBuffer& buffer, bool updateStructure) {
+    const TOTAErrors& errors = *ready.Errors;
     bool changed = false, wasExpanded = true, hadFolder = false;
     if (updateStructure) {
         IErrorManager& manager = ErrorManager();
@@ -282,35 +352,45 @@ bool UpdateErrorMarks(const TOTAErrors& errors, TEditBuffer& buffer, bool update
 
     TEditorLineMarks& marks = buffer.LineMarks();
     TEkView& view = buffer.GetEkView();
+    // The rows of the lines whose marks come or go are repainted at the end: each line's of a few, else those of the
+    // lines from the first to the last at once, as a line at a time cost more than the marks themselves for a unit
+    // with errors on every line.
+    constexpr size_t fewLines = 256;
+    std::vector<int> lines;
+    int first = std::numeric_limits<int>::max(), last = 0;
+    const auto touched = [&](int line) {
+        if (lines.size() <= fewLines)
+            lines.push_back(line);
+        first = std::min(first, line);
+        last = std::max(last, line);
+        changed = true;
+    };
     for (TErrorMark* mark : ErrorChain(marks)) {
         const int line = mark->Line();
-        MarkLineDirty(view, line);
         marks.RemoveLineMark(line, mark);
-        changed = true;
+        touched(line);
     }
 
     Ref<IOTAStructureNode> root, folder;
     if (!errors.empty() && updateStructure) {
         root = New<TRootErrorStructureNode>(nullptr);
-        folder = New<TRootErrorStructureNode>(root);
+        folder = New<TErrorFolderNode>(root, ready.Errors, buffer);
         root->AddChildNode(folder, -1);
         folder->SetExpanded(wasExpanded);
     }
-    TErrorMark* last = nullptr;
-    for (const TOTAError& error : errors) {
-        const int line = error.Start.Line;
-        last = static_cast<TErrorMark*>(marks.AddLineMark(
-            line, std::make_unique<TErrorMark>(line, error.Text, error.Start.CharIndex, error.Stop.CharIndex, last)));
-        MarkLineDirty(view, line);
-        if (folder)
-            folder->AddChildNode(New<TErrorStructureNode>(folder, error, buffer), -1);
-        changed = true;
+    marks.ReserveLines(ready.Marks.size());
+    for (std::unique_ptr<TErrorMark>& mark : ready.Marks) {
+        const int line = mark->Line();
+        marks.AddLineMark(line, std::move(mark));
+        touched(line);
     }
-    if (last) {
-        marks.AddLineMark(1, std::make_unique<TErrorMark>(1, std::string(), -1, -1, last));
-        if (root)
-            ErrorManager().SetErrorContext(root);
-    }
+    if (lines.size() <= fewLines)
+        for (const int line : lines)
+            MarkLineDirty(view, line);
+    else
+        MarkLineRangeDirty(view, first, last);
+    if (root)
+        ErrorManager().SetErrorContext(root);
     // Every parse comes here: one that finds no errors where there were none leaves the structure view as it is,
     // rather than rebuilding its rows from under the user.
     if (updateStructure && (hadFolder || root))

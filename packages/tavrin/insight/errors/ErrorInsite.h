@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "plugin-api/Regions.h"
 #include "plugin-api/StructureView.h"
@@ -49,7 +51,7 @@ struct IErrorManager : virtual IInterface {
     virtual void SetErrorContext(const Ref<IOTAStructureNode>& errorContext) = 0;
     /// Registers with the structure view once it exists.
     virtual void EnsureNotifier() = 0;
-    /// Has the structure view rebuild its tree. Any thread.
+    /// Has the structure view rebuild its tree in a turn of its own. Any thread.
     virtual void RefreshStructure() = 0;
     virtual Ref<IOTAStructureNode> GetErrors() = 0;
 };
@@ -59,6 +61,16 @@ struct IErrorManager : virtual IInterface {
 /// or changes. Answers whether a mark came or went: the caller then repaints.
 /// For the main thread.
 bool UpdateErrorMarks(const TOTAErrors& errors, TEditBuffer& buffer, bool updateStructure);
+/// A parse's errors made ready aside for `UpdateErrorMarks`, on any thread: their marks, chained in the errors' order
+/// with the chain's head last (none for no errors), and the errors, which the "Errors" folder makes its rows of as the
+/// view shows them.
+struct TReadyErrorMarks {
+    std::shared_ptr<const TOTAErrors> Errors;
+    std::vector<std::unique_ptr<TErrorMark>> Marks;
+};
+TReadyErrorMarks MakeErrorMarks(TOTAErrors errors);
+/// As `UpdateErrorMarks`, with marks made ready aside, which leaves the main thread only to put them in.
+bool ApplyErrorMarks(TReadyErrorMarks ready, TEditBuffer& buffer, bool updateStructure);
 
 void DoneErrorInsite();
 

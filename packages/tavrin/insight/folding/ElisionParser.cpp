@@ -68,7 +68,7 @@ struct IElisionParser;
 /// A module that can tell what in its files can be folded.
 struct IElisionModule : virtual IInterface {
     virtual void ApplyElisions(TOTARegions regions) = 0;
-    virtual void ApplyErrors(const TOTAErrors& errors) = 0;
+    virtual void ApplyErrors(TReadyErrorMarks errors) = 0;
     virtual void ClearParser() = 0;
     virtual Ref<IOTAModuleRegions> GetModuleRegions() = 0;
     virtual Ref<IOTAModuleErrors> GetModuleErrors() = 0;
@@ -97,7 +97,7 @@ public:
         : FModule(module), FModuleRegions(regions), FModuleErrors(errors), FParser(parser) {}
 
     void ApplyElisions(TOTARegions regions) override;
-    void ApplyErrors(const TOTAErrors& errors) override;
+    void ApplyErrors(TReadyErrorMarks errors) override;
     void ClearParser() override { FParser = nullptr; }
     Ref<IOTAModuleRegions> GetModuleRegions() override { return FModuleRegions; }
     Ref<IOTAModuleErrors> GetModuleErrors() override { return FModuleErrors; }
@@ -164,7 +164,7 @@ public:
           FFileName(std::move(fileName)),
           FElisionModule(std::move(elisionModule)),
           FElisions(std::move(elisions)),
-          FErrors(std::move(errors)) {}
+          FErrors(MakeErrorMarks(std::move(errors))) {}
 
     /// Only if no text changed since the parse began, and the module still shows the file that was parsed.
     void Apply() {
@@ -177,7 +177,7 @@ public:
         // Folding may have been turned off since the parse read the options: its blocks stay away.
         if (EnvironmentOptions().EnableElisions.Value())
             FElisionModule->ApplyElisions(std::move(FElisions));
-        FElisionModule->ApplyErrors(FErrors);
+        FElisionModule->ApplyErrors(std::move(FErrors));
     }
 
 private:
@@ -185,7 +185,8 @@ private:
     std::string FFileName;
     Ref<IElisionModule> FElisionModule;
     TOTARegions FElisions;
-    TOTAErrors FErrors;
+    /// Made ready on the parser's thread, where the context is made.
+    TReadyErrorMarks FErrors;
 };
 
 class TElisionParser : public IElisionParser, public IParseThreadParser {
@@ -304,13 +305,13 @@ void TElisionModule::ApplyElisions(TOTARegions regions) {
     buffer->UpdateViews(false);
 }
 
-void TElisionModule::ApplyErrors(const TOTAErrors& errors) {
+void TElisionModule::ApplyErrors(TReadyErrorMarks errors) {
     TEditBuffer* buffer = Buffer();
     if (!buffer)
         return;
     TScopedTimer timer(Format("TElisionModule.ApplyErrors - Module: %s", ExtractFileName(buffer->FileName())),
                        sCodeEditorTimers);
-    if (UpdateErrorMarks(errors, *buffer, true))
+    if (ApplyErrorMarks(std::move(errors), *buffer, true))
         buffer->UpdateViews(false);
 }
 
