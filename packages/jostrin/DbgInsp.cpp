@@ -394,7 +394,7 @@ bool TDebugInspector::SetData(Ref<IOTAExpressionInspector> inspector, std::strin
         return false;
     }
     if (FInspector != inspector) {
-        FBound = FBindingHeard = false;
+        FBound = FBindingHeard = FBindAfterRead = false;
         FQueried.clear();
         FAsked.clear();
     }
@@ -416,7 +416,7 @@ bool TDebugInspector::SetData(Ref<IOTAExpressionInspector> inspector, std::strin
 }
 
 bool TDebugInspector::SetForeignData(Ref<IOTAExpressionInspector> inspector, std::string_view name) {
-    FBound = FBindingHeard = false;
+    FBound = FBindingHeard = FBindAfterRead = false;
     if (!FThread.Get()) {
         drossel::TDebugger* debugger = CurrentEngineDebugger();
         drossel::TThread* thread = debugger && debugger->ProcessList().Current()
@@ -557,6 +557,8 @@ void TDebugInspector::ShowRead() {
     if (FSelectAfterRead >= 0)
         SelectRow(std::exchange(FSelectAfterRead, -1));
     UpdateStatusBar();
+    if (std::exchange(FBindAfterRead, false))
+        BindToObject();
 }
 
 void TDebugInspector::FillRows() {

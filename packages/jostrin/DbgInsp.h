@@ -200,8 +200,9 @@ private:
     bool FLocked = false, FLockedBecauseRunning = false;
     bool FShowInherited = true, FShowFullyQualifiedNames = false, FAlphaSorted = false;
     bool FWantToClose = false, FFreed = false;
-    /// FBindingHeard: the answer to a bind is awaited with the rows.
-    bool FBound = false, FBindingHeard = false;
+    /// FBindingHeard: the answer to a bind is awaited with the rows; FBindAfterRead: a bind asked while the value was
+    /// read again is asked again once that read has brought its rows.
+    bool FBound = false, FBindingHeard = false, FBindAfterRead = false;
     TWeak<drossel::TThread> FThread;
     uint32_t FEvalType = 4;
     TWeak<drossel::TDebugger> FDebugger;

@@ -318,9 +318,28 @@ void TDebugInspector::ChooseRange() {
 
 void TDebugInspector::BindToObject() {
     TDebuggerExpressionInspector* ours = FInspector ? Ours() : nullptr;
-    if (!ours || FBound)
+    // A bind asked again once a read was over binds nothing where the program has gone on meanwhile.
+    if (!ours || FBound || !ProcessStopped())
         return;
     const TOTAEvaluateResult bound = ours->BindToObject();
+    if (bound == TOTAEvaluateResult::Busy) {
+        if (Rereading()) {
+            // The read under way tells of its rows, and the bind is asked again with them.
+            FBindAfterRead = true;
+            return;
+        }
+        // Asked again once the evaluation is over; a bind asked again meanwhile is one.
+        drossel::TThread* thread = FThread.Get();
+        const auto retry = [self = TWeak<TDebugInspector>(this)] {
+            if (TDebugInspector* inspector = self.Get())
+                tavrin::DebugMgr->DebuggerActionQueue.Add(inspector, "BindToObject",
+                                                          [inspector] { inspector->BindToObject(); });
+        };
+        CountBusyRetry();
+        if (!thread || thread->WhenEvaluatorFree(retry))
+            retry();
+        return;
+    }
     if (bound == TOTAEvaluateResult::Deferred) {
         // The answer comes with the rows read again.
         FBindingHeard = true;

@@ -411,9 +411,11 @@ void TDebuggerExpressionInspector::SubInspectComplete() {
 }
 
 TOTAEvaluateResult TDebuggerExpressionInspector::BindToObject() {
-    if (!FVornInspect || vorn::IsDeferred(FVornInspect->GetLastResult()))
+    if (!FVornInspect)
         return TOTAEvaluateResult::Error;
-    if (EvaluatorBusy())
+    // The value is still being read, as after a stop or once its class's declarations are in: it is bound once that
+    // read is over, rather than refused.
+    if (vorn::IsDeferred(FVornInspect->GetLastResult()) || EvaluatorBusy())
         return TOTAEvaluateResult::Busy;
     const vorn::TResult bound = FVornInspect->Bind();
     if (vorn::IsDeferred(bound)) {

@@ -140,8 +140,8 @@ public:
     /// The call-stack frame whose locals a local inspector shows.
     int FrameNumber() const { return FFrameNumber; }
     /// Keeps to the object that the value is now, wherever the expression would lead later (the kernel's Bind), and
-    /// reads it again; answers as Refresh does. Once bound, the value no longer follows the frame that the editor
-    /// shows.
+    /// reads it again; answers as Refresh does, and Busy while the value is still being read or the evaluator is busy
+    /// otherwise. Once bound, the value no longer follows the frame that the editor shows.
     TOTAEvaluateResult BindToObject();
     /// Calls the getter of a property that is read only on request (its member is OnDemand), the user's explicit
     /// act: Ok once it is read, Deferred while the kernel reads it (with AnswerLater the notifiers hear

@@ -17,6 +17,7 @@
 #include "jostrin/DbgInsp.h"
 #include "jostrin/Range.h"
 #include "jostrin/VornInspector.h"
+#include "tavrin/debugger/DebuggerMgr.h"
 #include "ui/QtText.h"
 
 namespace jostrin {
@@ -74,7 +75,10 @@ struct TFakeInspect : vorn::IVornInspect {
         ++Refreshes;
         return Last;
     }
-    vorn::TResult Bind() override { return vorn::ErrorResult(9); }
+    vorn::TResult Bind() override {
+        ++Binds;
+        return BindResult;
+    }
     uint32_t SetDisplayFlags(uint32_t) override { return 0; }
     vorn::TResult Inspect(vorn::TMemberList, uint32_t index, Ref<vorn::IVornInspect>& inspect) override {
         const auto found = Children.find(index);
@@ -101,6 +105,8 @@ struct TFakeInspect : vorn::IVornInspect {
     int32_t RangeStart = 0;
     uint32_t RangeCount = 0;
     int RangesSet = 0;
+    vorn::TResult BindResult = vorn::ErrorResult(9);
+    int Binds = 0;
 };
 
 struct TNotes : IOTAInspectorNotifier {
@@ -553,6 +559,44 @@ TEST_F(Inspector, AWindowKeepsItsRowsWhileTheValueIsReadAgain) {
     Pump();
     EXPECT_THAT(texts(window), ElementsAre("N = 5", "M = 2"));
     DoneDbgInsp();
+}
+
+// A bind asked while the value is read again, or while the evaluator reads something else, waits for that read and
+// binds then: the window is never told that it cannot be bound because it was busy.
+TEST_F(Inspector, ABindAskedWhileTheValueIsReadOrTheEvaluatorIsBusyBindsOnceItIsOver) {
+    NeedApplication();
+    for (const bool rereading : {true, false}) {
+        SCOPED_TRACE(rereading ? "while the value is read again" : "while the evaluator is busy");
+        const auto walk = New<TFakeInspect>();
+        walk->Data = {Member("N", "1")};
+        walk->BindResult = vorn::Ok;
+        TDebugInspector* window = CreateDebugInspector(Ref<vorn::IVornInspect>(walk), nullptr, {}, NoPoint, 0, false);
+        ASSERT_TRUE(window);
+        constexpr uint16_t readAside = 999;
+        if (rereading) {
+            walk->Last = vorn::DeferredResult(8);
+            window->UpdateInspector();
+        } else {
+            Kernel.Session->Pending[readAside] = {.Kind = vorn::TErrInfoKind::EvalResult};
+        }
+        window->BindToObject();
+        EXPECT_EQ(walk->Binds, 0);
+        EXPECT_FALSE(window->Bound());
+        if (rereading) {
+            walk->Last = vorn::Ok;
+            vorn::TErrInfo info{.Kind = vorn::TErrInfoKind::InspectResult, .ErrNum = 8};
+            drossel::DebuggerKernel()->EvApiComplete.Send(info);
+        } else {
+            Kernel.Session->Pending.erase(readAside);
+        }
+        Pump();
+        // The bind asked again waits with the debugger's other actions for the idle time.
+        tavrin::DebugMgr->DebuggerActionQueue.InvokeItems();
+        Pump();
+        EXPECT_EQ(walk->Binds, 1);
+        EXPECT_TRUE(window->Bound());
+        DoneDbgInsp();
+    }
 }
 
 TEST_F(Inspector, AWindowsInspectorWaitsForNoMembersWalkAndHearsOfEachLevelOnceItHasCome) {
