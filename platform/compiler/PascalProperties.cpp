@@ -1,8 +1,8 @@
 #include "compiler/PascalProperties.h"
 
 #include "base/Errors.h"
-#include "base/Json.h"
 #include "base/Text.h"
+#include "compiler/insight/CodeSymbols.h"
 
 namespace ormic {
 namespace {
@@ -49,49 +49,15 @@ std::optional<TPropertyDecl> FindPropertyDecl(std::string_view source, std::stri
     return Reader()(source, className, property);
 }
 
-std::optional<TPropertyDecl> FindPropertyInInterface(const TJsonValue& dump, std::string_view className,
-                                                     std::string_view property) {
-    // A dump is one unit, or a list of them.
-    const TJsonValue& unit = dump.IsArray() ? (dump.Count() ? dump.At(0) : dump) : dump;
-    const TJsonValue* declarations = unit.Find("Interface");
-    if (!declarations || !declarations->IsArray())
+std::optional<TPropertyDecl> FindPropertyInUnit(const insight::TCodeUnit& unit, std::string_view className,
+                                                std::string_view property) {
+    const insight::TCodeSymbol* type = unit.Interface.Find(className);
+    if (!type || !type->IsType() || !type->Definition)
         return std::nullopt;
-    for (const TJsonValue& type : declarations->Items()) {
-        const TJsonValue* name = type.Find("Name");
-        const TJsonValue* members = type.Find("Fields");
-        if (!name || !SameText(name->Text(), className) || !members || !members->IsArray())
-            continue;
-        for (const TJsonValue& member : members->Items()) {
-            const TJsonValue* kind = member.Find("Type");
-            const TJsonValue* memberName = member.Find("Name");
-            if (!kind || kind->Text() != "prop" || !memberName || !SameText(memberName->Text(), property))
-                continue;
-            TPropertyDecl decl;
-            const TJsonValue* getter = member.Find("Getter");
-            if (!getter || !getter->IsObject() || getter->Find("Unit"))
-                return decl;
-            // A method by its definition's number, a field by its symbol's.
-            const auto wanted = [getter](const TJsonValue& other) {
-                for (const char* key : {"Id", "SymId"})
-                    if (const TJsonValue* number = getter->Find(key))
-                        if (const TJsonValue* theirs = other.Find(key))
-                            return number->AsInteger() == theirs->AsInteger();
-                return false;
-            };
-            for (const TJsonValue& other : members->Items())
-                if (const TJsonValue* otherName = other.Find("Name");
-                    otherName && wanted(other) && other.Find("Type") && other["Type"].Text() != "prop") {
-                    decl.Reader = otherName->Text();
-                    break;
-                }
-            if (const TJsonValue* parameters = member.Find("Params"); parameters && parameters->IsArray())
-                decl.HasParameters = parameters->Count() > 0;
-            if (const TJsonValue* index = member.Find("Index"); index && !index->IsNull())
-                decl.Index = index->Text();
-            return decl;
-        }
-        return std::nullopt;
-    }
+    for (const insight::TCodeSymbol* member : type->Definition->FindMembers(property))
+        if (member->Kind == insight::TSymbolKind::Property)
+            return TPropertyDecl{.Reader = member->Property().Reader.str(),
+                                 .HasParameters = !member->Property().Indexes.empty()};
     return std::nullopt;
 }
 

@@ -6,9 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "base/Json.h"
-
 namespace ormic {
+namespace insight {
+struct TCodeUnit;
+}
 
 /// How a class's source declares one of its properties to be read. The compiler's debug information has no
 /// properties, so a property that a method reads is found here.
@@ -63,9 +64,10 @@ bool HasClassMembersReader();
 /// Read by the installed reader; throws when there is none.
 std::optional<TClassMembers> FindClassMembers(std::string_view source, std::string_view className);
 
-/// The same from what ppudump tells of a compiled unit's interface ("ppudump -Fj"): a reader that the unit names by
-/// its number is named as declared, and a property without one only makes an ancestor's visible.
-std::optional<TPropertyDecl> FindPropertyInInterface(const TJsonValue& dump, std::string_view className,
-                                                     std::string_view property);
+/// The same from the declarations read from a compiled unit (`insight::TCodeUnit`): a reader that the unit names is
+/// named as declared, and a property whose reader lies in another unit, or that has none, only makes an ancestor's
+/// visible. A compiled unit does not tell a property's index specifier, which stays empty.
+std::optional<TPropertyDecl> FindPropertyInUnit(const insight::TCodeUnit& unit, std::string_view className,
+                                                std::string_view property);
 
 }  // namespace ormic

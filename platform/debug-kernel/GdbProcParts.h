@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "base/Json.h"
 #include "debug-interface/Kernel.h"
 #include "debug-kernel/GdbLink.h"
 #include "debug-kernel/GdbReplies.h"
@@ -350,11 +349,12 @@ private:
     std::optional<TExceptionInfo> FRead;
 };
 
-/// The source files that a unit's compiled interface (ppudump's dump of it) names, its own first and then those that
-/// it includes, each found where it names it or, for a relative name, beside the compiled unit in `folder`, in the
-/// "source" folder there, or through `elsewhere` (the compiler's sources, for the compiler's own units). The unit's
-/// own is empty where it is not found; an include that is not found is left out. Nothing for a dump without files.
-TStrings SourcesOfInterface(const TJsonValue& dump, const std::string& folder,
+/// The source files that a unit's compiled interface names (`files`, as ppudump's dump of it gives them), its own
+/// first and then those that it includes, each found where it names it or, for a relative name, beside the compiled
+/// unit in `folder`, in the "source" folder there, or through `elsewhere` (the compiler's sources, for the compiler's
+/// own units). The unit's own is empty where it is not found; an include that is not found is left out. Nothing for a
+/// dump without files.
+TStrings SourcesOfInterface(const std::vector<std::string>& files, const std::string& folder,
                             const std::function<std::string(const std::string& name)>& elsewhere = {});
 /// The unit's text with the files that it includes in its interface in their places, as the compiler reads it, and
 /// its implementation left out: a class that an include file declares is declared in the text. An include is looked
@@ -370,7 +370,7 @@ std::string WithIncludes(const std::string& text, const std::string& folder,
 /// the interfaces are read aside from the start, on a thread that the session keeps, so that nobody waits for ppudump,
 /// and the words of the sources beside a file are read aside when a name is first asked there.
 /// A part of `TProc`, reached through `TProc::Sources`, whose work is in GdbSources.cpp. Main thread only, but for
-/// UnitInterface, UnitDeclarations and UnitInterfacesRead.
+/// UnitDeclarations and UnitInterfacesRead.
 class TProgramSources {
 public:
     explicit TProgramSources(TProc& proc) : FProc(proc) {}
@@ -416,11 +416,9 @@ public:
     /// The text of the source file of a unit or program, named as the compiler names it ("STDCTRLS"), among the files
     /// of the program's modules; empty where none is there.
     const std::string& UnitSource(std::string_view unitName);
-    /// What ppudump tells of the compiled interface of a unit of the program (named as the compiler names it), from
-    /// the unit folders that it was started with; null where there is none, or it has not been read yet.
-    const TJsonValue* UnitInterface(std::string_view unitName);
-    /// The declarations of the same units, in the compact form that code insight reads compiled units into; null
-    /// where there are none, or they have not been read yet.
+    /// The declarations of the compiled interface of a unit of the program (named as the compiler names it) whose
+    /// source is not there, from the unit folders that it was started with, in the compact form that code insight
+    /// reads compiled units into; null where there is none, or it has not been read yet.
     std::shared_ptr<const ormic::insight::TCodeUnit> UnitDeclarations(std::string_view unitName);
     /// Whether the unit interfaces have all been read.
     bool UnitInterfacesRead() const { return !FInterfaceReader || FInterfaces->Read || FInterfaceReader->Finished(); }
@@ -456,12 +454,12 @@ private:
     /// Source texts by unit name in upper case, with their interfaces' includes in place.
     std::map<std::string, std::string> FUnitSources;
     std::optional<TStrings> FRoutineNames;
-    /// Compiled interfaces by unit name in upper case, which the reader adds to under the lock. Shared with the reader,
-    /// which may run on for a moment once the process has gone.
+    /// What the compiled interfaces tell, by unit name in upper case, which the reader adds to under the lock. Shared
+    /// with the reader, which may run on for a moment once the process has gone.
     struct TUnitInterfaces {
         std::mutex Lock;
-        std::map<std::string, std::unique_ptr<TJsonValue>> Units;
-        /// What the same dumps declare, read as code insight reads a compiled unit.
+        /// What the units without a source declare, read as code insight reads a compiled unit; ppudump's dump of
+        /// each is let go once read.
         std::map<std::string, std::shared_ptr<const ormic::insight::TCodeUnit>> Declarations;
         /// The source file of each, where its interface names one that is there.
         std::map<std::string, std::string> Sources;

@@ -274,8 +274,8 @@ std::optional<std::string> TThread::ReadProperty(const std::string& text, uint32
         const std::string& source = FProc.Sources().UnitSource(unit);
         if (!source.empty() && ormic::HasPropertyDeclReader())
             decl = ormic::FindPropertyDecl(source, classes[declaring].Name, name);
-        else if (const TJsonValue* compiled = FProc.Sources().UnitInterface(unit))
-            decl = ormic::FindPropertyInInterface(*compiled, classes[declaring].Name, name);
+        else if (const auto compiled = FProc.Sources().UnitDeclarations(unit))
+            decl = ormic::FindPropertyInUnit(*compiled, classes[declaring].Name, name);
         else if (!source.empty()) {
             error = Format("%s: no reader of Pascal sources is installed, so the declaration of %s in its source "
                            "cannot be read",

@@ -232,13 +232,9 @@ const std::string& TProgramSources::UnitSource(std::string_view unitName) {
     return found->second;
 }
 
-TStrings SourcesOfInterface(const TJsonValue& dump, const std::string& folder,
+TStrings SourcesOfInterface(const std::vector<std::string>& files, const std::string& folder,
                             const std::function<std::string(const std::string& name)>& elsewhere) {
-    // A dump is one unit, or a list of them; its first file is the unit's own, the others those it includes.
-    const TJsonValue& unit = dump.IsArray() ? (dump.Count() ? dump.At(0) : dump) : dump;
-    const TJsonValue* files = unit.Find("Files");
-    if (!files || !files->IsArray() || !files->Count())
-        return {};
+    // The first file is the unit's own, the others those it includes.
     const auto find = [&](const std::string& fileName) -> std::string {
         if (fileName.empty())
             return {};
@@ -252,9 +248,8 @@ TStrings SourcesOfInterface(const TJsonValue& dump, const std::string& folder,
         return elsewhere ? elsewhere(fileName) : std::string();
     };
     TStrings found;
-    for (const TJsonValue& file : files->Items()) {
-        const TJsonValue* name = file.Find("Name");
-        std::string path = find(name ? name->Text() : std::string());
+    for (const std::string& file : files) {
+        std::string path = find(file);
         if (found.empty() || !path.empty())
             found.push_back(std::move(path));
     }
@@ -362,20 +357,6 @@ std::string WithIncludes(const std::string& text, const std::string& folder,
     return out;
 }
 
-namespace {
-
-/// A unit's declarations as code insight reads them from the dump, which says what kind of routine each method is;
-/// the types of other units stay unnamed.
-std::shared_ptr<const ormic::insight::TCodeUnit> ReadDeclarations(const std::string& ppuFile, std::string_view dump) {
-    ormic::ppu::TPpuUnitReader reader(ppuFile, {});
-    TJsonReader text(dump);
-    reader.Read(text);
-    return reader.Finish(
-        [](const std::string&) -> std::shared_ptr<const ormic::ppu::TPpuTypeNames> { return nullptr; });
-}
-
-}  // namespace
-
 void TProgramSources::ReadUnitInterfaces(const TStrings& folders, std::function<void()> whenRead) {
     if (folders.empty())
         return;
@@ -410,38 +391,48 @@ void TProgramSources::ReadUnitInterfaces(const TStrings& folders, std::function<
                         continue;
                     if (!dumped.insert(unit).second)
                         continue;
-                    const auto dump = RunProcess({.Arguments = {"ppudump", "-Fj", file}}, {},
-                                                 [&reader] { return reader.Terminated(); });
+                    auto dump = RunProcess({.Arguments = {"ppudump", "-Fj", file}}, {},
+                                           [&reader] { return reader.Terminated(); });
                     if (dump.ExitCode != 0 || dump.Cancelled)
                         continue;
-                    try {
-                        auto parsed = std::make_unique<TJsonValue>(ParseJson(dump.Output));
-                        const bool compilers = std::ranges::find(facts.UnitPath, folder) != facts.UnitPath.end();
-                        TStrings sources = SourcesOfInterface(*parsed, folder, [&](const std::string& name) {
+                    // Read once, as code insight reads a compiled unit: the files that it names come first, and
+                    // only a unit whose source is not there has its declarations read. The compiler's own units are
+                    // large (System's dump alone holds megabytes), and their sources tell what the dump would.
+                    const bool compilers = std::ranges::find(facts.UnitPath, folder) != facts.UnitPath.end();
+                    TStrings sources;
+                    bool sourceless = true;
+                    ormic::ppu::TPpuUnitReader declared(file, {});
+                    declared.SetFilesRead([&](const std::vector<std::string>& files) {
+                        sources = SourcesOfInterface(files, folder, [&](const std::string& name) {
                             return compilers ? ormic::ppu::FindInCompilerSources(facts.Sources, folder, name, trees)
                                              : std::string();
                         });
-                        std::map<std::string, std::string> includes;
-                        for (size_t i = 1; i < sources.size(); ++i)
-                            includes.emplace(LowerCase(ExtractFileName(sources[i])), sources[i]);
-                        // The compiler's own units are large (System's dump alone holds megabytes), and their
-                        // sources tell what the dump would: the dump is let go once read.
-                        const bool sourceless = !compilers || sources.empty() || sources.front().empty();
-                        std::shared_ptr<const ormic::insight::TCodeUnit> declarations;
-                        if (sourceless)
-                            declarations = ReadDeclarations(file, dump.Output);
-                        std::lock_guard lock(interfaces->Lock);
-                        if (sourceless)
-                            interfaces->Units.emplace(unit, std::move(parsed));
-                        if (declarations)
-                            interfaces->Declarations.emplace(unit, std::move(declarations));
-                        if (!sources.empty() && !sources.front().empty())
-                            interfaces->Sources.emplace(unit, sources.front());
-                        if (!includes.empty())
-                            interfaces->Includes.emplace(unit, std::move(includes));
-                    } catch (const Exception&) {
-                        // A dump that cannot be read tells nothing.
+                        sourceless = !compilers || sources.empty() || sources.front().empty();
+                        return sourceless;
+                    });
+                    {
+                        TJsonReader text(dump.Output);
+                        declared.Read(text);
                     }
+                    // The dump is let go as soon as it is read.
+                    dump.Output = std::string();
+                    std::shared_ptr<const ormic::insight::TCodeUnit> declarations;
+                    // A dump cut short still tells what it declares before the fault.
+                    if (sourceless)
+                        declarations =
+                            declared.Finish([](const std::string&) -> std::shared_ptr<const ormic::ppu::TPpuTypeNames> {
+                                return nullptr;
+                            });
+                    std::map<std::string, std::string> includes;
+                    for (size_t i = 1; i < sources.size(); ++i)
+                        includes.emplace(LowerCase(ExtractFileName(sources[i])), sources[i]);
+                    std::lock_guard lock(interfaces->Lock);
+                    if (declarations)
+                        interfaces->Declarations.emplace(unit, std::move(declarations));
+                    if (!sources.empty() && !sources.front().empty())
+                        interfaces->Sources.emplace(unit, sources.front());
+                    if (!includes.empty())
+                        interfaces->Includes.emplace(unit, std::move(includes));
                 }
             }
             interfaces->Read = true;
@@ -454,12 +445,6 @@ std::shared_ptr<const ormic::insight::TCodeUnit> TProgramSources::UnitDeclaratio
     std::lock_guard lock(FInterfaces->Lock);
     const auto found = FInterfaces->Declarations.find(UpperCase(std::string(unitName)));
     return found == FInterfaces->Declarations.end() ? nullptr : found->second;
-}
-
-const TJsonValue* TProgramSources::UnitInterface(std::string_view unitName) {
-    std::lock_guard lock(FInterfaces->Lock);
-    const auto found = FInterfaces->Units.find(UpperCase(std::string(unitName)));
-    return found == FInterfaces->Units.end() ? nullptr : found->second.get();
 }
 
 const TStrings& TProgramSources::RoutineNames() {

@@ -776,7 +776,8 @@ TEST_F(GdbKernelProperties, OnlyAMethodFunctionIsCalledWithoutBrackets) {
 }
 
 // A class of a unit whose source is not on the machine, as a package installed without its sources: its compiled
-// interface tells what each method is, and again only the method function is called.
+// interface tells what each method is, and again only the method function is called; a property reads by its field
+// or through its getter.
 TEST_F(GdbKernelProperties, OnlyAMethodFunctionOfAUnitWithoutItsSourceIsCalledWithoutBrackets) {
     const std::string units = Folder + "/units", sources = units + "/source";
     ForceDirectories(sources);
@@ -809,6 +810,11 @@ TEST_F(GdbKernelProperties, OnlyAMethodFunctionOfAUnitWithoutItsSourceIsCalledWi
         EXPECT_EQ(evaluate("F.Kind"), "error: TForge.Kind cannot be called: it is a class function");
         EXPECT_EQ(evaluate("F.Code"), "error: TForge.Code cannot be called: it is a static class function");
         EXPECT_EQ(evaluate("F.Size"), "5");
+        EXPECT_EQ(evaluate("F.Width"), "5");
+        EXPECT_EQ(Evaluate(*thread, "F.Area", {}, TSideEffects::None),
+                  "error: F.Area is read by calling TForge.GetArea, which is done only where side effects and function "
+                  "calls are allowed");
+        EXPECT_EQ(evaluate("F.Area"), "25");
         RunToStop([&] { return proc->Run(); });
         EXPECT_TRUE(WaitForOutput("5 11 13")) << Printed;
         EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));

@@ -531,9 +531,12 @@ void TPpuUnitReader::Read(TJsonReader& reader) {
                 else if (name == "Units")
                     for (const TJsonValue& used : value.Items())
                         FReferencedUnits.push_back(used.Text());
-                else if (name == "Files")
+                else if (name == "Files") {
                     for (const TJsonValue& file : value.Items())
                         F->Files.push_back(file["Name"].Text());
+                    if (FFilesRead && !FFilesRead(F->Files))
+                        break;
+                }
                 continue;
             }
             if (reader.Next() != T::BeginArray)

@@ -67,6 +67,11 @@ public:
     /// Asked when the first routine is read: the unit's calling conventions, by definition number.
     using TConventionsOf = std::function<const std::unordered_map<int64_t, std::string>&()>;
     void SetCallingConventions(TConventionsOf conventions);
+    /// Told the source files that the dump names, the unit's own first and then those that it includes, as soon as
+    /// they are read: the declarations are read only where it answers true, else the reading ends there and the unit
+    /// declares nothing. A dump that names no files is read whole.
+    using TFilesRead = std::function<bool(const std::vector<std::string>& files)>;
+    void SetFilesRead(TFilesRead filesRead) { FFilesRead = std::move(filesRead); }
 
     using TNamesOf = std::function<std::shared_ptr<const TPpuTypeNames>(const std::string& unitName)>;
     /// The linked unit; null when the text held no unit at all.
@@ -82,6 +87,7 @@ private:
     std::shared_ptr<TPpuTypeNames> FNames;
     std::vector<std::string> FReferencedUnits;
     TFindSource FFindSource;
+    TFilesRead FFilesRead;
 };
 
 }  // namespace ormic::ppu
