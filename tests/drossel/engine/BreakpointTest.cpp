@@ -236,6 +236,28 @@ TEST_F(Hits, AHitThatARunMeetsWhileAWindowStillReadsKeepsToItsConditionAndPassCo
     EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 5);
 }
 
+// Switched off while the program runs, a breakpoint lets go the hit that the kernel met before it heard of the
+// switch, and the program runs on; switched on again, it stops the next pass.
+TEST_F(Hits, ABreakpointSwitchedOffWhileTheProgramRunsLetsTheKernelsHitGoAndSwitchedOnStopsAgain) {
+    const auto breakpoint = Break(4);
+    Start();
+    Reach(Line4);
+    ASSERT_EQ(State(), TOTAProcessState::Stopped);
+    Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
+    Pump();
+    ASSERT_EQ(State(), TOTAProcessState::Running);
+    breakpoint->SetEnabled(false);
+    for (const auto& placed : Proc().Breakpoints)
+        placed->Enabled = true;
+    Reach(Line4);
+    EXPECT_EQ(State(), TOTAProcessState::Running);
+    EXPECT_EQ(Proc().Threads.at(1)->State, vorn::TThreadState::Running);
+    breakpoint->SetEnabled(true);
+    Reach(Line4);
+    EXPECT_EQ(State(), TOTAProcessState::Stopped);
+    EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 4);
+}
+
 TEST_F(Hits, ADataBreakpointStopsWhereTheGlobalIsWritten) {
     Start();
     const auto breakpoint =
