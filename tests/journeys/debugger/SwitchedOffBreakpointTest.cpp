@@ -24,12 +24,16 @@ using testing::HasSubstr;
 /// answered for it, and switches it on and off from the Breakpoint List while the program runs.
 class SwitchedOffBreakpoint : public Debugging {
 protected:
-    /// A program that passes a loop forty times, a tenth of a second each, and writes its total after.
-    std::string WritePasses(std::string_view folder) const {
+    /// A program that passes a loop forty times, a tenth of a second each, and writes its total after. Given a gate,
+    /// it goes on from its first pass only once that file is there.
+    std::string WritePasses(std::string_view folder, std::string_view gate = {}) const {
+        const std::string wait =
+            gate.empty() ? std::string()
+                         : Concat({"    while (I = 1) and not FileExists('", gate, "') do\n      Sleep(10);\n"});
         return Write(Concat({folder, "/Passes.spr"}),
-                     "program Passes;\n\nuses SysUtils;\n\nvar\n  I, Total: Integer;\n\nbegin\n  Total := 0;\n"
-                     "  for I := 1 to 40 do\n  begin\n    Total := Total + I;\n    Writeln('pass ', I);\n"
-                     "    Sleep(100);\n  end;\n  Writeln('total ', Total);\nend.\n");
+                     Concat({"program Passes;\n\nuses SysUtils;\n\nvar\n  I, Total: Integer;\n\nbegin\n  Total := 0;\n"
+                             "  for I := 1 to 40 do\n  begin\n    Total := Total + I;\n    Writeln('pass ', I);\n",
+                             wait, "    Sleep(100);\n  end;\n  Writeln('total ', Total);\nend.\n"}));
     }
     static tavrin::TEditControl& Editor() {
         return *FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
@@ -125,9 +129,11 @@ TEST_F(SwitchedOffBreakpoint, ABreakpointSwitchedOffOrDeletedAtOnceLetsTheLoopRu
 }
 
 // Switched off from the Breakpoint List while the program runs, the loop's breakpoint lets passes go; switched on
-// again there, it stops the next pass.
+// again there, it stops the next pass. The program runs on from its first pass once the breakpoint shows switched
+// off, as a pass it met before the click would rightly stop there.
 TEST_F(SwitchedOffBreakpoint, ABreakpointSwitchedOffWhileTheProgramRunsAndOnAgainStopsTheNextPass) {
-    const std::string program = WritePasses("running");
+    const std::string gate = Path("running/switched-off");
+    const std::string program = WritePasses("running", gate);
     StopAt(program, "Total := Total + I", [&](drossel::TDebugger& debugger) {
         const int loop = LineOf(program, "Total := Total + I");
         Press("F9");
@@ -138,6 +144,7 @@ TEST_F(SwitchedOffBreakpoint, ABreakpointSwitchedOffWhileTheProgramRunsAndOnAgai
             return !Enabled(program, loop) && ListShows(loop, glyph) &&
                    (glyph == TGutterGlyph::DisabledBreakpoint || glyph == TGutterGlyph::DisabledVerifiedBreakpoint);
         });
+        Write("running/switched-off", "");
         WaitFor([] { return ConsoleText().find("pass 3") != std::string::npos; });
         EXPECT_EQ(tavrin::DebugMgr->GetProcessState(), TOTAProcessState::Running);
         Await(debugger, [&] { ClickCheckBox(loop); });
