@@ -1,10 +1,14 @@
 #include "drossel/engine/DebuggerNotices.h"
 
+#include <utility>
+
 #include "drossel/engine/Process.h"
 
 namespace drossel {
 
 void TDebuggerNotices::StateChanged(TProcess* process, TProcessState state) {
+    // A spelling held back for a run is read at the stop, or at the stop after the run.
+    FSpellingHeldBack = false;
     if (state >= TProcessState::Running && state <= TProcessState::Exception)
         FHost.StateEvents[static_cast<size_t>(state)].Send(process);
     FHost.ProcessStateChanged.Send(process);
@@ -45,10 +49,19 @@ void TDebuggerNotices::DeclaredSpellingChanged() {
     // runs. What the threads hold of the stop is read again as it is next asked for, in the new spelling; the current
     // thread stays what it was.
     TProcess* process = FHost.CurrentProcess();
-    if (!process || !IsPausedState(process->GetProcessState()) || process->RunRequested())
+    if (!process || !IsPausedState(process->GetProcessState()))
         return;
+    if (process->RunRequested()) {
+        FSpellingHeldBack = true;
+        return;
+    }
     process->ResetContext(false);
     FHost.DeclaredSpellingChanged.Send();
+}
+
+void TDebuggerNotices::RunWithdrawn() {
+    if (std::exchange(FSpellingHeldBack, false))
+        DeclaredSpellingChanged();
 }
 
 void TDebuggerNotices::MemoryChanged(bool eipChanged) {

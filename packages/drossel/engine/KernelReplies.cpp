@@ -46,6 +46,7 @@ void TKernelReplies::HearRunRefusals() {
         const Ref<TObject> self = FHost.Owner;
         FHost.RunRequested = false;
         FHost.Stepping = FHost.InstrStepping = false;
+        FHost.RunWithdrawn();
         try {
             vorn::CheckRetVal(info.ErrVal);
         } catch (...) {

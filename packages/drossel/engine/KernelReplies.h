@@ -26,6 +26,8 @@ public:
         std::function<bool()> ShownRunning;
         /// A run or step was asked for and not yet refused; a refusal clears it, with the stepping.
         bool& RunRequested;
+        /// A refused run leaves the process where it stood: what was held back for the run's stop is told.
+        std::function<void()> RunWithdrawn;
         bool& Stepping;
         bool& InstrStepping;
     };

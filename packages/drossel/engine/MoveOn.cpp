@@ -85,6 +85,8 @@ void MoveProcessOn(TProcess& process, TOTARunMode mode, const TOTASourceLocation
                                                          : needThread().InstructionStepOver());
     default:
         process.FRunRequested = false;
+        if (IProcessDebugger* debugger = process.Debugger())
+            debugger->RunWithdrawn();
         throw Exception(Format("Invalid run mode: %d", static_cast<int>(mode)));
     }
 }

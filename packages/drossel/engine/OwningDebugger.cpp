@@ -39,6 +39,9 @@ void TOwningDebugger::NotifyProcessStateChanged(TProcess* process, TProcessState
 }
 
 void TOwningDebugger::DoThreadChange() { FHost.Notices.CurrentThreadChanged(); }
+void TOwningDebugger::RunWithdrawn() {
+    FHost.Notices.RunWithdrawn();
+}
 void TOwningDebugger::ProcessMemoryChanged(bool eipChanged) { FHost.Notices.MemoryChanged(eipChanged); }
 
 void TOwningDebugger::PostDebugMessage(TDebugMsg message, TObject* parameter) {

@@ -350,6 +350,11 @@ private:
                                             FProcessState == TOTAProcessState::Stopping;
                                  },
                              .RunRequested = FRunRequested,
+                             .RunWithdrawn =
+                                 [this] {
+                                     if (IProcessDebugger* debugger = FDebugger.Get())
+                                         debugger->RunWithdrawn();
+                                 },
                              .Stepping = FStepping,
                              .InstrStepping = FInstrStepping}};
     TNotifierList<IOTAProcessNotifier> FNotifiers;

@@ -322,6 +322,50 @@ TEST_F(RunControl, TheUnitReadersWordReachesTheDebuggerOnlyWhileItLives) {
     EXPECT_EQ(changes, atTheEnd);
 }
 
+// A spelling held back for a step's stop is told when the kernel refuses the step instead, and only once; one held back
+// for a step that stops is read at that stop, and a later refusal tells nothing more.
+TEST_F(RunControl, ASpellingHeardWhileAStepIsAskedIsToldWhenTheStepIsRefused) {
+    Break(4);
+    Start();
+    Reach(Line4);
+    const std::function<void()> read = Proc().Start.UnitInterfacesRead;
+    ASSERT_TRUE(read);
+    int changes = 0;
+    tavrin::DebugMgr->EvDeclaredSpellingChanged.Add(nullptr, [&] { ++changes; });
+    const TStrings& shown = Shown();
+    vorn::TErrInfo refusal;
+    refusal.Kind = vorn::TErrInfoKind::RunRefused;
+    refusal.ErrVal = vorn::ErrorResult(vorn::TKernelError::InvalidRequest);
+    const auto stepRefused = [&] {
+        Debugger->RunControl().Run(nullptr, TOTARunMode::StmtStepOver, {});
+        // The kernel took the step and refuses it before the program moves.
+        Kernel.Session->Queue.clear();
+        Kernel.Session->Queue.push_back([&] { Kernel.Session->Client->ApiComplete(refusal); });
+    };
+
+    stepRefused();
+    read();
+    ProcessPostedCalls();
+    EXPECT_EQ(changes, 0);
+    Pump();
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(State(), TOTAProcessState::Stopped);
+    EXPECT_FALSE(Debugger->ProcessList().Current()->FRunRequested);
+    EXPECT_EQ(changes, 1);
+
+    Proc().Threads.at(1)->TellsRunning = true;
+    Debugger->RunControl().Run(nullptr, TOTARunMode::StmtStepOver, {});
+    read();
+    ProcessPostedCalls();
+    Pump();
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(State(), TOTAProcessState::Stopped);
+    stepRefused();
+    Pump();
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(changes, 1);
+}
+
 TEST_F(RunControl, ResetLeavesAProgramAttachedToDetachOnResetRunning) {
     const auto running = Debugger->RunControl().GetRunningProcessList({}, {}, false);
     ASSERT_EQ(running.size(), 1u);
