@@ -646,10 +646,22 @@ void TWatchWindow::SpellingUpdate() {
     UpdateWatches();
 }
 
-void TWatchWindow::ResetNodes() {
+void TWatchWindow::ForgetHeldRows() {
     FReleaseLater->Stop();
-    FHeld = false;
+    FHeld = FHeldStandIn = false;
     FHeldTexts.clear();
+}
+
+void TWatchWindow::MemoryUpdate() {
+    // Another frame was chosen, or the program's memory changed: what the rows held, and the answer still awaited,
+    // were read before and tell of values that no longer stand. Each row shows what it reads now, as it comes.
+    FEvaluator.Cancel();
+    ForgetHeldRows();
+    DebugUpdate();
+}
+
+void TWatchWindow::ResetNodes() {
+    ForgetHeldRows();
     for (auto& group : WatchGroups().Items())
         for (const PWatchItem& watch : group.Watches) {
             watch->Inspected = false;
@@ -697,7 +709,7 @@ void TWatchWindow::Subscribe() {
     });
     manager.EvDeclaredSpellingChanged.Add(on, [this] { SpellingUpdate(); });
     manager.EvCurrentDebuggerChanged.Add(on, [this] { ResetAndUpdate(); });
-    manager.EvProcessMemoryChanged.Add(on, [this] { DebugUpdate(); });
+    manager.EvProcessMemoryChanged.Add(on, [this] { MemoryUpdate(); });
     manager.EvThreadDestroyed.Add(on, [this](const Ref<IOTAThread>& thread) { FEvaluator.ThreadDestroyed(thread); });
     manager.EvProcessDestroyed.Add(on, [this] { ResetAndUpdate(); });
     manager.DebuggerVisualizers.Changed.Add(on, [this] { ResetNodes(), DebugUpdate(); });

@@ -85,6 +85,10 @@ private:
     /// function are, and show their new texts once every row has its own.
     void SpellingUpdate();
     void ReleaseRows();
+    /// No row shows a held text again, not even in place of a value still to come.
+    void ForgetHeldRows();
+    /// Another frame was chosen or the memory changed: every value is read anew, and nothing read before shows.
+    void MemoryUpdate();
     /// Members that the debugger answered later have come: the rows below the watch show them.
     void MembersArrived(const PWatchItem& watch);
     /// A refresh of the watch's inspector may make its members' inspectors anew: their nodes are made anew, and get

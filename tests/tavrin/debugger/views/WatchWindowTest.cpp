@@ -140,6 +140,35 @@ TEST_F(WatchWindow, TheStopsNamesSpelledAtLastKeepTheRowsAndCallNoFunctionAgain)
     EXPECT_EQ(Cell(0, 1), vorn::CallValueComing);
 }
 
+// Another frame chosen while the stop's values are read again, one of them still on its way: no row shows a text of
+// the frame before, neither held nor answered late, and each row shows what it reads at the frame chosen.
+TEST_F(WatchWindow, AnotherFrameChosenShowsNoValueReadAtTheFrameBefore) {
+    Thread().Values["AName"] = {.Result = TOTAEvaluateResult::Ok, .Text = "'rent'"};
+    Thread().Values["I"] = {.Result = TOTAEvaluateResult::Ok, .Text = "7"};
+    Window->AddWatch("AName");
+    Window->AddWatch("I");
+    Window->Show();
+    ASSERT_TRUE(WaitUntil([&] { return Cell(0, 1) == "'rent'" && Cell(1, 1) == "7"; }));
+    Thread().Values["I"] = {.Result = TOTAEvaluateResult::Deferred};
+    DebugMgr->EvDeclaredSpellingChanged.Send();
+    ASSERT_TRUE(WaitUntil([&] { return !Thread().Notifiers.Empty(); }));
+    ASSERT_EQ(Cell(0, 1), "'rent'");
+
+    // The caller's frame, where AName is not known and I is another variable.
+    const std::string unknown = "Unknown identifier: AName";
+    Thread().Values["AName"] = {.Result = TOTAEvaluateResult::Error, .Text = unknown};
+    DebugMgr->EvProcessMemoryChanged.Send(false);
+    EXPECT_TRUE(Thread().Notifiers.Empty()) << "the answer asked at the frame before is given up";
+    EXPECT_EQ(Cell(0, 1), vorn::CallValueComing);
+    EXPECT_EQ(Cell(1, 1), vorn::CallValueComing);
+    ASSERT_TRUE(WaitUntil([&] { return !Thread().Notifiers.Empty(); }));
+    EXPECT_EQ(Cell(0, 1), unknown);
+    EXPECT_EQ(Cell(1, 1), vorn::CallValueComing);
+    Thread().Complete("I", {.Result = TOTAEvaluateResult::Ok, .Text = "3"});
+    ASSERT_TRUE(WaitUntil([&] { return Cell(1, 1) == "3"; }));
+    EXPECT_EQ(Cell(0, 1), unknown);
+}
+
 // A value asked at a stop and answered once the program runs on is given up: the next stop reads it again.
 TEST_F(WatchWindow, AValueAnsweredOnceTheProgramRunsOnIsGivenUp) {
     Thread().Values["slow"] = {.Result = TOTAEvaluateResult::Deferred};
