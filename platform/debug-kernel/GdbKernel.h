@@ -151,6 +151,11 @@ public:
                         std::string& error);
     /// EvaluateRaw's reading, asked of gdb.
     TResult ReadRaw(const std::string& text, uint32_t frame, std::string& value, std::string& type, std::string& error);
+    /// gdb's Pascal, once it has read a field of a method's object by its name alone, takes every name that it finds
+    /// nowhere for a field of the object, also in a frame that has none: its answer names "this", which the user never
+    /// wrote. This is what gdb answers in its stead, naming the first name of the expression that the frame does not
+    /// know, or empty where each is known and gdb's answer stands.
+    std::string UnknownNameError(std::string_view text, uint32_t frame);
     /// What gdb's console answers a question of types ("whatis X", "ptype/m X") in a frame, in the language that gdb
     /// reads in at the moment, without its "type = "; nothing where it tells no type. Types do not change while the
     /// program stands, so each question is asked once a stop.

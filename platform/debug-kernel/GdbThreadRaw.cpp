@@ -10,6 +10,20 @@
 // answers an address alone; and the texts of expressions as gdb's C reads them.
 namespace vorn::gdb {
 
+namespace {
+
+/// What gdb answers for a name read as a field of the object of a frame that has none.
+constexpr std::string_view NoThisError = "current stack frame does not contain a variable named `this'";
+
+/// The words of Pascal's expressions that are spelt as names and name nothing of the program.
+bool IsExpressionWord(std::string_view word) {
+    static constexpr std::string_view Words[] = {"and", "as",  "div", "false", "in",  "is",   "mod",
+                                                 "nil", "not", "or",  "shl",   "shr", "true", "xor"};
+    return std::ranges::any_of(Words, [&](std::string_view known) { return SameText(word, known); });
+}
+
+}  // namespace
+
 bool HasAssignment(std::string_view expr) {
     bool quoted = false;
     for (size_t i = 0; i + 1 < expr.size(); ++i) {
@@ -70,6 +84,36 @@ bool IsBarePointer(std::string_view value) {
     return std::all_of(value.begin() + 2, value.end(), [](char c) { return IsHexDigit(c); });
 }
 
+std::string TThread::UnknownNameError(std::string_view text, uint32_t frame) {
+    const auto isNameChar = [](char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '_'; };
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\'')
+            quoted = !quoted;
+        if (quoted || !(IsAsciiLetter(text[i]) || text[i] == '_') || (i > 0 && isNameChar(text[i - 1])))
+            continue;
+        size_t end = i;
+        while (end < text.size() && isNameChar(text[end]))
+            ++end;
+        const std::string_view name = text.substr(i, end - i);
+        // Only a name that stands first in its operand can be a variable; after "." it is a field.
+        const bool first = i == 0 || (text[i - 1] != '.' && text[i - 1] != '$' && text[i - 1] != '>');
+        i = end - 1;
+        if (!first || IsExpressionWord(name))
+            continue;
+        // Where the frame has an object of its own, gdb's answer is its own.
+        if (SameText(name, "this") || SameText(name, "self"))
+            return {};
+        // gdb's C keeps no such state, and knows the program's names in upper case.
+        FProc.Send("-gdb-set language c");
+        const bool known = TypeAnswer("whatis " + UpperCase(name), frame).has_value();
+        FProc.Send("-gdb-set language auto");
+        if (!known)
+            return Format("No symbol \"%s\" in current context.", name);
+    }
+    return {};
+}
+
 TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::string& value, std::string& type,
                              std::string& error) {
     value.clear();
@@ -115,6 +159,9 @@ TResult TThread::ReadRaw(const std::string& text, uint32_t frame, std::string& v
         if (!FProc.LinkAlive())
             return ErrorResult(TKernelError::KernelGone);
         error = FProc.LastErrorText();
+        if (error == NoThisError)
+            if (std::string unknown = UnknownNameError(text, frame); !unknown.empty())
+                error = std::move(unknown);
         return Ok;
     }
     value = reply->Result.Results.Get("value");

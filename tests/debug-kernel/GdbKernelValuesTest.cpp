@@ -849,6 +849,22 @@ TEST_F(GdbKernelProperties, InAMethodSelfsPropertiesReadByTheirNamesAlone) {
     EXPECT_TRUE(WaitForOutput(" wheel")) << Printed;
 }
 
+// A local of a method, read in the frame of its caller, which declares no such name and has no Self, is unknown
+// there, and said so in the words that name it: it is not looked for among the fields of an object that the caller
+// does not have.
+TEST_F(GdbKernel, AMethodsLocalIsUnknownInTheFrameOfItsCaller) {
+    const auto [proc, thread] = StartAndRunToLine("boxes", 14);
+    const TCodePos method = PlaceOf(*thread, 1), caller = PlaceOf(*thread, 2);
+    EXPECT_EQ(EvaluateAt(*thread, "Side", method), "10");
+    EXPECT_EQ(EvaluateAt(*thread, "FSize", method), "10");
+    EXPECT_EQ(EvaluateAt(*thread, "Side", caller), "error: No symbol \"Side\" in current context.");
+    EXPECT_EQ(EvaluateAt(*thread, "FSize", caller), "error: No symbol \"FSize\" in current context.");
+    EXPECT_EQ(EvaluateAt(*thread, "Total", caller), "0");
+    EXPECT_EQ(EvaluateAt(*thread, "(Total div 2) + Side", caller), "error: No symbol \"Side\" in current context.");
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_TRUE(WaitForOutput("100")) << Printed;
+}
+
 // An object's methods and properties, as its class and its ancestors declare them, grouped by the class that declares
 // them as its fields are, the root's first: a method with its section, its declaration and where its code starts; a
 // property that a field stands behind with the field's value, one that a method reads on request, and read by

@@ -1859,6 +1859,33 @@ TEST_F(DebugWindows, AWatchOnAPropertyNamesTheMethodThatTheClassDeclaresItReadsB
     });
 }
 
+// Stopped in a method, watches of its local and of a field of its object read at the method; the caller chosen in
+// the Call Stack has neither, and the watches say so by their names. Before, once the field had been read, every
+// name unknown at the caller was told as a variable named "this" that the caller lacked.
+TEST_F(DebugWindows, WatchesOfAMethodsNamesAtItsCallerSayThatTheCallerHasNoSuchNames) {
+    const std::string program = Write("boxes/Boxes.spr",
+                                      "program Boxes;\n{$mode objfpc}\n\ntype\n  TBox = class\n    FSize: Integer;\n"
+                                      "    function Area: Integer;\n  end;\n\n"
+                                      "function TBox.Area: Integer;\nvar\n  Side: Integer;\nbegin\n  Side := FSize;\n"
+                                      "  Result := Side * Side;\nend;\n\n"
+                                      "procedure Report(Box: TBox);\nbegin\n  Writeln(Box.Area);\nend;\n\n"
+                                      "var\n  Box: TBox;\n\nbegin\n  Box := TBox.Create;\n  Box.FSize := 10;\n"
+                                      "  Report(Box);\nend.\n");
+    StopAt(program, "Result := Side * Side", [&] {
+        AddWatches({"Side", "FSize"});
+        WaitFor([] { return WatchRows() == std::vector<std::string>{"Side = 10", "FSize = 10"}; });
+        auto& tree = ShowCallStack();
+        TVirtualNode* caller = tree.Child(nullptr, 1);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.CellRect(caller).center());
+        WaitFor([&] { return tree.FocusedNode() == caller && tree.IsSelected(caller); });
+        const std::vector<std::string> unknown{"Side = No symbol \"Side\" in current context.",
+                                               "FSize = No symbol \"FSize\" in current context."};
+        WaitFor([&] { return WatchRows() == unknown; });
+        EXPECT_EQ(WatchRows(), unknown);
+        EndProcess();
+    });
+}
+
 // A watch on a call of the program's own function calls it only where the user allowed function calls, and then
 // shows what it returns.
 TEST_F(DebugWindows, AWatchOnAFunctionCallShowsItsResultOnlyWhereCallsAreAllowed) {
