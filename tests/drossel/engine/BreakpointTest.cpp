@@ -11,7 +11,21 @@ namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
-using Hits = TEngineTest;
+
+struct THitsTest : TEngineTest {
+    /// Stops the program at line 4 and runs it on from there while a window still reads what the stop showed (the
+    /// evaluator locked, as a reading holds it), so that the next hit comes before the reading is over.
+    void RunWhileAWindowReads() {
+        Start();
+        Proc().StopThread(1, vorn::stop::Plain, Line4);
+        Pump();
+        ASSERT_EQ(State(), TOTAProcessState::Stopped);
+        Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
+        Debugger->Evaluator().Lock();
+        Pump();
+    }
+};
+using Hits = THitsTest;
 
 /// Started, with the program running on from its entry.
 struct TStartedTest : TEngineTest {
@@ -186,14 +200,8 @@ TEST_F(Conditions, ADisabledBreakpointNeverCounts) {
 // user's stop all the same, told once the reading is over. One met in code that an evaluation at a stop calls goes on.
 TEST_F(Hits, ABreakpointThatARunMeetsWhileAWindowStillReadsStopsThereAndOneThatAnEvaluationMeetsGoesOn) {
     Break(5);
-    Start();
-    Proc().StopThread(1, vorn::stop::Plain, Line4);
-    Pump();
-    ASSERT_EQ(State(), TOTAProcessState::Stopped);
-    Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
     // The inspector's members are read once their value has come, after the run was asked.
-    Debugger->Evaluator().Lock();
-    Pump();
+    ASSERT_NO_FATAL_FAILURE(RunWhileAWindowReads());
     Reach(Line5);
     EXPECT_EQ(Proc().Threads.at(1)->State, vorn::TThreadState::Stopped);
     Debugger->Evaluator().Unlock();
@@ -213,13 +221,7 @@ TEST_F(Hits, ABreakpointThatARunMeetsWhileAWindowStillReadsStopsThereAndOneThatA
 TEST_F(Hits, AHitThatARunMeetsWhileAWindowStillReadsKeepsToItsConditionAndPassCount) {
     Kernel.Session->Answers["i = 3"] = {.ReturnCode = 0};
     Break(5, {.Expression = "i = 3", .PassCount = 2});
-    Start();
-    Proc().StopThread(1, vorn::stop::Plain, Line4);
-    Pump();
-    ASSERT_EQ(State(), TOTAProcessState::Stopped);
-    Debugger->RunControl().Run(nullptr, TOTARunMode::Run, {});
-    Debugger->Evaluator().Lock();
-    Pump();
+    ASSERT_NO_FATAL_FAILURE(RunWhileAWindowReads());
     std::vector<vorn::TThreadState> after;
     for (const int32_t holds : {0, -1, -1}) {
         Kernel.Session->Answers["i = 3"] = {.ReturnCode = holds};
