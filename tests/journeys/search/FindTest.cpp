@@ -284,6 +284,13 @@ struct ReplaceAll : Find {
 
     static qvreditu::TEditorBuffer& Engine() { return *Editor().CurEditView()->GetEditBuffer()->GetEkView().Editor; }
 
+    /// Replace All of each "a" with "bc", chosen to replace them all when the first asks, run to its end.
+    void ReplaceEveryAToTheEnd() {
+        Replace("a", "bc", {"PromptOnReplace", "ChangeAll"});
+        Menu("SearchReplaceItem");
+        WaitFor([] { return !Replacing(); });
+    }
+
     /// Undo or Redo, to its end.
     static void TakeBack(std::string_view keys) {
         Press(keys);
@@ -366,9 +373,7 @@ TEST_F(ReplaceAll, UndoAndRedoGiveBackTheTextsAndKeepTheMarksOnTheirLines) {
         Press("Ctrl+End Up Up Up");
         Press("Ctrl+Shift+1");
         Press("Ctrl+Home");
-        Replace("a", "bc", {"PromptOnReplace", "ChangeAll"});
-        Menu("SearchReplaceItem");
-        WaitFor([&] { return !Replacing(); });
+        ReplaceEveryAToTheEnd();
         const std::string replaced = ReplaceStr(text, "a", "bc");
         ASSERT_TRUE(Contents() == replaced);
 
@@ -468,9 +473,7 @@ TEST_F(ReplaceAll, EndsBeforeAnEditASaveOrAClose) {
 TEST_F(ReplaceAll, AnUndoUnderWayBackToTheSavedTextClosesWithoutAQuestion) {
     const std::string text = ManyMatches(Lines);
     With(text, [&] {
-        Replace("a", "bc", {"PromptOnReplace", "ChangeAll"});
-        Menu("SearchReplaceItem");
-        WaitFor([&] { return !Replacing(); });
+        ReplaceEveryAToTheEnd();
         Press("Ctrl+Z");
         ASSERT_TRUE(Engine().Reversing());
         Menu("FileCloseItem");
@@ -487,9 +490,7 @@ TEST_F(ReplaceAll, AnUndoUnderWayBackToTheSavedTextClosesWithoutAQuestion) {
 TEST_F(ReplaceAll, APluginsSaveDuringAnUndoLeavesNothingToAskOnClose) {
     const std::string text = ManyMatches(Lines);
     With(text, [&] {
-        Replace("a", "bc", {"PromptOnReplace", "ChangeAll"});
-        Menu("SearchReplaceItem");
-        WaitFor([&] { return !Replacing(); });
+        ReplaceEveryAToTheEnd();
         Menu("FileSaveItem");
         WaitFor([&] { return !Editor().CurEditView()->GetEditBuffer()->GetIsModified(); });
         Press("Ctrl+Z");
@@ -513,9 +514,7 @@ TEST_F(ReplaceAll, APluginsSaveDuringAnUndoLeavesNothingToAskOnClose) {
 TEST_F(ReplaceAll, ARedoUnderWayAsksOnCloseAboutTheTextItLeaves) {
     const std::string text = ManyMatches(Lines);
     With(text, [&] {
-        Replace("a", "bc", {"PromptOnReplace", "ChangeAll"});
-        Menu("SearchReplaceItem");
-        WaitFor([&] { return !Replacing(); });
+        ReplaceEveryAToTheEnd();
         TakeBack("Ctrl+Z");
         Press("Ctrl+Shift+Z");
         ASSERT_TRUE(Engine().Reversing());
