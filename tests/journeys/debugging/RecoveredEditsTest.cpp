@@ -13,7 +13,19 @@
 
 namespace {
 
-using RecoveredEdits = Debugging;
+struct RecoveredEdits : Debugging {
+    /// F9, which builds the program first and starts it under the debugger once the build has ended, until the
+    /// program pauses.
+    static void RunWithF9UntilItPauses(drossel::TDebugger& debugger) {
+        bool paused = false;
+        const auto handler = debugger.EvProcessStateChanged.Add(nullptr, [&](drossel::TProcess* process) {
+            paused = paused || (process && drossel::IsPausedState(process->GetProcessState()));
+        });
+        const TFinally done([&] { debugger.EvProcessStateChanged.Remove(handler); });
+        Press("F9");
+        WaitFor([&] { return paused; });
+    }
+};
 using testing::Not;
 
 /// Edits that come back after a kill are an edit of the unit like any other: running the program to a breakpoint,
@@ -58,14 +70,7 @@ TEST_F(RecoveredEdits, OutliveARunToABreakpointAndTheUndoOfLaterEdits) {
                 OpenNewEditWindow(FindTopEditView());
             DebugMgr->ToggleBreakpoint(Page().GetFileName(), ShownLine("Writeln('three')"));
             drossel::TDebugger& debugger = CurrentDebugger();
-            // F9 builds the program first, and the debugger starts it once the build has ended.
-            bool paused = false;
-            const auto handler = debugger.EvProcessStateChanged.Add(nullptr, [&](drossel::TProcess* process) {
-                paused = paused || (process && drossel::IsPausedState(process->GetProcessState()));
-            });
-            const TFinally done([&] { debugger.EvProcessStateChanged.Remove(handler); });
-            Press("F9");
-            WaitFor([&] { return paused; });
+            RunWithF9UntilItPauses(debugger);
             EXPECT_EQ(CurrentLine(), ShownLine("Writeln('three')"));
             if (redoFirst)
                 Press("Ctrl+Y");
@@ -88,7 +93,7 @@ TEST_F(RecoveredEdits, OutliveARunToABreakpointAndTheUndoOfLaterEdits) {
 
 /// A unit with a form and its program, in a folder of their own; Button1 deleted on the Design tab and a comment
 /// typed into the unit, then the IDE killed and the recovery opened at the next start, which shows nothing yet.
-class RecoveredFormEdits : public Debugging {
+class RecoveredFormEdits : public RecoveredEdits {
 protected:
     RecoveredFormEdits() { WriteFormUnit(); }
 
@@ -169,13 +174,7 @@ TEST_F(RecoveredFormEdits, OutliveItsFormShownAtTheStopAndTheUndoOfLaterEdits) {
             ShowTheRecoveredUnit();
             DebugMgr->ToggleBreakpoint(Unit, ShownLine("Writeln('hello')"));
             drossel::TDebugger& debugger = CurrentDebugger();
-            bool paused = false;
-            const auto handler = debugger.EvProcessStateChanged.Add(nullptr, [&](drossel::TProcess* process) {
-                paused = paused || (process && drossel::IsPausedState(process->GetProcessState()));
-            });
-            const TFinally done([&] { debugger.EvProcessStateChanged.Remove(handler); });
-            Press("F9");
-            WaitFor([&] { return paused; });
+            RunWithF9UntilItPauses(debugger);
             ASSERT_EQ(Page().GetFileName(), Unit);
             EXPECT_EQ(CurrentLine(), ShownLine("Writeln('hello')"));
             ShowTheRecoveredForm();
