@@ -436,12 +436,7 @@ TEST_F(ActionBands, TheEditorHidesWhileTheProgramRuns) {
         QPointer<QWidget> editor = &EditActions(*designer, manager);
         WaitFor([&] { return editor && editor->isVisible(); });
         Menu("RunRunItem");
-        WaitFor([] {
-            auto* reset = dynamic_cast<TAction*>(FindItem("RunResetItem"));
-            if (reset)
-                reset->Update();
-            return DebugMgr->GetProcessCount() > 0 && reset && reset->isEnabled();
-        });
+        WaitUntilTheProgramRuns();
         ASSERT_TRUE(editor);
         EXPECT_FALSE(editor->isVisible());
         Menu("RunResetItem");

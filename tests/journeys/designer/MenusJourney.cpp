@@ -188,12 +188,7 @@ TEST_F(MenusJourney, TheMenuDesignerHidesWhileTheProgramRuns) {
         QPointer<QWidget> window = &OpenMenuDesignerBesideAButton();
         const QRect where = window->geometry();
         Menu("RunRunItem");
-        WaitFor([] {
-            auto* reset = dynamic_cast<TAction*>(FindItem("RunResetItem"));
-            if (reset)
-                reset->Update();
-            return DebugMgr->GetProcessCount() > 0 && reset && reset->isEnabled();
-        });
+        WaitUntilTheProgramRuns();
         ASSERT_TRUE(window);
         EXPECT_FALSE(window->isVisible());
         Menu("RunResetItem");

@@ -66,12 +66,7 @@ protected:
     }
     static void RunAndReset(const std::function<void()>& whileRunning = {}) {
         Press("F9");
-        WaitFor([] {
-            auto* reset = dynamic_cast<TAction*>(FindItem("RunResetItem"));
-            if (reset)
-                reset->Update();
-            return DebugMgr->GetProcessCount() > 0 && reset && reset->isEnabled();
-        });
+        WaitUntilTheProgramRuns();
         if (whileRunning)
             whileRunning();
         Menu("RunResetItem");

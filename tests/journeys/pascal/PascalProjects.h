@@ -13,15 +13,17 @@
 #include "plugin-api/Services.h"
 #include "tavrin/build/builders/BuilderEvents.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
+#include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/editor-core/messages/MsgLines.h"
 #include "tavrin/editor-core/views/BufferPages.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "tavrin/editor-core/buffer/Source.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/workbench/search/IDEInsightMgr.h"
 #include "tests/journeys/Journey.h"
+#include "ui/Actions.h"
 
 using namespace tavrin;
 using testing::ElementsAre;
@@ -161,4 +163,13 @@ protected:
     static std::string Output() { return RunProcess({.Arguments = {Project().GetTargetName()}}).Output; }
     /// The same after compiling it; the messages if that fails.
     static std::string CompileAndRun() { return Compile() ? Output() : BuildMessages(); }
+    /// Waits until the program that a run started is debugged, as the user sees it: Program Reset is enabled.
+    static void WaitUntilTheProgramRuns() {
+        WaitFor([] {
+            auto* reset = dynamic_cast<TAction*>(FindItem("RunResetItem"));
+            if (reset)
+                reset->Update();
+            return DebugMgr->GetProcessCount() > 0 && reset && reset->isEnabled();
+        });
+    }
 };
