@@ -11,6 +11,7 @@
 #include "base/Text.h"
 #include "controls/CategoryButtons.h"
 #include "controls/InspListBox.h"
+#include "controls/VirtualTree.h"
 #include "form-designer/surface/DesignSurface.h"
 #include "pellam/packages/designer/EmbeddedDesignerForm.h"
 #include "plugin-api/DesignIntf.h"
@@ -19,6 +20,7 @@
 #include "tavrin/editor/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/repository/dialogs/GalleryList.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
@@ -245,5 +247,18 @@ protected:
                 if (button->Caption == caption)
                     return button.get();
         return nullptr;
+    }
+
+    /// A new form that inherits from the project's form of that name, chosen from the Inheritable Items of
+    /// File > New > Other.
+    void NewInheritedForm(std::string_view ancestor) {
+        ExpectDialog("New Items", [&](QWidget&) {
+            auto& tree = Get<TVirtualTree>("CategoryView");
+            tree.SelectOnly(tree.Find(
+                [&](TVirtualNode& node) { return tree.OnGetText(node, 0).starts_with("Inheritable Items"); }));
+            Get<tavrin::TGalleryList>("GalleryList").SelectItem("Sarvik.Inherit." + std::string(ancestor));
+            Click("OKButton");
+        });
+        Menu("FileNewOtherItem");
     }
 };

@@ -3,9 +3,7 @@
 #include <optional>
 
 #include "base/Files.h"
-#include "controls/VirtualTree.h"
 #include "form-designer/FormText.h"
-#include "tavrin/repository/dialogs/GalleryList.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/support/ClipboardOwners.h"
 
@@ -129,14 +127,7 @@ TEST_F(EditingJourney, AnInheritedButtonCopiedToAnotherFormKeepsWhatItShows) {
         ASSERT_TRUE(Place("TButton", QPoint(200, 120)));
         const int left = Int("Button1", "Left"), top = Int("Button1", "Top");
         ASSERT_GT(left, 0);
-        ExpectDialog("New Items", [&](QWidget&) {
-            auto& tree = Get<TVirtualTree>("CategoryView");
-            tree.SelectOnly(tree.Find(
-                [&](TVirtualNode& node) { return tree.OnGetText(node, 0).starts_with("Inheritable Items"); }));
-            Get<tavrin::TGalleryList>("GalleryList").SelectItem("Sarvik.Inherit.Form1");
-            Click("OKButton");
-        });
-        Menu("FileNewOtherItem");
+        NewInheritedForm("Form1");
         ShowDesign();
         ASSERT_EQ(ActiveDesigner()->GetRootComponent()->GetName(), "Form2");
         ASSERT_TRUE(Component("Button1")->GetInherited());

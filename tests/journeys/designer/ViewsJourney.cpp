@@ -11,7 +11,6 @@
 #include "base/Files.h"
 #include "base/forms/FormStreams.h"
 #include "controls/CategoryButtons.h"
-#include "controls/VirtualTree.h"
 #include "design-runtime/CallWatch.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/EditorServices.h"
@@ -25,7 +24,6 @@
 #include "tavrin/editor/window/EditorStatusBar.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/project/ProjectIntf.h"
-#include "tavrin/repository/dialogs/GalleryList.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/support/Undo.h"
 #include "ui/Menus.h"
@@ -636,14 +634,7 @@ TEST_F(Views, AFrameAddedBackToTheProjectIsStillNotCreatedByTheProgram) {
 TEST_F(Views, AFormInheritsFromAFormOfTheProjectAndTheProgramShowsWhatItInherits) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
-        ExpectDialog("New Items", [&](QWidget&) {
-            auto& tree = Get<TVirtualTree>("CategoryView");
-            tree.SelectOnly(tree.Find(
-                [&](TVirtualNode& node) { return tree.OnGetText(node, 0).starts_with("Inheritable Items"); }));
-            Get<tavrin::TGalleryList>("GalleryList").SelectItem("Sarvik.Inherit.Form1");
-            Click("OKButton");
-        });
-        Menu("FileNewOtherItem");
+        NewInheritedForm("Form1");
         EXPECT_THAT(Page().GetEditBuffer()->GetText(), AllOf(HasSubstr("TForm2 = class(TForm1)"), HasSubstr("Unit1")));
         EXPECT_THAT(ListedFiles(), ElementsAre("Unit1.pas", "Unit2.pas"));
 
@@ -682,14 +673,7 @@ TEST_F(Views, AFrameThatTheAncestorPlacesIsTheDescendantsInheritedFrame) {
         PickTool("Frames");
         PickTool("Frames");
         WaitFor([] { return ActiveDesigner()->FindComponent("Frame21") != nullptr; });
-        ExpectDialog("New Items", [&](QWidget&) {
-            auto& tree = Get<TVirtualTree>("CategoryView");
-            tree.SelectOnly(tree.Find(
-                [&](TVirtualNode& node) { return tree.OnGetText(node, 0).starts_with("Inheritable Items"); }));
-            Get<tavrin::TGalleryList>("GalleryList").SelectItem("Sarvik.Inherit.Form1");
-            Click("OKButton");
-        });
-        Menu("FileNewOtherItem");
+        NewInheritedForm("Form1");
         const auto ancestor = FormRoot("Form1"), descendant = FormRoot("Form3"), frame = FormRoot("Frame2");
         ASSERT_TRUE(ancestor && descendant && frame);
         EXPECT_THAT(descendant->GetStream(true), HasSubstr("inherited Frame21: TFrame2"));
