@@ -299,30 +299,25 @@ TEST_F(EditingJourney, SendToBackAndBringToFrontChangeWhichButtonAClickTakesAndC
         second->SetPropValue("Left", std::to_string(Int("Button1", "Left") + 20));
         second->SetPropValue("Top", std::to_string(Int("Button1", "Top") + 6));
         ActiveDesigner()->Modified();
-        const QPoint overlap = Where(first) + QPoint(20, 6);
-        ClickForm({500, 400});
-        ClickForm(overlap);
-        ASSERT_EQ(Selected(), "Button2");
+        // Which button a click where the two overlap takes, after a click on the form away from both.
+        const auto clickedAtOverlap = [overlap = Where(first) + QPoint(20, 6)] {
+            ClickForm({500, 400});
+            ClickForm(overlap);
+            return Selected();
+        };
+        ASSERT_EQ(clickedAtOverlap(), "Button2");
 
         Menu("EditSendToBackItem");
-        ClickForm({500, 400});
-        ClickForm(overlap);
-        EXPECT_EQ(Selected(), "Button1");
+        EXPECT_EQ(clickedAtOverlap(), "Button1");
         Key("Ctrl+Z");
-        ClickForm({500, 400});
-        ClickForm(overlap);
-        EXPECT_EQ(Selected(), "Button2");
+        EXPECT_EQ(clickedAtOverlap(), "Button2");
 
         ClickForm(Where(first) - QPoint(20, 0));
         ASSERT_EQ(Selected(), "Button1");
         Menu("EditBringToFrontItem");
-        ClickForm({500, 400});
-        ClickForm(overlap);
-        EXPECT_EQ(Selected(), "Button1");
+        EXPECT_EQ(clickedAtOverlap(), "Button1");
         Key("Ctrl+Z");
-        ClickForm({500, 400});
-        ClickForm(overlap);
-        EXPECT_EQ(Selected(), "Button2");
+        EXPECT_EQ(clickedAtOverlap(), "Button2");
         ExpectMessage("Save changes", "NoButton");
     });
 }
