@@ -154,6 +154,15 @@ protected:
                 QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(index).center());
     }
 
+    /// The Design tab of the unit in front clicked, where F12 would toggle, once its designer shows the component:
+    /// answers the designer.
+    static Ref<IDesigner> DesignShowing(std::string_view component) {
+        ClickViewTab("Design");
+        Ref<IDesigner> designer;
+        WaitFor([&] { return (designer = ActiveDesigner()) && designer->FindComponent(component); });
+        return designer;
+    }
+
     /// As logout does: the system asks the IDE to end, and it goes without asking the user anything.
     void EndedBySystemWith(int signal, std::string_view name, std::string_view typed) {
         Run({"-NS", Path(name)}, [&] {
@@ -711,9 +720,7 @@ protected:
         RunUntilEnded(
             {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
             [&] {
-                ClickViewTab("Design");
-                Ref<IDesigner> designer;
-                WaitFor([&] { return (designer = ActiveDesigner()) && designer->FindComponent("Button1"); });
+                const Ref<IDesigner> designer = DesignShowing("Button1");
                 gesture(*designer);
                 const auto taken = std::chrono::steady_clock::now();
                 WaitFor([&] {
@@ -731,9 +738,7 @@ protected:
         RunUntilEnded(
             {"-NS", Path("App/App.sproj"), Path("App/Unit1.pas")},
             [&] {
-                ClickViewTab("Design");
-                Ref<IDesigner> designer;
-                WaitFor([&] { return (designer = ActiveDesigner()) && designer->FindComponent("Button1"); });
+                const Ref<IDesigner> designer = DesignShowing("Button1");
                 RenameInTheInspector(*designer, "Button1", "OkButton");
                 RenameInTheInspector(*designer, "Form1", "MainForm");
                 Source("App/Unit1.pas")->GetUndoableWriter()->Insert("{ typed after the rename }\n");
@@ -750,9 +755,7 @@ protected:
     /// On the Design tab of the unit in front: Button2 is deleted. The tab is clicked, where F12 toggles: a unit named
     /// on the command line opens on its Design tab and stays there, where F12 would turn it to its code.
     static void DeleteButton2() {
-        ClickViewTab("Design");
-        Ref<IDesigner> designer;
-        WaitFor([&] { return (designer = ActiveDesigner()) && designer->FindComponent("Button2"); });
+        const Ref<IDesigner> designer = DesignShowing("Button2");
         designer->SelectComponent(designer->FindComponent("Button2"));
         designer->EditAction(TEditAction::Delete);
         WaitFor([&] { return !designer->FindComponent("Button2"); });
@@ -864,8 +867,7 @@ protected:
     /// typing while its form holds its copy unread until it wakes. Close leaves the copies to the bar. Answers Unit2's
     /// form.
     Ref<IRoot> OpenTheSetIntoUnit2sSleepingForm() {
-        ClickViewTab("Design");
-        WaitFor([&] { return ActiveDesigner() && ActiveDesigner()->FindComponent("Button2"); });
+        DesignShowing("Button2");
         const auto root = Supports<IRoot>(FindDocModule(Path("App/Unit2.pas")));
         if (!root) {
             ADD_FAILURE() << "Unit2 has no form";
@@ -1404,8 +1406,7 @@ TEST_F(RecoverySet, AUnitWhoseTextAloneChangedComesBackOnTheDesignTabItWasLeftOn
         [&] {
             ClickViewTab("Code");
             Source("App/Unit1.pas")->GetUndoableWriter()->Insert("{ typed }\n");
-            ClickViewTab("Design");
-            WaitFor([&] { return ActiveDesigner() && ActiveDesigner()->FindComponent("Button2"); });
+            DesignShowing("Button2");
             WaitFor([&] {
                 return TheNamedCopyHolds(Path("App/Unit1.pas"), "{ typed }") &&
                        LiveLinesHold("text", Path("App/Unit1.pas"),
@@ -1820,8 +1821,7 @@ TEST_F(RecoverySet, ASecondCopyGivenToASleepingFormTakesTheFirstOnesPlaceWithout
     const std::string first = Write("first.sfm", ReplaceStr(Read("App/Unit2.sfm"), "Top = 48", "Top = 64"));
     const std::string second = Write("second.sfm", ReplaceStr(Read("App/Unit2.sfm"), "Top = 48", "Top = 80"));
     RunWithUnit1InFront([&] {
-        ClickViewTab("Design");
-        WaitFor([&] { return ActiveDesigner() && ActiveDesigner()->FindComponent("Button2"); });
+        DesignShowing("Button2");
         const auto root = Supports<IRoot>(FindDocModule(Path("App/Unit2.pas")));
         ASSERT_TRUE(root);
         MakeModulesDormant();
