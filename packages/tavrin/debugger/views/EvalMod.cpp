@@ -177,6 +177,9 @@ TEvalDialog::TEvalDialog() : TDockableToolbarForm(EvalSection, EvalCaption) {
     for (const auto state : {TOTAProcessState::Running, TOTAProcessState::Stopped, TOTAProcessState::Terminated,
                              TOTAProcessState::Exception})
         manager.GetProcessEvent(state).Add(this, [this] { DebugUpdate(); });
+    // Another frame chosen, or the memory changed, before a new value asked with an evaluation was given: the value
+    // it follows was read where the program no longer stands.
+    manager.EvProcessMemoryChanged.Add(this, [this] { GiveUpPendingModify(); });
     // The debugger tells once what it read for an answer that asked to be evaluated again has come, such as the
     // compiled declarations of a property's class: the window evaluates it again by itself. Any other answer stands,
     // since evaluating it again could call a function a second time.
@@ -244,7 +247,7 @@ bool TEvalDialog::Ready() const {
 
 void TEvalDialog::DoEvaluate(bool modifyAfter) {
     const std::string expression = Trim(Text(FExpression));
-    FToldWhilePending = false;
+    FToldWhilePending = FKeepNewValue = false;
     FTypeName.clear();
     FCanModify = false;
     TOTAEvaluation result;
@@ -379,16 +382,20 @@ void TEvalDialog::EvaluateComplete(const std::string& expression, const TOTAEval
     if (ok) {
         FExpression->UpdateHistory();
         if (!FModifyPending) {
-            FNewValue->SetText(FCanModify ? result.Text : "");
+            if (!std::exchange(FKeepNewValue, false))
+                FNewValue->SetText(FCanModify ? result.Text : "");
             EnableModify(FCanModify);
         }
     } else {
         FNewValue->SetText("");
-        FModifyPending = false;
+        FModifyPending = FKeepNewValue = false;
         EnableModify(false);
     }
     if (FModifyPending && !FConstEval)
-        Post(this, [this] { DoModify(); });
+        Post(this, [this] {
+            if (FModifyPending)
+                DoModify();
+        });
 }
 
 void TEvalDialog::ModifyComplete(const std::string& expression, const TOTAEvaluation& result) {
@@ -403,7 +410,10 @@ void TEvalDialog::ModifyComplete(const std::string& expression, const TOTAEvalua
         FResultLine->setPlainText(ToQt(result.Text));
     }
     if (FModifyPending && !FConstEval)
-        Post(this, [this] { DoModify(); });
+        Post(this, [this] {
+            if (FModifyPending)
+                DoModify();
+        });
 }
 
 void TEvalDialog::Unregister() {
@@ -439,10 +449,17 @@ void TEvalDialog::EnableModify(bool enable) {
         FExpression->setFocus();
 }
 
+void TEvalDialog::GiveUpPendingModify() {
+    // The new value stays in its box, to be given where the program stands now if the user asks again.
+    if (std::exchange(FModifyPending, false))
+        FKeepNewValue = true;
+}
+
 void TEvalDialog::DebugUpdate() {
-    if (ProcessRunning())
+    if (ProcessRunning()) {
         FTypeName.clear();
-    else if (!RequestPending())
+        GiveUpPendingModify();
+    } else if (!RequestPending())
         EnableControls(true);
     UpdateWindow();
 }

@@ -46,6 +46,8 @@ private:
     void EnableControls(bool enable);
     void EnableModify(bool enable);
     void DebugUpdate();
+    /// The program ran on or another frame was chosen: a new value that waits for an evaluation's answer is not given.
+    void GiveUpPendingModify();
     void ShowResult(const std::string& expression, const TOTAEvaluation& result);
     /// Evaluates the shown expression again where its answer asked for that and the window is free.
     void EvaluateAgainIfAsked();
@@ -65,6 +67,8 @@ private:
     bool FControlsEnabled = true;
     bool FCanModify = false;
     bool FModifyPending = false;
+    /// A new value given up that way stays in its box when the answer comes.
+    bool FKeepNewValue = false;
     /// While what evaluates without a process is being started.
     bool FEvaluatorStarting = false;
     /// While an evaluation without a process is answered.

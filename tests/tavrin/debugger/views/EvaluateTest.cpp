@@ -65,6 +65,32 @@ TEST_F(Evaluate, AModifyAskedDuringADeferredEvaluationFollowsItsResult) {
     ASSERT_TRUE(WaitUntil([&] { return Thread().Values["i"].Text == "5"; }));
 }
 
+// A new value asked with an evaluation still on its way is given only where that value was read: another frame
+// chosen, or the program run on, before the answer came, leaves the variable as it was.
+TEST_F(Evaluate, AModifyAskedDuringADeferredEvaluationIsGivenUpWhereTheFrameChanges) {
+    for (const bool run : {false, true}) {
+        SCOPED_TRACE(run ? "run on" : "another frame");
+        Thread().Values["i"] = {.Result = TOTAEvaluateResult::Deferred};
+        TEvalDialog& window = EvaluateModify("");
+        window.SetExpression("i");
+        window.findChild<QComboBox*>("NewValue")->setEditText("5");
+        window.DoEvaluate(true);
+        ASSERT_TRUE(window.RequestPending());
+        if (run)
+            Debugger->SetState(TOTAProcessState::Running);
+        else
+            DebugMgr->EvProcessMemoryChanged.Send(false);
+        Thread().Complete("i", {.Result = TOTAEvaluateResult::Ok, .Text = "1", .CanModify = true});
+        EXPECT_FALSE(window.RequestPending());
+        QApplication::processEvents();
+        EXPECT_EQ(Thread().Values["i"].Result, TOTAEvaluateResult::Deferred) << "no new value was given";
+        EXPECT_EQ(window.ResultText(), "1");
+        EXPECT_EQ(window.findChild<QComboBox*>("NewValue")->currentText(), "5") << "the new value is kept";
+        if (run)
+            Debugger->SetState(TOTAProcessState::Stopped);
+    }
+}
+
 // The debugger tells once the names that such an answer waited for have been read.
 TEST_F(Evaluate, AnAnswerThatAsksToBeEvaluatedAgainIsOnceTheNamesAreReadAndNoOtherIs) {
     const TOTAEvaluation later{.Result = TOTAEvaluateResult::Error,
