@@ -711,7 +711,12 @@ void TDebugInspector::EnableControls(bool enable) {
 }
 
 void TDebugInspector::UpdateInspector() {
-    if (FFreed || !FInspector || FLocked || Awaiting())
+    if (Awaiting()) {
+        // The walk on its way was asked before: it is read again once it has come.
+        FChangedWhileAwaited = true;
+        return;
+    }
+    if (FFreed || !FInspector || FLocked)
         return;
     drossel::TThread* thread = FThread.Get();
     if (!thread || !thread->Process())

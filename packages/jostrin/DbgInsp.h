@@ -177,6 +177,8 @@ private:
     /// The wait for the kernel's answer.
     Ref<vorn::IVornInspect> FAwaited;
     std::function<void()> FAnswered, FCancelled;
+    /// Another frame was chosen, the memory changed or the names were spelled anew while the walk was read.
+    bool FChangedWhileAwaited = false;
     /// Holds the evaluator until the answer comes.
     TKernelWait FAwait;
 

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <utility>
 
 #include "base/Threads.h"
 #include "debug-interface/KernelHolder.h"
@@ -22,6 +23,8 @@ void TDebugInspector::AwaitKernel(Ref<vorn::IVornInspect> walk, std::function<vo
                                   std::function<void()> cancelled) {
     if (const auto older = EndAwait().second)
         older();
+    // A walk asked now reads what stands now.
+    FChangedWhileAwaited = false;
     if (vorn::TDebugKernel* kernel = drossel::DebuggerKernel())
         kernel->ProcessEvents();
     if (!walk || !vorn::IsDeferred(walk->GetLastResult())) {
@@ -54,8 +57,15 @@ bool TDebugInspector::ListenForAnswer() {
     // The wait hears the completion of this walk's own reading, and no other.
     return FAwait.Begin(CurrentEngineDebugger(), *FAwaited, [this] {
         // The window goes on once the kernel has finished its notice.
-        if (FAwaited)
-            Post(this, EndAwait().first);
+        if (!FAwaited)
+            return;
+        Post(this, [this, answered = EndAwait().first] {
+            if (answered)
+                answered();
+            // What was told while the walk was read is read now, unless the answer asked for another walk.
+            if (!Awaiting() && std::exchange(FChangedWhileAwaited, false))
+                UpdateInspector();
+        });
     });
 }
 

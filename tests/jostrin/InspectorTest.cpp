@@ -704,6 +704,38 @@ TEST_F(Inspector, AWindowWaitsForTheKernelWithoutHoldingTheUserAndCancelLeavesIt
     EXPECT_FALSE(Debugger->Evaluator().Held());
 }
 
+// Another frame chosen, the memory changed or the names spelled anew while the window waits for a walk read before:
+// once the walk has come, the window reads its value again, as it does for such a notice at any other time.
+TEST_F(Inspector, AChangeToldWhileTheWindowWaitsForItsWalkIsReadOnceTheWalkHasCome) {
+    NeedApplication();
+    const auto walk = New<TFakeInspect>();
+    walk->Data = {Member("N", "1")};
+    KernelThread().OnInspect = [walk](std::string_view, Ref<vorn::IVornInspect>& inspect) {
+        inspect = walk;
+        return walk->Last;
+    };
+    Inspect("x", nullptr, {}, false);
+    ASSERT_EQ(InspectorWindows().size(), 1u);
+    TDebugInspector& window = *InspectorWindows().front();
+    walk->Last = vorn::DeferredResult(4);
+    Inspect("y", &window, {}, false);
+    ASSERT_TRUE(window.Awaiting());
+    Debugger->ProcessMemoryChanged(false);
+    Debugger->EvDeclaredSpellingChanged.Send();
+    Pump();
+    ASSERT_TRUE(window.Awaiting());
+    ASSERT_EQ(walk->Refreshes, 0);
+
+    walk->Last = vorn::Ok;
+    vorn::TErrInfo info{.Kind = vorn::TErrInfoKind::InspectResult, .ErrNum = 4};
+    drossel::DebuggerKernel()->EvApiComplete.Send(info);
+    Pump();
+    EXPECT_FALSE(window.Awaiting());
+    EXPECT_EQ(walk->Refreshes, 1) << "read again once, for both notices";
+    EXPECT_THAT(window.Rows(), ElementsAre(testing::Field(&TInspectRow::Name, "N")));
+    DoneDbgInsp();
+}
+
 TEST_F(Inspector, TheRangeCommandListsTheChosenElementsAndIgnoresTheSameRangeAgain) {
     NeedApplication();
     const auto walk = New<TFakeInspect>();
