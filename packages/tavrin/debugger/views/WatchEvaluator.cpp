@@ -127,6 +127,7 @@ void TWatchEvaluator::Store(TWatchItem& watch, const TOTAEvaluation& result) {
     watch.TypeName = result.TypeName;
     watch.EvalErr = result.Result == TOTAEvaluateResult::Error;
     watch.Evaluated = true;
+    watch.Respelling = false;
     watch.CanModify = result.CanModify;
     watch.VisualizerValue.clear();
     if (!watch.EvalErr && !watch.TypeName.empty() && DebugMgr->GetReplacerVisualizerForType(watch.TypeName))

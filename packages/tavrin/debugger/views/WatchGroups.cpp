@@ -56,7 +56,7 @@ bool TWatchWindow::ModifyWatch(const PWatchItem& watch, bool adding) {
     const bool groupChanged = !SameText(oldGroup, watch->TabName);
     if (!adding && groupChanged)
         RemoveWatch(watch);
-    watch->Evaluated = watch->Inspected = false;
+    watch->Evaluated = watch->Inspected = watch->Respelling = false;
     watch->ExpressionInspector = nullptr;
     if (const int group = WatchGroups().IndexOf(watch->TabName); group >= 0) {
         SelectGroup(group);
@@ -143,7 +143,7 @@ void TWatchWindow::SetWatchEnabled(const PWatchItem& watch, bool enabled) {
         return;
     }
     watch->Enabled = enabled;
-    watch->Evaluated = false;
+    watch->Evaluated = watch->Respelling = false;
     WatchGroups().Changed();
     if (!enabled) {
         FEvaluator.WatchRemoved(watch);

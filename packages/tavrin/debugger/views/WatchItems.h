@@ -31,6 +31,9 @@ struct TWatchItem {
     bool Enabled = true;
     /// Value is current.
     bool Evaluated = false;
+    /// Read again at the same stop because only the names' spelling changed: until the new answer, Value and the
+    /// members' values of the stop still stand.
+    bool Respelling = false;
     /// The step after the evaluation is done.
     bool Inspected = false;
     /// The value had no members when it was last walked: its row shows whole before its walk comes.

@@ -201,7 +201,7 @@ TWatchWindow::TWatchWindow()
                 throw Exception("Expression must not be blank");
             if (text != watch->Expr) {
                 watch->Expr = OneLineExpression(text);
-                watch->Evaluated = watch->Inspected = watch->BPSet = false;
+                watch->Evaluated = watch->Inspected = watch->BPSet = watch->Respelling = false;
                 watch->ExpressionInspector = nullptr;
                 WatchGroups().Changed();
             }
@@ -563,7 +563,7 @@ std::string TWatchWindow::CurrentValueText(TVirtualNode& node, bool atStop) {
         return NoProcess;
     if (state != TOTAProcessState::Stopped && state != TOTAProcessState::Exception)
         return {};
-    if (!watch->Evaluated)
+    if (!watch->Evaluated && !watch->Respelling)
         return vorn::CallValueComing;
     if (const auto member = node.DataOr<TWatchMember>(); member.Parent)
         return member.Parent->GetMemberValue(TExpressionInspectorMemberType::DataMembers, member.Index);
@@ -619,7 +619,7 @@ void TWatchWindow::DebugUpdate() {
     SyncTabs();
     for (auto& group : WatchGroups().Items())
         for (const PWatchItem& watch : group.Watches)
-            watch->Evaluated = watch->Inspected = false;
+            watch->Evaluated = watch->Inspected = watch->Respelling = false;
     // Held rows are painted once their new values have come.
     if (!FHeld)
         FTree->Invalidate();
@@ -641,8 +641,11 @@ void TWatchWindow::SpellingUpdate() {
     HoldRows();
     for (auto& group : WatchGroups().Items())
         for (const PWatchItem& watch : group.Watches)
-            if (readAgain(watch))
+            if (readAgain(watch)) {
+                // A row expanded meanwhile, which holds no text, shows the stop's value too.
                 watch->Evaluated = watch->Inspected = false;
+                watch->Respelling = true;
+            }
     UpdateWatches();
 }
 
