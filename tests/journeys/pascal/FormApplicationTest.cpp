@@ -54,6 +54,10 @@ TEST_F(FormApplications, ANewApplicationCreatesItsMainFormAndANewFormJoinsIt) {
         Menu("FileOpenItem");
         EXPECT_EQ(Page().GetEditBuffer()->FileName(), Path("Windows/Main.pas"));
         Press("Alt+F12");
+        // Asked while Save All is still on its way to the disk, the form's text shows once the files are there, and
+        // the user types in it once it shows.
+        const std::string formText = Path("Windows/Main.sfm");
+        WaitFor([&] { return FindTopEditView() && Page().GetEditBuffer()->FileName() == formText; });
         TypeBefore("Form1'", "Grüße 世界 ");
 
         // The program shows what it has made, and ends before it would wait for the user.
