@@ -417,6 +417,9 @@ TStackSampler::TOthersQueued TStackSampler::OthersQueued() const {
 }
 
 bool TStackSampler::Take(uint64_t gap, TSample& sample) {
+    const std::scoped_lock signalling(FSignalling);
+    if (FPaused)
+        return false;
     // Before the signal, which wakes the thread from its wait.
     char text[128];
     if (ReadSmall(FCallFile, text))

@@ -137,8 +137,13 @@ public:
     /// The samples taken in that gap, if any were: gaps are numbered by the tick that began them.
     TSamples SamplesOf(uint64_t gap) const;
     TOthersQueued OthersQueuedIn(uint64_t gap) const;
-    /// Not while the test works aside: what it does is not the IDE's.
-    void Pause(bool paused) { FPaused = paused; }
+    /// Not while the test works aside: what it does is not the IDE's. A pause waits for a signal already on its way to
+    /// be answered: the test's own work aside, such as a read of a socket with a timeout, which no signal's handler
+    /// lets go on, would be cut short by it.
+    void Pause(bool paused) {
+        const std::scoped_lock signalling(FSignalling);
+        FPaused = paused;
+    }
 
     /// What the samples of a stall saw: how many there were, where in the kernel they found the thread, how long the
     /// other threads were queued for a processor meanwhile, and the call stacks seen most, each as function names
@@ -179,6 +184,8 @@ private:
     TOthersQueued FOthers;
     struct sigaction FPrevious{};
     std::atomic<bool> FPaused = false;
+    /// Held from the look at the pause to the signal's answer.
+    std::mutex FSignalling;
     /// Whether the last signal sent went unanswered in time, so that the next answer is its late one.
     bool FUnanswered = false;
     mutable std::mutex FMutex;

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <future>
 
@@ -70,8 +71,15 @@ std::string Exchange(int port, std::string_view text) {
         if (sock < 0)
             return;
         char buffer[4096];
-        for (ssize_t n; (n = read(sock, buffer, sizeof buffer)) > 0;)
+        for (;;) {
+            const ssize_t n = read(sock, buffer, sizeof buffer);
+            // A read with a timeout is not taken up again after a signal's handler, whatever the handler asks.
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
             answer.append(buffer, n);
+        }
         close(sock);
     });
     return answer;
