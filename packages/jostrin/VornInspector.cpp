@@ -49,7 +49,7 @@ drossel::TThread* EngineThreadOf(const Ref<IOTAThread>& thread) {
 bool ProcessBusy(const Ref<IOTAThread>& thread) {
     drossel::TThread* engineThread = EngineThreadOf(thread);
     drossel::TProcess* process = engineThread ? engineThread->Process() : nullptr;
-    return process && process->EvaluatorBusy();
+    return process && (process->EvaluatorBusy() || process->LeavingStop());
 }
 
 int RangeCountOption() {
@@ -336,7 +336,7 @@ TOTAEvaluateResult TDebuggerExpressionInspector::SetupVORNInspector(std::string_
     drossel::TThread* thread = process.CurrentThread();
     if (!thread)
         return TOTAEvaluateResult::Error;
-    if (process.EvaluatorBusy())
+    if (process.EvaluatorBusy() || process.LeavingStop())
         return TOTAEvaluateResult::Busy;
     AttachThread(*thread);
 

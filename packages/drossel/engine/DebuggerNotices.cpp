@@ -60,6 +60,8 @@ void TDebuggerNotices::DeclaredSpellingChanged() {
 }
 
 void TDebuggerNotices::RunWithdrawn() {
+    if (TProcess* process = FHost.CurrentProcess())
+        process->StopLeft();
     if (std::exchange(FSpellingHeldBack, false))
         DeclaredSpellingChanged();
 }

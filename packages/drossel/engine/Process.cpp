@@ -140,6 +140,14 @@ void TProcess::SetProcessState(TOTAProcessState state) {
     if (IProcessDebugger* debugger = FDebugger.Get())
         debugger->NotifyProcessStateChanged(this, state);
     NotifyCurrentThreadState(state);
+    StopLeft();
+}
+
+void TProcess::StopLeft() {
+    if (LeavingStop() || FWhenStopLeft.empty())
+        return;
+    for (auto& ready : std::exchange(FWhenStopLeft, {}))
+        ::Post(this, std::move(ready));
 }
 
 std::vector<Ref<IOTAProcessModule>> TProcess::GetProcessModules() {

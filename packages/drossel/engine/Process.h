@@ -151,6 +151,13 @@ public:
     TOTAProcessState GetProcessState() override { return FProcessState; }
     /// A run or step was asked for and the kernel has not told yet that the program runs: another is not taken.
     bool RunRequested() const { return FRunRequested; }
+    /// The kernel was asked to run or step from the stop that the IDE still shows: what is read now would be
+    /// answered by a program that runs, and so waits until the run is told or withdrawn.
+    bool LeavingStop() const { return FRunRequested && IsPausedState(FProcessState); }
+    /// Calls `ready`, posted, once the program no longer leaves the stop.
+    void WhenStopLeft(std::function<void()> ready) { FWhenStopLeft.push_back(std::move(ready)); }
+    /// The run asked from the stop is told, or withdrawn: those who waited to read go on.
+    void StopLeft();
     void SetProcessState(TOTAProcessState state) override;
     std::vector<Ref<IOTAThread>> GetThreads() override;
     Ref<IOTAThread> GetCurrentThread() override;
@@ -275,6 +282,7 @@ public:
     bool FInitialStartup = true, FStoppedAtEntryYet = false, FAttachedOrSpawned = false, FTerminating = false;
     bool FExceptionTracing = false, FExceptionRaised = false, FSkipExceptions = false;
     bool FRunRequested = false, FStepping = false, FInstrStepping = false;
+    std::vector<std::function<void()>> FWhenStopLeft;
     /// How gdb ended, when it died under the program.
     std::string FDebuggerDied;
     bool FDetachOnReset = false, FBPIgnoreAllExceptions = false;

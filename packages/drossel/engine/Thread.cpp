@@ -200,12 +200,16 @@ bool TThread::PrepareCallStack(std::function<void()> ready) {
 bool TThread::WhenEvaluatorFree(std::function<void()> ready) {
     TProcess* process = FProcess.Get();
     IProcessDebugger* debugger = process ? process->Debugger() : nullptr;
-    if (!debugger || !process->EvaluatorBusy())
+    if (!debugger || (!process->EvaluatorBusy() && !process->LeavingStop()))
         return true;
     auto then = [self = TWeak<TThread>(this), ready = std::move(ready)] {
         if (self && ready)
             ready();
     };
+    if (process->LeavingStop()) {
+        process->WhenStopLeft(std::move(then));
+        return false;
+    }
     if (!debugger->Evaluator().WhenFree(then))
         return false;
     // Free by the engine's count but not yet by the kernel's: once the kernel tells that its work is over, or at the
@@ -384,7 +388,7 @@ TOTAEvaluation TThread::Evaluate(const TOTAEvaluateRequest& request) {
     TProcess* process = FProcess.Get();
     if (!process)
         return evaluation;
-    if (process->EvaluatorBusy()) {
+    if (process->EvaluatorBusy() || process->LeavingStop()) {
         evaluation.Result = TOTAEvaluateResult::Busy;
         return evaluation;
     }

@@ -143,6 +143,7 @@ void TThread::Stopped() {
         process->SetCurrentThread(this);
     debugger.SetProcess(process.Get());
     process->FRunRequested = false;
+    process->StopLeft();
     bool ignore = false, unexpectedBreak = false;
 
     const bool initial =

@@ -83,6 +83,38 @@ TEST_F(Evaluation, AStepAskedWhileAWindowsEvaluationIsUnderWayGoesOnOnceItIsOver
 
 // Two steps asked while an evaluation is under way: the second goes from the first one's stop where that ended the
 // step, also at a breakpoint on the line that the step reached, and is dropped at one that the step met on its way,
+
+// A window that reads once the step it waited for has been given to the kernel, while the stop still shows, would be
+// answered by the program as it runs, with such as "Selected thread is running.": it hears that the thread is busy,
+// and that it may read again once the run is told, or the step refused.
+TEST_F(Evaluation, AValueAskedOnceAStepIsTakenWaitsUntilTheProgramIsShownRunningOrTheStepIsRefused) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "step refused" : "step taken");
+        Start();
+        Proc().StopThread(1, vorn::stop::Plain, Line4);
+        Pump();
+        Proc().Threads.at(1)->TellsRunning = !refused;
+        vorn::TErrInfo refusal;
+        refusal.Kind = vorn::TErrInfoKind::RunRefused;
+        refusal.ErrVal = vorn::ErrorResult(vorn::TKernelError::InvalidRequest);
+        TThread& thread = *Debugger->ProcessList().CurrentThread();
+        Debugger->RunControl().Run(nullptr, TOTARunMode::StmtStepOver, {});
+        if (refused) {
+            Kernel.Session->Queue.clear();
+            Kernel.Session->Queue.push_back([&] { Kernel.Session->Client->ApiComplete(refusal); });
+        }
+        ASSERT_EQ(State(), TOTAProcessState::Stopped);
+        EXPECT_EQ(thread.Evaluate({.Expression = "P", .NoWait = true}).Result, TOTAEvaluateResult::Busy);
+        int freed = 0;
+        EXPECT_FALSE(thread.WhenEvaluatorFree([&] { ++freed; }));
+        Pump();
+        EXPECT_EQ(freed, 1);
+        EXPECT_FALSE(Debugger->ProcessList().Current()->LeavingStop());
+        EXPECT_TRUE(thread.WhenEvaluatorFree([] {}));
+        Debugger->Reset();
+        Pump();
+    }
+}
 // as in a routine that it passed over, which the user is yet to see.
 TEST_F(Evaluation, TheSecondOfTwoStepsAskedGoesWhereTheFirstEndedAtABreakpointOnItsLineAndNotWhereItMetOne) {
     Kernel.Session->Answers["slow"] = {.ReturnCode = 0, .Value = "42", .Deferred = true};
