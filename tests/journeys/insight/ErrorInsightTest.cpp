@@ -372,6 +372,26 @@ TEST_F(ErrorInsight, AnExpressionLeftUnfinishedIsUnderlinedUntilItIsFinished) {
     });
 }
 
+TEST_F(ErrorInsight, AnArgumentLeftOutAfterACommaIsUnderlinedUntilItIsWritten) {
+    constexpr std::string_view Source =
+        "program Shapes;\n\nprocedure Report(Count, Size: Integer);\nbegin\nend;\n\nbegin\n  Report(1, 2);\nend.\n";
+    Run({"-NS", Write("Shapes.pas", Source)}, [&] {
+        WaitFor([] { return IsElisionTreePresent(*Editor().EkView()); });
+        Editor().Navigation().GotoLine(8);
+        Press("End");
+        Type("\n  Report(3, );");
+        WaitFor([] { return WavyAt(9); });
+        EXPECT_THAT(Marks(), testing::ElementsAre(testing::Pair(9, "Expected an expression but ')' found")));
+        EXPECT_THAT(ErrorRows(), testing::ElementsAre("Errors", testing::HasSubstr("at line 9")));
+
+        Press("Left Left");
+        Type("4");
+        WaitFor([] { return ErrorRows().empty(); });
+        EXPECT_THAT(Marks(), testing::IsEmpty());
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(ErrorInsight, ADoubleAssignmentAndANameAfterAVariablesTypeAreMarkedWhereFpcStops) {
     constexpr std::string_view Source =
         "unit Unit1;\n\ninterface\n\nimplementation\n\ntype\n  TString = string;\n\nprocedure Main;\nvar\n"

@@ -165,6 +165,8 @@ TEST(ModuleErrors, FindTheFirstErrorInEachBlockOfStatements) {
         {"  A := ;\n  B := 2;", {6, 7, 8, "Expected an expression but ';' found"}},
         {"  if A <> then B;", {6, 10, 14, "Expected an expression but then found"}},
         {"  F(A, B * )", {6, 11, 12, "Expected an expression but ')' found"}},
+        {"  F(A, )", {6, 7, 8, "Expected an expression but ')' found"}},
+        {"  S := [1, , 3];", {6, 11, 12, "Expected an expression but ',' found"}},
         {"  A := B and\nend;", {7, 0, 3, "Expected an expression but END found"}},
         {"  begin\n    A := 1;\n  end.\n  B := 2;", {8, 5, 6, "Expected ';' but '.' found"}},
     };

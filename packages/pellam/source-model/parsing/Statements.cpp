@@ -262,9 +262,9 @@ bool TStatementCheck::Step() {
         FAfterCaret && token == tk::Ident && FScanner.GetSymbolPos() == FScanner.GetTokenPos();
     FAfterString = token == tk::StringLiteral || IsCharacterCode() || (gluedNumber && FAfterString) || controlCharacter;
     FAfterCaret = token == '^';
-    // The second character of ":=", "<>" and ">=" keeps waiting for the operand.
+    // The second character of ":=", "<>" and ">=" keeps waiting for the operand, as the next item of a list does.
     const bool glued = FScanner.GetSymbolPos() == FScanner.GetTokenPos();
-    FAfterOperator = AtOperator(FScanner) || (token == '>' && glued && FAfterOperator);
+    FAfterOperator = AtOperator(FScanner) || token == ',' || (token == '>' && glued && FAfterOperator);
     FAfterNumber = token == tk::Number || (token == tk::Invalid && FScanner.TokenText() == "%");
     switch (token) {
         case tk::EndOfFile:
