@@ -451,8 +451,14 @@ void TEvalDialog::EnableModify(bool enable) {
 
 void TEvalDialog::GiveUpPendingModify() {
     // The new value stays in its box, to be given where the program stands now if the user asks again.
-    if (std::exchange(FModifyPending, false))
+    if (!std::exchange(FModifyPending, false))
+        return;
+    if (RequestPending()) {
         FKeepNewValue = true;
+        return;
+    }
+    // The evaluation has answered and the window waited only to give the value: it takes the user's input again.
+    EnableControls(true);
 }
 
 void TEvalDialog::DebugUpdate() {

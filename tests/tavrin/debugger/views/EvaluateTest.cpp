@@ -91,6 +91,26 @@ TEST_F(Evaluate, AModifyAskedDuringADeferredEvaluationIsGivenUpWhereTheFrameChan
     }
 }
 
+// The answer came, and the new value waits for its turn to be given, when another frame is chosen: the value is not
+// given, and the window takes the user's input again with the new value still in its box.
+TEST_F(Evaluate, AModifyGivenUpOnceItsEvaluationHasBeenAnsweredLeavesTheWindowOpenToInput) {
+    Thread().Values["i"] = {.Result = TOTAEvaluateResult::Deferred};
+    TEvalDialog& window = EvaluateModify("");
+    window.SetExpression("i");
+    auto* newValue = window.findChild<QComboBox*>("NewValue");
+    newValue->setEditText("5");
+    window.DoEvaluate(true);
+    ASSERT_TRUE(window.RequestPending());
+    Thread().Complete("i", {.Result = TOTAEvaluateResult::Ok, .Text = "1", .CanModify = true});
+    DebugMgr->EvProcessMemoryChanged.Send(false);
+    QApplication::processEvents();
+    EXPECT_EQ(Thread().Values["i"].Result, TOTAEvaluateResult::Deferred) << "no new value was given";
+    EXPECT_EQ(window.ResultText(), "1");
+    EXPECT_TRUE(window.Ready());
+    EXPECT_TRUE(newValue->isEnabled());
+    EXPECT_EQ(newValue->currentText(), "5");
+}
+
 // The debugger tells once the names that such an answer waited for have been read.
 TEST_F(Evaluate, AnAnswerThatAsksToBeEvaluatedAgainIsOnceTheNamesAreReadAndNoOtherIs) {
     const TOTAEvaluation later{.Result = TOTAEvaluateResult::Error,
