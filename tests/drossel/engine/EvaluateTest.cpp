@@ -81,9 +81,6 @@ TEST_F(Evaluation, AStepAskedWhileAWindowsEvaluationIsUnderWayGoesOnOnceItIsOver
     EXPECT_THAT(Proc().Calls, testing::Contains("step over"));
 }
 
-// Two steps asked while an evaluation is under way: the second goes from the first one's stop where that ended the
-// step, also at a breakpoint on the line that the step reached, and is dropped at one that the step met on its way,
-
 // A window that reads once the step it waited for has been given to the kernel, while the stop still shows, would be
 // answered by the program as it runs, with such as "Selected thread is running.": it hears that the thread is busy,
 // and that it may read again once the run is told, or the step refused.
@@ -115,6 +112,9 @@ TEST_F(Evaluation, AValueAskedOnceAStepIsTakenWaitsUntilTheProgramIsShownRunning
         Pump();
     }
 }
+
+// Two steps asked while an evaluation is under way: the second goes from the first one's stop where that ended the
+// step, also at a breakpoint on the line that the step reached, and is dropped at one that the step met on its way,
 // as in a routine that it passed over, which the user is yet to see.
 TEST_F(Evaluation, TheSecondOfTwoStepsAskedGoesWhereTheFirstEndedAtABreakpointOnItsLineAndNotWhereItMetOne) {
     Kernel.Session->Answers["slow"] = {.ReturnCode = 0, .Value = "42", .Deferred = true};
