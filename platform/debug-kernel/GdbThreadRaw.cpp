@@ -15,10 +15,13 @@ namespace {
 /// What gdb answers for a name read as a field of the object of a frame that has none.
 constexpr std::string_view NoThisError = "current stack frame does not contain a variable named `this'";
 
-/// The words of Pascal's expressions that are spelt as names and name nothing of the program.
+/// The words of Pascal's expressions that are spelt as names and name nothing of the program: its operators and
+/// constants, and the functions that the compiler itself knows, which have no symbol of their own.
 bool IsExpressionWord(std::string_view word) {
-    static constexpr std::string_view Words[] = {"and", "as",  "div", "false", "in",  "is",   "mod",
-                                                 "nil", "not", "or",  "shl",   "shr", "true", "xor"};
+    static constexpr std::string_view Words[] = {
+        "abs", "addr",   "and", "as",  "assigned", "chr", "div",  "false", "high",  "in",
+        "is",  "length", "low", "mod", "nil",      "not", "odd",  "or",    "ord",   "pred",
+        "ptr", "round",  "shl", "shr", "sizeof",   "sqr", "succ", "true",  "trunc", "xor"};
     return std::ranges::any_of(Words, [&](std::string_view known) { return SameText(word, known); });
 }
 
@@ -96,8 +99,10 @@ std::string TThread::UnknownNameError(std::string_view text, uint32_t frame) {
         while (end < text.size() && isNameChar(text[end]))
             ++end;
         const std::string_view name = text.substr(i, end - i);
-        // Only a name that stands first in its operand can be a variable; after "." it is a field.
-        const bool first = i == 0 || (text[i - 1] != '.' && text[i - 1] != '$' && text[i - 1] != '>');
+        // Only a name that stands first in its operand can be a variable; after "." or "->" it is a field, and a
+        // ">" alone compares it.
+        const bool first = i == 0 || (text[i - 1] != '.' && text[i - 1] != '$' &&
+                                      !(text[i - 1] == '>' && i > 1 && text[i - 2] == '-'));
         i = end - 1;
         if (!first || IsExpressionWord(name))
             continue;

@@ -861,6 +861,8 @@ TEST_F(GdbKernel, AMethodsLocalIsUnknownInTheFrameOfItsCaller) {
     EXPECT_EQ(EvaluateAt(*thread, "FSize", caller), "error: No symbol \"FSize\" in current context.");
     EXPECT_EQ(EvaluateAt(*thread, "Total", caller), "0");
     EXPECT_EQ(EvaluateAt(*thread, "(Total div 2) + Side", caller), "error: No symbol \"Side\" in current context.");
+    EXPECT_EQ(EvaluateAt(*thread, "SizeOf(Side)", caller), "error: No symbol \"Side\" in current context.");
+    EXPECT_EQ(EvaluateAt(*thread, "Total>Side", caller), "error: No symbol \"Side\" in current context.");
     RunToStop([&] { return proc->Run(); });
     EXPECT_TRUE(WaitForOutput("100")) << Printed;
 }
