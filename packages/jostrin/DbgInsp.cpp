@@ -286,25 +286,20 @@ void TDebugInspector::Subscribe() {
     for (TOTAProcessState state : {TOTAProcessState::Stopped, TOTAProcessState::Exception, TOTAProcessState::Fault})
         keep(debugger->StateEvents[static_cast<size_t>(state)],
              debugger->StateEvents[static_cast<size_t>(state)].Add(this, [this, ours](drossel::TProcess* process) {
-                 if (!ours(process))
+                 if (!ours(process)) {
+                     // A window that waits for its first walk knows no thread yet: the stop is read once it comes.
+                     if (Awaiting() && !FThread.Get())
+                         FChangedWhileAwaited = true;
                      return;
+                 }
                  EnableControls(true);
                  Post(this, [this] { UpdateInspector(); });
              }));
-    keep(debugger->EvProcessMemoryChanged, debugger->EvProcessMemoryChanged.Add(this, [this] {
-        if (FThread.Get() && ProcessStopped())
-            Post(this, [this] { UpdateInspector(); });
-    }));
+    keep(debugger->EvProcessMemoryChanged, debugger->EvProcessMemoryChanged.Add(this, [this] { Reread(); }));
     // The declarations of the program's classes come while it is stopped, once they are read aside (the run-time
     // library's and the class library's): the value is read again with its methods and properties.
-    keep(debugger->EvDeclaredSpellingChanged, debugger->EvDeclaredSpellingChanged.Add(this, [this] {
-        if (FThread.Get() && ProcessStopped())
-            Post(this, [this] { UpdateInspector(); });
-    }));
-    keep(debugger->EvCurrentThreadChanged, debugger->EvCurrentThreadChanged.Add(this, [this] {
-        if (FThread.Get() && ProcessStopped())
-            Post(this, [this] { UpdateInspector(); });
-    }));
+    keep(debugger->EvDeclaredSpellingChanged, debugger->EvDeclaredSpellingChanged.Add(this, [this] { Reread(); }));
+    keep(debugger->EvCurrentThreadChanged, debugger->EvCurrentThreadChanged.Add(this, [this] { Reread(); }));
     keep(debugger->EvThreadListChanged, debugger->EvThreadListChanged.Add(this, [this] {
         drossel::TDebugger* debugger = FDebugger.Get();
         drossel::TThread* thread = FThread.Get();
@@ -341,6 +336,14 @@ void TDebugInspector::Unsubscribe() {
         for (const auto& [event, id] : FHandlers)
             event->Remove(id);
     FHandlers.clear();
+}
+
+void TDebugInspector::Reread() {
+    // The walk on its way, even the window's first, before it knows its thread, is read again once it has come.
+    if (Awaiting())
+        FChangedWhileAwaited = true;
+    else if (FThread.Get() && ProcessStopped())
+        Post(this, [this] { UpdateInspector(); });
 }
 
 bool TDebugInspector::ProcessStopped() const {

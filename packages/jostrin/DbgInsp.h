@@ -129,6 +129,8 @@ private:
     void BuildMenu();
     void Subscribe();
     void Unsubscribe();
+    /// Reads the value again for a notice of the debugger's: at once, or once the walk on its way has come.
+    void Reread();
     /// Hears from the inspector that it shows when a member that the kernel answers later is there.
     void ListenTo(const Ref<IOTAExpressionInspector>& inspector);
     void FillRows();

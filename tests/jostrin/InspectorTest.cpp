@@ -736,6 +736,35 @@ TEST_F(Inspector, AChangeToldWhileTheWindowWaitsForItsWalkIsReadOnceTheWalkHasCo
     DoneDbgInsp();
 }
 
+// The same for a window's very first walk, before the window knows the thread it shows: the value it shows at last is
+// read after the change.
+TEST_F(Inspector, AChangeToldWhileANewWindowWaitsForItsFirstWalkIsReadOnceTheWalkHasCome) {
+    NeedApplication();
+    const auto walk = New<TFakeInspect>();
+    walk->Data = {Member("N", "1")};
+    walk->Last = vorn::DeferredResult(4);
+    KernelThread().OnInspect = [walk](std::string_view, Ref<vorn::IVornInspect>& inspect) {
+        inspect = walk;
+        return walk->Last;
+    };
+    Inspect("x", nullptr, {}, false);
+    ASSERT_EQ(InspectorWindows().size(), 1u);
+    TDebugInspector& window = *InspectorWindows().front();
+    ASSERT_TRUE(window.Awaiting());
+    Debugger->ProcessMemoryChanged(false);
+    Pump();
+    ASSERT_TRUE(window.Awaiting());
+
+    walk->Last = vorn::Ok;
+    vorn::TErrInfo info{.Kind = vorn::TErrInfoKind::InspectResult, .ErrNum = 4};
+    drossel::DebuggerKernel()->EvApiComplete.Send(info);
+    Pump();
+    EXPECT_FALSE(window.Awaiting());
+    EXPECT_EQ(walk->Refreshes, 1) << "read again after the memory changed";
+    EXPECT_THAT(window.Rows(), ElementsAre(testing::Field(&TInspectRow::Name, "N")));
+    DoneDbgInsp();
+}
+
 TEST_F(Inspector, TheRangeCommandListsTheChosenElementsAndIgnoresTheSameRangeAgain) {
     NeedApplication();
     const auto walk = New<TFakeInspect>();
