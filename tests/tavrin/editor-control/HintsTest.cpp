@@ -103,6 +103,15 @@ TEST_F(Debugging, ADeferredValueComesFromTheThreadThatWasAsked) {
     EXPECT_TRUE(WaitUntil([&] { return Debugger->Tip == "Count=42"; }));
 }
 
+TEST_F(Debugging, AValueGivenUpBecauseAnotherFrameWasChosenIsAskedForAgainWhereTheProgramStands) {
+    const Ref<TThread> thread = Debugger->Thread = New<TThread>();
+    thread->Answer = {TTipValue::TResult::Deferred};
+    EXPECT_EQ(HintAt(2), "[Evaluating...]");
+    thread->Answer = {TTipValue::TResult::Ok, "3"};
+    thread->EvEvaluateComplete.Send({TTipValue::TResult::GivenUp, {}});
+    EXPECT_TRUE(WaitUntil([&] { return Debugger->Tip == "Count=3"; })) << Debugger->Tip;
+}
+
 TEST_F(Debugging, ADeferredErrorInThePlacesScopeAsksAgainWhereTheThreadStands) {
     const Ref<TThread> thread = Debugger->Thread = New<TThread>();
     thread->Scoped = {TTipValue::TResult::Deferred};

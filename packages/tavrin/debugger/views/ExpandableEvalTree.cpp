@@ -449,8 +449,20 @@ QPointer<TExpandableEvalView> FShowing;
 /// The current thread, as the editor's hints ask it for values.
 class TThreadTipEvaluator : public ITipEvaluator, public IOTAThreadNotifier {
 public:
-    explicit TThreadTipEvaluator(Ref<IOTAThread> thread) : FThread(std::move(thread)) {}
-    ~TThreadTipEvaluator() override { StopWaiting(); }
+    explicit TThreadTipEvaluator(Ref<IOTAThread> thread) : FThread(std::move(thread)) {
+        // An answer asked at one frame, thread or stop is not the value at another: it is given up.
+        DebugMgr->EvProcessMemoryChanged.Add(this, [this](bool) { GiveUp(); });
+        DebugMgr->EvCurrentThreadChanged.Add(this, [this](const Ref<IOTAThread>&) { GiveUp(); });
+        DebugMgr->EvProcessStateChanged.Add(this, [this](const Ref<IOTAProcess>&) { GiveUp(); });
+    }
+    ~TThreadTipEvaluator() override {
+        StopWaiting();
+        if (DebugMgr) {
+            DebugMgr->EvProcessMemoryChanged.Remove(this);
+            DebugMgr->EvCurrentThreadChanged.Remove(this);
+            DebugMgr->EvProcessStateChanged.Remove(this);
+        }
+    }
 
     TTipValue Evaluate(std::string_view expression, std::string_view formatSpecifiers, std::string_view fileName,
                        int line) override {
@@ -473,6 +485,12 @@ public:
 
 private:
     void StopWaiting() { FNotifier.Remove(); }
+    void GiveUp() {
+        if (!FNotifier.Added())
+            return;
+        StopWaiting();
+        EvEvaluateComplete.Send({TTipValue::TResult::GivenUp, {}});
+    }
 
     Ref<IOTAThread> FThread;
     TNotifierSlot<IOTAThread> FNotifier;

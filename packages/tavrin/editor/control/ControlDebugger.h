@@ -12,7 +12,8 @@ namespace tavrin {
 class TCustomEditControl;
 
 struct TTipValue {
-    enum class TResult { Ok, Error, Deferred, Busy } Result = TResult::Error;
+    /// GivenUp: a deferred value that will not come, since another frame, thread or stop was chosen meanwhile.
+    enum class TResult { Ok, Error, Deferred, Busy, GivenUp } Result = TResult::Error;
     std::string Text;
 };
 
@@ -21,7 +22,7 @@ struct ITipEvaluator : virtual IInterface {
     /// Without side effects. An empty file name asks in the thread's own scope.
     virtual TTipValue Evaluate(std::string_view expression, std::string_view formatSpecifiers,
                                std::string_view fileName, int line) = 0;
-    /// Brings a deferred result: a value, or an error.
+    /// Brings a deferred result: a value, an error, or that it was given up.
     TEvent<const TTipValue&> EvEvaluateComplete;
 };
 

@@ -66,6 +66,8 @@ void TEditorHints::FormHintShow(THintInfo& hint, bool& canShow) {
 
 bool TEditorHints::ChooseHint(THintInfo& hint, TEdPos pos) {
     const Ref<ITipEvaluator> thread = TipEvaluator();
+    if (FEvaluation == TEvaluation::AskAgain)
+        FEvaluation = TEvaluation::Idle;
     if (FEvaluation != TEvaluation::Idle) {
         if (thread)
             return ShowValue(hint);
@@ -194,6 +196,13 @@ void TEditorHints::EvaluateComplete(const TTipValue& value) {
     using enum TTipValue::TResult;
     const TWeak<ITipEvaluator> thread = FThread;
     StopListening();
+    if (value.Result == GivenUp) {
+        // Another frame, thread or stop was chosen: the hint that still stands asks where the program stands now.
+        FTip.Value.clear();
+        FEvaluation = TEvaluation::AskAgain;
+        Answered();
+        return;
+    }
     // What the place's scope does not know may be known where the thread stands, as for an answer at once.
     if (value.Result == Error && !FTip.FileName.empty() && thread) {
         FTip = {.Expression = FTip.Expression};
@@ -223,7 +232,8 @@ void TEditorHints::Answered() {
     Post(this, [this] {
         // Only while the hint still stands: a mouse that moved on has cancelled it.
         const THintWindow* showing = CurrentHintWindow();
-        if (FEvaluation == TEvaluation::Done && showing && showing->parentWidget() == FControl.viewport())
+        if ((FEvaluation == TEvaluation::Done || FEvaluation == TEvaluation::AskAgain) && showing &&
+            showing->parentWidget() == FControl.viewport())
             ActivateHint(FControl.viewport(), FAskedAt);
     });
 }

@@ -28,7 +28,8 @@ public:
     explicit TEditorHints(TCustomEditControl& control);
 
 private:
-    enum class TEvaluation { Idle, Running, Done };
+    /// AskAgain: the value asked for was given up, and is asked for afresh.
+    enum class TEvaluation { Idle, Running, Done, AskAgain };
 
     void FormHintShow(THintInfo& hint, bool& canShow);
     bool ChooseHint(THintInfo& hint, TEdPos pos);

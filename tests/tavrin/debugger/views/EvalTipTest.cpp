@@ -119,5 +119,32 @@ TEST_F(EvalTip, ADeferredValueReachesAnAskerThatHoldsTheEvaluatorWeakly) {
     EXPECT_FALSE(evaluator) << "a running thread's evaluator is let go";
 }
 
+// A slow value asked at one frame, thread or stop: another frame chosen in the Call Stack, another thread made current
+// or the program run on meanwhile, and its answer, which would be read where the program no longer stands, is not
+// shown: the asker hears that it was given up.
+TEST_F(EvalTip, ADeferredValueIsGivenUpWhenTheFrameThreadOrStopChanges) {
+    const std::pair<const char*, std::function<void(TStoppedDebugger&)>> changes[] = {
+        {"another frame", [](TStoppedDebugger& debugger) { debugger.ProcessMemoryChanged(false); }},
+        {"another thread", [](TStoppedDebugger&) { DebugMgr->EvCurrentThreadChanged.Send(New<TStoppedThread>()); }},
+        {"run on", [](TStoppedDebugger& debugger) { debugger.SetState(TOTAProcessState::Running); }},
+    };
+    Thread().Values["S"] = {.Result = TOTAEvaluateResult::Deferred};
+    for (const auto& [change, make] : changes) {
+        SCOPED_TRACE(change);
+        Debugger->SetState(TOTAProcessState::Stopped);
+        const Ref<ITipEvaluator> evaluator = CurrentTipEvaluator();
+        ASSERT_TRUE(evaluator);
+        std::vector<TTipValue::TResult> heard;
+        TObject listener;
+        evaluator->EvEvaluateComplete.Add(&listener, [&](const TTipValue& value) { heard.push_back(value.Result); });
+        ASSERT_EQ(evaluator->Evaluate("S", "", "", -1).Result, TTipValue::TResult::Deferred);
+        make(*Debugger);
+        Thread().Complete("S", {.Result = TOTAEvaluateResult::Ok, .Text = "'read before'"});
+        EXPECT_THAT(heard, testing::ElementsAre(TTipValue::TResult::GivenUp));
+        EXPECT_TRUE(Thread().Notifiers.Empty());
+        evaluator->EvEvaluateComplete.Remove(&listener);
+    }
+}
+
 }  // namespace
 }  // namespace tavrin
