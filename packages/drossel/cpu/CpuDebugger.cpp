@@ -279,9 +279,12 @@ void ConnectCpuPane(TBaseCPUViewFrame& pane) {
     manager->EvCurrentThreadChanged.Add(target, whileShown([](TBaseCPUViewFrame& p) { p.ThreadChanged(); }));
     // The names of the code may be spelled as declared at last: the panes are read again as for the same thread.
     manager->EvDeclaredSpellingChanged.Add(target, whileShown([](TBaseCPUViewFrame& p) { p.ThreadChanged(); }));
+    // A hidden pane reads the memory and registers again once it is shown.
     manager->EvProcessMemoryChanged.Add(target, [target](bool flag) {
         if (target->Shown())
             target->MemChangedDebugUpdate(CurrentCpuDebugger(), flag);
+        else
+            target->MemoryChangedWhileHidden(flag);
     });
     const auto breakpoints = whileShown([](TBaseCPUViewFrame& p) { p.BreakpointUpdate(CurrentCpuDebugger()); });
     for (auto* event : {&manager->Breakpoints.EvSourceBreakpointAdded, &manager->Breakpoints.EvSourceBreakpointChanged,

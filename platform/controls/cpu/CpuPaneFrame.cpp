@@ -182,9 +182,18 @@ void TBaseCPUViewFrame::OptionsChanged(const QFont& editorFont) {
 
 void TBaseCPUViewFrame::EditViewShown() {
     FShown = true;
-    if (std::exchange(FStopMissed, false) && FDebugger)
+    const bool stopMissed = std::exchange(FStopMissed, false);
+    const std::optional<bool> memoryChangeMissed = std::exchange(FMemoryChangeMissed, std::nullopt);
+    if (!FDebugger) {
+        InternalUpdate(false);
+        return;
+    }
+    // What a pane keeps of the code and the memory it showed is read again; the stop, if one came, moves it.
+    if (memoryChangeMissed)
+        MemChangedDebugUpdate(FDebugger, *memoryChangeMissed && !stopMissed);
+    if (stopMissed)
         DebugUpdate(FDebugger);
-    else
+    else if (!memoryChangeMissed)
         InternalUpdate(false);
 }
 

@@ -127,12 +127,16 @@ public:
     void OptionsChanged(const QFont& editorFont);
 
     /// The host shows or hides the pane; only a shown pane follows the process. A pane shown again after a stop that
-    /// came while it was hidden follows that stop as it would have then; else it stays where the user left it.
+    /// came while it was hidden follows that stop as it would have then, and one shown after memory or registers were
+    /// changed, or another frame was chosen, reads them again as it would have then; else it stays where the user left
+    /// it.
     void EditViewShown();
     void EditViewHidden();
     bool Shown() const { return FShown; }
     /// The process stopped while the pane was hidden.
     void StoppedWhileHidden() { FStopMissed = true; }
+    /// The memory or the registers changed while the pane was hidden; `flag` as for MemChangedDebugUpdate.
+    void MemoryChangedWhileHidden(bool flag) { FMemoryChangeMissed = FMemoryChangeMissed.value_or(false) || flag; }
 
     void InternalUpdate(bool follow);
     void SetDisabled(bool disabled);
@@ -191,6 +195,8 @@ private:
     bool FDisabled = false;
     bool FShown = false;
     bool FStopMissed = false;
+    /// Set while hidden by a change of memory or registers, to whether one of them moved the execution point.
+    std::optional<bool> FMemoryChangeMissed;
     THistoryManager* FHistory = nullptr;
     std::vector<uint8_t> FLastSearch;
     /// The search under way.

@@ -239,6 +239,32 @@ TEST_F(TDisassemblyTest, NewEIPMovesTheExecutionPoint) {
     EXPECT_TRUE(Pane.IsCurrentAddress(Ret));
 }
 
+// Code written while the pane is hidden, as by Evaluate/Modify or another pane, shows once the pane is shown again, as
+// it would have at once while shown; the pane stays where the user left it.
+TEST_F(TDisassemblyTest, CodeWrittenWhileThePaneIsHiddenShowsOnceItIsShownAgain) {
+    Code();
+    ConnectCpuPane(Pane);
+    Pane.SetShowOpcodes(TDisassemblyShowOpcode::Never);
+    Pane.resize(400, 300);
+    Pane.show();
+    Pane.EditViewShown();
+    Pane.DisassemblerView1().SetTopAddress(Push);
+    const auto first = [&] {
+        for (const auto& line : Pane.DisassemblerView1().Lines())
+            if (line.Text.starts_with("00401000"))
+                return line.Text;
+        return std::string();
+    };
+    ASSERT_EQ(first(), "00401000 push rbp");
+
+    Pane.EditViewHidden();
+    Proc().AddCode(Push, "int3", {0xcc});
+    tavrin::DebugMgr->ProcessMemoryChanged(false);
+    Pane.EditViewShown();
+    EXPECT_EQ(first(), "00401000 int3");
+    EXPECT_EQ(Pane.DisassemblerView1().TopAddress(), Push);
+}
+
 // Lines painted while the thread's place is still being asked for, as after the current thread was changed while the
 // pane was hidden, mark no execution point and wait on one question; the pane is repainted once the place has come.
 TEST_F(TDisassemblyTest, LinesPaintedWhileThePlaceIsAskedForAreRepaintedOnceItHasCome) {

@@ -190,6 +190,18 @@ TEST_F(TStackPaneTest, SelectsTheStackPointerAtItsFirstUpdateAndAtEachStop) {
     EXPECT_EQ(Pane.DumpView().SelectedOffset(), Stack + 8);
 }
 
+// As when a register that moves where the program stands is changed in Evaluate/Modify while the CPU view is hidden.
+TEST_F(TStackPaneTest, ARegisterChangeThatMovesTheExecutionPointWhileHiddenIsFollowedOnceShownAgain) {
+    Show();
+    ASSERT_EQ(Pane.DumpView().SelectedOffset(), Stack);
+    Pane.EditViewHidden();
+    Thread().Registers[vorn::TRegister::RSP] = Stack - 0x40;
+    tavrin::DebugMgr->ProcessMemoryChanged(true);
+    EXPECT_EQ(Pane.DumpView().SelectedOffset(), Stack) << "a hidden pane reads nothing";
+    Pane.EditViewShown();
+    EXPECT_EQ(Pane.DumpView().SelectedOffset(), Stack - 0x40);
+}
+
 TEST_F(TStackPaneTest, TheStackPointerComesIntoViewAsTheLowestRowUnderWhatWasPushed) {
     Show();
     const auto rows = [&] { return Pane.DumpView().RowAddresses(); };
