@@ -126,6 +126,10 @@ void TWatchEvaluator::Store(TWatchItem& watch, const TOTAEvaluation& result) {
     watch.Value = result.Text;
     watch.TypeName = result.TypeName;
     watch.EvalErr = result.Result == TOTAEvaluateResult::Error;
+    // A record's evaluation names no type; the walk of this stop does, where it came before the value was read again,
+    // as when the stop's names were spelled at last while the walk was on its way.
+    if (watch.TypeName.empty() && !watch.EvalErr && watch.Inspected && watch.ExpressionInspector)
+        watch.TypeName = watch.ExpressionInspector->GetTypeName();
     watch.Evaluated = true;
     watch.Respelling = false;
     watch.CanModify = result.CanModify;

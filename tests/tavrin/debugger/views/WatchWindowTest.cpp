@@ -4,6 +4,8 @@
 #include "base/IniFile.h"
 #include "controls/VirtualTree.h"
 #include "debug-interface/ValueComing.h"
+#include "plugin-api/DebugVisualizers.h"
+#include "plugin-api/DebuggerAbilities.h"
 #include "tavrin/debugger/views/WatchWin.h"
 #include "tests/support/Gui.h"
 #include "tests/tavrin/debugger/views/StoppedDebugger.h"
@@ -278,6 +280,123 @@ TEST_F(WatchWindow, DeleteGroupAsksFirstAndNoKeepsTheWatches) {
     Window->DeleteGroup();
     EXPECT_EQ(WatchGroups().Count(), 2);
     EXPECT_THAT(Expressions(1), ElementsAre("x"));
+}
+
+/// Walks a value once the test says the walk has come, and names its type only then.
+struct TLaterInspector : IOTAExpressionInspector {
+    explicit TLaterInspector(Ref<IOTAThread> thread) : Thread(std::move(thread)) {}
+    int AddNotifier(Ref<IOTAInspectorNotifier> notifier) override { return Notifiers.Add(std::move(notifier)); }
+    void RemoveNotifier(int index) override { Notifiers.Remove(index); }
+    std::string GetTitleLine() override { return {}; }
+    TExpressionInspectorStatusFlags GetStatusFlags() override { return {}; }
+    TExpressionInspectorDisplayFlags GetDisplayFlags() override { return {}; }
+    void SetDisplayFlags(TExpressionInspectorDisplayFlags) override {}
+    int GetCurrentRange() override { return 0; }
+    int SetCurrentRange(int) override { return 0; }
+    int GetMemberCount(TExpressionInspectorMemberType) override { return 0; }
+    std::string GetMemberName(TExpressionInspectorMemberType, int) override { return {}; }
+    std::string GetMemberValue(TExpressionInspectorMemberType, int) override { return {}; }
+    TExpressionInspectorMemberFlags GetMemberFlags(TExpressionInspectorMemberType, int) override { return {}; }
+    std::string GetMemberType(TExpressionInspectorMemberType, int) override { return {}; }
+    TOTAAddress GetMemberAddress(TExpressionInspectorMemberType, int) override { return 0; }
+    bool GetMemberError(TExpressionInspectorMemberType, int) override { return false; }
+    std::string GetMemberFullExpression(TExpressionInspectorMemberType, int) override { return {}; }
+    bool ChangeMemberValue(TExpressionInspectorMemberType, int, std::string_view) override { return false; }
+    Ref<IOTAExpressionInspector> SubInspectMember(TExpressionInspectorMemberType, int,
+                                                  TOTAEvaluateResult& result) override {
+        result = TOTAEvaluateResult::Error;
+        return nullptr;
+    }
+    bool GetCanExpand() override { return false; }
+    bool GetExpanded() override { return false; }
+    void SetExpanded(bool) override {}
+    std::string GetErrorMessage() override { return {}; }
+    int GetFrameNumber() override { return -1; }
+    TOTAEvaluateResult SetFrameNumber(int) override { return TOTAEvaluateResult::Error; }
+    Ref<IOTAThread> GetThread() override { return Thread; }
+    TOTAEvaluateResult Refresh(bool) override { return TOTAEvaluateResult::Ok; }
+    TOTAAddress GetAddress() override { return 0; }
+    std::string GetTypeName() override { return Type; }
+    std::string GetValue() override { return {}; }
+    std::string GetFullExpression() override { return {}; }
+    bool GetUseVisualizer() override { return true; }
+    void SetUseVisualizer(bool) override {}
+
+    void Walked(std::string type) {
+        Type = std::move(type);
+        for (const auto& notifier : Notifiers.Items())
+            notifier->InspectComplete(Ref<IOTAExpressionInspector>(this));
+    }
+
+    Ref<IOTAThread> Thread;
+    std::string Type;
+    TNotifierList<IOTAInspectorNotifier> Notifiers;
+};
+
+/// A debugger whose walks of values answer later, as the real one's do.
+struct TWalkingDebugger : TStoppedDebugger, IOTADebuggerInspectorLater {
+    using TStoppedDebugger::TStoppedDebugger;
+    TOTAEvaluateResult CreateInspectorLater(std::string_view, std::string_view, int,
+                                            Ref<IOTAExpressionInspector>& inspector) override {
+        Walk = New<TLaterInspector>(Process->Thread);
+        inspector = Walk;
+        return TOTAEvaluateResult::Deferred;
+    }
+    Ref<TLaterInspector> Walk;
+};
+
+/// Shows points as "<x, y>".
+struct TPointReplacer : IOTADebuggerVisualizerValueReplacer {
+    std::string GetVisualizerIdentifier() override { return "points"; }
+    std::string GetVisualizerName() override { return "Points"; }
+    std::string GetVisualizerDescription() override { return {}; }
+    std::vector<TOTAVisualizedType> GetSupportedTypes() override { return {{"TPoint"}}; }
+    std::string GetReplacementValue(const TOTAVisualizedValue&) override { return "<21, 2>"; }
+};
+
+struct WatchVisualizers : TStoppedTest {
+    WatchVisualizers() {
+        Walking = New<TWalkingDebugger>("walking", Log);
+        Debugger = Walking;
+        DebugMgr->RegisterDebugger(Debugger);
+        DebugMgr->ActivateDebugger(Debugger);
+        Debugger->StartStopped();
+        DebugMgr->DebuggerVisualizers.Add(Points);
+        Window = std::make_unique<TWatchWindow>();
+    }
+    ~WatchVisualizers() override {
+        Window.reset();
+        WatchGroups().Clear();
+        DebugMgr->DebuggerVisualizers.Remove(Points);
+    }
+    std::string Value() { return Window->Tree().OnGetText(*Window->Tree().Child(nullptr, 0), 1); }
+
+    Ref<TWalkingDebugger> Walking;
+    Ref<IOTADebuggerVisualizer> Points = New<TPointReplacer>();
+    std::unique_ptr<TWatchWindow> Window;
+};
+
+// A record's evaluation names no type, and its walk does: the watch shows through the visualizer of that type however
+// the two come, even where the stop's names are spelled at last while the walk is on its way, so that the value is
+// read again after the walk has come.
+TEST_F(WatchVisualizers, AWatchShowsThroughTheVisualizerOfTheTypeThatItsWalkNames) {
+    Thread().Values["P"] = {.Result = TOTAEvaluateResult::Ok, .Text = "(X: 21; Y: 2)"};
+    for (const bool spelledMeanwhile : {false, true}) {
+        Window->AddWatch("P");
+        Window->Show();
+        ASSERT_TRUE(WaitUntil([&] { return Walking->Walk && !Walking->Walk->Notifiers.Empty(); })) << spelledMeanwhile;
+        if (spelledMeanwhile)
+            DebugMgr->EvDeclaredSpellingChanged.Send();
+        const auto evaluations = Thread().Evaluated.size();
+        Walking->Walk->Walked("TPoint");
+        ASSERT_TRUE(WaitUntil([&] { return Value() == "<21, 2>"; })) << spelledMeanwhile << " " << Value();
+        if (spelledMeanwhile)
+            ASSERT_TRUE(WaitUntil([&] { return Thread().Evaluated.size() > evaluations; }));
+        EXPECT_EQ(Value(), "<21, 2>") << spelledMeanwhile;
+        Window->Tree().SelectOnly(Window->Tree().Child(nullptr, 0));
+        Window->DeleteWatch();
+        Walking->Walk = nullptr;
+    }
 }
 
 }  // namespace
