@@ -197,10 +197,12 @@ TEST_F(StallMeter, SaysWhereTheMainThreadWaitedWhileItStalled) {
     KeepStallsOutOfTheReport();
     const TStrings parts = StackOfAReadThatHolds(400, false);
     ASSERT_GE(parts.size(), 3u) << Join(parts, " | ");
-    // A sample every few milliseconds from 30 ms on, each of them in the read.
+    // A sample every few milliseconds from 30 ms on, each of them in the read. On a busy machine the sampler itself
+    // waits for a processor after each of its naps, and a load of five threads a processor left it nine samples of the
+    // some ninety a quiet one takes: several are all that can be counted on.
     int samples = 0, inRead = 0;
     ASSERT_EQ(std::sscanf(parts[0].c_str(), "%d samples from 30 ms on: %d in read", &samples, &inRead), 2) << parts[0];
-    EXPECT_GE(samples, 10);
+    EXPECT_GE(samples, 3);
     EXPECT_GE(inRead, samples * 9 / 10) << parts[0];
     EXPECT_THAT(parts[2], testing::MatchesRegex("[0-9]+ of [0-9]+ in [^<]*WaitForTheWorkersByte\\(\\) < .*"));
 }
