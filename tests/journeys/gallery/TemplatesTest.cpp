@@ -1,4 +1,9 @@
 #include "../pascal/PascalProjects.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <regex>
+
 #include "base/Streams.h"
 #include "controls/FilterEdit.h"
 #include "pellam/packages/creators/FormTemplates.h"
@@ -261,6 +266,154 @@ TEST_F(Templates, TheShippedTemplateCompilesEvenAfterTheRepositoryWasRewritten) 
         // Its threads would start: the thread manager comes first.
         EXPECT_THAT(Project().GetMainSource()->GetText(), testing::ContainsRegex("uses\r?\n  cthreads,"));
         EXPECT_THAT(CompileAndRun(), HasSubstr("Usage: Tool1"));
+    });
+}
+
+/// The shipped Command-Line Tool opens as a new project of its own, as a new Console Application does: nothing says
+/// that a project was upgraded, and nothing shows the folder where its files were filled in.
+TEST_F(Templates, TheShippedCommandLineToolIsANewProjectThatSavesBuildsAndRuns) {
+    Run({"-NS"}, [&] {
+        std::string scratch;
+        Service<IModuleEvents>()->EvModuleCreated.Add([&](TDocModule* module) {
+            if (scratch.empty())
+                scratch = ExtractFileDir(module->GetFileName());
+        });
+        NewOtherItem("Command-Line Tool");
+        ASSERT_FALSE(scratch.empty());
+        const auto showsNoScratch = Not(HasSubstr(scratch));
+        EXPECT_THAT(BuildMessages(), AllOf(Not(HasSubstr("Upgrading")), showsNoScratch));
+        EXPECT_TRUE(Project().IsUnnamed);
+        EXPECT_EQ(Project().GetFileName(), StartupDir + "Tool1.sproj");
+        EXPECT_THAT(FromQt(MainWindow().windowTitle()), showsNoScratch);
+        ForceDirectories(Path("tool"));
+        ExpectFileDialog({Path("tool/Files.sproj")}, [&] {
+            const auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            EXPECT_THAT(FromQt(dialog->directory().absolutePath()), showsNoScratch);
+        });
+        Menu("FileSaveProjectAsItem");
+        EXPECT_EQ(Project().GetFileName(), Path("tool/Files.sproj"));
+        EXPECT_THAT(Read("tool/Files.sproj"), AllOf(HasSubstr("<MainSource>Files.spr</MainSource>"), showsNoScratch));
+        EXPECT_THAT(Read("tool/Files.spr"), HasSubstr("program Files;"));
+        EXPECT_THAT(CompileAndRun(), HasSubstr("Usage: Files FILE..."));
+        EXPECT_THAT(BuildMessages(), AllOf(Not(HasSubstr("Upgrading")), showsNoScratch));
+    });
+}
+
+/// Each item of New Items makes its project or file where the user will find it: no message tells of a project
+/// upgraded, and neither the messages, the title nor the names of the projects and their files show a temporary
+/// folder of the IDE.
+TEST_F(Templates, NoNewItemTellsOfAnUpgradeOrShowsATemporaryFolder) {
+    const std::string home = ExtractFileName(ExtractFileDir(Path("x")));
+    const auto temporaryFolders = [&](const std::string& text) {
+        static const std::regex folder(R"(orvo-[0-9]+-[A-Za-z0-9]{6})");
+        TStrings found;
+        for (auto match = std::sregex_iterator(text.begin(), text.end(), folder); match != std::sregex_iterator();
+             ++match)
+            if (match->str() != home)
+                found.push_back(match->str());
+        return found;
+    };
+    struct Item {
+        const char* name;
+        std::function<void()> answer;
+    };
+    const std::vector<Item> items = {
+        {"Project Group", {}},
+        {"Application", {}},
+        {"Console Application", {}},
+        {"Library", {}},
+        {"Package", {}},
+        {"Command-Line Tool", {}},
+        {"Pagewell Application",
+         [this] {
+             ExpectDialog("New Pagewell Application", [](QWidget&) {
+                 Fill("edPageName", "Home");
+                 Click("OKButton");
+             });
+         }},
+        {"Unit", {}},
+        {"Form", {}},
+        {"Frame", {}},
+        {"Text File",
+         [this] {
+             ExpectDialog("New file", [](QWidget&) {
+                 Fill("eExt", ".txt");
+                 Click("OKButton");
+             });
+         }},
+        {"Thread Object",
+         [this] {
+             ExpectDialog("New Thread Object", [](QWidget&) {
+                 Fill("NewClassName", "TWorker");
+                 Click("OKButton");
+             });
+         }},
+        {"Pagewell Page Module",
+         [this] {
+             ExpectDialog("New Pagewell Page Module", [](QWidget&) {
+                 Fill("edPageName", "Prices");
+                 Click("OKButton");
+             });
+         }},
+        {"Pagewell Data Module",
+         [this] { ExpectDialog("New Pagewell Data Module", [](QWidget&) { Click("OKButton"); }); }},
+    };
+    const auto make = [&](const Item& item) {
+        SCOPED_TRACE(item.name);
+        // The filter finds each by its whole name, and some are part of others' names.
+        ExpectDialog("New Items", [name = std::string(item.name)](QWidget&) {
+            Fill("Filter", name);
+            Get<TFilterEdit>("Filter").Flush();
+            auto& categories = Get<TVirtualTree>("CategoryView");
+            auto& list = Get<TGalleryList>("GalleryList");
+            for (TVirtualNode* node = categories.First(); node; node = categories.Next(node)) {
+                categories.SelectOnly(node);
+                const auto found = std::ranges::find(list.GetItems(), name, &TGalleryItem::Name);
+                if (found != list.GetItems().end()) {
+                    list.SetSelected(static_cast<int>(found - list.GetItems().begin()));
+                    Click("OKButton");
+                    return;
+                }
+            }
+            ADD_FAILURE() << "New Items has no " << name;
+            Click("CancelButton");
+        });
+        if (item.answer)
+            item.answer();
+        Menu("FileNewOtherItem");
+        WaitForDialogs();
+        Settle();
+        std::string shown = FromQt(MainWindow().windowTitle()) + "\n";
+        for (const auto& group : LineBufferList().Items())
+            for (const auto& line : group->GetLines())
+                shown += line->GetLineText() + "\n";
+        EXPECT_THAT(shown, Not(HasSubstr("Upgrading")));
+        if (auto* project = MainProjectGroup().GetActiveProjectObject()) {
+            shown += project->GetFileName() + "\n";
+            for (const auto& file : project->GetProjectFileList())
+                shown += file + "\n";
+        }
+        EXPECT_THAT(temporaryFolders(shown), IsEmpty()) << shown;
+    };
+    // A new project takes the place of the one before, which each item's own start spares the question of saving.
+    // Each takes the place of a new application, with which the design packages load, and their items come.
+    const auto files = std::ranges::find(items, std::string_view("Unit"), &Item::name);
+    for (auto project = items.begin(); project != files; ++project)
+        Run({"-NS"}, [&] {
+            Menu("File|New|Application");
+            WaitForDialogs();
+            make(*project);
+            // Not made to be thrown away unasked, as a new application is.
+            if (auto* made = MainProjectGroup().GetActiveProjectObject(); made && !made->IsDiscardable)
+                ExpectMessage("Save changes to project", "NoButton");
+        });
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        WaitForDialogs();
+        for (auto file = files; file != items.end(); ++file)
+            make(*file);
+        ExpectMessage("Save changes to project", "NoButton");
     });
 }
 
