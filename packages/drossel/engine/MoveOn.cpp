@@ -22,27 +22,8 @@ bool IsStepMode(TOTARunMode mode) {
     return std::ranges::find(StepModes, mode) != std::end(StepModes);
 }
 
-}  // namespace
-
-bool RunsAfterCreate(TOTARunMode mode) {
-    return mode <= TOTARunMode::RunToCursor || mode == TOTARunMode::Unused || mode == TOTARunMode::RunUntilReturn;
-}
-
-void MoveProcessOn(TProcess& process, TOTARunMode mode, const TOTASourceLocation& cursor) {
-    const TProcessState state = process.GetProcessState();
-    if (state == TProcessState::Nothing || state == TProcessState::Terminated)
-        return;
-    if (mode == TOTARunMode::RunToCursor && !cursor.FileName.empty())
-        process.FTempBreakpoint = New<TBreakpoint>(cursor.FileName, tavrin::CompiledLine(cursor.FileName, cursor.Line),
-                                                   *process.Debugger(), &process);
-    process.FStepping = IsStepMode(mode);
-    process.FInstrStepping = mode == TOTARunMode::InstStepInto || mode == TOTARunMode::InstStepOver;
-    process.FRunRequested = true;
-    if (process.FExceptionRaised)
-        process.FSkipExceptions = RunsAfterCreate(mode);
-    process.ResetContext(true);
-    process.Replies().HearRunRefusals();
-
+/// Asks the kernel to move the process on from its state; throws where the kernel refuses at once.
+void AskKernel(TProcess& process, TOTARunMode mode, TProcessState state) {
     vorn::IVornProc& proc = process.VornProcess();
     TThread* thread = process.CurrentThread();
     const bool plain = !process.FExceptionRaised && process.FExitFinallyLevel == 0;
@@ -83,11 +64,41 @@ void MoveProcessOn(TProcess& process, TOTARunMode mode, const TOTASourceLocation
             return check(proc.Run());
         return check(mode == TOTARunMode::InstStepInto ? needThread().InstructionStepInto()
                                                          : needThread().InstructionStepOver());
-    default:
+    default: throw Exception(Format("Invalid run mode: %d", static_cast<int>(mode)));
+    }
+}
+
+}  // namespace
+
+bool RunsAfterCreate(TOTARunMode mode) {
+    return mode <= TOTARunMode::RunToCursor || mode == TOTARunMode::Unused || mode == TOTARunMode::RunUntilReturn;
+}
+
+void MoveProcessOn(TProcess& process, TOTARunMode mode, const TOTASourceLocation& cursor) {
+    const TProcessState state = process.GetProcessState();
+    if (state == TProcessState::Nothing || state == TProcessState::Terminated)
+        return;
+    if (mode == TOTARunMode::RunToCursor && !cursor.FileName.empty())
+        process.FTempBreakpoint = New<TBreakpoint>(cursor.FileName, tavrin::CompiledLine(cursor.FileName, cursor.Line),
+                                                   *process.Debugger(), &process);
+    process.FStepping = IsStepMode(mode);
+    process.FInstrStepping = mode == TOTARunMode::InstStepInto || mode == TOTARunMode::InstStepOver;
+    process.FRunRequested = true;
+    if (process.FExceptionRaised)
+        process.FSkipExceptions = RunsAfterCreate(mode);
+    process.ResetContext(true);
+    process.Replies().HearRunRefusals();
+
+    try {
+        AskKernel(process, mode, state);
+    } catch (...) {
+        // Refused at once, nothing runs: the process stays as it stood, and whoever waits for it to leave the stop
+        // reads it again, as after a refusal that comes later.
         process.FRunRequested = false;
+        process.FStepping = process.FInstrStepping = false;
         if (IProcessDebugger* debugger = process.Debugger())
             debugger->RunWithdrawn();
-        throw Exception(Format("Invalid run mode: %d", static_cast<int>(mode)));
+        throw;
     }
 }
 

@@ -113,6 +113,31 @@ TEST_F(Evaluation, AValueAskedOnceAStepIsTakenWaitsUntilTheProgramIsShownRunning
     }
 }
 
+// A step that the kernel refuses at once leaves the program where it stood, as one refused later does: the user hears
+// why, the windows read the stop at once instead of waiting for a run that never comes, and the next step is taken.
+TEST_F(Evaluation, AStepRefusedAtOnceLeavesTheStopAsItWasAndTheNextStepIsTaken) {
+    Kernel.Session->Answers["P"] = {.ReturnCode = 0, .Value = "7"};
+    Start();
+    Proc().StopThread(1, vorn::stop::Plain, Line4);
+    Pump();
+    TScriptedThread& kernelThread = *Proc().Threads.at(1);
+    kernelThread.StepAnswer = vorn::ErrorResult(vorn::TKernelError::InvalidRequest);
+    TThread& thread = *Debugger->ProcessList().CurrentThread();
+    EXPECT_THROW(Debugger->RunControl().Run(nullptr, TOTARunMode::StmtStepOver, {}), std::exception);
+    Pump();
+    EXPECT_EQ(State(), TOTAProcessState::Stopped);
+    EXPECT_FALSE(Debugger->ProcessList().Current()->LeavingStop());
+    EXPECT_EQ(thread.Evaluate({.Expression = "P", .NoWait = true}).Text, "7");
+    EXPECT_TRUE(thread.WhenEvaluatorFree([] {}));
+
+    kernelThread.StepAnswer = vorn::Ok;
+    Proc().Calls.clear();
+    Debugger->RunControl().Run(nullptr, TOTARunMode::StmtStepOver, {});
+    Pump();
+    EXPECT_THAT(Proc().Calls, ElementsAre("step over"));
+    EXPECT_EQ(kernelThread.Pc, Line5);
+}
+
 // Two steps asked while an evaluation is under way: the second goes from the first one's stop where that ended the
 // step, also at a breakpoint on the line that the step reached, and is dropped at one that the step met on its way,
 // as in a routine that it passed over, which the user is yet to see.

@@ -94,6 +94,8 @@ TResult TScriptedThread::StepInto(int32_t) {
 TResult TScriptedThread::StepOver(int32_t untilSource) {
     if (untilSource != 1)
         Proc.Calls.push_back("step over");
+    if (StepAnswer != Ok)
+        return StepAnswer;
     // On to the next line of the table.
     uint64_t next = Pc;
     for (const auto& line : Proc.Lines)

@@ -80,6 +80,8 @@ public:
     /// the thread runs, as gdb does.
     uint32_t StepStopFlags = stop::Stepped;
     bool TellsRunning = false;
+    /// What a step answers at once: anything but Ok refuses it, and the thread stays where it stood.
+    TResult StepAnswer = Ok;
     /// Whether a stop at a hit lies where the step ended; while Weighing, those who ask wait in Weighers.
     bool HitEndsStep = false;
     bool Weighing = false;
