@@ -59,9 +59,8 @@ void TDebuggerNotices::DeclaredSpellingChanged() {
     FHost.DeclaredSpellingChanged.Send();
 }
 
-void TDebuggerNotices::RunWithdrawn() {
-    if (TProcess* process = FHost.CurrentProcess())
-        process->StopLeft();
+void TDebuggerNotices::RunWithdrawn(TProcess& process) {
+    process.StopLeft();
     if (std::exchange(FSpellingHeldBack, false))
         DeclaredSpellingChanged();
 }

@@ -43,9 +43,9 @@ public:
     /// windows that show a process that stands still are told, since they may have read the compiler's upper case
     /// meanwhile. Its values are as they were, and its current thread too.
     void DeclaredSpellingChanged();
-    /// The run or step asked of the current process was refused, or never made: no stop follows it, so what the
-    /// windows were not told while it was asked is told now.
-    void RunWithdrawn();
+    /// The run or step asked of the process was refused, or never made: no stop follows it, so those who wait for it
+    /// to leave the stop read it again, and what the windows were not told while it was asked is told now.
+    void RunWithdrawn(TProcess& process);
     /// The current process's memory, and with eipChanged its place, may have changed: its context is read again.
     void MemoryChanged(bool eipChanged);
     void BreakpointChanged(const Ref<IOTABreakpoint>& breakpoint);

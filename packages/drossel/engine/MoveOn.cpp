@@ -97,7 +97,7 @@ void MoveProcessOn(TProcess& process, TOTARunMode mode, const TOTASourceLocation
         process.FRunRequested = false;
         process.FStepping = process.FInstrStepping = false;
         if (IProcessDebugger* debugger = process.Debugger())
-            debugger->RunWithdrawn();
+            debugger->RunWithdrawn(process);
         throw;
     }
 }

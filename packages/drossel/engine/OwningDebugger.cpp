@@ -39,8 +39,8 @@ void TOwningDebugger::NotifyProcessStateChanged(TProcess* process, TProcessState
 }
 
 void TOwningDebugger::DoThreadChange() { FHost.Notices.CurrentThreadChanged(); }
-void TOwningDebugger::RunWithdrawn() {
-    FHost.Notices.RunWithdrawn();
+void TOwningDebugger::RunWithdrawn(TProcess& process) {
+    FHost.Notices.RunWithdrawn(process);
 }
 void TOwningDebugger::ProcessMemoryChanged(bool eipChanged) { FHost.Notices.MemoryChanged(eipChanged); }
 

@@ -55,7 +55,7 @@ public:
     void RemoveProcess(TProcess& process) override;
     void NotifyProcessStateChanged(TProcess* process, TProcessState state) override;
     void DoThreadChange() override;
-    void RunWithdrawn() override;
+    void RunWithdrawn(TProcess& process) override;
     void ThreadListChanged() override { FHost.ThreadListChanged.Send(); }
     void MoveCurrentOn(TOTARunMode mode) override { FHost.MoveCurrentOn(mode); }
     bool ResetOrDetach(bool wait, bool restart, bool detach) override {

@@ -361,7 +361,7 @@ private:
                              .RunWithdrawn =
                                  [this] {
                                      if (IProcessDebugger* debugger = FDebugger.Get())
-                                         debugger->RunWithdrawn();
+                                         debugger->RunWithdrawn(*this);
                                  },
                              .Stepping = FStepping,
                              .InstrStepping = FInstrStepping}};

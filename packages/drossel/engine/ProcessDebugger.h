@@ -50,8 +50,8 @@ struct IProcessDebugger : virtual IInterface {
     virtual void RemoveProcess(TProcess& process) = 0;
     virtual void NotifyProcessStateChanged(TProcess* process, TProcessState state) = 0;
     virtual void DoThreadChange() = 0;
-    /// The run or step asked of the current process was refused, or never made: the process stays where it stood.
-    virtual void RunWithdrawn() = 0;
+    /// The run or step asked of the process was refused, or never made: the process stays where it stood.
+    virtual void RunWithdrawn(TProcess& process) = 0;
     virtual void ThreadListChanged() = 0;
     /// Moves the current process on in the given mode.
     virtual void MoveCurrentOn(TOTARunMode mode) = 0;

@@ -138,6 +138,32 @@ TEST_F(Evaluation, AStepRefusedAtOnceLeavesTheStopAsItWasAndTheNextStepIsTaken) 
     EXPECT_EQ(kernelThread.Pc, Line5);
 }
 
+// A step refused once the user has chosen another program lets go of the windows that wait on the program that was
+// asked to step, not on the one now chosen.
+TEST_F(Evaluation, AStepRefusedLaterLetsGoOfTheWaitersOfTheProgramAskedEvenWhenAnotherIsChosen) {
+    Start();
+    Proc().StopThread(1, vorn::stop::Plain, Line4);
+    Pump();
+    vorn::TErrInfo refusal;
+    refusal.Kind = vorn::TErrInfoKind::RunRefused;
+    refusal.ErrVal = vorn::ErrorResult(vorn::TKernelError::InvalidRequest);
+    TProcessList& list = Debugger->ProcessList();
+    TProcess& asked = *list.Current();
+    TThread& thread = *list.CurrentThread();
+    Debugger->RunControl().Run(nullptr, TOTARunMode::StmtStepOver, {});
+    Kernel.Session->Queue.clear();
+    Kernel.Session->Queue.push_back([&] { Kernel.Session->Client->ApiComplete(refusal); });
+    int freed = 0;
+    EXPECT_FALSE(thread.WhenEvaluatorFree([&] { ++freed; }));
+    const Ref<TProcess> other = New<TProcess>(Debugger->Owning());
+    list.SetProcess(other.Get());
+    Pump();
+    EXPECT_EQ(freed, 1);
+    EXPECT_FALSE(asked.LeavingStop());
+    list.Remove(*other);
+    list.SetProcess(&asked);
+}
+
 // Two steps asked while an evaluation is under way: the second goes from the first one's stop where that ended the
 // step, also at a breakpoint on the line that the step reached, and is dropped at one that the step met on its way,
 // as in a routine that it passed over, which the user is yet to see.
