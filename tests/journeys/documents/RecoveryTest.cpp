@@ -58,6 +58,7 @@
 #include "tests/journeys/Journey.h"
 #include "tests/journeys/LiveRecovery.h"
 #include "tests/journeys/forms/Desktop.h"
+#include "tests/support/Sanitized.h"
 #include "ui/Application.h"
 #include "ui/QtText.h"
 
@@ -69,6 +70,14 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
+
+/// The most of the main thread's CPU that one hold of the window may take; unoptimised, the same work takes some three
+/// times as long.
+#ifdef NDEBUG
+constexpr double MostHeldMs = 50;
+#else
+constexpr double MostHeldMs = 150;
+#endif
 
 class Recovery : public Journey {
 protected:
@@ -532,6 +541,9 @@ TEST_F(Recovery, ALargeCopyWhoseEveryLineDiffersComesBackInPartsAndOneUndoTakesI
         EXPECT_TRUE(buffer.GetText() == unit);
         ExpectMessage("Save changes to Big.pas?", "NoButton");
     });
+    if (!Sanitized)
+        EXPECT_LT(LongestStallCpu(), MostHeldMs) << "the main thread worked " << LongestStallCpu() << " ms at "
+                                                 << LongestStallStep() << ": " << LongestStallStack();
 }
 
 TEST_F(Recovery, AnOpenedCopyMarksTheLinesThatDifferFromTheFileAsChanged) {

@@ -35,9 +35,6 @@ namespace {
 
 constexpr std::string_view sFoldedRegion = "Folded Region";
 constexpr std::string_view sCodeEditorTimers = "Code Editor";
-/// From this size on, a source that comes to the front gets its folds from the parser thread: its parse takes the
-/// main thread some milliseconds.
-constexpr int64_t FoldedInTheBackgroundSize = int64_t{1} << 20;
 
 int KindOf(const TOTARegion& region) {
     return static_cast<int>(region.RegionKind);
@@ -469,9 +466,10 @@ protected:
     }
 
 private:
-    /// A file that comes to the front gets its folds at once, and its errors from the next background parse. While
-    /// the IDE starts, the files of its desktop and its command line are shown without waiting for their parse: the
-    /// parser thread finds the folds of the front one as soon as the main window is up (`ParseFront`).
+    /// A file that comes to the front gets its folds from the parser thread at once, and its errors from the next
+    /// background parse: its text shows without waiting for its parse, which a long source or one with many errors
+    /// makes take long. While the IDE starts, the files of its desktop and its command line are shown without waiting
+    /// either: the parser thread finds the folds of the front one as soon as the main window is up (`ParseFront`).
     void ViewActivated(IOTAEditView& view) {
         if (!ParseThread || ParseThread->Suspended() || FActivating)
             return;
@@ -482,13 +480,8 @@ private:
         const bool changed = FParser->ActivateModule(editView);
         if (IsInBatchOpenClose())
             return;
-        // A long source is left to the parser thread, so that showing it does not hold up the window: its text shows at
-        // once and its folds when they come.
-        TEditBuffer* buffer = editView ? editView->GetEditBuffer() : nullptr;
-        if (changed && MainFormWasShown && !(buffer && buffer->GetEditorFileSize() >= FoldedInTheBackgroundSize)) {
-            TParseLock lock(ParseThread);
-            FParser->ElisionParse(true);
-        }
+        if (changed && MainFormWasShown)
+            ParseFront();
         ParseThread->ParseNow();
     }
 
