@@ -178,4 +178,64 @@ TEST(SymbolGroups, ChildWithoutSymbolIsRemoved) {
     EXPECT_THAT(Captions(*folder), ElementsAre("FA"));
 }
 
+/// A folder's sources in a large parse: folders of their own, which have no place in the source, and fields.
+struct TLargeParse {
+    TSymbolTable<TTableSymbol> Folders;
+    TTable Fields, Empty;
+    TTablesSymbol Group{"Members"};
+
+    TLargeParse(std::initializer_list<const char*> folders, const std::vector<std::pair<std::string, int>>& fields) {
+        for (const char* folder : folders)
+            Folders.Add(folder, &Empty, NodeClass<TFieldNode>());
+        for (const auto& [name, position] : fields)
+            Fields.Add(name, position);
+        Group.AddTable("Folders", &Folders, NodeClass<TTableNode>());
+        Group.AddTable("Fields", &Fields, NodeClass<TFieldNode>());
+    }
+};
+
+// A folder of more children than one turn updates takes a parse over many turns of the queue, and ends with the
+// children, their order, their chain and the changes reported that an update made at once gives: some go, some are new,
+// kept ones move, folders keep the sources' order among themselves, and children of one place sort by their text.
+TEST(SymbolGroups, AGreatFolderUpdatedOverManyTurnsEndsAsOneUpdatedAtOnce) {
+    constexpr int count = 1000;
+    std::vector<std::pair<std::string, int>> before, after;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "F" + std::to_string(1000 + i);
+        before.emplace_back(name, (i * 7919) % count * 10 + 10);
+        if (i % 5 != 0)
+            after.emplace_back(name, i % 7 == 0 ? (count - i) * 10 + 5 : before.back().second);
+    }
+    for (int i = 0; i < 300; ++i)
+        after.emplace_back("G" + std::to_string(1000 + i), i * 35);
+    for (const TNodeOrder order : {noPosition, noAlphabetical}) {
+        SCOPED_TRACE(order == noPosition ? "by position" : "alphabetical");
+        auto first = std::make_unique<TLargeParse>(std::initializer_list<const char*>{"D0", "D1", "D2", "D3"}, before);
+        TLargeParse second({"D5", "D1", "D0", "D4"}, after);
+        auto atOnce = New<TGroupSymbolNode>(nullptr, order, &first->Group);
+        auto inTurns = New<TGroupSymbolNode>(nullptr, order, &first->Group);
+        ASSERT_EQ(Captions(*inTurns).size(), size_t{count + 4});
+
+        TChanges atOnceChanges, inTurnsChanges;
+        atOnce->NewSymbol(&second.Group, atOnceChanges.Record());
+        TDeferredUpdates updates(inTurnsChanges.Record());
+        {
+            const TDeferredUpdates::TScope scope(&updates);
+            inTurns->NewSymbol(&second.Group, updates.RecordChange());
+        }
+        const std::vector<std::string> old = Captions(*inTurns);
+        int turns = 0;
+        while (!updates.Run(std::chrono::steady_clock::duration::zero()))
+            ++turns;
+        first.reset();
+        EXPECT_GT(turns, 10);
+        EXPECT_NE(old, Captions(*inTurns));
+        EXPECT_EQ(Captions(*inTurns), Captions(*atOnce));
+        EXPECT_THAT(inTurnsChanges.Seen, testing::UnorderedElementsAreArray(atOnceChanges.Seen));
+        const TNodeList& children = *inTurns->Children();
+        for (size_t i = 0; i < children.size(); ++i)
+            ASSERT_EQ(children[i]->Next(), i + 1 < children.size() ? children[i + 1].Get() : nullptr) << i;
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -46,11 +47,15 @@ TBaseSymbol* FindSymbolFor(const TChildSources& sources, TNode& child) {
     return nullptr;
 }
 
-bool HasPlace(TNode& node) {
+int PositionOf(TNode& node) {
     int top = 0, position = 0;
     if (auto* positioning = node.Positioning())
         positioning->GetPosition(top, position);
-    return position != 0;
+    return position;
+}
+
+bool HasPlace(TNode& node) {
+    return PositionOf(node) != 0;
 }
 
 /// Children without a place in the source (folders) keep among themselves the order of the sources, wherever a new one
@@ -231,16 +236,29 @@ private:
     TChildSources FOldSources, FNewSources;
     std::chrono::steady_clock::time_point FEnd;
 
-    /// In alphabetical order, many children are sorted here, a few runs or merges at a time, rather than in one piece
-    /// as they are put in place: the text of each, kept or new, and its index among the kept and then the new.
-    using TKeys = std::vector<std::pair<std::string, size_t>>;
+    /// Many children are sorted here, a few runs or merges at a time, rather than in one piece as they are put in
+    /// place: for each, kept or new, what its order reads of it (the text in alphabetical order; else the place in the
+    /// source and, for a folder, the rank of its symbol among the sources') and its index among the kept and then the
+    /// new.
+    struct TKey {
+        std::string Text;
+        int Position = 0;
+        size_t Rank = 0;
+        size_t Index = 0;
+    };
+    using TKeys = std::vector<TKey>;
     static constexpr size_t SortedRun = 2048;
+    /// Whether `a` goes before `b`; folders by their ranks only `withRanks`.
+    bool Before(const TKey& a, const TKey& b, bool byPosition, bool withRanks) const;
+    /// The ranks of the folders, where a new child joins two or more children without a place: folders keep the
+    /// sources' order among themselves, as UpdateChildren has them.
+    void RankFolders();
     bool Sort(const std::function<bool()>& timeUp);
     /// Puts the children in their sorted order aside, a few at a time, and links each new one to the child after it:
     /// a new child shows nowhere yet, while a kept one stays linked among the old children until they make way.
     bool Place(const std::function<bool()>& timeUp);
     TNode& Child(size_t index) const { return index < FKept.size() ? *FKept[index] : *FAdded[index - FKept.size()]; }
-    bool FSorting = false, FSorted = false, FKeptInOrder = true;
+    bool FSorting = false, FSorted = false, FKeptInOrder = true, FByPosition = false;
     TKeys FKeys, FMerged;
     size_t FNextRun = 0, FWidth = SortedRun, FNextMerge = 0;
     /// The children in sorted order, and where the kept ones stand in it.
@@ -254,7 +272,7 @@ bool TChildrenUpdate::Place(const std::function<bool()>& timeUp) {
     while (FPlaced.size() < FKeys.size()) {
         if (timeUp())
             return false;
-        const size_t place = FPlaced.size(), index = FKeys[place].second;
+        const size_t place = FPlaced.size(), index = FKeys[place].Index;
         Ref<TNode>& child = index < FKept.size() ? FKept[index] : FAdded[index - FKept.size()];
         if (place > 0 && (FKeptPlaces.empty() || FKeptPlaces.back() + 1 != place))
             FPlaced.back()->SetNext(child.Get());
@@ -268,19 +286,64 @@ bool TChildrenUpdate::Place(const std::function<bool()>& timeUp) {
     return true;
 }
 
+bool TChildrenUpdate::Before(const TKey& a, const TKey& b, bool byPosition, bool withRanks) const {
+    if (!byPosition)
+        return CompareText(a.Text, b.Text) < 0;
+    if (a.Position != b.Position)
+        return a.Position < b.Position;
+    if (a.Position == 0)
+        return withRanks && a.Rank < b.Rank;
+    return CompareISortString(Child(a.Index), Child(b.Index)) < 0;
+}
+
+void TChildrenUpdate::RankFolders() {
+    if (FAdded.empty() || FUnplaced < 2)
+        return;
+    const auto symbolOf = [&](const TKey& key) {
+        auto* symbolNode = Child(key.Index).AsSymbolNode();
+        return symbolNode ? symbolNode->Symbol() : nullptr;
+    };
+    // The first place of each folder's symbol among the sources'; one found nowhere goes last.
+    std::unordered_map<const TBaseSymbol*, size_t> ranks;
+    for (const TKey& key : FKeys)
+        if (key.Position == 0)
+            ranks.emplace(symbolOf(key), std::numeric_limits<size_t>::max());
+    size_t rank = 0;
+    for (const auto& source : FNewSources)
+        for (int i = 0; source.Table && i < source.Table->Count(); ++i, ++rank)
+            if (const auto found = ranks.find(&source.Table->SymbolAt(i)); found != ranks.end())
+                found->second = std::min(found->second, rank);
+    for (TKey& key : FKeys)
+        if (key.Position == 0)
+            key.Rank = ranks[symbolOf(key)];
+}
+
 bool TChildrenUpdate::Sort(const std::function<bool()>& timeUp) {
     const size_t count = FKept.size() + FAdded.size();
-    const auto less = [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; };
+    const bool byPosition = FByPosition;
+    const auto less = [&](const TKey& a, const TKey& b) { return Before(a, b, byPosition, true); };
     while (FKeys.size() < count) {
         if (timeUp())
             return false;
-        FKeys.emplace_back(SortString(Child(FKeys.size())), FKeys.size());
+        TNode& child = Child(FKeys.size());
+        if (byPosition)
+            FKeys.push_back({{}, PositionOf(child), 0, FKeys.size()});
+        else
+            FKeys.push_back({SortString(child), 0, 0, FKeys.size()});
     }
     if (!FSorting) {
         FSorting = true;
         // Kept ones that stand out of order among themselves change how the parent shows.
         const auto kept = FKeys.begin() + static_cast<std::ptrdiff_t>(FKept.size());
-        FKeptInOrder = std::is_sorted(FKeys.begin(), kept, less);
+        FKeptInOrder = std::is_sorted(FKeys.begin(), kept,
+                                      [&](const TKey& a, const TKey& b) { return Before(a, b, byPosition, false); });
+        // Nothing added and nothing moved: the kept children stay as they stand.
+        if (FAdded.empty() && FKeptInOrder) {
+            FKeys = {};
+            return true;
+        }
+        if (byPosition)
+            RankFolders();
     }
     // At least one run or merge a turn, however short the turn.
     const auto turnIsUp = [&] { return std::chrono::steady_clock::now() >= FEnd; };
@@ -356,37 +419,23 @@ bool TChildrenUpdate::Run(TNode& parent, const TRecordChange& recordChange, std:
             ++FUnplaced;
     }
     FEnd = end;
-    return parent.Order() != noAlphabetical || FAdded.empty() || (Sort(timeUp) && Place(timeUp));
+    FByPosition = parent.Order() == noPosition;
+    return Sort(timeUp) && (!FSorted || Place(timeUp));
 }
 
 void TChildrenUpdate::Finish(TNode& parent, TNodeList& children, const TRecordChange& recordChange) {
+    if (!FKeptInOrder)
+        recordChange(&parent, ckModified);
     if (FSorted) {
         // Placed and, but for the kept ones, linked aside already.
-        if (!FKeptInOrder)
-            recordChange(&parent, ckModified);
         for (const size_t place : FKeptPlaces)
             FPlaced[place]->SetNext(place + 1 < FPlaced.size() ? FPlaced[place + 1].Get() : nullptr);
         children = std::move(FPlaced);
-        DropRemoved(recordChange);
-        return;
-    }
-    TNodeList list = std::move(FKept);
-    const size_t kept = list.size();
-    // Folders keep the sources' order among themselves, as UpdateChildren has them.
-    const bool orderFolders = parent.Order() == noPosition && !FAdded.empty() && FUnplaced >= 2;
-    list.insert(list.end(), std::make_move_iterator(FAdded.begin()), std::make_move_iterator(FAdded.end()));
-    const TNodeOrder order = parent.Order();
-    if (orderFolders)
-        OrderFolders(list, FNewSources);
-    const bool inOrder = FSorted ? FKeptInOrder : IsSortedBy(list, kept, order);
-    if (!inOrder)
-        recordChange(&parent, ckModified);
-    if (inOrder && list.size() == kept) {
-        LinkList(list);
     } else {
-        SortAndLink(list, order, inOrder ? kept : 0);
+        // Nothing was added, and the kept children stand in order: only a removal needs the chain renewed.
+        children = std::move(FKept);
+        LinkList(children);
     }
-    children = std::move(list);
     DropRemoved(recordChange);
 }
 
