@@ -47,6 +47,24 @@ TDocModule* OpenDocument(const std::string& fileName) {
 
 /// A copy of at least this size is compared with the text read from the disk on a worker, and made in parts.
 constexpr int64_t CopyComparedAside = 128 * 1024;
+/// So is a smaller one where more lines than this, of the two, lie between what they share at their start and at
+/// their end: the comparison's cost grows with the lines that differ, whatever the size.
+constexpr int64_t LinesComparedAtOnce = 1000;
+
+bool ComparedAside(std::string_view text, std::string_view copy) {
+    if (std::ssize(copy) >= CopyComparedAside)
+        return true;
+    const size_t shorter = std::min(text.size(), copy.size());
+    size_t start = 0, end = 0;
+    while (start < shorter && text[start] == copy[start])
+        ++start;
+    while (end < shorter - start && text[text.size() - 1 - end] == copy[copy.size() - 1 - end])
+        ++end;
+    const auto lines = [&](std::string_view whole) {
+        return std::ranges::count(whole.substr(start, whole.size() - start - end), '\n');
+    };
+    return lines(text) + lines(copy) > LinesComparedAtOnce;
+}
 
 /// The page of the text shows the copy's place, and the text is modified whatever its edit was.
 void ShowRestoredText(const TRecoveryCopy& copy, TEditBuffer& buffer) {
@@ -57,8 +75,8 @@ void ShowRestoredText(const TRecoveryCopy& copy, TEditBuffer& buffer) {
                                            .LeftCol = std::max(place.LeftColumn, 1)});
 }
 
-/// `ended` hears how it ended, unless this throws first: a large copy comes back in parts after this returns, with
-/// the window served, and one whose page closed first stays on offer.
+/// `ended` hears how it ended, unless this throws first: a large copy, or one of many lines that differ, comes back in
+/// parts after this returns, with the window served, and one whose page closed first stays on offer.
 void RestoreText(const TRecoveryCopy& copy, std::function<void(std::exception_ptr)> ended) {
     // A text that no page showed, such as the source of the project that the set opened, stays without one where it
     // is open already; one that is not opens in a page all the same, rather than being lost.
@@ -76,7 +94,7 @@ void RestoreText(const TRecoveryCopy& copy, std::function<void(std::exception_pt
         throw Exception(Format("Cannot open \"%s\" to recover its edits", copy.Original));
     // As an edit of the text read from the disk, so that the lines that differ from it show as changed.
     std::string text = ReadFile(copy.Copy);
-    if (std::ssize(text) < CopyComparedAside) {
+    if (!ComparedAside(buffer->GetText(), text)) {
         buffer->EditTextTo(text);
         ShowRestoredText(copy, *buffer);
         return ended(nullptr);

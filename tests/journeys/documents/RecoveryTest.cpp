@@ -604,14 +604,22 @@ TEST_F(Recovery, AKillWhileAnUndoGoesOnInPartsBringsBackTheTextBeforeIt) {
             kill(getpid(), SIGKILL);
         },
         SIGKILL);
-    ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("OpenButton"); });
+    // Every line differs: the copy is compared aside and comes back in parts, listed until its text is back.
+    ExpectDialog("RecoveryDialog", [&](QWidget&) {
+        Click("OpenButton");
+        Click("CloseButton");
+    });
     Run({"-NS"}, [&] {
         Click("RecoveryShowButton");
         const TEditView* page = FindTopEditView();
         ASSERT_TRUE(page);
+        WaitFor([&] { return !page->GetEditBuffer()->TakingBack(); });
         EXPECT_TRUE(page->GetEditBuffer()->GetText() == edited);
         ExpectMessage("Save changes to Unit1.pas?", "NoButton");
     });
+    if (!Sanitized)
+        EXPECT_LT(LongestStallCpu(), MostHeldMs) << "the main thread worked " << LongestStallCpu() << " ms at "
+                                                 << LongestStallStep() << ": " << LongestStallStack();
 }
 
 /// Whether a recovery copy of a.txt holds the text.
