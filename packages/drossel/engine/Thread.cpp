@@ -429,7 +429,8 @@ TOTAEvaluation TThread::Evaluate(const TOTAEvaluateRequest& request) {
 TOTAEvaluation TThread::Modify(std::string_view value) {
     TOTAEvaluation evaluation;
     int32_t returnCode = 1;
-    if (FProcess && FProcess->EvaluatorBusy()) {
+    // Once a run is asked, the stop still showing, the value would be written into the program as it runs.
+    if (FProcess && (FProcess->EvaluatorBusy() || FProcess->LeavingStop())) {
         evaluation.Result = TOTAEvaluateResult::Busy;
         return evaluation;
     }

@@ -82,9 +82,11 @@ TEST_F(Evaluation, AStepAskedWhileAWindowsEvaluationIsUnderWayGoesOnOnceItIsOver
 }
 
 // A window that reads once the step it waited for has been given to the kernel, while the stop still shows, would be
-// answered by the program as it runs, with such as "Selected thread is running.": it hears that the thread is busy,
-// and that it may read again once the run is told, or the step refused.
-TEST_F(Evaluation, AValueAskedOnceAStepIsTakenWaitsUntilTheProgramIsShownRunningOrTheStepIsRefused) {
+// answered by the program as it runs, with such as "Selected thread is running.", and a new value given then would be
+// written into the running program: it hears that the thread is busy, and that it may ask again once the run is told,
+// or the step refused.
+TEST_F(Evaluation, AValueAskedOrGivenOnceAStepIsTakenWaitsUntilTheProgramIsShownRunningOrTheStepIsRefused) {
+    Kernel.Session->Answers["P"] = {.ReturnCode = 0, .Value = "1"};
     for (const bool refused : {false, true}) {
         SCOPED_TRACE(refused ? "step refused" : "step taken");
         Start();
@@ -95,6 +97,7 @@ TEST_F(Evaluation, AValueAskedOnceAStepIsTakenWaitsUntilTheProgramIsShownRunning
         refusal.Kind = vorn::TErrInfoKind::RunRefused;
         refusal.ErrVal = vorn::ErrorResult(vorn::TKernelError::InvalidRequest);
         TThread& thread = *Debugger->ProcessList().CurrentThread();
+        ASSERT_EQ(thread.Evaluate({.Expression = "P", .NoWait = true}).Result, TOTAEvaluateResult::Ok);
         Debugger->RunControl().Run(nullptr, TOTARunMode::StmtStepOver, {});
         if (refused) {
             Kernel.Session->Queue.clear();
@@ -102,12 +105,19 @@ TEST_F(Evaluation, AValueAskedOnceAStepIsTakenWaitsUntilTheProgramIsShownRunning
         }
         ASSERT_EQ(State(), TOTAProcessState::Stopped);
         EXPECT_EQ(thread.Evaluate({.Expression = "P", .NoWait = true}).Result, TOTAEvaluateResult::Busy);
+        Proc().Calls.clear();
+        EXPECT_EQ(thread.Modify("2").Result, TOTAEvaluateResult::Busy);
+        EXPECT_THAT(Proc().Calls, testing::Not(testing::Contains(HasSubstr("modify"))));
         int freed = 0;
         EXPECT_FALSE(thread.WhenEvaluatorFree([&] { ++freed; }));
         Pump();
         EXPECT_EQ(freed, 1);
         EXPECT_FALSE(Debugger->ProcessList().Current()->LeavingStop());
         EXPECT_TRUE(thread.WhenEvaluatorFree([] {}));
+        if (refused) {
+            EXPECT_EQ(thread.Modify("2").Result, TOTAEvaluateResult::Ok);
+            EXPECT_THAT(Proc().Calls, testing::Contains("modify P := 2"));
+        }
         Debugger->Reset();
         Pump();
     }

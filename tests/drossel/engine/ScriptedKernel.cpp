@@ -134,6 +134,14 @@ TResult TScriptedThread::Evaluate(std::string_view expr, std::string_view, TSide
     return answer.ReturnCode == 0 ? Ok : ErrorResult(TKernelError::EvaluateFailed);
 }
 
+TResult TScriptedThread::Modify(std::string_view expr, std::string_view value, const TCodePos&, std::string& result,
+                                int32_t& returnCode) {
+    Proc.Calls.push_back("modify " + std::string(expr) + " := " + std::string(value));
+    result = value;
+    returnCode = 0;
+    return Ok;
+}
+
 bool TScriptedProc::EvaluatorBusy() {
     return std::ranges::any_of(Session.Pending, [](const auto& call) { return call.second.Kind == TErrInfoKind::EvalResult; });
 }

@@ -145,7 +145,9 @@ public:
     TResult Thaw() override { return Ok; }
     TResult Evaluate(std::string_view expr, std::string_view formats, TSideEffects sideEffects, const TCodePos& pos,
                      TEvalResultInfo& result) override;
-    TResult Modify(std::string_view, std::string_view, const TCodePos&, std::string&, int32_t&) override { return Ok; }
+    /// Told to the process's calls as "modify EXPR := VALUE".
+    TResult Modify(std::string_view expr, std::string_view value, const TCodePos&, std::string& result,
+                   int32_t& returnCode) override;
     TResult EvaluateCondition(std::string_view expr, std::string& error, int32_t& returnCode) override;
     /// What Inspect answers; without it, an error.
     std::function<TResult(std::string_view expr, Ref<IVornInspect>& inspect)> OnInspect;
