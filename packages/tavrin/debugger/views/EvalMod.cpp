@@ -324,8 +324,19 @@ void TEvalDialog::DoModify() {
     if (FConstEval || value.empty() || !FThread)
         return;
     const TOTAEvaluation result = FThread->Modify(value);
-    if (result.Result == TOTAEvaluateResult::Busy && WhenEvaluatorFree([](TEvalDialog& self) { self.DoModify(); }))
-        return;
+    // The value goes where it was read once the thread is free: a run told meanwhile, another frame chosen or the
+    // memory changed gives it up, and the new value stays in its box.
+    if (result.Result == TOTAEvaluateResult::Busy) {
+        FModifyPending = true;
+        if (WhenEvaluatorFree([](TEvalDialog& self) {
+                if (self.FModifyPending && !ProcessRunning())
+                    self.DoModify();
+                else
+                    self.GiveUpPendingModify();
+            }))
+            return;
+        FModifyPending = false;
+    }
     if (result.Result == TOTAEvaluateResult::Deferred) {
         FRequest.Add(FThread, this);
         EnableControls(false);

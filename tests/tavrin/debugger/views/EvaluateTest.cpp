@@ -111,6 +111,30 @@ TEST_F(Evaluate, AModifyGivenUpOnceItsEvaluationHasBeenAnsweredLeavesTheWindowOp
     EXPECT_EQ(newValue->currentText(), "5");
 }
 
+// A new value given while the thread is busy, as once a step has been asked with the stop still showing, is given once
+// it is free, where the program still stands, and given up where the program was run on meanwhile.
+TEST_F(Evaluate, AModifyAnsweredBusyIsGivenOnceTheThreadIsFreeUnlessTheProgramRanOn) {
+    for (const bool run : {false, true}) {
+        SCOPED_TRACE(run ? "run on" : "still stopped");
+        Thread().Values["i"] = {.Result = TOTAEvaluateResult::Ok, .Text = "1", .CanModify = true};
+        TEvalDialog& window = EvaluateModify("i");
+        auto* newValue = window.findChild<QComboBox*>("NewValue");
+        newValue->setEditText("5");
+        Thread().Busy = true;
+        window.DoModify();
+        EXPECT_FALSE(newValue->isEnabled()) << "greyed while it waits";
+        if (run)
+            Debugger->SetState(TOTAProcessState::Running);
+        Thread().Free();
+        EXPECT_EQ(Thread().Values["i"].Text, run ? "1" : "5");
+        if (run) {
+            Debugger->SetState(TOTAProcessState::Stopped);
+            EXPECT_EQ(newValue->currentText(), "5") << "the new value is kept";
+        }
+        DoneEvalMod();
+    }
+}
+
 // The debugger tells once the names that such an answer waited for have been read.
 TEST_F(Evaluate, AnAnswerThatAsksToBeEvaluatedAgainIsOnceTheNamesAreReadAndNoOtherIs) {
     const TOTAEvaluation later{.Result = TOTAEvaluateResult::Error,

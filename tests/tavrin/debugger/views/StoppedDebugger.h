@@ -2,13 +2,14 @@
 
 #include <map>
 
+#include "plugin-api/DebuggerAbilities.h"
 #include "tavrin/debugger/views/WatchItems.h"
 #include "tests/tavrin/debugger/Debuggers.h"
 
 namespace tavrin {
 
 /// A thread that stands still with the frames and values that the test gives it.
-struct TStoppedThread : IOTAThread {
+struct TStoppedThread : IOTAThread, IOTAThreadEvaluatorFree {
     struct TFrame {
         std::string Header;
         TOTASourceLocation Location;
@@ -43,10 +44,25 @@ struct TStoppedThread : IOTAThread {
                                      : TOTAEvaluation{.Result = TOTAEvaluateResult::Error, .Text = "unknown"};
     }
     TOTAEvaluation Modify(std::string_view value) override {
+        if (Busy)
+            return {.Result = TOTAEvaluateResult::Busy};
         Values[LastExpression] = {.Result = TOTAEvaluateResult::Ok, .Text = std::string(value), .CanModify = true};
         return ModifyResult ? *ModifyResult : Values[LastExpression];
     }
     bool IsDescendantOf(std::string_view, std::string_view) override { return false; }
+
+    bool WhenEvaluatorFree(std::function<void()> ready) override {
+        if (!Busy)
+            return true;
+        FreeWaiters.push_back(std::move(ready));
+        return false;
+    }
+    /// The thread is free again: those that waited for it hear.
+    void Free() {
+        Busy = false;
+        for (const auto& ready : std::exchange(FreeWaiters, {}))
+            ready();
+    }
 
     /// Hands a deferred result to those that wait for one.
     void Complete(const std::string& expression, const TOTAEvaluation& result) {
@@ -61,6 +77,9 @@ struct TStoppedThread : IOTAThread {
     int PlacesAsked = 0;
     std::map<std::string, TOTAEvaluation> Values;
     std::optional<TOTAEvaluation> ModifyResult;
+    /// While set, a new value is answered that the thread is busy.
+    bool Busy = false;
+    std::vector<std::function<void()>> FreeWaiters;
     TStrings Evaluated;
     std::string LastExpression;
     TNotifierList<IOTAThreadNotifier> Notifiers;
