@@ -335,7 +335,13 @@ TEST_F(ProgramStart, TheConsoleWindowThatFellBehindTheConsoleGoesOnAtALineOfItsO
             while (!FileExists(done))
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
         });
-        WaitFor([&] { return output.toPlainText().contains(" exited with code 0"); });
+        // The window's last line alone: a copy of its whole text at each look would cost more than the appending.
+        WaitFor([&] {
+            QTextBlock last = output.document()->lastBlock();
+            if (last.text().isEmpty())
+                last = last.previous();
+            return last.text().endsWith(" exited with code 0");
+        });
         EXPECT_GT(console.First(), 0u);
         const QStringList lines = output.toPlainText().split('\n');
         ASSERT_GT(lines.size(), 3);
