@@ -566,9 +566,12 @@ TEST_F(Building, SaveAsAndOpeningAProjectByNameDuringABackgroundBuildStopItAndGo
         ExpectDialog("Confirm", [](QWidget&) { Click("YesButton"); });
         ExpectDialog("Confirm", [](QWidget&) { Click("YesButton"); });
         Menu("FileOpenProjectItem", [&] {
-            QuorvelIDE->OpenFile(Path("other/Other.sproj"));
+            // The first Yes has only just stopped the build: it runs still.
             EXPECT_TRUE(CompileThreadActive());
-            EXPECT_FALSE(FindDocModule(Path("other/Other.sproj")));
+            QuorvelIDE->OpenFile(Path("other/Other.sproj"));
+            // The stopped build may end while the user answers the second question: the project then opens at once,
+            // and otherwise once the build has ended.
+            EXPECT_EQ(FindDocModule(Path("other/Other.sproj")) != nullptr, !CompileThreadActive());
         });
         WaitForDialogs();
         WaitFor([&] { return FindDocModule(Path("other/Other.sproj")) != nullptr; });
