@@ -472,9 +472,10 @@ TEST_F(Inspecting, APropertyThatAMethodReadsIsReadWhenItsQueryButtonIsPressedAnd
         WaitFor([&] { return window.GetTabVisible(jostrin::TMemberType::Properties); });
         ASSERT_TRUE(window.findChild<QTabBar*>("TabControl"));
         TurnToPage(window, "Properties");
-        WaitFor([&] { return Shows(window, "Calls = 0"); });
+        // The property that a method reads is known once the class's declarations have been read, which may come
+        // after the fields' values.
+        WaitFor([&] { return Shows(window, "Calls = 0") && Shows(window, "Double = "); });
         EXPECT_TRUE(Shows(window, "Count = 1")) << Join(RowTexts(window), "; ");
-        EXPECT_TRUE(Shows(window, "Double = ")) << Join(RowTexts(window), "; ");
 
         auto* list = window.findChild<TInspListBox*>("PropertyPropList");
         ASSERT_TRUE(list);
